@@ -1,0 +1,62 @@
+#pragma once
+// A segmented control: a row of exclusive, checkable buttons, each with a label and a tag.
+#include <QWidget>
+
+#include <vector>
+
+class QToolButton;
+class QHBoxLayout;
+class QButtonGroup;
+
+namespace platform {
+
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int selectedSegment READ selected_segment WRITE set_selected_segment NOTIFY
+                   selected_segment_changed)
+    Q_PROPERTY(int selectedTag READ selected_tag WRITE select_segment_with_tag NOTIFY
+                   selected_segment_changed)
+public:
+    enum class Tracking { SelectOne, Momentary };
+
+    explicit SegmentedControl(QWidget* parent = nullptr);
+
+    int segment_count() const { return static_cast<int>(segments_.size()); }
+    // Grows with empty segments (tag 0) or drops segments from the end.
+    void set_segment_count(int count);
+
+    void set_label(const QString& label, int for_segment);
+    QString label(int for_segment) const;
+    void set_tag(int tag, int for_segment);
+    int tag_for_segment(int segment) const;
+    void set_enabled_segment(bool enabled, int for_segment);
+
+    int selected_segment() const; // -1 when none
+    void set_selected_segment(int segment);
+    int selected_tag() const; // the tag of the selected segment, -1 when none
+    void select_segment_with_tag(int tag);
+
+    void set_tracking(Tracking tracking);
+    Tracking tracking() const { return tracking_; }
+
+    QToolButton* button(int segment) const;
+
+Q_SIGNALS:
+    // A segment was clicked by the user.
+    void clicked(int segment);
+    void selected_segment_changed();
+
+private:
+    struct Segment {
+        QToolButton* button;
+        int tag;
+    };
+    void apply_tracking(QToolButton* b);
+
+    QHBoxLayout* layout_;
+    QButtonGroup* group_;
+    std::vector<Segment> segments_;
+    Tracking tracking_ = Tracking::SelectOne;
+};
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#pragma once
+// An undo manager: undo steps are closures collected in groups. Registering outside an open
+// group opens one that closes at the end of the current turn of the main event loop; nested
+// groups are undone as one with their outermost group. Steps registered while undoing form the
+// redo group, and the other way round. Safe to call from the main thread and background threads.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+class UndoManager : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<void()>;
+
+    inline static const QString DidUndoChangeNotification =
+        QStringLiteral("NSUndoManagerDidUndoChangeNotification");
+    inline static const QString DidRedoChangeNotification =
+        QStringLiteral("NSUndoManagerDidRedoChangeNotification");
+    inline static const QString DidCloseUndoGroupNotification =
+        QStringLiteral("NSUndoManagerDidCloseUndoGroupNotification");
+
+    explicit UndoManager(QObject* parent = nullptr);
+    ~UndoManager() override;
+
+    // Registers `step` to be run on undo (or on redo, while undoing). `target` identifies the
+    // step for remove_all_actions_with_target; it is never dereferenced.
+    void register_undo(const void* target, Step step);
+
+    void begin_undo_grouping();
+    void end_undo_grouping();
+    int grouping_level() const;
+    void set_groups_by_event(bool on);
+    bool groups_by_event() const;
+
+    bool can_undo() const;
+    bool can_redo() const;
+    void undo();
+    void redo();
+    bool is_undoing() const;
+    bool is_redoing() const;
+
+    // Names the group being built (or, with no group open, the last one registered).
+    void set_action_name(const QString& name);
+    QString undo_action_name() const;
+    QString redo_action_name() const;
+    // "Undo %1" / "Redo %1", or plain "Undo" / "Redo" without an action name.
+    QString undo_menu_item_title() const;
+    QString redo_menu_item_title() const;
+
+    void remove_all_actions();
+    void remove_all_actions_with_target(const void* target);
+
+    void disable_undo_registration();
+    void enable_undo_registration();
+    bool is_undo_registration_enabled() const;
+
+    // 0 means unlimited.
+    void set_levels_of_undo(int levels);
+    int levels_of_undo() const;
+
+Q_SIGNALS:
+    // Emitted after any change of what can be undone or redone, on the thread that made it.
+    void changed();
+
+private:
+    struct Entry {
+        const void* target;
+        Step step;
+    };
+    struct Group {
+        QString action_name;
+        std::vector<Entry> entries;
+    };
+    enum class State { Normal, Undoing, Redoing };
+
+    void open_group_locked();
+    bool close_group_locked(); // true when a non-empty group was stored
+    void schedule_implicit_close_locked();
+    void close_implicit_group();
+    void trim_locked(std::vector<Group>& stack);
+    void run_group(Group group, State state);
+
+    mutable std::recursive_mutex mutex_;
+    std::vector<Group> undo_stack_;
+    std::vector<Group> redo_stack_;
+    Group open_group_;
+    int level_ = 0;
+    bool implicit_group_ = false;
+    bool implicit_close_scheduled_ = false;
+    bool groups_by_event_ = true;
+    State state_ = State::Normal;
+    int disabled_ = 0;
+    int levels_ = 0;
+};
+
+} // namespace platform
