@@ -71,12 +71,12 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
     }
 
     std::optional<QString> hook = renamePart(part, path, index);
-    const bool part_has_nul = !hook && part.contains(QChar(u'\0'));
-    if (!hook && !part_has_nul) {
+    if (!hook) {
         // Unchanged: the rejoined name is the name itself, except that a final dot with an
-        // empty extension is dropped by the name-only and extension-only parts.
+        // empty extension is dropped by the name-only and extension-only parts, and that the
+        // hook's result (here the part) loses its NUL characters.
         if (!(dot >= 0 && ext.isEmpty() && filePart_ != VTFilePartNameAndExtension) &&
-            !name.isEmpty())
+            !name.isEmpty() && !part.contains(QChar(u'\0')))
             return name;
         hook = part.toString();
     }
