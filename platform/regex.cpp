@@ -263,9 +263,14 @@ Regex::~Regex() = default;
 QString Regex::error_description() const {
     if (!compiled_)
         return compile_error_;
-    if (exhausted_.load())
-        return QStringLiteral("U_REGEX_TIME_OUT: matching took too long for pattern \"%1\"")
-            .arg(pattern_);
+    if (exhausted_.load()) {
+        const auto code = static_cast<UErrorCode>(failure_.load());
+        if (code == U_REGEX_TIME_OUT)
+            return QStringLiteral("U_REGEX_TIME_OUT: matching took too long for pattern \"%1\"")
+                .arg(pattern_);
+        return QStringLiteral("%1 while matching pattern \"%2\"")
+            .arg(QString::fromLatin1(u_errorName(code)), pattern_);
+    }
     return QString();
 }
 
@@ -292,6 +297,7 @@ bool Regex::note_failure(int code) const {
     const auto status = static_cast<UErrorCode>(code);
     if (U_SUCCESS(status))
         return false;
+    failure_.store(code);
     exhausted_.store(true);
     return true;
 }

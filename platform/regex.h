@@ -97,6 +97,7 @@ private:
     int group_count_ = 0;
     QString compile_error_;
     mutable std::atomic<bool> exhausted_{false};
+    mutable std::atomic<int> failure_{0};
 };
 
 } // namespace platform
