@@ -102,8 +102,8 @@ void QKPreferencesWindowController::setupToolbar() {
     addView(update_prefs_view_, updatesLabel(), imageNamed(QStringLiteral("Updates")));
 }
 
-void QKPreferencesWindowController::showWindow() {
-    QKTabbedPreferences::showWindow();
+void QKPreferencesWindowController::showWindow(QObject* sender) {
+    QKTabbedPreferences::showWindow(sender);
     if (!autosave_set_) {
         autosave_set_ = true;
         // The frame is saved under the autosave name as the window moves; every show centres it.

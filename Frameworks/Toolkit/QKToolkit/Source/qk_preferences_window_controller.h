@@ -26,7 +26,7 @@ public:
     QLabel* updateLabel() const { return update_label_; }
     void setUpdateLabel(QLabel* label) { update_label_ = label; }
 
-    void showWindow() override;
+    void showWindow(QObject* sender = nullptr) override;
     // The label of the Updates pane.
     static QString updatesLabel();
 

@@ -117,7 +117,7 @@ void QKTabbedPreferences::addView(QWidget* view, const QString& label) {
     addView(view, label, imageNamed(label));
 }
 
-void QKTabbedPreferences::showWindow() {
+void QKTabbedPreferences::showWindow(QObject*) {
     QMainWindow* w = window();
     toolbar_identifiers_.clear();
     toolbar_views_.clear();

@@ -55,7 +55,8 @@ public:
     // The image registered under the label's name.
     void addView(QWidget* view, const QString& label);
 
-    virtual void showWindow();
+    // The sender is not read.
+    virtual void showWindow(QObject* sender = nullptr);
     void displayViewForIdentifier(const QString& identifier, bool animate);
     void toggleActivePreferenceView(QAction* item);
     void crossFadeView(QWidget* oldView, QWidget* newView);
