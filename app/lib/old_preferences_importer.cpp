@@ -69,7 +69,8 @@ qint64 OldPreferencesImporter::leading_integer(const QString& text) {
         any = true;
         const int digit = text[i].unicode() - u'0';
         if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+            return negative ? std::numeric_limits<qint64>::min()
+                            : std::numeric_limits<qint64>::max();
         value = value * 10 + digit;
     }
     if (!any)
@@ -151,7 +152,8 @@ void OldPreferencesImporter::import_key_from_old_version_defaults(const QString&
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     defaults.set_object(key, *it);
     defaults.synchronize();
-    log_line(QStringLiteral("Imported key ") + key + QStringLiteral(" with value ") + text_form(*it));
+    log_line(QStringLiteral("Imported key ") + key + QStringLiteral(" with value ") +
+             text_form(*it));
 }
 
 void OldPreferencesImporter::import_preferences_from_previous_versions() {

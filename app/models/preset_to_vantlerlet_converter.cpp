@@ -85,7 +85,8 @@ PresetToVantlerletConverter::preset_from_config(const QVariant& element) {
         if (!is_map(configs_list[i]))
             throw ConversionError("old transform configuration is not a dictionary");
         QVariantMap copy = configs_list[i].toMap();
-        copy.insert(QStringLiteral("className"), i < class_names.size() ? class_names[i] : QVariant());
+        copy.insert(QStringLiteral("className"),
+                    i < class_names.size() ? class_names[i] : QVariant());
         preset.vantler_configs.append(copy);
     }
     preset.file_part = map.value(QStringLiteral("selectedFilePart"));
@@ -112,7 +113,8 @@ QVariantMap PresetToVantlerletConverter::convert_date_time_field(const QVariant&
 ActionRecord PresetToVantlerletConverter::record_from_vantler(const QVariantMap& c,
                                                               const Preset& preset) {
     const QVariant class_name = c.value(QStringLiteral("className"));
-    const QString name = class_name.typeId() == QMetaType::QString ? class_name.toString() : QString();
+    const QString name =
+        class_name.typeId() == QMetaType::QString ? class_name.toString() : QString();
     auto v = [&c](const char* key) { return c.value(QLatin1String(key)); };
     ActionRecord r;
     auto with_file_part = [&](const char* identifier) {
@@ -152,7 +154,8 @@ ActionRecord PresetToVantlerletConverter::record_from_vantler(const QVariantMap&
             r.insert(QStringLiteral("step"), v("step"));
             r.insert(QStringLiteral("numbering_mode"), v("numbering"));
             const QVariant cont = v("continueNumbering");
-            r.insert(QStringLiteral("continue_numbering"), is_nothing(cont) ? QVariant(true) : cont);
+            r.insert(QStringLiteral("continue_numbering"),
+                     is_nothing(cont) ? QVariant(true) : cont);
             r.insert(QStringLiteral("string_format"), v("stringFormat"));
             r.insert(QStringLiteral("offset"), v("offset"));
             return r;

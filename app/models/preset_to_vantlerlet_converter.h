@@ -4,8 +4,8 @@
 // A preset converts whole or not at all; presets that fail are left out and one failure notice
 // is posted per list.
 #include "app/lib/notifier_and_listener.h"
-#include "app/models/vantlerlet_item.h"
 #include "app/models/vantler_actions/action_record.h"
+#include "app/models/vantlerlet_item.h"
 
 #include <QObject>
 #include <QVariant>

@@ -37,8 +37,8 @@ QString PresetsCoreDataReader::temporary_directory() {
         return QString();
     if (!QDir().mkpath(dir))
         return QString();
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QFileInfo info(dir);
     if (!info.isDir() || info.isSymLink())
         return QString();

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-VantlerletGroupPtr VantlerletGroup::create(const QString& name, const QList<VantlerletPtr>& children,
+VantlerletGroupPtr VantlerletGroup::create(const QString& name,
+                                           const QList<VantlerletPtr>& children,
                                            const VantlerletGroupPtr& parent,
                                            const QString& icon_name) {
     auto group = std::make_shared<VantlerletGroup>(Token{});
@@ -74,7 +75,8 @@ VantlerletPtr VantlerletGroup::find_by_hash(const nlohmann::ordered_json& record
     return nullptr;
 }
 
-VantlerletPtr VantlerletGroup::recursively_find_by_hash(const nlohmann::ordered_json& record) const {
+VantlerletPtr
+VantlerletGroup::recursively_find_by_hash(const nlohmann::ordered_json& record) const {
     if (VantlerletPtr found = find_by_hash(record))
         return found;
     for (const VantlerletPtr& child : vantlerlets_) {
@@ -112,8 +114,8 @@ void VantlerletGroup::delete_child(const VantlerletPtr& node) {
         return;
     auto me = self();
     const int position = *index;
-    UndoManager::undo_manager().register_undo(this,
-                                              [me, node, position] { me->add_child(node, position); });
+    UndoManager::undo_manager().register_undo(
+        this, [me, node, position] { me->add_child(node, position); });
     vantlerlets_.removeAt(position);
     post_update();
 }

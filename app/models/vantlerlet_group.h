@@ -48,7 +48,8 @@ public:
     void add_existing_child(const VantlerletPtr& node);
     // The target takes the source's name and the very same action list; it keeps its icon,
     // parent and place. No undo step, no notice.
-    void replace_vantlerlet(const VantlerletItemPtr& target, const VantlerletItemPtr& with_vantlerlet);
+    void replace_vantlerlet(const VantlerletItemPtr& target,
+                            const VantlerletItemPtr& with_vantlerlet);
 
     nlohmann::ordered_json to_h() const override;
     VantlerletPtr copy() const override;

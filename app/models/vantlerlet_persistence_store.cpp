@@ -62,8 +62,7 @@ QString VantlerletPersistenceStore::application_support_directory() {
         return QString();
     }
     if (!QDir().mkpath(base)) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n" +
-                                    base;
+        qWarning().noquote() << "Unable to find or create application support directory:\n" + base;
         return QString();
     }
     return base;
@@ -128,7 +127,8 @@ void VantlerletPersistenceStore::set_aside_unreadable_file(const QString& path) 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 1; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
-        copy = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+        copy =
+            path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
     QFile original(path);
     if (original.copy(copy)) {
         set_aside_path_ = copy;
@@ -176,7 +176,8 @@ bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& en
         return false;
     if (saves_blocked_) {
         if (!write_failing_)
-            qWarning().noquote() << "Presets not saved: the unreadable presets file is kept as it is";
+            qWarning().noquote()
+                << "Presets not saved: the unreadable presets file is kept as it is";
         write_failing_ = true;
         return false;
     }
@@ -280,7 +281,8 @@ void VantlerletPersistenceStore::import_vantler4_presets_config(const QVariant& 
     PresetToVantlerletConverter converter;
     const QList<VantlerletItemPtr> items = converter.vantlerlets_from_presets_config(presets);
     QList<VantlerletPtr> children(items.cbegin(), items.cend());
-    VantlerletGroupPtr group = VantlerletGroup::create(localized("Imported from Vantler 4"), children);
+    VantlerletGroupPtr group =
+        VantlerletGroup::create(localized("Imported from Vantler 4"), children);
     root_vantlerlet_group()->add_child(group);
     save();
 }

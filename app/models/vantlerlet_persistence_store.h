@@ -72,8 +72,7 @@ private:
     bool save_built_in_vantlerlets();
     void load_built_in_vantlerlets_in_memory();
     bool save_vantlerlets(const QList<VantlerletPtr>& entries);
-    bool write_document(const QList<VantlerletPtr>& entries, const QString& path,
-                        QString* error);
+    bool write_document(const QList<VantlerletPtr>& entries, const QString& path, QString* error);
     void set_aside_unreadable_file(const QString& path);
     void on_change(const Notification&);
 

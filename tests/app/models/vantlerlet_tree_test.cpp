@@ -86,9 +86,9 @@ TEST_F(VantlerletTree, IndexPathsAndLookupsAgree) {
         VantlerletPtr expected;
     };
     const std::vector<Case> cases = {
-        {{}, nullptr},      {{3}, nullptr},       {{-1}, nullptr},      {{0, 0}, nullptr},
-        {{1, 0}, t.p10},    {{1, 1, 0}, t.p110},  {{1, 2}, nullptr},    {{1, 1, 0, 0}, nullptr},
-        {{2}, t.p2},
+        {{}, nullptr},     {{3}, nullptr},          {{-1}, nullptr},
+        {{0, 0}, nullptr}, {{1, 0}, t.p10},         {{1, 1, 0}, t.p110},
+        {{1, 2}, nullptr}, {{1, 1, 0, 0}, nullptr}, {{2}, t.p2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(t.root->vantlerlet_at_index_path(c.path), c.expected);
@@ -239,17 +239,18 @@ TEST_F(VantlerletTree, ReadingRecordsTellsGroupsFromPresets) {
         ordered_json::parse(R"({"name":"P","vantlerlets":null,"actions":[]})"));
     EXPECT_FALSE(item->group());
     EXPECT_TRUE(item->icon_name().isNull()); // no default applied
-    const auto no_name = Vantlerlet::entry_from_h(ordered_json::parse(R"({"vantlerlets":false,"actions":[]})"));
+    const auto no_name =
+        Vantlerlet::entry_from_h(ordered_json::parse(R"({"vantlerlets":false,"actions":[]})"));
     EXPECT_TRUE(no_name->name().isNull());
 
     const char* unreadable[] = {
-        R"({"name":"P"})",                                      // no actions
-        R"({"name":"P","vantlerlets":null})",                   // preset without actions
-        R"({"name":"P","actions":{}})",                         // actions not a list
-        R"({"name":"G","vantlerlets":0})",                      // 0 counts as present
+        R"({"name":"P"})",                    // no actions
+        R"({"name":"P","vantlerlets":null})", // preset without actions
+        R"({"name":"P","actions":{}})",       // actions not a list
+        R"({"name":"G","vantlerlets":0})",    // 0 counts as present
         R"({"name":"G","vantlerlets":[{"actions":[{"identifier":"nope"}]}]})",
         R"({"name":"P","actions":[{"identifier":"sample","unknown":1}]})",
-        R"({"name":3,"actions":[]})",                           // a name that is not text
+        R"({"name":3,"actions":[]})", // a name that is not text
         R"([1,2])",
     };
     for (const char* text : unreadable)
@@ -282,8 +283,8 @@ TEST_F(VantlerletTree, FindByRecordIgnoresMemberOrderAndSearchesOwnChildrenFirst
 
     EXPECT_TRUE(VantlerletGroup::records_equal(ordered_json(1), ordered_json(1.0)));
     EXPECT_FALSE(VantlerletGroup::records_equal(ordered_json(true), ordered_json(1)));
-    EXPECT_FALSE(VantlerletGroup::records_equal(ordered_json::parse("[1,2]"),
-                                                ordered_json::parse("[2,1]")));
+    EXPECT_FALSE(
+        VantlerletGroup::records_equal(ordered_json::parse("[1,2]"), ordered_json::parse("[2,1]")));
 }
 
 TEST_F(VantlerletTree, CopiesShareNothingWithTheSource) {
@@ -291,7 +292,8 @@ TEST_F(VantlerletTree, CopiesShareNothingWithTheSource) {
     const auto copy = std::static_pointer_cast<VantlerletGroup>(t.g1->copy());
     EXPECT_EQ(copy->parent(), t.root); // same parent link, not placed yet
     EXPECT_EQ(copy->to_h().dump(), t.g1->to_h().dump());
-    const auto copied_preset = std::static_pointer_cast<VantlerletItem>(copy->vantlerlet_at_index(0));
+    const auto copied_preset =
+        std::static_pointer_cast<VantlerletItem>(copy->vantlerlet_at_index(0));
     EXPECT_NE(copied_preset, t.p10);
     EXPECT_EQ(copied_preset->parent(), copy);
     const auto copied_sub = std::static_pointer_cast<VantlerletGroup>(copy->vantlerlet_at_index(1));
