@@ -143,8 +143,9 @@ TEST(PresetToVantlerletConverter, MapsEveryOldTransformToItsRecord) {
         for (auto it = c.values.begin(); it != c.values.end(); ++it)
             EXPECT_EQ(r.value(it.key()), it.value())
                 << c.class_name << " " << it.key().toStdString();
-        if (c.keys.contains("file_part"))
+        if (c.keys.contains("file_part")) {
             EXPECT_EQ(r.value("file_part"), QVariant(2));
+        }
         EXPECT_EQ(items[0]->name(), QStringLiteral("T"));
         EXPECT_EQ(items[0]->icon_name(), QStringLiteral("cubeItem"));
         EXPECT_EQ(items[0]->parent(), nullptr);
