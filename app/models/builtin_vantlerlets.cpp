@@ -5,6 +5,7 @@
 #include "app/models/tokens/music_token.h"
 #include "app/models/vantler_actions/token_action.h"
 #include "app/models/vantler_actions/vantler_action.h"
+#include "app/models/vantler_actions/vantler_action_factory.h"
 
 #include <QCoreApplication>
 
@@ -14,10 +15,8 @@ QString localized(const char* key) {
     return QCoreApplication::translate("Localizable", key);
 }
 
-// A new action of the kind with its own defaults, made through the action factory.
-VantlerActionPtr new_action(const char* identifier) {
-    return VantlerletItem::action_from_h(
-        ActionRecord{{QStringLiteral("identifier"), QString::fromLatin1(identifier)}});
+template <class A> VantlerActionPtr shared(std::unique_ptr<A> action) {
+    return VantlerActionPtr(std::move(action));
 }
 
 VantlerActionPtr with(VantlerActionPtr action,
@@ -47,7 +46,7 @@ QList<VantlerletPtr> BuiltinVantlerlets::all() const {
 }
 
 VantlerletPtr BuiltinVantlerlets::search_replace_vantlerlet() const {
-    return item("Find and Replace", {with(new_action("find and replace"),
+    return item("Find and Replace", {with(shared(VantlerActionFactory::find_and_replace_action()),
                                           {{"search_string", QStringLiteral("ABC")},
                                            {"replace_string", QStringLiteral("XYZ")}})});
 }
@@ -55,7 +54,7 @@ VantlerletPtr BuiltinVantlerlets::search_replace_vantlerlet() const {
 VantlerletPtr BuiltinVantlerlets::numbers_vantlerlet() const {
     // Numbering mode 2 prints three digits.
     return item("Number",
-                {with(new_action("numbers"),
+                {with(shared(VantlerActionFactory::numbers_action()),
                       {{"numbering_mode", 2}, {"prefix_suffix_text", QStringLiteral("_")}})});
 }
 
@@ -69,7 +68,7 @@ VantlerletPtr BuiltinVantlerlets::music_group() const {
 
 VantlerletPtr BuiltinVantlerlets::music_artist_title_vantlerlet() const {
     return item("Artist - Title",
-                {with(new_action("music"),
+                {with(shared(VantlerActionFactory::music_action()),
                       {{"tag_fields", tokens({MusicToken::artist(), MusicToken::literal(" - "),
                                               MusicToken::title()})}})},
                 "musicItem");
@@ -77,7 +76,7 @@ VantlerletPtr BuiltinVantlerlets::music_artist_title_vantlerlet() const {
 
 VantlerletPtr BuiltinVantlerlets::music_artist_album_title_vantlerlet() const {
     return item("Artist - Album - Title",
-                {with(new_action("music"),
+                {with(shared(VantlerActionFactory::music_action()),
                       {{"tag_fields", tokens({MusicToken::artist(), MusicToken::literal(" - "),
                                               MusicToken::album(), MusicToken::literal(" - "),
                                               MusicToken::title()})}})},
@@ -86,7 +85,7 @@ VantlerletPtr BuiltinVantlerlets::music_artist_album_title_vantlerlet() const {
 
 VantlerletPtr BuiltinVantlerlets::music_prepend_track_number_vantlerlet() const {
     return item("Prepend Track Number",
-                {with(new_action("music"),
+                {with(shared(VantlerActionFactory::music_action()),
                       {{"tag_fields", tokens({MusicToken::track(), MusicToken::literal("_"),
                                               MusicToken::filename()})}})},
                 "musicItem");
@@ -107,7 +106,7 @@ VantlerletPtr BuiltinVantlerlets::image_group() const {
 
 VantlerletPtr BuiltinVantlerlets::image_append_dimensions_vantlerlet() const {
     return item("Append Dimensions",
-                {with(new_action("image"),
+                {with(shared(VantlerActionFactory::image_action()),
                       {{"tag_fields", tokens({ImageToken::filename(), ImageToken::literal("_"),
                                               ImageToken::width(), ImageToken::literal("x"),
                                               ImageToken::height()})}})},
@@ -117,7 +116,7 @@ VantlerletPtr BuiltinVantlerlets::image_append_dimensions_vantlerlet() const {
 VantlerletPtr BuiltinVantlerlets::image_insert_day_taken_vantlerlet() const {
     // Date source 10: the image's EXIF original date.
     return item("Insert Day Taken",
-                {with(new_action("date and time"),
+                {with(shared(VantlerActionFactory::date_time_action()),
                       {{"date_value", 10},
                        {"tag_fields",
                         tokens({DateTimeToken::month_name_field(false), DateTimeToken::literal(" "),
@@ -129,7 +128,7 @@ VantlerletPtr BuiltinVantlerlets::image_insert_day_taken_vantlerlet() const {
 
 VantlerletPtr BuiltinVantlerlets::image_add_camera_name_vantlerlet() const {
     return item("Add Camera Name",
-                {with(new_action("image"),
+                {with(shared(VantlerActionFactory::image_action()),
                       {{"tag_fields", tokens({ImageToken::filename(), ImageToken::literal(" - "),
                                               ImageToken::make(), ImageToken::literal(" "),
                                               ImageToken::model()})}})},
@@ -150,19 +149,20 @@ VantlerletPtr BuiltinVantlerlets::archiving_group() const {
 
 VantlerletPtr BuiltinVantlerlets::archiving_titleize_vantlerlet() const {
     // Direction 2 capitalises every word.
-    return item("Titleize",
-                {with(new_action("find and replace"), {{"search_string", QStringLiteral("_")},
-                                                       {"replace_string", QStringLiteral(" ")}}),
-                 with(new_action("find and replace"), {{"search_string", QStringLiteral("-")},
-                                                       {"replace_string", QStringLiteral(" ")}}),
-                 with(new_action("convert case"), {{"direction", 2}})});
+    return item(
+        "Titleize",
+        {with(shared(VantlerActionFactory::find_and_replace_action()),
+              {{"search_string", QStringLiteral("_")}, {"replace_string", QStringLiteral(" ")}}),
+         with(shared(VantlerActionFactory::find_and_replace_action()),
+              {{"search_string", QStringLiteral("-")}, {"replace_string", QStringLiteral(" ")}}),
+         with(shared(VantlerActionFactory::convert_case_action()), {{"direction", 2}})});
 }
 
 VantlerletPtr BuiltinVantlerlets::archiving_insert_date_created_vantlerlet() const {
     // Date source 0: the item's creation date.
     return item(
         "Insert Date Created",
-        {with(new_action("date and time"),
+        {with(shared(VantlerActionFactory::date_time_action()),
               {{"date_value", 0},
                {"tag_fields", tokens({DateTimeToken::year_field(false), DateTimeToken::literal("-"),
                                       DateTimeToken::month_field(true), DateTimeToken::literal("-"),
@@ -171,8 +171,8 @@ VantlerletPtr BuiltinVantlerlets::archiving_insert_date_created_vantlerlet() con
 }
 
 VantlerletPtr BuiltinVantlerlets::archiving_change_file_extension_vantlerlet() const {
-    return item("Change File Extension",
-                {with(new_action("set extension"), {{"extension_string", QStringLiteral("pdf")}})});
+    return item("Change File Extension", {with(shared(VantlerActionFactory::set_extension_action()),
+                                               {{"extension_string", QStringLiteral("pdf")}})});
 }
 
 VantlerletPtr BuiltinVantlerlets::other_group() const {
@@ -183,21 +183,24 @@ VantlerletPtr BuiltinVantlerlets::other_group() const {
 
 VantlerletPtr BuiltinVantlerlets::remove_text_vantlerlet() const {
     return item("Remove Spaces",
-                {with(new_action("remove text"), {{"occurrence_string", QStringLiteral(" ")}})},
+                {with(shared(VantlerActionFactory::remove_text_action()),
+                      {{"occurrence_string", QStringLiteral(" ")}})},
                 "genericItem");
 }
 
 VantlerletPtr BuiltinVantlerlets::prepend_folder_name_vantlerlet() const {
-    return item("Prepend Folder Name", {new_action("path")}, "genericItem");
+    return item("Prepend Folder Name", {shared(VantlerActionFactory::path_action())},
+                "genericItem");
 }
 
 VantlerletPtr BuiltinVantlerlets::change_file_extension_vantlerlet(const QString& name,
                                                                    const QString& from,
                                                                    const QString& to) const {
     // File part 2: the extension only, matched with its exact case.
-    VantlerActionPtr action = with(new_action("find and replace"), {{"search_string", from},
-                                                                    {"replace_string", to},
-                                                                    {"file_part", 2},
-                                                                    {"case_sensitive", true}});
+    VantlerActionPtr action =
+        with(shared(VantlerActionFactory::find_and_replace_action()), {{"search_string", from},
+                                                                       {"replace_string", to},
+                                                                       {"file_part", 2},
+                                                                       {"case_sensitive", true}});
     return VantlerletItem::create(name, {action}, nullptr, QStringLiteral("genericItem"));
 }

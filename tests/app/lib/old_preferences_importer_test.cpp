@@ -76,7 +76,6 @@ protected:
         return out;
     }
 
-    sample_actions::AnyKindReaderScope reader;
     QString domain = QStringLiteral("org.example.previous-test");
     QTemporaryDir data;
     std::unique_ptr<VantlerletPersistenceStore> store;

@@ -341,3 +341,32 @@ TEST(PresetToVantlerletConverter, ConvertsAPresetFileEndToEnd) {
     EXPECT_EQ(items[1]->name(), QStringLiteral("Also"));
     EXPECT_EQ(notices.count, 1); // the empty row
 }
+
+TEST(PresetToVantlerletConverter, OldSettingsLandInTheRealActions) {
+    FailureNotices notices;
+    PresetToVantlerletConverter converter;
+    const QVariantMap date_config{
+        {"dateValue", 1},
+        {"dateTimeFields",
+         QVariantList{
+             QVariantMap{{"fieldType", 0}, {"formatString", "yyyy"}, {"label", "Year"}},
+             QVariantMap{{"fieldType", 1}, {"formatString", "filename"}, {"label", "F"}}}}};
+    const auto items = converter.vantlerlets_from_presets_config(QVariantList{old_preset(
+        "Old", {"SearchReplaceVantler", "NumerizeVantler", "DateTimeVantler"},
+        {search(false), QVariantMap{{"operation", 0}, {"step", 3}, {"offset", 5}}, date_config},
+        1)});
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(notices.count, 0);
+    const auto& actions = items[0]->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->identifier(), QStringLiteral("find and replace"));
+    EXPECT_EQ(actions[0]->property("search_string").toString(), QStringLiteral("a"));
+    EXPECT_EQ(actions[0]->property("file_part").toInt(), 1);
+    EXPECT_EQ(actions[1]->identifier(), QStringLiteral("numbers"));
+    EXPECT_EQ(actions[1]->property("step").toInt(), 3);
+    EXPECT_TRUE(actions[1]->property("continue_numbering").toBool());
+    EXPECT_EQ(actions[2]->identifier(), QStringLiteral("date and time"));
+    const auto record = actions[2]->to_h().to_json();
+    EXPECT_EQ(record["tag_fields"].size(), 2u);
+    EXPECT_EQ(record["tag_fields"][1]["type"], "variable");
+}

@@ -104,7 +104,6 @@ protected:
             Constants::VTVantlerletOutlineViewExpandedItems);
     }
 
-    sample_actions::AnyKindReaderScope reader;
     QTemporaryDir dir;
 };
 
@@ -392,7 +391,6 @@ TEST_F(PersistenceStore, PreviousVersionPresetFileIsAppendedToTheChosenGroup) {
 }
 
 TEST(PersistenceStoreInstance, SurvivesAReentrantInstanceDuringItsOwnLoad) {
-    sample_actions::AnyKindReaderScope reader;
     VantlerletPersistenceStore* seen = nullptr;
     const auto token = platform::NotificationCenter::default_center().add_observer(
         &seen, VantlerletGroup::VantlerletGroupDidUpdateNotification,
@@ -406,4 +404,72 @@ TEST(PersistenceStoreInstance, SurvivesAReentrantInstanceDuringItsOwnLoad) {
     EXPECT_EQ(store.vantlerlets_file(),
               qEnvironmentVariable("XDG_DATA_HOME") + "/Vantler/Vantlerlets.vantlerlets");
     EXPECT_EQ(&VantlerletPersistenceStore::instance(), &store);
+}
+
+#include "app/models/vantler_actions/token_action.h"
+#include "app/models/vantler_actions/vantler_action_factory.h"
+
+namespace {
+
+// A new action of the kind with every setting moved off its default.
+VantlerActionPtr changed_action(const QString& identifier) {
+    VantlerActionPtr action(VantlerActionFactory::action_for_identifier(identifier));
+    for (const QString& key : action->key_paths()) {
+        const QByteArray name = key.toUtf8();
+        const QVariant v = action->property(name.constData());
+        if (key == u"tag_fields") {
+            auto* tokens = dynamic_cast<TokenAction*>(action.get());
+            const TokenClass& klass = tokens->token_class();
+            action->setProperty(name.constData(),
+                                TokenAction::tag_fields_value(TokenList{
+                                    klass.filename(), klass.literal(QStringLiteral(" – "))}));
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            action->setProperty(name.constData(), v.toLongLong() + 1);
+        } else if (v.typeId() == QMetaType::Bool) {
+            action->setProperty(name.constData(), true);
+        } else if (v.typeId() == QMetaType::QString) {
+            action->setProperty(name.constData(), v.toString() + QStringLiteral("x/é"));
+        } else if (!v.isValid()) {
+            action->setProperty(name.constData(), QStringLiteral("set"));
+        }
+    }
+    return action;
+}
+
+} // namespace
+
+TEST_F(PersistenceStore, RoundTripKeepsEveryKindsSettingsNamesIconsAndOrder) {
+    write_file(presets_file(), document({}));
+    QList<ordered_json> expected;
+    {
+        auto store = open_store();
+        const VantlerletGroupPtr root = store->root_vantlerlet_group();
+        const auto group = VantlerletGroup::create("Every kind", {}, nullptr, "image_group");
+        root->add_child(group);
+        const QStringList kinds = VantlerActionFactory::identifiers();
+        ASSERT_EQ(kinds.size(), 15);
+        for (const QString& kind : kinds)
+            group->add_child(VantlerletItem::create("Preset " + kind, {changed_action(kind)},
+                                                    nullptr, "musicItem"));
+        VantlerActionList chain;
+        for (const QString& kind : kinds)
+            chain.append(changed_action(kind));
+        root->add_child(VantlerletItem::create(QStringLiteral("All in one – ü"), chain));
+        for (const auto& entry : root->vantlerlets())
+            expected.append(entry->to_h());
+        // Every setting was moved off its default and is written.
+        for (const auto& action : chain)
+            EXPECT_EQ(action->to_h().size(), action->key_paths().size() + 1)
+                << action->identifier().toStdString();
+    }
+    auto reloaded = open_store();
+    const VantlerletGroupPtr root = reloaded->root_vantlerlet_group();
+    ASSERT_EQ(root->number_of_vantlerlets(), expected.size());
+    for (int i = 0; i < root->number_of_vantlerlets(); ++i)
+        EXPECT_EQ(root->vantlerlet_at_index(i)->to_h().dump(2), expected[i].dump(2));
+    const auto all = std::static_pointer_cast<VantlerletItem>(root->last_vantlerlet());
+    ASSERT_EQ(all->actions().size(), 15);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(all->actions()[i]->identifier(), VantlerActionFactory::identifiers()[i]);
+    EXPECT_TRUE(reloaded->set_aside_path().isEmpty());
 }
