@@ -99,8 +99,12 @@ TEST_F(OldPreferences, FirstStartCopiesTheTenKeysAndImportsThePresets) {
               {"config",
                QVariantMap{{"classNames", QVariantList{"ConvertCaseVantler"}},
                            {"configs", QVariantList{QVariantMap{{"direction", 1}}}}}}}}}});
-    LogCapture log;
-    run();
+    QStringList lines;
+    {
+        LogCapture log; // one capture at a time
+        run();
+        lines = lines_from(log);
+    }
     auto& d = platform::UserDefaults::standard();
     EXPECT_EQ(d.object_for_key("RenameTechnique"), QVariant(qint64(1)));
     // A false boolean and a 0 are copied, keeping their kinds.
@@ -115,7 +119,6 @@ TEST_F(OldPreferences, FirstStartCopiesTheTenKeysAndImportsThePresets) {
     EXPECT_FALSE(d.has_stored_value("presets"));
     EXPECT_EQ(d.object_for_key(OldPreferencesImporter::ZPLastLaunchedVersion).toLongLong(), 412);
 
-    const QStringList lines = lines_from(log);
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines[0], QStringLiteral("Storing last launched version: 412"));
     EXPECT_EQ(lines[1], QStringLiteral("Imported key RenameTechnique with value 1"));
@@ -140,12 +143,14 @@ TEST_F(OldPreferences, FirstStartCopiesTheTenKeysAndImportsThePresets) {
 }
 
 TEST_F(OldPreferences, WithoutAPreviousDomainOnlyTheVersionIsRecorded) {
-    LogCapture log;
     const int before = store->root_vantlerlet_group()->number_of_vantlerlets();
-    run();
-    EXPECT_EQ(lines_from(log),
-              (QStringList{"Storing last launched version: 412",
-                           "No user defaults found for old version, won't import."}));
+    {
+        LogCapture log; // one capture at a time
+        run();
+        EXPECT_EQ(lines_from(log),
+                  (QStringList{"Storing last launched version: 412",
+                               "No user defaults found for old version, won't import."}));
+    }
     EXPECT_EQ(store->root_vantlerlet_group()->number_of_vantlerlets(), before);
     LogCapture later;
     run();
