@@ -199,6 +199,20 @@ TEST_F(OldPreferences, RecordedVersionsAtOrBelowZeroCountAsFirstStart) {
     EXPECT_EQ(lines_from(log).value(0), QStringLiteral("Storing last launched version: 0"));
 }
 
+TEST_F(OldPreferences, ReadsTheTextFormOfAPropertyList) {
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QFile f(domain_path(".plist"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>RenameTechnique</key><integer>1</integer>
+<key>AutoClearList</key><true/></dict></plist>)");
+    f.close();
+    run();
+    EXPECT_EQ(platform::UserDefaults::standard().object_for_key("RenameTechnique").toInt(), 1);
+    EXPECT_TRUE(platform::UserDefaults::standard().bool_for_key("AutoClearList"));
+}
+
 TEST(OldPreferencesImporter, LeadingIntegerReadsLikeStrtol) {
     struct Case {
         const char* text;
