@@ -1,3 +1,4 @@
+#include "app/core/vantler.h"
 #include "app/models/preset_to_vantlerlet_converter.h"
 #include "app/models/presets_core_data_reader.h"
 #include "platform/notification_center.h"
@@ -369,4 +370,30 @@ TEST(PresetToVantlerletConverter, OldSettingsLandInTheRealActions) {
     const auto record = actions[2]->to_h().to_json();
     EXPECT_EQ(record["tag_fields"].size(), 2u);
     EXPECT_EQ(record["tag_fields"][1]["type"], "variable");
+}
+
+TEST(PresetToVantlerletConverter, MissingOldSettingsGiveActionsThatStillRename) {
+    PresetToVantlerletConverter converter;
+    const QVariantList configs{QVariantMap{},
+                               QVariantMap{{"operation", 0}},
+                               QVariantMap{{"operation", 1}},
+                               QVariantMap{{"characterMode", 0}},
+                               QVariantMap{{"characterMode", 1}},
+                               QVariantMap{{"characterMode", 2}},
+                               QVariantMap{},
+                               QVariantMap{{"dateTimeFields", QVariantList{QVariantMap{}}}}};
+    const auto items = converter.vantlerlets_from_presets_config(QVariantList{old_preset(
+        "Sparse",
+        {"SearchReplaceVantler", "NumerizeVantler", "NumerizeVantler", "CharacterVantler",
+         "CharacterVantler", "CharacterVantler", "ConvertCaseVantler", "DateTimeVantler"},
+        configs, QVariant())});
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_EQ(items[0]->actions().size(), 8);
+    for (const auto& action : items[0]->actions()) {
+        const auto vantler = action->vantler();
+        ASSERT_TRUE(vantler) << action->identifier().toStdString();
+        EXPECT_NO_THROW(
+            (void)vantler->stringByRenamingItemAtPath(QStringLiteral("/tmp/a b.txt"), 0))
+            << action->identifier().toStdString();
+    }
 }
