@@ -36,10 +36,6 @@ public:
     // The expansion for a match of a pattern without groups ($0 is `match`).
     QString expand_whole_match(QStringView match) const;
 
-    bool is_literal() const {
-        return segments_.size() <= 1 && (segments_.empty() || segments_[0].group < 0);
-    }
-
 private:
     friend class Regex;
     struct Segment {
@@ -82,7 +78,6 @@ public:
     std::optional<bool> search(QStringView subject) const;
 
 private:
-    struct MatcherLease;
     icu::RegexMatcher* matcher() const;
     bool note_failure(int status) const;
     void expand(const RegexTemplate& templ, const icu::RegexMatcher& m, QStringView subject,
