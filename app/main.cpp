@@ -1,6 +1,6 @@
 // Vantler: renames many files and folders at once.
-#include "app/lib/unix_signal_quit.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/unix_signal_quit.h"
 #include "qk_toolkit.h"
 
 #include <QApplication>

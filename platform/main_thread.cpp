@@ -72,8 +72,14 @@ bool run_on_main_thread(std::function<void()> fn, bool wait) {
     return true;
 }
 
-void request_shutdown() { g_shutdown = true; }
-bool shutdown_requested() { return g_shutdown.load(); }
-void reset_shutdown_for_testing() { g_shutdown = false; }
+void request_shutdown() {
+    g_shutdown = true;
+}
+bool shutdown_requested() {
+    return g_shutdown.load();
+}
+void reset_shutdown_for_testing() {
+    g_shutdown = false;
+}
 
 } // namespace platform

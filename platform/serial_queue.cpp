@@ -8,7 +8,9 @@ namespace platform {
 
 SerialQueue::SerialQueue() : worker_([this] { run(); }) {}
 
-SerialQueue::~SerialQueue() { shutdown(); }
+SerialQueue::~SerialQueue() {
+    shutdown();
+}
 
 void SerialQueue::launch(std::function<void()> job) {
     {
@@ -43,7 +45,9 @@ void SerialQueue::wait_until_idle() {
     idle_cv_.wait(lock, [this] { return jobs_.empty() && !running_job_; });
 }
 
-bool SerialQueue::is_queue_thread() const { return std::this_thread::get_id() == worker_.get_id(); }
+bool SerialQueue::is_queue_thread() const {
+    return std::this_thread::get_id() == worker_.get_id();
+}
 
 bool SerialQueue::busy() const {
     std::lock_guard lock(mutex_);

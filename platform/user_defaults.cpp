@@ -123,7 +123,8 @@ QByteArray variant_to_typed_json(const QVariant& value) {
 QVariant variant_from_typed_json(const QByteArray& json, bool* ok) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    const bool good = err.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
+    const bool good =
+        err.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
     if (ok)
         *ok = good;
     return good ? from_json(doc.array().at(0)) : QVariant();
@@ -165,8 +166,9 @@ bool UserDefaults::load() {
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         // Keep the unreadable file aside rather than overwrite the user's settings with nothing.
-        const QString aside = path_ + QStringLiteral(".unreadable-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside =
+            path_ + QStringLiteral(".unreadable-") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         file.close();
         QFile::copy(path_, aside);
         qWarning("The settings file %s is not readable (%s); a copy was kept at %s",

@@ -11,7 +11,8 @@ VTFileWrapperPtr find_loaded(const QString& path) {
 }
 } // namespace
 
-std::optional<QVariantMap> FileRepoController::metadata_for_file_wrapper_at_path(const QString& path) {
+std::optional<QVariantMap>
+FileRepoController::metadata_for_file_wrapper_at_path(const QString& path) {
     if (auto f = find_loaded(path))
         return f->metadata();
     return std::nullopt;

@@ -2,7 +2,9 @@
 
 #include "app/lib/build_env.h"
 
-QString AppMode::mode() { return mode(BUILD_ENV()); }
+QString AppMode::mode() {
+    return mode(BUILD_ENV());
+}
 
 QString AppMode::mode(const QVariantMap& build_env) {
     const QVariant v = build_env.value(QStringLiteral("app_mode"));

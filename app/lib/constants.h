@@ -14,7 +14,8 @@ public:
     inline static const QString VTUseStatusItemKey = QStringLiteral("UseStatusItem");
     inline static const QString VTPresetsKey = QStringLiteral("presets");
     inline static const QString PrefsAutoClearList = QStringLiteral("AutoClearList");
-    inline static const QString VTFileTableSortDescriptor = QStringLiteral("VTFileTableSortDescriptor");
+    inline static const QString VTFileTableSortDescriptor =
+        QStringLiteral("VTFileTableSortDescriptor");
     inline static const QString VTFileTableSortColumnIdentifier =
         QStringLiteral("VTFileTableSortColumnIdentifier");
     inline static const QString VTNumberOfRenames = QStringLiteral("VTNumberOfRenames");
@@ -35,7 +36,8 @@ public:
         QStringLiteral("VTVantlerletOutlineViewSelectedItem");
     inline static const QString VTVantlerletChainHiddenItems =
         QStringLiteral("VTVantlerletChainHiddenItems");
-    inline static const QString VTSuppressWarnFilesRemoved = QStringLiteral("VTSuppressWarnFilesRemoved");
+    inline static const QString VTSuppressWarnFilesRemoved =
+        QStringLiteral("VTSuppressWarnFilesRemoved");
 
     // Row heights, in points.
     static constexpr int VANTLERLETS_ROW_HEIGHT = 38;

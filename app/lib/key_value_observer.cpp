@@ -8,12 +8,11 @@ void KeyValueObserver::observe_key_path(const QString& key_path, QObject* on_obj
     const auto key = qMakePair(on_object, key_path);
     if (connections_.contains(key))
         return;
-    auto conn = platform::observe_property(on_object, key_path, observation_context(),
-                                           [this, key_path, on_object] {
-                                               observeValueForKeyPath(
-                                                   key_path, on_object,
-                                                   QVariantMap{{QStringLiteral("kind"), ChangeSetting}});
-                                           });
+    auto conn = platform::observe_property(
+        on_object, key_path, observation_context(), [this, key_path, on_object] {
+            observeValueForKeyPath(key_path, on_object,
+                                   QVariantMap{{QStringLiteral("kind"), ChangeSetting}});
+        });
     if (!conn) {
         qWarning("Cannot observe key path %s: no such observable property", qPrintable(key_path));
         return;

@@ -28,16 +28,20 @@ public:
     }
 
     // Observes `name` posted by any sender; `handler` is a method of the including class.
-    template <class T> void listen_for_notification(const QString& name, void (T::*handler)(const Notification&)) {
+    template <class T>
+    void listen_for_notification(const QString& name, void (T::*handler)(const Notification&)) {
         T* self = static_cast<T*>(this);
-        listen_for_notification(name, [self, handler](const Notification& n) { (self->*handler)(n); });
+        listen_for_notification(name,
+                                [self, handler](const Notification& n) { (self->*handler)(n); });
     }
-    void listen_for_notification(const QString& name, std::function<void(const Notification&)> handler) {
-        platform::NotificationCenter::default_center().add_observer(
-            static_cast<const void*>(this), name, std::move(handler));
+    void listen_for_notification(const QString& name,
+                                 std::function<void(const Notification&)> handler) {
+        platform::NotificationCenter::default_center().add_observer(static_cast<const void*>(this),
+                                                                    name, std::move(handler));
     }
     void stop_listening_for_notifications() {
-        platform::NotificationCenter::default_center().remove_observer(static_cast<const void*>(this));
+        platform::NotificationCenter::default_center().remove_observer(
+            static_cast<const void*>(this));
     }
 
 protected:

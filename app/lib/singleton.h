@@ -18,7 +18,7 @@ public:
             return *p;
         T* made = new T();
         slot().store(made, std::memory_order_release);
-        if constexpr (requires(T& t) { t.did_become_instance(); })
+        if constexpr (requires(T & t) { t.did_become_instance(); })
             made->did_become_instance();
         return *made;
     }

@@ -28,6 +28,8 @@ inline void perform_on_main_thread_without_waiting(std::function<void()> block) 
     platform::run_on_main_thread(std::move(block), false);
 }
 
-inline bool is_main_thread() { return platform::is_main_thread(); }
+inline bool is_main_thread() {
+    return platform::is_main_thread();
+}
 
 } // namespace ThreadHelpers

@@ -2,4 +2,6 @@
 
 #include "app/layouts/window_layout.h"
 
-platform::UndoManager& UndoManager::undo_manager() { return WindowLayout::instance().undo_manager(); }
+platform::UndoManager& UndoManager::undo_manager() {
+    return WindowLayout::instance().undo_manager();
+}

@@ -9,7 +9,9 @@
 class CentralOperationQueue : public Singleton<CentralOperationQueue> {
 public:
     // Queues `block` and returns at once; the caller never waits.
-    void launch_operation(std::function<void()> block) { operation_queue_.launch(std::move(block)); }
+    void launch_operation(std::function<void()> block) {
+        operation_queue_.launch(std::move(block));
+    }
     // Drops every queued job that has not started; a running one runs to its end.
     void shutdown() { operation_queue_.cancel_all(); }
 

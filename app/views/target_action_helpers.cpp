@@ -54,7 +54,8 @@ QString TargetActionHelpers::ControlProxy::on_click(const QString& handler) {
     else if (auto* a = qobject_cast<QAction*>(control_))
         wiring->connection = QObject::connect(a, &QAction::triggered, wiring, fire);
     else if (auto* s = qobject_cast<platform::SegmentedControl*>(control_))
-        wiring->connection = QObject::connect(s, &platform::SegmentedControl::clicked, wiring, fire);
+        wiring->connection =
+            QObject::connect(s, &platform::SegmentedControl::clicked, wiring, fire);
     else
         qWarning("%s has no click to wire", control_->metaObject()->className());
     return selector;

@@ -8,8 +8,12 @@ namespace {
 QString g_home;
 }
 
-QString home() { return g_home; }
-void set_home(const QString& path) { g_home = path; }
+QString home() {
+    return g_home;
+}
+void set_home(const QString& path) {
+    g_home = path;
+}
 
 bool spin_until(const std::function<bool()>& condition, int timeout_ms) {
     QDeadlineTimer deadline(timeout_ms);

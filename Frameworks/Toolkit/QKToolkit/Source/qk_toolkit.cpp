@@ -10,7 +10,11 @@ const LoadMarker g_marker;
 
 namespace QKToolkit {
 
-QString version() { return QStringLiteral("1.0"); }
-bool is_loaded() { return g_marker.loaded; }
+QString version() {
+    return QStringLiteral("1.0");
+}
+bool is_loaded() {
+    return g_marker.loaded;
+}
 
 } // namespace QKToolkit

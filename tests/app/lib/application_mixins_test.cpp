@@ -1,0 +1,157 @@
+#include "app/layouts/window_layout.h"
+#include "app/lib/key_value_observer.h"
+#include "app/lib/memory_intensive_operation.h"
+#include "app/lib/notifier_and_listener.h"
+#include "app/lib/singleton.h"
+#include "app/lib/thread_helpers.h"
+#include "app/lib/undo_manager.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class First : public Singleton<First> {};
+class Second : public Singleton<Second> {};
+
+// Asks for its own instance while setting itself up, as a store that loads a file does.
+class Reentrant : public Singleton<Reentrant> {
+public:
+    int setups = 0;
+    Reentrant* seen_during_setup = nullptr;
+    void did_become_instance() {
+        ++setups;
+        seen_during_setup = &Reentrant::instance();
+    }
+};
+
+class Listener : public NotifierAndListener {
+public:
+    std::vector<platform::Notification> received;
+    void on_note(const platform::Notification& n) { received.push_back(n); }
+};
+
+class Observed : public QObject, public KeyValueObserver {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE set_text NOTIFY text_changed)
+public:
+    Observed() { observe_key_path(QStringLiteral("text")); }
+    QString text() const { return text_; }
+    void set_text(const QString& t) {
+        text_ = t;
+        Q_EMIT text_changed();
+    }
+    std::vector<QVariantMap> changes;
+    void observeValueForKeyPath(const QString& key_path, QObject* of_object,
+                                const QVariantMap& change) override {
+        EXPECT_EQ(key_path, QStringLiteral("text"));
+        EXPECT_EQ(of_object, this);
+        changes.push_back(change);
+    }
+Q_SIGNALS:
+    void text_changed();
+
+protected:
+    QObject* self_object() override { return this; }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
+TEST(Singleton, OneObjectPerClass) {
+    EXPECT_EQ(&First::instance(), &First::instance());
+    EXPECT_NE(static_cast<void*>(&First::instance()), static_cast<void*>(&Second::instance()));
+}
+
+TEST(Singleton, SetUpHookSeesTheStoredInstance) {
+    Reentrant& r = Reentrant::instance();
+    EXPECT_EQ(r.setups, 1);
+    EXPECT_EQ(r.seen_during_setup, &r);
+    EXPECT_EQ(&Reentrant::instance(), &r);
+}
+
+TEST(NotifierAndListener, PostWithoutObjectGivesEmptyUserInfo) {
+    Listener l;
+    l.listen_for_notification(QStringLiteral("VTTestNote"), &Listener::on_note);
+    NotifierAndListener::post_notification(QStringLiteral("VTOtherNote"));
+    NotifierAndListener::post_notification(QStringLiteral("VTTestNote"));
+    ASSERT_EQ(l.received.size(), 1u);
+    EXPECT_FALSE(l.received[0].object.isValid());
+    EXPECT_TRUE(l.received[0].user_info.isEmpty());
+}
+
+TEST(NotifierAndListener, AFreedListenerHearsNothingMore) {
+    int calls = 0;
+    {
+        Listener l;
+        l.listen_for_notification(QStringLiteral("VTGone"),
+                                  [&](const platform::Notification&) { ++calls; });
+        NotifierAndListener::post_notification(QStringLiteral("VTGone"));
+    }
+    NotifierAndListener::post_notification(QStringLiteral("VTGone"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(ThreadHelpers, WaitingFormOnTheMainThreadRunsInlineWithItsResult) {
+    bool ran = false;
+    auto r = ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        ran = true;
+        return 7;
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, 7);
+}
+
+TEST(ThreadHelpers, WaitingFormFromAWorkerReturnsAfterTheBlockRan) {
+    std::atomic<bool> ran_on_main{false}, done{false};
+    std::thread worker([&] {
+        ThreadHelpers::perform_on_main_thread_and_wait(
+            [&] { ran_on_main = ThreadHelpers::is_main_thread(); });
+        done = true;
+    });
+    EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(ran_on_main);
+}
+
+TEST(ThreadHelpers, NonWaitingFormQueuesEvenOnTheMainThreadInOrder) {
+    std::vector<int> order;
+    ThreadHelpers::perform_on_main_thread_without_waiting([&] { order.push_back(1); });
+    ThreadHelpers::perform_on_main_thread_without_waiting([&] { order.push_back(2); });
+    EXPECT_TRUE(order.empty());
+    test_env::spin_events();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(UndoManagerAccess, IsTheMainWindowsOneManager) {
+    EXPECT_EQ(&UndoManager::undo_manager(), &WindowLayout::instance().undo_manager());
+    EXPECT_EQ(&UndoManager::undo_manager(), &UndoManager::undo_manager());
+}
+
+TEST(KeyValueObserver, ChangeCarriesOnlyTheKindUntilStopped) {
+    Observed o;
+    o.set_text(QStringLiteral("a"));
+    ASSERT_EQ(o.changes.size(), 1u);
+    EXPECT_FALSE(o.changes[0].contains(QStringLiteral("old")));
+    EXPECT_FALSE(o.changes[0].contains(QStringLiteral("new")));
+    EXPECT_EQ(o.changes[0].value(QStringLiteral("kind")).toInt(), KeyValueObserver::ChangeSetting);
+    o.stop_observing_key_path(QStringLiteral("text"));
+    o.set_text(QStringLiteral("b"));
+    EXPECT_EQ(o.changes.size(), 1u);
+}
+
+TEST(MemoryIntensiveOperation, ReturnsTheValueAndPassesFailuresOn) {
+    EXPECT_EQ(MemoryIntensiveOperation::perform_memory_intensive_operation([] { return 3; }), 3);
+    EXPECT_THROW(MemoryIntensiveOperation::perform_memory_intensive_operation(
+                     []() -> int { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+}
+
+#include "application_mixins_test.moc"

@@ -1,0 +1,155 @@
+#include "platform/undo_manager.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using platform::UndoManager;
+
+namespace {
+
+// A value with an undoable setter that registers its own inverse, as model objects do.
+struct Value {
+    UndoManager& um;
+    int v = 0;
+    void set(int nv) {
+        const int old = v;
+        v = nv;
+        um.register_undo(this, [this, old] { set(old); });
+    }
+};
+
+} // namespace
+
+TEST(UndoManager, GroupUndoesAsOneAndRegistersRedo) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    x.set(1);
+    x.set(2);
+    um.set_action_name(QStringLiteral("Rename Files"));
+    um.end_undo_grouping();
+
+    EXPECT_TRUE(um.can_undo());
+    EXPECT_EQ(um.undo_menu_item_title(), QStringLiteral("Undo Rename Files"));
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+    EXPECT_FALSE(um.can_undo());
+    ASSERT_TRUE(um.can_redo());
+    EXPECT_EQ(um.redo_menu_item_title(), QStringLiteral("Redo Rename Files"));
+    um.redo();
+    EXPECT_EQ(x.v, 2);
+    EXPECT_TRUE(um.can_undo());
+    EXPECT_FALSE(um.can_redo());
+}
+
+TEST(UndoManager, NestedGroupsUndoWithTheOutermost) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    x.set(1);
+    um.begin_undo_grouping();
+    x.set(2);
+    um.end_undo_grouping();
+    EXPECT_EQ(um.grouping_level(), 1);
+    x.set(3);
+    um.end_undo_grouping();
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+}
+
+TEST(UndoManager, RegistrationsOfOneEventLoopTurnFormOneGroup) {
+    UndoManager um;
+    Value x{um};
+    x.set(1);
+    x.set(2);
+    um.set_action_name(QStringLiteral("Add"));
+    EXPECT_EQ(um.grouping_level(), 1);
+    test_env::spin_events();
+    EXPECT_EQ(um.grouping_level(), 0);
+    x.set(3);
+    test_env::spin_events();
+
+    um.undo();
+    EXPECT_EQ(x.v, 2);
+    EXPECT_EQ(um.undo_action_name(), QStringLiteral("Add"));
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+}
+
+TEST(UndoManager, UndoClosesTheOpenEventGroupFirst) {
+    UndoManager um;
+    Value x{um};
+    x.set(5);
+    um.undo(); // before the event loop turned
+    EXPECT_EQ(x.v, 0);
+    EXPECT_TRUE(um.can_redo());
+}
+
+TEST(UndoManager, NewEditClearsRedoAndTitlesWithoutName) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    x.set(1);
+    um.end_undo_grouping();
+    um.undo();
+    ASSERT_TRUE(um.can_redo());
+    um.begin_undo_grouping();
+    x.set(7);
+    um.end_undo_grouping();
+    EXPECT_FALSE(um.can_redo());
+    EXPECT_EQ(um.undo_menu_item_title(), QStringLiteral("Undo"));
+}
+
+TEST(UndoManager, EmptyGroupsAreDroppedAndRemovalClearsEverything) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    um.end_undo_grouping();
+    EXPECT_FALSE(um.can_undo());
+
+    um.begin_undo_grouping();
+    x.set(1);
+    um.end_undo_grouping();
+    int other = 0;
+    um.begin_undo_grouping();
+    um.register_undo(&other, [&] { other = 1; });
+    um.end_undo_grouping();
+    um.remove_all_actions_with_target(&other);
+    um.undo();
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(x.v, 0);
+
+    um.remove_all_actions();
+    EXPECT_FALSE(um.can_undo());
+    EXPECT_FALSE(um.can_redo());
+}
+
+TEST(UndoManager, DisabledRegistrationRecordsNothing) {
+    UndoManager um;
+    Value x{um};
+    um.disable_undo_registration();
+    um.begin_undo_grouping();
+    x.set(1);
+    um.end_undo_grouping();
+    um.enable_undo_registration();
+    EXPECT_FALSE(um.can_undo());
+}
+
+TEST(UndoManager, GroupOpenedAndClosedOnAWorkerThread) {
+    UndoManager um;
+    Value x{um};
+    std::thread worker([&] {
+        um.begin_undo_grouping();
+        for (int i = 1; i <= 50; ++i)
+            x.set(i);
+        um.set_action_name(QStringLiteral("Rename Files"));
+        um.end_undo_grouping();
+    });
+    worker.join();
+    EXPECT_EQ(um.undo_action_name(), QStringLiteral("Rename Files"));
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+}
