@@ -98,9 +98,14 @@ QString VTFileWrapper::symbolicLinkDestination() const {
     return QFile::decodeName(buffer);
 }
 
+// Decided by the extension alone: well-known whole names such as "README" do not count.
 bool VTFileWrapper::isTextFile() const {
     static const QMimeDatabase db;
-    return db.mimeTypeForFile(filePath(), QMimeDatabase::MatchExtension)
+    const QString name = last_component(filePath());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return false;
+    return db.mimeTypeForFile(QStringLiteral("x") + name.mid(dot), QMimeDatabase::MatchExtension)
         .inherits(QStringLiteral("text/plain"));
 }
 
