@@ -8,6 +8,7 @@
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
+#include "app/models/sandbox_authenticator.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -293,11 +294,24 @@ std::optional<int> FileRepoController::progress_count() const {
 
 // --- repository delegate --------------------------------------------------------------------
 
-// Linux has no sandbox: access to a user's own files is granted without asking, so the access
-// brackets of an add and of an icon load have nothing to open or close.
+// Without a sandbox a folder the user picked needs no stored authorisation: access is granted
+// at once, so there is nothing to remember for later launches.
 void FileRepoController::willAddPermanentNewFile(const QUrl&) {}
-void FileRepoController::willAccess(const QUrl&, bool) {}
-void FileRepoController::willStopAccessing(const QUrl&, bool) {}
+
+void FileRepoController::willAccess(const QUrl& url, bool authorized) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl target = authorized ? url : authenticator.authorizedBookmarkURLForURL(url);
+    if (!target.isEmpty())
+        authenticator.startAccessingURL(target);
+}
+
+void FileRepoController::willStopAccessing(const QUrl& url, bool authorized) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl target = authorized ? url : authenticator.authorizedBookmarkURLForURL(url);
+    if (!target.isEmpty())
+        authenticator.stopAccessingURL(target);
+}
+
 void FileRepoController::willScanFilesToAdd() {}
 
 void FileRepoController::willAddFiles(unsigned long count) {

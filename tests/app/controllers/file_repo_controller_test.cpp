@@ -7,6 +7,7 @@
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
+#include "app/models/sandbox_authenticator.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
@@ -224,6 +225,8 @@ TEST_F(FileRepo, OneFolderAsksHowToAddItAndTheAnswerPicksTheMode) {
         EXPECT_EQ(prompts_.questions, 1);
         EXPECT_EQ(controller().file_count(), c.count) << "response " << c.response;
         EXPECT_EQ(last_amount(), 1u) << "the count of items handed in, not of items added";
+        EXPECT_EQ(SandboxAuthenticator::instance().open_accesses(), 0)
+            << "the scanned folder's access is closed again";
     }
 }
 

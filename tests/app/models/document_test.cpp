@@ -1,5 +1,7 @@
 #include "app/models/document.h"
 
+#include "app/models/vantlerlet_group.h"
+#include "app/models/vantlerlet_item.h"
 #include "platform/notification_center.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +57,14 @@ TEST_F(Selection, EverySettingIsAnnouncedAfterItWasStored) {
 TEST_F(Selection, WritingThePresetSelectionAnnouncesNothing) {
     EXPECT_FALSE(document.vantlerlet_selected());
     EXPECT_FALSE(document.group_selected());
+    document.set_selected_vantlerlet(VantlerletGroup::create(QStringLiteral("Group")));
+    EXPECT_TRUE(document.vantlerlet_selected());
+    EXPECT_TRUE(document.group_selected());
+    document.set_selected_vantlerlet(VantlerletItem::create(QStringLiteral("Preset")));
+    EXPECT_TRUE(document.vantlerlet_selected());
+    EXPECT_FALSE(document.group_selected());
     document.set_selected_vantlerlet(nullptr);
+    EXPECT_FALSE(document.vantlerlet_selected());
     EXPECT_EQ(posted, 0);
 }
 
