@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
@@ -49,6 +50,8 @@ QHash<QString, QImage> g_icons;  // by icon name and edge
 QSet<QString> g_icons_requested; // asked of the main thread, not yet answered
 
 QImage render_icon(const QString& name, const QString& generic, const QSize& size) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QImage(); // no icon theme without a GUI application
     QIcon icon = QIcon::fromTheme(name);
     if (icon.isNull() && !generic.isEmpty())
         icon = QIcon::fromTheme(generic);

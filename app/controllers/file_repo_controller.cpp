@@ -189,6 +189,10 @@ unsigned long FileRepoController::file_count() {
     return file_repo().fileCount();
 }
 
+VTFileWrapperPtr FileRepoController::file_at_index(std::size_t index) {
+    return file_repo().fileAtIndex(index);
+}
+
 std::vector<VTFileWrapperPtr> FileRepoController::unaffected_files() {
     std::vector<VTFileWrapperPtr> result;
     for (const auto& record : files())

@@ -84,6 +84,8 @@ public:
     // A snapshot of the loaded records in list order.
     std::vector<VTFileWrapperPtr> files();
     unsigned long file_count();
+    // The record at list position `index` (a table row), or null past the end.
+    VTFileWrapperPtr file_at_index(std::size_t index);
     std::vector<VTFileWrapperPtr> unaffected_files();
     std::vector<VTFileWrapperPtr> files_to_be_renamed();
     void prepare_files_for_rename(const std::vector<VTFileWrapperPtr>& files,

@@ -338,6 +338,29 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     EXPECT_EQ(observer_.updates, 0);
 }
 
+TEST_F(FileRepo, RequestedThumbnailsArriveOnTheRecordsAndRefreshTheList) {
+    QList<QUrl> urls;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(QSize(600, 300), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir_.filePath(QStringLiteral("pictures/p%1.png").arg(i));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(image.save(path, "PNG"));
+        urls << QUrl::fromLocalFile(path);
+    }
+    add_and_wait(urls);
+    observer_.updates = 0;
+    for (const auto& record : controller().files())
+        controller().async_load_icon_for_file(record);
+    ASSERT_TRUE(test_env::spin_until([&] {
+        for (const auto& record : controller().files())
+            if (!record->hasIcon())
+                return false;
+        return observer_.updates >= 1;
+    }));
+    EXPECT_EQ(controller().files()[0]->icon().size(), QSize(400, 200));
+}
+
 TEST_F(FileRepo, ActivationDropsVanishedFilesAndTellsTheUserUnlessSuppressed) {
     const QList<QUrl> urls = files(4);
     add_and_wait(urls);
