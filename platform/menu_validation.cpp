@@ -95,3 +95,16 @@ void install_menu_validation(QMenu* menu) {
 }
 
 } // namespace platform
+
+#include <QMenuBar>
+
+namespace platform {
+namespace {
+QPointer<QMenuBar>& main_menu_slot() {
+    static QPointer<QMenuBar> slot;
+    return slot;
+}
+} // namespace
+void MainMenuRegistry::set_main_menu(QMenuBar* menu_bar) { main_menu_slot() = menu_bar; }
+QMenuBar* MainMenuRegistry::main_menu() { return main_menu_slot(); }
+} // namespace platform

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QMenuBar;
+
 namespace platform {
 
 class MenuItemValidator {
@@ -42,4 +44,14 @@ bool validate_menu_item(QAction* item);
 void install_menu_validation(QMenu* menu);
 void validate_menu(QMenu* menu);
 
+} // namespace platform
+
+namespace platform {
+// The application's main menu bar, built before any window; the main window takes it when it is
+// built.
+class MainMenuRegistry {
+public:
+    static void set_main_menu(QMenuBar* menu_bar);
+    static QMenuBar* main_menu();
+};
 } // namespace platform

@@ -1,0 +1,51 @@
+#include "app/controllers/status_bar_controller.h"
+
+#include "app/controllers/toolbar_controller.h"
+#include "app/layouts/main_layout.h"
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
+#include "app/lib/thread_helpers.h"
+#include "platform/localized_string.h"
+#include "platform/user_defaults.h"
+
+#include <QLabel>
+#include <QPointer>
+
+void StatusBarController::startup(ToolbarController& toolbar_controller) {
+    toolbar_controller_ = &toolbar_controller;
+    update();
+}
+
+int StatusBarController::view_mode() const {
+    return int(platform::UserDefaults::standard().integer_for_key(Constants::StatusBarViewMode));
+}
+
+void StatusBarController::update() {
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        if (toolbar_controller_ && toolbar_controller_->status_item())
+            toolbar_controller_->status_item()->update();
+    });
+}
+
+QString StatusBarController::show_statistics_title() const {
+    return view_mode() == Constants::StatusTabViewStatsNotification
+               ? platform::localized("Hide Hours Saved")
+               : platform::localized("Show Hours Saved");
+}
+
+void StatusBarController::toggle_hours_saved(QAction*) {
+    const int next = view_mode() == Constants::StatusTabViewStatsNotification
+                         ? Constants::StatusTabViewFileCount
+                         : Constants::StatusTabViewStatsNotification;
+    platform::UserDefaults::standard().set_integer(Constants::StatusBarViewMode, next);
+    update();
+}
+
+bool StatusBarController::validateMenuItem(QAction* item) {
+    if (platform::menu_item_tag(item) != Constants::ShowStatsItem)
+        return true;
+    platform::set_menu_item_title(item, show_statistics_title());
+    MainLayout* layout = WindowLayout::instance().main_layout();
+    return layout && layout->current_view() &&
+           layout->current_view() == layout->get_view(QStringLiteral("files_layout"));
+}
