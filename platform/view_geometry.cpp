@@ -116,6 +116,8 @@ QRectF frame(const QWidget* view) {
     return frame_from_qt(view);
 }
 
+bool has_frame(const QWidget* view) { return find_record(view) != nullptr; }
+
 QRectF bounds(const QWidget* view) {
     const QRectF f = frame(view);
     return QRectF(0, 0, f.width(), f.height());

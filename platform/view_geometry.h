@@ -32,6 +32,8 @@ public:
 };
 
 QRectF frame(const QWidget* view);
+// Whether the view's frame is managed here yet (otherwise it is read from Qt's geometry).
+bool has_frame(const QWidget* view);
 void set_frame(QWidget* view, const QRectF& frame);
 void set_frame_size(QWidget* view, const QSizeF& size);
 void set_frame_origin(QWidget* view, const QPointF& origin);

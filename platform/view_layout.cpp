@@ -37,6 +37,9 @@ QWidget* Layout::view() {
     if (!built_) {
         built_ = true;
         root_ = make_root();
+        // A new view starts with an empty frame, whatever size Qt gives an unshown widget.
+        if (root_ && !has_frame(root_))
+            platform::set_frame(root_, QRectF());
         container_ = root_;
         layout();
         container_ = root_;
@@ -87,6 +90,8 @@ void Layout::run_style(QWidget* element, const Style& style) {
 void Layout::register_view(const QString& identifier, QWidget* v, bool place, Style style) {
     elements_.insert(identifier, Element{v, nullptr});
     owned_views_.push_back(v);
+    if (!has_frame(v))
+        platform::set_frame(v, QRectF());
     if (place && container_)
         add_subview(container_, v);
     run_style(v, style);
