@@ -128,6 +128,12 @@ public:
     void synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes);
     void appendFileDetails(const VTFileWrapperPtr& file);
 
+    // The undo of an add as one step: drops, for every given record, the first record equal to
+    // it (as removeFileDetails() for each would), and registers their re-insertion.
+    void removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files);
+    // Puts records back at their positions (ascending), registering their removal.
+    void reinsertFileDetails(const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed);
+
     void notifyFilesUpdated();
     void notifyFilesAdded();
     void notifyFilesRemoved();
