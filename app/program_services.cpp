@@ -37,7 +37,9 @@ void ProgramServices::startup_status_bar() {
     StatusBarController::instance().startup(*toolbar_controller_);
 }
 
-void ProgramServices::startup_vantlerlets() { VantlerletController::instance().startup(); }
+void ProgramServices::startup_vantlerlets() {
+    VantlerletController::instance().startup();
+}
 void ProgramServices::startup_rename() {}
 void ProgramServices::startup_progress() {}
 void ProgramServices::startup_files() {}
@@ -64,9 +66,13 @@ void ProgramServices::shutdown_queue() {
 
 void ProgramServices::add_files(const QList<QUrl>&) {}
 void ProgramServices::clear_new_names() {}
-void ProgramServices::update_status() { StatusBarController::instance().update(); }
+void ProgramServices::update_status() {
+    StatusBarController::instance().update();
+}
 
-QString ProgramServices::logger_basename() { return QStringLiteral("Vantler.log"); }
+QString ProgramServices::logger_basename() {
+    return QStringLiteral("Vantler.log");
+}
 void ProgramServices::logger_set_url(const QUrl&) {}
 void ProgramServices::logger_revert_to_default_url() {}
 void ProgramServices::logger_set_enabled(bool) {}

@@ -46,14 +46,19 @@ ToolbarController::ToolbarController(QMainWindow* window) {
     listen_for_notification(MainLayout::VantlerletChainToggled, &ToolbarController::chain_toggled);
 }
 
-ToolbarController::~ToolbarController() { stop_listening_for_notifications(); }
+ToolbarController::~ToolbarController() {
+    stop_listening_for_notifications();
+}
 
-QWidget* ToolbarController::status_item() const { return status_label_; }
+QWidget* ToolbarController::status_item() const {
+    return status_label_;
+}
 
 void ToolbarController::chain_toggled(const Notification& notification) {
     auto* layout = qobject_cast<MainLayout*>(notification.sender());
     if (!layout || !chain_item_)
         return;
-    chain_item_->setToolTip(layout->vantlerlet_chain_shown() ? localized("Hide Vantlerlet details")
-                                                             : localized("Show Vantlerlet details"));
+    chain_item_->setToolTip(layout->vantlerlet_chain_shown()
+                                ? localized("Hide Vantlerlet details")
+                                : localized("Show Vantlerlet details"));
 }

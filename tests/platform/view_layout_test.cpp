@@ -109,10 +109,13 @@ public:
 protected:
     void layout() override {
         set_frame_size(view(), QSizeF(200, 100));
-        child = add_layout<Recording>(QStringLiteral("child"), [this] {
-            log.push_back(QStringLiteral("child_style"));
-            set_size(Length::percent(50), Length::percent(100));
-        }, &log);
+        child = add_layout<Recording>(
+            QStringLiteral("child"),
+            [this] {
+                log.push_back(QStringLiteral("child_style"));
+                set_size(Length::percent(50), Length::percent(100));
+            },
+            &log);
     }
 };
 
