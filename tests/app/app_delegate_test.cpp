@@ -5,6 +5,7 @@
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
+#include "app/views/vertical_split_view.h"
 #include "platform/main_thread.h"
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
@@ -359,6 +360,35 @@ TEST_F(Shell, CloseWindowIsAlwaysEnabledAndQuittingCancelsTheQueue) {
     EXPECT_TRUE(platform::shutdown_requested());
     platform::reset_shutdown_for_testing();
     EXPECT_TRUE(AppDelegate::application_should_terminate_after_last_window_closed());
+}
+
+TEST_F(Shell, DraggingTheSidebarDividerOfTheShownWindow) {
+    QMainWindow* window = WindowLayout::instance().window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    VerticalSplitView* split = WindowLayout::instance().main_layout()->main_split_view();
+    split->move_divider_to_position_by_resizing_views(230);
+    const int y = split->height() / 2;
+    QWidget* target = split->childAt(231, y);
+    ASSERT_NE(target, nullptr);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(split, QPoint(231, y)));
+    EXPECT_TRUE(split->divider_dragging());
+    QTest::mouseMove(target, target->mapFrom(split, QPoint(255, y)));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(split, QPoint(255, y)));
+    EXPECT_EQ(split->divider_position(), 255);
+    EXPECT_EQ(platform::frame(split->left_view()).width(), 255);
+    EXPECT_TRUE(platform::UserDefaults::standard().has_stored_value(
+        QStringLiteral("VerticalSplitView VantlerletVsChainAndFiles")));
+    split->move_divider_to_position_by_resizing_views(230);
+}
+
+TEST_F(Shell, ChainItemOfTheToolbarFollowsTheChainPane) {
+    MainLayout* layout = WindowLayout::instance().main_layout();
+    layout->show_chain_view();
+    EXPECT_TRUE(layout->vantlerlet_chain_shown());
+    EXPECT_GT(platform::frame(layout->get_view(QStringLiteral("chain_sidebar_layout"))).width(),
+              300);
+    layout->hide_chain_view();
+    EXPECT_FALSE(layout->vantlerlet_chain_shown());
 }
 
 } // namespace
