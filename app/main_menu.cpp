@@ -62,6 +62,41 @@ QWidget* focus_widget() {
 
 MainMenu::~MainMenu() = default;
 
+void MainMenu::install_window_list(QMenu* menu) {
+    // The program's windows follow the fixed items, one per shown window, the active one checked.
+    const int fixed = int(menu->actions().size());
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fixed] {
+        const QList<QAction*> all = menu->actions();
+        for (int i = fixed; i < all.size(); ++i) {
+            menu->removeAction(all[i]);
+            all[i]->deleteLater();
+        }
+        QList<QWidget*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible() && !w->windowTitle().isEmpty() &&
+                !qobject_cast<QMenu*>(w) && w->windowType() != Qt::Popup &&
+                w->windowType() != Qt::ToolTip)
+                windows.append(w);
+        if (windows.isEmpty())
+            return;
+        menu->addSeparator();
+        for (QWidget* w : windows) {
+            QAction* a = menu->addAction(platform::escaped_menu_title(w->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(w == QApplication::activeWindow());
+            QPointer<QWidget> target(w);
+            QObject::connect(a, &QAction::triggered, a, [target] {
+                if (!target)
+                    return;
+                if (target->isMinimized())
+                    target->showNormal();
+                target->raise();
+                target->activateWindow();
+            });
+        }
+    });
+}
+
 QString MainMenu::menu_item_action(const QAction* item) {
     return item->property(kActionProperty).toString();
 }
@@ -235,6 +270,7 @@ QMenuBar* MainMenu::build_menu() {
         m->addSeparator();
         add_standard_item(m, localized("Bring All to Front"), QStringLiteral("arrangeInFront:"),
                           {});
+        install_window_list(m);
     });
 
     add_menu(localized("Help"), [&](QMenu* m) {

@@ -56,6 +56,7 @@ private:
     QAction* add_standard_item(QMenu* menu, const QString& title, const QString& action,
                                const QString& key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                                bool explicit_mods = false);
+    static void install_window_list(QMenu* menu);
     platform::MenuItemValidator* validator_for(AppServices::Target target);
     platform::MenuItemValidator* standard_validator();
     platform::MenuItemValidator* delegate_validator();

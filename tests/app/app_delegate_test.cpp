@@ -391,4 +391,16 @@ TEST_F(Shell, ChainItemOfTheToolbarFollowsTheChainPane) {
     EXPECT_FALSE(layout->vantlerlet_chain_shown());
 }
 
+TEST_F(Shell, WindowMenuListsTheOpenWindows) {
+    QMenu* window_menu = top(4);
+    Q_EMIT window_menu->aboutToShow();
+    Q_EMIT window_menu->aboutToShow(); // rebuilt, not appended to
+    QStringList titles;
+    for (QAction* a : window_menu->actions())
+        if (!a->isSeparator())
+            titles << a->text();
+    EXPECT_EQ(titles.count(QStringLiteral("Vantler")), 1);
+    EXPECT_EQ(titles.first(), QStringLiteral("Minimize"));
+}
+
 } // namespace
