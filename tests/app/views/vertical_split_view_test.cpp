@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -86,6 +87,10 @@ struct MoveCase {
     double request;
     double expected;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << "width " << c.width << " request " << c.request;
+}
 
 class MoveByResizing : public SplitViewTest, public ::testing::WithParamInterface<MoveCase> {};
 
