@@ -49,3 +49,24 @@ bool StatusBarController::validateMenuItem(QAction* item) {
     return layout && layout->current_view() &&
            layout->current_view() == layout->get_view(QStringLiteral("files_layout"));
 }
+
+void StatusBarController::adding_files_update() {
+    ThreadHelpers::perform_on_main_thread_and_wait(
+        [this] { show_status_text(platform::localized("Adding files\u2026")); });
+}
+
+void StatusBarController::rename_update(qint64 count, qint64 total) {
+    ThreadHelpers::perform_on_main_thread_and_wait([this, count, total] {
+        if (count >= total)
+            return;
+        const QString format = total == 1 ? platform::localized("%1 out of %2 file renamed")
+                                          : platform::localized("%1 out of %2 files renamed");
+        show_status_text(format.arg(count).arg(total));
+    });
+}
+
+void StatusBarController::show_status_text(const QString& text) {
+    status_text_ = text;
+    if (toolbar_controller_ && toolbar_controller_->status_label())
+        toolbar_controller_->status_label()->setText(text);
+}

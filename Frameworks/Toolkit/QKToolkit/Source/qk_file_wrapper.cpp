@@ -1,0 +1,162 @@
+#include "qk_file_wrapper.h"
+
+#include "qk_bytes_value_transformer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString absolute_path_without_trailing_slash(const QString& path) {
+    QString p = path;
+    if (!p.isEmpty() && !QDir::isAbsolutePath(p))
+        p = QDir::currentPath() + QLatin1Char('/') + p;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+QDateTime date_from(const struct statx_timestamp& t) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+}
+
+} // namespace
+
+QKFileWrapper::QKFileWrapper(const QString& path) {
+    QKFileWrapper::setFilePath(path);
+}
+
+void QKFileWrapper::setFilePath(const QString& path) {
+    QUrl url = QUrl::fromLocalFile(absolute_path_without_trailing_slash(path));
+    std::lock_guard lock(url_mutex_);
+    url_ = std::move(url);
+}
+
+QUrl QKFileWrapper::URL() const {
+    std::lock_guard lock(url_mutex_);
+    return url_;
+}
+
+QString QKFileWrapper::filePath() const {
+    return URL().toLocalFile();
+}
+
+QString QKFileWrapper::dirName() const {
+    const QString path = filePath();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
+        return path.size() > 1 ? QStringLiteral("/") : QString();
+    return path.left(slash);
+}
+
+std::optional<qint64> QKFileWrapper::fileSizeBytes() const {
+    if (isFolder() || isSymbolicLink() || isAlias())
+        return qint64(-1);
+    const QVariant size = propertyForKey(QKURLResourceKey::FileSize);
+    if (!size.isValid())
+        return std::nullopt;
+    return size.toLongLong();
+}
+
+std::optional<QString> QKFileWrapper::fileSize() const {
+    if (isFolder() || isSymbolicLink() || isAlias())
+        return QStringLiteral("--");
+    const std::optional<qint64> bytes = fileSizeBytes();
+    if (!bytes)
+        return std::nullopt;
+    QKBytesValueTransformer transformer;
+    return transformer.textForByteCount(quint64(*bytes));
+}
+
+QDateTime QKFileWrapper::lastModified() const {
+    return propertyForKey(QKURLResourceKey::ContentModificationDate).toDateTime();
+}
+
+QDateTime QKFileWrapper::fileCreated() const {
+    return propertyForKey(QKURLResourceKey::CreationDate).toDateTime();
+}
+
+bool QKFileWrapper::isHidden() const {
+    return flagForKey(QKURLResourceKey::IsHidden);
+}
+bool QKFileWrapper::isFolder() const {
+    return flagForKey(QKURLResourceKey::IsDirectory);
+}
+bool QKFileWrapper::isPackage() const {
+    return flagForKey(QKURLResourceKey::IsPackage);
+}
+bool QKFileWrapper::isSymbolicLink() const {
+    return flagForKey(QKURLResourceKey::IsSymbolicLink);
+}
+bool QKFileWrapper::isAlias() const {
+    return flagForKey(QKURLResourceKey::IsAliasFile);
+}
+
+bool QKFileWrapper::isDirectoryAtPath(const QString& path) {
+    return QKFileWrapper(path).isFolder();
+}
+
+bool QKFileWrapper::isPackage(const QString& path) {
+    return QKFileWrapper(path).isPackage();
+}
+
+bool QKFileWrapper::isEqual(const QKFileWrapper& other) const {
+    if (this == &other)
+        return true;
+    return URL() == other.URL();
+}
+
+QString QKFileWrapper::description() const {
+    return QStringLiteral("file wrapper <%1>").arg(filePath());
+}
+
+QVariant QKFileWrapper::propertyForKey(const QString& key) const {
+    const QUrl url = URL();
+    // The item itself: a symbolic link answers for the link, not for its target.
+    struct statx stx {};
+    const QByteArray native = QFile::encodeName(url.toLocalFile());
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (native.isEmpty() ||
+        ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, mask, &stx) != 0) {
+        const int error = native.isEmpty() ? ENOENT : errno;
+        qWarning().noquote() << QStringLiteral("ERROR getting key %1 for %2: %3")
+                                    .arg(key, url.toString(),
+                                         QString::fromLocal8Bit(std::strerror(error)));
+        return QVariant();
+    }
+    const mode_t type = stx.stx_mode & S_IFMT;
+    if (key == QKURLResourceKey::IsDirectory)
+        return type == S_IFDIR;
+    if (key == QKURLResourceKey::IsSymbolicLink)
+        return type == S_IFLNK;
+    if (key == QKURLResourceKey::IsHidden) {
+        const QString name = url.fileName();
+        return name.startsWith(QLatin1Char('.'));
+    }
+    // Linux has neither bundles nor alias files: a folder is always a folder.
+    if (key == QKURLResourceKey::IsPackage || key == QKURLResourceKey::IsAliasFile)
+        return false;
+    if (key == QKURLResourceKey::FileSize) {
+        if (type == S_IFDIR)
+            return QVariant();
+        return qint64(stx.stx_size);
+    }
+    if (key == QKURLResourceKey::ContentModificationDate)
+        return (stx.stx_mask & STATX_MTIME) ? QVariant(date_from(stx.stx_mtime)) : QVariant();
+    if (key == QKURLResourceKey::CreationDate)
+        return (stx.stx_mask & STATX_BTIME) ? QVariant(date_from(stx.stx_btime)) : QVariant();
+    return QVariant();
+}
+
+bool QKFileWrapper::flagForKey(const QString& key) const {
+    const QVariant value = propertyForKey(key);
+    return value.isValid() && value.toBool();
+}

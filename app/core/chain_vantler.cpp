@@ -1,0 +1,41 @@
+#include "app/core/chain_vantler.h"
+
+ChainVantler::ChainVantler(VantlerList vantlers)
+    : children_(std::make_shared<const VantlerList>(std::move(vantlers))) {}
+
+std::unique_ptr<ChainVantler> Vantler::vantlerByChainingVantlers(VantlerList vantlers) {
+    return std::make_unique<ChainVantler>(std::move(vantlers));
+}
+
+std::shared_ptr<const VantlerList> ChainVantler::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return children_;
+}
+
+VantlerList ChainVantler::children() const {
+    return *snapshot();
+}
+
+void ChainVantler::setChildren(VantlerList vantlers) {
+    auto list = std::make_shared<const VantlerList>(std::move(vantlers));
+    std::lock_guard lock(mutex_);
+    children_ = std::move(list);
+}
+
+QString ChainVantler::run(QString name, const QString& path, quint64 index) const {
+    const auto list = snapshot();
+    for (const auto& child : *list) {
+        if (child)
+            name = child->stringByRenamingItemAtPath(path, name, index);
+    }
+    return name;
+}
+
+QString ChainVantler::stringByRenamingItemAtPath(const QString& path, quint64 index) const {
+    return run(lastPathComponent(path), path, index);
+}
+
+QString ChainVantler::stringByRenamingString(const QString& part, const QString& path,
+                                             quint64 index) const {
+    return run(part, path, index);
+}

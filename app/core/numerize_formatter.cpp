@@ -1,0 +1,149 @@
+#include "app/core/numerize_formatter.h"
+
+#include "Foundation/ns_string_regex.h"
+#include "app/models/vantler_actions/setting_values.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+NumerizeFormatter::NumerizeFormatter()
+    : validateRegex_(QStringLiteral("^[0-9]{1,9}$")), formatString_(QStringLiteral("%d")) {}
+
+QString NumerizeFormatter::zeroPadded(qint64 n, qint64 width) {
+    width = std::clamp<qint64>(width, 0, kMaxWidth);
+    const bool negative = n < 0;
+    // The magnitude of the most negative number does not fit in qint64.
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    QString digits = QString::number(magnitude);
+    const qint64 body = width - (negative ? 1 : 0);
+    if (digits.size() < body)
+        digits.prepend(QString(body - digits.size(), u'0'));
+    if (negative)
+        digits.prepend(u'-');
+    return digits;
+}
+
+// Prints n by the format: the text around one integer conversion is kept, "%%" is a percent
+// sign; the conversion may carry the zero flag, a width and length modifiers.
+QString NumerizeFormatter::stringForInteger(qint64 n) const {
+    const QString& f = formatString_;
+    QString out;
+    bool converted = false;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f[i] != u'%') {
+            out.append(f[i]);
+            continue;
+        }
+        if (i + 1 < f.size() && f[i + 1] == u'%') {
+            out.append(u'%');
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        bool zero = false;
+        while (j < f.size() && QStringView(u"-+ #0").contains(f[j])) {
+            zero = zero || f[j] == u'0';
+            ++j;
+        }
+        qint64 width = 0;
+        while (j < f.size() && f[j].unicode() >= u'0' && f[j].unicode() <= u'9') {
+            width = std::min<qint64>(width * 10 + (f[j].unicode() - u'0'), kMaxWidth);
+            ++j;
+        }
+        while (j < f.size() && QStringView(u"hlqjzt").contains(f[j]))
+            ++j;
+        if (j < f.size() && !converted && QStringView(u"diu").contains(f[j])) {
+            QString num = zeroPadded(n, zero ? width : 0);
+            if (num.size() < width)
+                num.prepend(QString(width - num.size(), u' '));
+            out.append(num);
+            converted = true;
+            i = j;
+            continue;
+        }
+        // Anything else is not a conversion this formatter prints: keep it as text.
+        out.append(f[i]);
+    }
+    if (!converted && out.isEmpty())
+        return QString::number(n);
+    return out;
+}
+
+qint64 NumerizeFormatter::integerForString(const QString& s) const {
+    // Leading white space, an optional sign, then the leading digits; 0 when there are none.
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    quint64 value = 0;
+    const quint64 limit = negative ? static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1
+                                   : static_cast<quint64>(std::numeric_limits<qint64>::max());
+    while (i < s.size() && s[i].unicode() >= u'0' && s[i].unicode() <= u'9') {
+        const quint64 d = s[i].unicode() - u'0';
+        value = value > (limit - d) / 10 ? limit : value * 10 + d;
+        ++i;
+    }
+    return negative ? static_cast<qint64>(0 - value) : static_cast<qint64>(value);
+}
+
+QString NumerizeFormatter::stringForObjectValue(const QVariant& value) const {
+    return stringForInteger(setting_values::integer_or(value, 0));
+}
+
+bool NumerizeFormatter::getObjectValue(QVariant* value, const QString& string,
+                                       QString* error) const {
+    if (!NSStringRegex::isMatchedByRegexPattern(string, validateRegex_)) {
+        if (error)
+            *error = QCoreApplication::translate("Vantler", "Wrong format");
+        return false;
+    }
+    if (value)
+        *value = QVariant::fromValue<qlonglong>(integerForString(string));
+    return true;
+}
+
+AlphabetNumerizeFormatter::AlphabetNumerizeFormatter() {
+    validateRegex_ = QStringLiteral("^[a-zA-Z]{1,5}$");
+}
+
+AlphabetNumerizeFormatter AlphabetNumerizeFormatter::initWithUppercase() {
+    AlphabetNumerizeFormatter f;
+    f.isUppercase_ = true;
+    return f;
+}
+
+QString AlphabetNumerizeFormatter::stringForInteger(qint64 n) const {
+    if (n == -1)
+        return QString();
+    QString out;
+    while (true) {
+        out.prepend(QChar(static_cast<char16_t>(97 + n % 26)));
+        if (n <= 25)
+            break;
+        n = n / 26 - 1;
+    }
+    return isUppercase_ ? out.toUpper() : out;
+}
+
+qint64 AlphabetNumerizeFormatter::integerForString(const QString& s) const {
+    qint64 total = 0;
+    qint64 weight = 1;
+    bool last = true;
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        const char16_t c = s[i].toLower().unicode();
+        if (c < u'a' || c > u'z')
+            continue;
+        const qint64 v = (c - u'a') + (last ? 0 : 1);
+        total += v * weight;
+        weight *= 26;
+        last = false;
+        if (weight > (qint64(1) << 50))
+            break;
+    }
+    return total;
+}

@@ -1,0 +1,106 @@
+#include "app/core/vantler.h"
+
+#include <QDebug>
+
+#include <unicode/uchar.h>
+
+namespace {
+
+bool isCombiningMark(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+// Code point that starts at `i` of `s` (a lone surrogate stands for itself).
+char32_t codePointAt(QStringView s, qsizetype i) {
+    const char16_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+        return QChar::surrogateToUcs4(c, s[i + 1].unicode());
+    return c;
+}
+
+} // namespace
+
+QString Vantler::lastPathComponent(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 0 && path[end - 1] == u'/')
+        --end;
+    if (end == 0)
+        return path.isEmpty() ? QString() : QStringLiteral("/");
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
+    if (slash < 0 && end == path.size())
+        return path;
+    return path.mid(slash + 1, end - slash - 1);
+}
+
+qsizetype Vantler::extensionDotIndex(QStringView name) {
+    for (qsizetype i = name.size() - 1; i > 0; --i) {
+        if (name[i] != u'.')
+            continue;
+        if (i + 1 < name.size() && name[i + 1].unicode() >= 0x300 &&
+            isCombiningMark(codePointAt(name, i + 1)))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+QString Vantler::stringByRenamingItemAtPath(const QString& path, quint64 index) const {
+    return stringByRenamingItemAtPath(path, lastPathComponent(path), index);
+}
+
+QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& name,
+                                            quint64 index) const {
+    const qsizetype dot = extensionDotIndex(name);
+    const QStringView base = dot < 0 ? QStringView(name) : QStringView(name).left(dot);
+    const QStringView ext = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+
+    QString t;
+    switch (filePart_) {
+    case VTFilePartNameOnly:
+        t = stringByRenamingString(dot < 0 ? name : base.toString(), path, index);
+        break;
+    case VTFilePartExtensionOnly:
+        t = stringByRenamingString(ext.toString(), path, index);
+        break;
+    case VTFilePartNameAndExtension:
+        t = stringByRenamingString(name, path, index);
+        break;
+    default:
+        qWarning().noquote() << QStringLiteral("unknown file part %1").arg(filePart_);
+        return name;
+    }
+    if (t.contains(QChar(u'\0')))
+        t.remove(QChar(u'\0'));
+
+    QString result;
+    switch (filePart_) {
+    case VTFilePartNameOnly:
+        if (ext.isEmpty()) {
+            result = std::move(t);
+        } else {
+            result.reserve(t.size() + 1 + ext.size());
+            result.append(t).append(u'.').append(ext);
+        }
+        break;
+    case VTFilePartExtensionOnly:
+        if (base.isEmpty()) {
+            result = std::move(t);
+        } else {
+            result.reserve(base.size() + 1 + t.size());
+            result.append(base);
+            if (!t.isEmpty())
+                result.append(u'.').append(t);
+        }
+        break;
+    default:
+        result = std::move(t);
+        break;
+    }
+    if (result.isEmpty())
+        return base.toString();
+    return result;
+}
+
+QString Vantler::stringByRenamingString(const QString& part, const QString&, quint64) const {
+    return part;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The base of every name transform: cuts a name into base name and extension, hands the part
+// selected by filePart to a hook that subclasses override, cleans the result and rejoins it.
+// A transform is configured once and then only asked for names, from any thread.
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+enum VTFilePart : long {
+    VTFilePartNameOnly = 0,
+    VTFilePartNameAndExtension = 1,
+    VTFilePartExtensionOnly = 2,
+};
+
+class Vantler;
+class ChainVantler;
+class CharacterVantler;
+class NumerizeVantler;
+class SearchReplaceVantler;
+
+using VantlerPtr = std::shared_ptr<const Vantler>;
+using VantlerList = std::vector<VantlerPtr>;
+
+class Vantler {
+public:
+    Vantler() = default;
+    virtual ~Vantler() = default;
+    Vantler(const Vantler&) = delete;
+    Vantler& operator=(const Vantler&) = delete;
+
+    long filePart() const { return filePart_; }
+    void setFilePart(long part) { filePart_ = part; }
+
+    // The new last path component of the item at `path`, at list position `index`.
+    virtual QString stringByRenamingItemAtPath(const QString& path, quint64 index) const;
+    // The split, hook and rejoin step applied to `accumulatedNewName`.
+    QString stringByRenamingItemAtPath(const QString& path, const QString& accumulatedNewName,
+                                       quint64 index) const;
+    // The hook: the new text of `part`. The base returns it unchanged.
+    virtual QString stringByRenamingString(const QString& part, const QString& path,
+                                           quint64 index) const;
+
+    // Class factories; each makes a new transform that the caller owns and then sets filePart.
+    static std::unique_ptr<ChainVantler> vantlerByChainingVantlers(VantlerList vantlers);
+    static std::unique_ptr<CharacterVantler>
+    vantlerForInsertingText(const QString& text, quint64 atPosition, long fromSide);
+    static std::unique_ptr<CharacterVantler>
+    vantlerForOverwritingText(const QString& text, quint64 atPosition, long fromSide);
+    static std::unique_ptr<CharacterVantler>
+    vantlerForRemovingCharactersFromPosition(quint64 fromPosition, long fromSide,
+                                             quint64 toPosition, long toSide);
+    static std::unique_ptr<NumerizeVantler>
+    vantlerForNumberingWithMode(quint64 mode, quint64 offset, quint64 step,
+                                const QString& insertText, long format);
+    static std::unique_ptr<NumerizeVantler>
+    vantlerByRandomlyNumberingFilesWithTotalCount(quint64 totalCount, quint64 numberOfDigits,
+                                                  const QString& insertText, long format);
+    static std::unique_ptr<SearchReplaceVantler>
+    vantlerForReplacingString(const QString& searchString, const QString& withString,
+                              bool isCaseSensitive);
+    static std::unique_ptr<SearchReplaceVantler> vantlerForReplacingRegex(const QString& pattern,
+                                                                          const QString& withString,
+                                                                          bool isCaseSensitive);
+
+    // Name helpers shared by the transforms.
+    // The last path component with the platform's rules: trailing slashes are ignored, "/"
+    // stays "/", the empty path stays empty.
+    static QString lastPathComponent(const QString& path);
+    // Index of the dot that starts the extension of `name`, or -1 when it has none. A dot that
+    // begins a combining sequence (followed by a combining mark) is not a dot of its own.
+    static qsizetype extensionDotIndex(QStringView name);
+
+private:
+    long filePart_ = VTFilePartNameOnly;
+};

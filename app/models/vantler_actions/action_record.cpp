@@ -1,0 +1,152 @@
+#include "app/models/vantler_actions/action_record.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cmath>
+
+void ActionRecord::insert(const QString& key, const QVariant& value) {
+    for (auto& e : entries_) {
+        if (e.first == key) {
+            e.second = value;
+            return;
+        }
+    }
+    entries_.append({key, value});
+}
+
+bool ActionRecord::contains(const QString& key) const {
+    for (const auto& e : entries_)
+        if (e.first == key)
+            return true;
+    return false;
+}
+
+QVariant ActionRecord::value(const QString& key) const {
+    for (const auto& e : entries_)
+        if (e.first == key)
+            return e.second;
+    return {};
+}
+
+QStringList ActionRecord::keys() const {
+    QStringList out;
+    for (const auto& e : entries_)
+        out << e.first;
+    return out;
+}
+
+bool ActionRecord::operator==(const ActionRecord& other) const {
+    if (entries_.size() != other.entries_.size())
+        return false;
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first != other.entries_[i].first)
+            return false;
+        if (value_to_json(entries_[i].second) != value_to_json(other.entries_[i].second))
+            return false;
+    }
+    return true;
+}
+
+nlohmann::ordered_json ActionRecord::to_json() const {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& e : entries_)
+        out[e.first.toStdString()] = value_to_json(e.second);
+    return out;
+}
+
+ActionRecord ActionRecord::from_json(const nlohmann::ordered_json& json) {
+    ActionRecord record;
+    if (!json.is_object())
+        return record;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        record.insert(QString::fromStdString(it.key()), value_from_json(it.value()));
+    return record;
+}
+
+nlohmann::ordered_json ActionRecord::value_to_json(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    if (value.canConvert<ActionRecord>() && value.metaType() == QMetaType::fromType<ActionRecord>())
+        return value.value<ActionRecord>().to_json();
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return static_cast<std::int64_t>(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return static_cast<std::uint64_t>(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return nullptr;
+        return d;
+    }
+    case QMetaType::QString:
+        return value.toString().toStdString();
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        nlohmann::ordered_json arr = nlohmann::ordered_json::array();
+        for (const QVariant& v : value.toList())
+            arr.push_back(value_to_json(v));
+        return arr;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        nlohmann::ordered_json obj = nlohmann::ordered_json::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            obj[it.key().toStdString()] = value_to_json(it.value());
+        return obj;
+    }
+    default:
+        if (value.canConvert<QString>())
+            return value.toString().toStdString();
+        return nullptr;
+    }
+}
+
+QVariant ActionRecord::value_from_json(const nlohmann::ordered_json& json) {
+    switch (json.type()) {
+    case nlohmann::ordered_json::value_t::null:
+        return QVariant();
+    case nlohmann::ordered_json::value_t::boolean:
+        return json.get<bool>();
+    case nlohmann::ordered_json::value_t::number_integer:
+        return QVariant::fromValue<qlonglong>(json.get<std::int64_t>());
+    case nlohmann::ordered_json::value_t::number_unsigned: {
+        const auto u = json.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()))
+            return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(u));
+        return QVariant::fromValue<qulonglong>(u);
+    }
+    case nlohmann::ordered_json::value_t::number_float:
+        return json.get<double>();
+    case nlohmann::ordered_json::value_t::string:
+        return QString::fromStdString(json.get<std::string>());
+    case nlohmann::ordered_json::value_t::array: {
+        QVariantList list;
+        for (const auto& v : json)
+            list << value_from_json(v);
+        return list;
+    }
+    case nlohmann::ordered_json::value_t::object: {
+        QVariantMap map;
+        for (auto it = json.begin(); it != json.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), value_from_json(it.value()));
+        return map;
+    }
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,88 @@
+#include "app/models/vantler_actions/setting_values.h"
+
+#include <cmath>
+#include <limits>
+
+namespace setting_values {
+
+bool is_nothing(const QVariant& v) {
+    return !v.isValid() || v.isNull() || v.metaType() == QMetaType::fromType<std::nullptr_t>();
+}
+
+bool truthy(const QVariant& v) {
+    if (is_nothing(v))
+        return false;
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    return true;
+}
+
+bool is_number(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<qint64> integer(const QVariant& v) {
+    if (!is_number(v))
+        return std::nullopt;
+    const int id = v.metaType().id();
+    if (id == QMetaType::Double || id == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
+            return std::nullopt;
+        return static_cast<qint64>(std::trunc(d));
+    }
+    if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+        const quint64 u = v.toULongLong();
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    return v.toLongLong();
+}
+
+qint64 integer_or(const QVariant& v, qint64 fallback) {
+    return integer(v).value_or(fallback);
+}
+
+quint64 position_or(const QVariant& v, quint64 fallback) {
+    const auto n = integer(v);
+    if (!n || *n < 0)
+        return fallback;
+    return static_cast<quint64>(*n);
+}
+
+std::optional<QString> text(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::QString)
+        return v.toString();
+    return std::nullopt;
+}
+
+long file_part(const QVariant& v) {
+    const auto n = integer(v);
+    if (n && (*n == 1 || *n == 2)) {
+        // 1.5 is not the number 1.
+        if (v.metaType().id() == QMetaType::Double && v.toDouble() != static_cast<double>(*n))
+            return 0;
+        return static_cast<long>(*n);
+    }
+    return 0;
+}
+
+} // namespace setting_values

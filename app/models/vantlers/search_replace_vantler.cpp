@@ -1,0 +1,158 @@
+#include "app/models/vantlers/search_replace_vantler.h"
+
+#include "platform/canonical_search.h"
+#include "platform/regex.h"
+
+#include <QDebug>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+const icu::Normalizer2* normalizer(bool composed) {
+    UErrorCode status = U_ZERO_ERROR;
+    return composed ? icu::Normalizer2::getNFCInstance(status)
+                    : icu::Normalizer2::getNFDInstance(status);
+}
+
+QString normalized(const QString& s, bool composed) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString in(false, reinterpret_cast<const UChar*>(s.utf16()),
+                                static_cast<int32_t>(s.size()));
+    const icu::UnicodeString out = normalizer(composed)->normalize(in, status);
+    if (U_FAILURE(status))
+        return s;
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+bool is_ascii(QStringView s) {
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// True when the name is in composed form (the usual form of Linux names).
+bool is_composed(const QString& s) {
+    if (is_ascii(s))
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString in(false, reinterpret_cast<const UChar*>(s.utf16()),
+                                static_cast<int32_t>(s.size()));
+    return normalizer(true)->isNormalized(in, status) && U_SUCCESS(status);
+}
+
+} // namespace
+
+struct SearchReplaceVantler::Prepared {
+    bool empty_query = true;
+    QString replacement;
+    // Plain mode.
+    std::unique_ptr<platform::CanonicalSearcher> searcher;
+    // Regular-expression mode: the pattern in composed form and, when it differs, in
+    // decomposed form, so that it is matched in the form the name itself uses.
+    std::unique_ptr<platform::Regex> composed;
+    std::unique_ptr<platform::Regex> decomposed;
+    platform::RegexTemplate templ;
+};
+
+SearchReplaceVantler::~SearchReplaceVantler() = default;
+
+void SearchReplaceVantler::invalidate() {
+    std::lock_guard lock(mutex_);
+    prepared_.reset();
+}
+
+void SearchReplaceVantler::setSearchString(const std::optional<QString>& s) {
+    searchString_ = s;
+    invalidate();
+}
+void SearchReplaceVantler::setReplaceString(const std::optional<QString>& s) {
+    replaceString_ = s;
+    invalidate();
+}
+void SearchReplaceVantler::setCaseSensitive(bool on) {
+    caseSensitive_ = on;
+    invalidate();
+}
+void SearchReplaceVantler::setReplaceFirstMatchOnly(bool on) {
+    replaceFirstMatchOnly_ = on;
+    invalidate();
+}
+void SearchReplaceVantler::setSearchRegEx(bool on) {
+    searchRegEx_ = on;
+    invalidate();
+}
+
+std::shared_ptr<const SearchReplaceVantler::Prepared> SearchReplaceVantler::prepared() const {
+    std::lock_guard lock(mutex_);
+    if (prepared_)
+        return prepared_;
+    auto p = std::make_shared<Prepared>();
+    // The part arrives in its file-system form, where a "/" the user sees is stored as ":".
+    QString query = searchString_.value_or(QString());
+    query.replace(u'/', u':');
+    p->replacement = replaceString_.value_or(QString());
+    p->empty_query = query.isEmpty();
+    if (!p->empty_query) {
+        if (searchRegEx_) {
+            if (query == u".*")
+                query = QStringLiteral("^.*");
+            else if (query == u"(.*)")
+                query = QStringLiteral("^(.*)");
+            const QString nfc = normalized(query, true);
+            const QString nfd = normalized(query, false);
+            p->composed = std::make_unique<platform::Regex>(nfc, !caseSensitive_);
+            if (nfd != nfc)
+                p->decomposed = std::make_unique<platform::Regex>(nfd, !caseSensitive_);
+            p->templ = platform::RegexTemplate(p->replacement, p->composed->group_count());
+        } else {
+            p->searcher = std::make_unique<platform::CanonicalSearcher>(query, !caseSensitive_);
+        }
+    }
+    prepared_ = p;
+    return prepared_;
+}
+
+QString SearchReplaceVantler::stringByRenamingString(const QString& part, const QString&,
+                                                     quint64) const {
+    const auto p = prepared();
+    if (p->empty_query)
+        return part;
+    if (!searchRegEx_)
+        return p->searcher->replace(part, p->replacement, replaceFirstMatchOnly_);
+
+    const platform::Regex& re =
+        (p->decomposed && !is_composed(part)) ? *p->decomposed : *p->composed;
+    const auto result =
+        replaceFirstMatchOnly_ ? re.replace_first(part, p->templ) : re.replace_all(part, p->templ);
+    if (!result) {
+        qWarning().noquote() << QStringLiteral("encountered error in Find & Replace: %1")
+                                    .arg(re.error_description());
+        return part;
+    }
+    return *result;
+}
+
+std::unique_ptr<SearchReplaceVantler>
+Vantler::vantlerForReplacingString(const QString& searchString, const QString& withString,
+                                   bool isCaseSensitive) {
+    auto v = std::make_unique<SearchReplaceVantler>();
+    v->setSearchString(searchString.isNull() ? std::nullopt : std::optional<QString>(searchString));
+    v->setReplaceString(withString.isNull() ? std::nullopt : std::optional<QString>(withString));
+    v->setCaseSensitive(isCaseSensitive);
+    v->setSearchRegEx(false);
+    return v;
+}
+
+std::unique_ptr<SearchReplaceVantler> Vantler::vantlerForReplacingRegex(const QString& pattern,
+                                                                        const QString& withString,
+                                                                        bool isCaseSensitive) {
+    auto v = std::make_unique<SearchReplaceVantler>();
+    v->setSearchString(pattern.isNull() ? std::nullopt : std::optional<QString>(pattern));
+    v->setReplaceString(withString.isNull() ? std::nullopt : std::optional<QString>(withString));
+    v->setCaseSensitive(isCaseSensitive);
+    v->setSearchRegEx(true);
+    return v;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Replaces text in one part of a name, as plain text (canonically equivalent text matches,
+// optionally ignoring case) or through a regular expression with a replacement template.
+// What a search needs (the compiled pattern, the search key) is prepared once per transform,
+// on first use, and shared by every name and thread.
+#include "app/core/vantler.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class SearchReplaceVantler : public Vantler {
+public:
+    SearchReplaceVantler() = default;
+    ~SearchReplaceVantler() override;
+
+    std::optional<QString> searchString() const { return searchString_; }
+    void setSearchString(const std::optional<QString>& s);
+    // Nothing counts as the empty string.
+    std::optional<QString> replaceString() const { return replaceString_; }
+    void setReplaceString(const std::optional<QString>& s);
+    bool caseSensitive() const { return caseSensitive_; }
+    void setCaseSensitive(bool on);
+    bool replaceFirstMatchOnly() const { return replaceFirstMatchOnly_; }
+    void setReplaceFirstMatchOnly(bool on);
+    bool searchRegEx() const { return searchRegEx_; }
+    void setSearchRegEx(bool on);
+
+    QString stringByRenamingString(const QString& part, const QString& path,
+                                   quint64 index) const override;
+
+private:
+    struct Prepared;
+    std::shared_ptr<const Prepared> prepared() const;
+    void invalidate();
+
+    std::optional<QString> searchString_;
+    std::optional<QString> replaceString_;
+    bool caseSensitive_ = false;
+    bool replaceFirstMatchOnly_ = false;
+    bool searchRegEx_ = false;
+
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const Prepared> prepared_;
+};

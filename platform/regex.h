@@ -1,0 +1,92 @@
+#pragma once
+// Regular expressions in ICU syntax over QString's UTF-16, with replacement templates ($0 the
+// whole match, $1… the groups, a backslash makes the next character literal), a replace-first
+// confined to the first match's range, and time and stack limits so that a pattern from outside
+// cannot freeze the program. A compiled Regex is immutable and may be used from any thread; a
+// pattern that once ran out of time is treated from then on like one that does not compile.
+#include <QString>
+#include <QStringView>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+class RegexMatcher;
+U_NAMESPACE_END
+
+namespace platform {
+
+class Regex;
+
+// A parsed replacement template.
+class RegexTemplate {
+public:
+    RegexTemplate() = default;
+    // Parses `text` for a pattern with `group_count` capture groups.
+    RegexTemplate(const QString& text, int group_count);
+
+    // Escapes `text` so that it stands for itself in a template.
+    static QString escaped(const QString& text);
+
+    bool is_literal() const {
+        return segments_.size() <= 1 && (segments_.empty() || segments_[0].group < 0);
+    }
+
+private:
+    friend class Regex;
+    struct Segment {
+        QString literal; // used when group < 0
+        int group = -1;
+    };
+    std::vector<Segment> segments_;
+};
+
+class Regex {
+public:
+    // Roughly milliseconds of matching per subject before a match gives up.
+    static constexpr int kTimeLimit = 200;
+    static constexpr int kStackLimitBytes = 4 * 1024 * 1024;
+
+    Regex(const QString& pattern, bool case_insensitive);
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+
+    const QString& pattern() const { return pattern_; }
+    // False when the pattern does not compile, or once a match ran out of time or stack.
+    bool is_usable() const { return compiled_ && !exhausted_.load(std::memory_order_relaxed); }
+    bool compiles() const { return compiled_ != nullptr; }
+    // What went wrong: the compile error, or the time-out.
+    QString error_description() const;
+    int group_count() const { return group_count_; }
+
+    // The subject with every match replaced; nothing when the pattern is unusable or a match
+    // failed (the failure then is in error_description()).
+    std::optional<QString> replace_all(const QString& subject, const RegexTemplate& templ) const;
+    // The first match and the matches a search confined to its range finds, replaced (an empty
+    // first match is replaced alone). Without a match the subject comes back unchanged.
+    std::optional<QString> replace_first(const QString& subject, const RegexTemplate& templ) const;
+    // Whether the pattern matches anywhere in the subject; nothing when it failed.
+    std::optional<bool> search(const QString& subject) const;
+
+private:
+    struct MatcherLease;
+    icu::RegexMatcher* matcher() const;
+    bool note_failure(int status) const;
+    void expand(const RegexTemplate& templ, const icu::RegexMatcher& m, QStringView subject,
+                QString& out) const;
+
+    QString pattern_;
+    std::shared_ptr<const icu::RegexPattern> compiled_;
+    quint64 id_ = 0;
+    int group_count_ = 0;
+    QString compile_error_;
+    mutable std::atomic<bool> exhausted_{false};
+};
+
+} // namespace platform

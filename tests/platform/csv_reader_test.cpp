@@ -1,0 +1,126 @@
+#include "platform/csv_reader.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using platform::CsvReader;
+
+namespace {
+
+CsvReader::Result parse(const QByteArray& bytes, bool keys = false) {
+    CsvReader::Options o;
+    o.first_line_as_keys = keys;
+    return CsvReader::read_data(bytes, o);
+}
+
+TEST(CsvReader, FieldsAreRawTextAndBlankLinesAreSkipped) {
+    const auto r = parse("a.txt,b.txt\r\n\r\n\nc.txt, d.txt ,\"e,f\"\n\"q\"\"x\"\n");
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(r.rows[0], (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(r.rows[1], (QStringList{"c.txt", " d.txt ", "\"e,f\""}));
+    EXPECT_EQ(r.rows[2], (QStringList{"\"q\"\"x\""}));
+}
+
+TEST(CsvReader, QuotedFieldsMayHoldLineBreaks) {
+    const auto r = parse("\"a\nb\",c");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rows.value(0), (QStringList{"\"a\nb\"", "c"}));
+}
+
+TEST(CsvReader, TrailingCommaGivesAnEmptyField) {
+    EXPECT_EQ(parse("a.txt,\n").rows.value(0), (QStringList{"a.txt", ""}));
+    EXPECT_EQ(parse("a.txt,").rows.value(0), (QStringList{"a.txt", ""}));
+}
+
+TEST(CsvReader, MalformedFilesYieldNoRows) {
+    for (const QByteArray& bytes : {QByteArray("\"a\"x,b\n"), QByteArray("\"open,b\n")}) {
+        const auto r = parse(bytes);
+        EXPECT_FALSE(r.ok) << bytes.toStdString();
+        EXPECT_TRUE(r.rows.isEmpty());
+    }
+}
+
+TEST(CsvReader, HeaderKeysAndFieldCounts) {
+    auto r = parse("Old,New\na.txt,b.txt\n", true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.keys, (QStringList{"Old", "New"}));
+    EXPECT_EQ(r.rows, (QList<QStringList>{{"a.txt", "b.txt"}}));
+    r = parse("Old,New\na.txt,b.txt\nc.txt\n", true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.rows.isEmpty());
+    // Without keys the counts may differ.
+    EXPECT_TRUE(parse("Old,New\na.txt,b.txt\nc.txt\n").ok);
+}
+
+struct EncodingCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
+class Encodings : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Encodings, DecodeByMarkOrContent) {
+    EXPECT_EQ(CsvReader::decode(GetParam().bytes), GetParam().expected) << GetParam().name;
+}
+
+const QString kCafe = QString::fromUtf8("caf\xC3\xA9");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Encodings,
+    ::testing::Values(EncodingCase{"utf8 bom",
+                                   QByteArray("\xEF\xBB\xBF"
+                                              "caf\xC3\xA9"),
+                                   kCafe},
+                      EncodingCase{"utf8", QByteArray("caf\xC3\xA9"), kCafe},
+                      EncodingCase{"utf16le",
+                                   QByteArray("\xFF\xFE"
+                                              "c\0a\0f\0\xE9\0",
+                                              10),
+                                   kCafe},
+                      EncodingCase{"utf16be", QByteArray("\xFE\xFF\0c\0a\0f\0\xE9", 10), kCafe},
+                      EncodingCase{"utf32le",
+                                   QByteArray("\xFF\xFE\0\0"
+                                              "c\0\0\0"
+                                              "a\0\0\0",
+                                              12),
+                                   "ca"},
+                      EncodingCase{"utf32be", QByteArray("\0\0\xFE\xFF\0\0\0c", 8), "c"},
+                      EncodingCase{"mac roman", QByteArray("caf\x8E"), kCafe}));
+
+TEST(CsvReader, MacRomanFallbackIsLogged) {
+    LogCapture log;
+    CsvReader::decode(QByteArray("\x8E"));
+    EXPECT_TRUE(log.lines().contains("unable to determine stream encoding; assuming MacOSRoman"));
+}
+
+TEST(CsvReader, AUtf8CharacterCutAtThe512thByteStillReadsAsUtf8) {
+    QByteArray bytes(511, 'a');
+    bytes += "\xC3\xA9";
+    EXPECT_EQ(CsvReader::decode(bytes), QString(511, u'a') + QChar(0xE9));
+}
+
+TEST(CsvReader, ReadsOnlyRegularFiles) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pairs.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto r = CsvReader::read_file(fifo, {});
+    EXPECT_FALSE(r.ok); // returns at once instead of waiting for a writer
+    EXPECT_FALSE(CsvReader::read_file(dir.path(), {}).ok);
+    EXPECT_FALSE(CsvReader::read_file(dir.filePath("missing.csv"), {}).ok);
+
+    const QString file = dir.filePath("ok.csv");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a,b\n");
+    f.close();
+    EXPECT_EQ(CsvReader::read_file(file, {}).rows.value(0), (QStringList{"a", "b"}));
+}
+
+} // namespace

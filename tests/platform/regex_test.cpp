@@ -1,0 +1,125 @@
+#include "platform/regex.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using platform::Regex;
+using platform::RegexTemplate;
+
+namespace {
+
+QString replace_all(const QString& subject, const QString& pattern, const QString& templ,
+                    bool ci = false) {
+    Regex re(pattern, ci);
+    EXPECT_TRUE(re.compiles()) << re.error_description().toStdString();
+    return re.replace_all(subject, RegexTemplate(templ, re.group_count())).value_or("<failed>");
+}
+
+QString replace_first(const QString& subject, const QString& pattern, const QString& templ) {
+    Regex re(pattern, false);
+    return re.replace_first(subject, RegexTemplate(templ, re.group_count())).value_or("<failed>");
+}
+
+struct TemplateCase {
+    const char* pattern;
+    const char* templ;
+    const char* subject;
+    const char* expected;
+};
+
+class Templates : public ::testing::TestWithParam<TemplateCase> {};
+
+TEST_P(Templates, ExpandLikeThePlatform) {
+    const auto& c = GetParam();
+    EXPECT_EQ(replace_all(QString::fromUtf8(c.subject), QString::fromUtf8(c.pattern),
+                          QString::fromUtf8(c.templ)),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Templates,
+    ::testing::Values(TemplateCase{"(\\w+)-(\\w+)", "$2-$1", "foo-bar", "bar-foo"},
+                      TemplateCase{"b", "[$0]", "abc", "a[b]c"},
+                      // $12 with two groups is group 1 followed by the digit 2.
+                      TemplateCase{"(a)(b)", "$12", "ab", "a2"},
+                      TemplateCase{"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", "$12", "abcdefghijkl",
+                                   "l"},
+                      // A group that does not exist gives nothing.
+                      TemplateCase{"(a)", "<$3>", "a", "<>"}, TemplateCase{"a", "\\$1", "a", "$1"},
+                      TemplateCase{"a", "\\\\", "a", "\\"}, TemplateCase{"a", "$x", "a", "$x"},
+                      TemplateCase{"a", "$", "a", "$"},
+                      // An unmatched optional group gives nothing.
+                      TemplateCase{"(x)?a", "[$1]", "a", "[]"},
+                      TemplateCase{".*", "x", "abc", "xx"}, TemplateCase{"^.*", "x", "abc", "x"},
+                      TemplateCase{"(\\w+)_(\\d+)", "$2-$1", "IMG_0001 x", "0001-IMG x"}));
+
+TEST(Regex, CaseInsensitiveOption) {
+    EXPECT_EQ(replace_all("abc", "ABC", "x", true), QStringLiteral("x"));
+    EXPECT_EQ(replace_all("abc", "ABC", "x", false), QStringLiteral("abc"));
+}
+
+TEST(Regex, ReplaceFirstIsConfinedToTheFirstMatch) {
+    EXPECT_EQ(replace_first("abab", "b", "x"), QStringLiteral("axab"));
+    // The first match and the empty match at its end.
+    EXPECT_EQ(replace_first("12ab", "\\d*", "x"), QStringLiteral("xxab"));
+    EXPECT_EQ(replace_first("abc", "z", "x"), QStringLiteral("abc"));
+    // The range's ends count as the ends of the text.
+    EXPECT_EQ(replace_first("ab-cd", "\\w+$|\\w+", "x"), QStringLiteral("x-cd"));
+}
+
+TEST(Regex, AnEmptyFirstMatchIsReplacedAlone) {
+    EXPECT_EQ(replace_first("abc", "(?=b)", "x"), QStringLiteral("axbc"));
+    EXPECT_EQ(replace_first("abc", "z?", "x"), QStringLiteral("xabc"));
+}
+
+TEST(Regex, APatternThatDoesNotCompileReportsItsError) {
+    Regex re(QStringLiteral("("), false);
+    EXPECT_FALSE(re.compiles());
+    EXPECT_FALSE(re.is_usable());
+    EXPECT_TRUE(re.error_description().contains("U_REGEX"));
+    EXPECT_FALSE(re.replace_all("abc", RegexTemplate("x", 0)).has_value());
+    EXPECT_FALSE(re.search("abc").has_value());
+}
+
+TEST(Regex, CatastrophicBacktrackingTimesOutAndStaysUnusable) {
+    Regex re(QStringLiteral("(a+)+$"), false);
+    ASSERT_TRUE(re.compiles());
+    const QString evil = QString(40, u'a') + u'!';
+    EXPECT_FALSE(re.replace_all(evil, RegexTemplate("x", 1)).has_value());
+    EXPECT_FALSE(re.is_usable());
+    EXPECT_TRUE(re.error_description().contains("TIME_OUT"));
+    // Later subjects are refused at once.
+    EXPECT_FALSE(re.search(QStringLiteral("aaa")).has_value());
+}
+
+TEST(Regex, WorksOnUtf16WithoutConversion) {
+    // An emoji is one "." but two UTF-16 units; results are QString ranges.
+    EXPECT_EQ(replace_all(QString::fromUtf8("a😀b"), ".", "[$0]"), QString::fromUtf8("[a][😀][b]"));
+}
+
+TEST(Regex, OneCompiledPatternServesSeveralThreads) {
+    Regex re(QStringLiteral("(\\d+)"), false);
+    const RegexTemplate t(QStringLiteral("<$1>"), re.group_count());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            for (int i = 0; i < 2000; ++i) {
+                const QString s = QStringLiteral("n%1x%2").arg(i).arg(k);
+                if (re.replace_all(s, t) != QStringLiteral("n<%1>x<%2>").arg(i).arg(k))
+                    ++wrong;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(RegexTemplate, EscapedTextStandsForItself) {
+    const QString typed = QStringLiteral("$1\\x$");
+    EXPECT_EQ(replace_all("a", "a", RegexTemplate::escaped(typed)), typed);
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "support/log_capture.h"
+
+namespace {
+std::mutex g_mutex;
+QStringList* g_lines = nullptr;
+} // namespace
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(g_mutex);
+    g_lines = new QStringList();
+    previous_ = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(previous_);
+    std::lock_guard lock(g_mutex);
+    delete g_lines;
+    g_lines = nullptr;
+}
+
+void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    std::lock_guard lock(g_mutex);
+    if (g_lines)
+        g_lines->append(msg);
+}
+
+QStringList LogCapture::lines() const {
+    std::lock_guard lock(g_mutex);
+    return g_lines ? *g_lines : QStringList();
+}
+
+bool LogCapture::contains(const QString& text) const {
+    for (const QString& l : lines())
+        if (l.contains(text))
+            return true;
+    return false;
+}

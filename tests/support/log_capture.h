@@ -1,0 +1,22 @@
+#pragma once
+// Collects the warnings written while it lives, so tests can check the exact log lines.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <mutex>
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines() const;
+    bool contains(const QString& text) const;
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg);
+    QtMessageHandler previous_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Readable test failure messages for Qt values.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
