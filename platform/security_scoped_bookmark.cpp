@@ -56,7 +56,11 @@ std::optional<QByteArray> bookmark_data_for_url(const QUrl& url, QString* error)
 
 QString path_from_bookmark_data(const QByteArray& data) {
     const QJsonDocument doc = QJsonDocument::fromJson(data);
-    if (!doc.isObject() || doc.object().value(QStringLiteral("v")).toInt() != kFormat)
+    if (!doc.isObject())
+        return QString();
+    // Data written without a format number is of the first format.
+    const QJsonValue format = doc.object().value(QStringLiteral("v"));
+    if (!format.isUndefined() && format.toInt() != kFormat)
         return QString();
     return doc.object().value(QStringLiteral("path")).toString();
 }

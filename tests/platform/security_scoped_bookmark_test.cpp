@@ -49,6 +49,9 @@ TEST(Bookmark, NothingToBookmarkAndNoBookmarkData) {
     EXPECT_FALSE(platform::url_by_resolving_bookmark_data("garbage"));
     EXPECT_FALSE(platform::url_by_resolving_bookmark_data(R"({"v":1,"path":"relative/x"})"));
     EXPECT_TRUE(platform::path_from_bookmark_data("garbage").isEmpty());
+    EXPECT_TRUE(platform::path_from_bookmark_data(R"({"v":2,"path":"/x"})").isEmpty());
+    // Data without a format number reads as the first format.
+    EXPECT_EQ(platform::path_from_bookmark_data(R"({"path":"/x","dev":"1","ino":"2"})"), QStringLiteral("/x"));
 }
 
 TEST(Bookmark, AccessIsCountedPerUrl) {
