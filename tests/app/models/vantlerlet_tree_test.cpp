@@ -326,4 +326,16 @@ TEST_F(VantlerletTree, IconRewritesTheOlderItemSpelling) {
     EXPECT_EQ(item->to_h()["icon_name"], "musicItem_oldItem");
     const auto none = VantlerletItem::create("y", {}, nullptr, QString());
     EXPECT_TRUE(none->icon().isNull());
+    EXPECT_TRUE(item->icon().isNull()); // no such image
+
+    // Every icon name the factory presets and the defaults use has an image.
+    for (const char* name : {"music_group", "image_group", "generic_group", "cube_group",
+                             "cubeItem", "musicItem", "imageItem", "movieItem", "genericItem"}) {
+        const QIcon icon = vantlerlet_icon_named(QString::fromLatin1(name));
+        EXPECT_FALSE(icon.isNull()) << name;
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name;
+    }
+    const auto legacy = VantlerletItem::create("z", {}, nullptr, "music_item");
+    EXPECT_FALSE(legacy->icon().isNull());
+    EXPECT_EQ(legacy->icon_name(), QStringLiteral("musicItem"));
 }
