@@ -3,6 +3,7 @@
 #include "app/layouts/layout_helpers.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/views/progress_segmented_control.h"
 #include "platform/localized_string.h"
 
 #include <QAction>
@@ -32,12 +33,9 @@ ToolbarController::ToolbarController(QMainWindow* window) {
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
-    status_label_ = new QLabel(localized("No files added"), toolbar_);
-    status_label_->setObjectName(QStringLiteral("status_item"));
-    status_label_->setAlignment(Qt::AlignCenter);
-    status_label_->setMinimumWidth(320);
-    status_label_->setFrameShape(QFrame::StyledPanel);
-    toolbar_->addWidget(status_label_);
+    status_control_ = new ProgressSegmentedControl(toolbar_);
+    status_control_->label()->setText(localized("No files added"));
+    toolbar_->addWidget(status_control_);
     auto* spacer2 = new QWidget(toolbar_);
     spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer2);
@@ -51,7 +49,11 @@ ToolbarController::~ToolbarController() {
 }
 
 QWidget* ToolbarController::status_item() const {
-    return status_label_;
+    return status_control_;
+}
+
+QLabel* ToolbarController::status_label() const {
+    return status_control_ ? status_control_->label() : nullptr;
 }
 
 void ToolbarController::chain_toggled(const Notification& notification) {
