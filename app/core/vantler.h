@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum VTFilePart : long {
@@ -41,6 +42,13 @@ public:
     // The hook: the new text of `part`. The base returns it unchanged.
     virtual QString stringByRenamingString(const QString& part, const QString& path,
                                            quint64 index) const;
+
+    // The hook as the split step calls it: on a view of the part, giving nothing when the part
+    // stays as it is, so an unchanged name costs no copies. The default hands a copy of the
+    // part to stringByRenamingString; a subclass overrides one of the two (a subclass that
+    // overrides this one implements stringByRenamingString through it).
+    virtual std::optional<QString> renamePart(QStringView part, const QString& path,
+                                              quint64 index) const;
 
     // Class factories; each makes a new transform that the caller owns and then sets filePart.
     static std::unique_ptr<ChainVantler> vantlerByChainingVantlers(VantlerList vantlers);

@@ -30,6 +30,8 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const QString& path,
+                                      quint64 index) const override;
 
 private:
     struct Prepared;
