@@ -498,10 +498,29 @@ void VTFileRepository::reinsertFileDetails(
     register_undo([this, records] { removeAddedFileDetails(records); });
 }
 
+// One pass, one undo step: taking the records out one at a time (and putting them back one at a
+// time on redo, each found by a search of the whole list) would cost the square of the list.
 void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
-    std::lock_guard lock(mutex_);
-    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
-        removeFileDetailsAtIndex(*it);
+    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        if (indexes.empty())
+            return;
+        std::vector<VTFileWrapperPtr> kept;
+        kept.reserve(filesArray_.size());
+        auto next = indexes.begin();
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            if (next != indexes.end() && *next == i) {
+                removed.emplace_back(i, filesArray_[i]);
+                ++next;
+            } else {
+                kept.push_back(filesArray_[i]);
+            }
+        }
+        filesArray_ = std::move(kept);
+    }
+    if (!removed.empty())
+        register_undo([this, removed] { reinsertFileDetails(removed); });
 }
 
 void VTFileRepository::appendFileDetails(const VTFileWrapperPtr& file) {

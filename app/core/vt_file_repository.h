@@ -125,6 +125,7 @@ public:
     void addFileDetails(const VTFileWrapperPtr& file, std::size_t index);
     void removeFileDetails(const VTFileWrapperPtr& file);
     void removeFileDetailsAtIndex(std::size_t index);
+    // Removes the records at the indexes (the caller holds the lock) as one undo step.
     void synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes);
     void appendFileDetails(const VTFileWrapperPtr& file);
 
