@@ -1,29 +1,431 @@
 #include "app/controllers/file_repo_controller.h"
 
-#include "app/core/vt_file_repository.h"
+#include "app/controllers/file_controller.h"
+#include "app/controllers/progress_controller.h"
+#include "app/controllers/rename_controller.h"
+#include "app/controllers/status_bar_controller.h"
+#include "app/lib/constants.h"
+#include "app/lib/thread_helpers.h"
+#include "app/lib/undo_manager.h"
+#include "app/models/central_operation_queue.h"
+#include "app/models/sandbox_authenticator.h"
+#include "platform/undo_manager.h"
+#include "platform/user_defaults.h"
 
-namespace {
-VTFileWrapperPtr find_loaded(const QString& path) {
-    for (const auto& f : VTFileRepository::sharedFileRepository().files())
-        if (f->filePath() == path)
-            return f;
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QSysInfo>
+
+int FileRepoController::single_folder_mode_for_response(int response) {
+    switch (response) {
+    case 1000:
+        return VTFileRepository::VTSingleFolderAddContentRecursively;
+    case 1001:
+        return VTFileRepository::VTSingleFolderAddContent;
+    default:
+        return VTFileRepository::VTSingleFolderAddFolderOnly;
+    }
+}
+
+void FileRepoController::startup(Document& document) {
+    document_.store(&document);
+    VTFileRepository& repo = file_repo();
+    repo.setUndoManager(&UndoManager::undo_manager());
+    repo.setDelegate(this);
+    repo.addObserver(this);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        application_did_become_active();
+                });
+    }
+    listen_for_notification(RenameController::FilesDoneRenamingNotification,
+                            &FileRepoController::remove_duplicates);
+    icon_loader_ = std::make_unique<AsyncIconLoader>(this);
+    number_of_loaded_icons_ = 0;
+    number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
+}
+
+void FileRepoController::set_prompts(FileRepoPrompts* prompts) {
+    prompts_.store(prompts);
+}
+
+// --- adding ---------------------------------------------------------------------------------
+
+bool FileRepoController::shift_held() const {
+    const int forced = shift_for_testing_.load();
+    if (forced >= 0)
+        return forced == 1;
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+void FileRepoController::set_shift_held_for_testing(std::optional<bool> held) {
+    shift_for_testing_.store(held ? int(*held) : -1);
+}
+
+void FileRepoController::add_files(const QList<QUrl>& urls) {
+    if (urls.isEmpty())
+        return;
+    const QVariant auto_clear_value =
+        platform::UserDefaults::standard().object_for_key(Constants::PrefsAutoClearList);
+    const bool auto_clear =
+        auto_clear_value.metaType().id() == QMetaType::Bool && auto_clear_value.toBool();
+    // Shift inverts the setting for this one add.
+    if (auto_clear != shift_held()) {
+        platform::UndoManager& um = UndoManager::undo_manager();
+        um.begin_undo_grouping();
+        ThreadHelpers::perform_on_main_thread_and_wait([this] { file_repo().removeAll(); });
+        um.end_undo_grouping();
+    }
+
+    const VTFileWrapperPtr first = VTFileWrapper::fileWrapperWithPath(urls.first().toLocalFile());
+    if (urls.size() == 1 && first->isFolder() && !first->isPackage()) {
+        const QUrl folder = first->URL();
+        if (FileRepoPrompts* prompts = prompts_.load()) {
+            prompts->ask_single_folder_mode(
+                [this, folder](int mode) { async_add_files_with_mode({folder}, mode); });
+        } else {
+            async_add_files_with_mode({folder}, VTFileRepository::VTSingleFolderAddFolderOnly);
+        }
+        return;
+    }
+    async_add_files_with_mode(urls, VTFileRepository::VTSingleFolderAddFolderOnly);
+}
+
+void FileRepoController::enqueue(std::function<void()> block) {
+    CentralOperationQueue::instance().launch_operation(std::move(block));
+}
+
+void FileRepoController::async_add_files_with_mode(const QList<QUrl>& urls, int mode) {
+    enqueue([this, urls, mode] {
+        file_repo().addFiles(urls, mode);
+        post_notification(FileAmountChangedNotification,
+                          QVariant::fromValue(qulonglong(urls.size())));
+    });
+}
+
+void FileRepoController::prompt_to_add_files() {
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        FileRepoPrompts* prompts = prompts_.load();
+        if (!prompts)
+            return;
+        prompts->choose_files_to_add([this](const QList<QUrl>& urls) {
+            if (!urls.isEmpty())
+                add_files(urls);
+        });
+    });
+}
+
+// --- removing, moving, sorting --------------------------------------------------------------
+
+void FileRepoController::remove_files_at_indexes(const VTIndexSet& indexes) {
+    platform::UndoManager& um = UndoManager::undo_manager();
+    um.begin_undo_grouping();
+    file_repo().removeFileDetailsAtIndexes(indexes);
+    um.end_undo_grouping();
+    post_notification(FileAmountChangedNotification, QVariant::fromValue(qulonglong(file_count())));
+}
+
+void FileRepoController::remove_all_files() {
+    platform::UndoManager& um = UndoManager::undo_manager();
+    um.begin_undo_grouping();
+    file_repo().removeAll();
+    um.end_undo_grouping();
+    post_notification(FileAmountChangedNotification, QVariant::fromValue(qulonglong(file_count())));
+}
+
+void FileRepoController::remove_unaffected_files() {
+    VTIndexSet indexes;
+    const std::vector<VTFileWrapperPtr> unaffected = unaffected_files();
+    if (!unaffected.empty()) {
+        const std::vector<VTFileWrapperPtr> all = files();
+        for (const auto& record : unaffected) {
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (all[i]->isEqual(*record)) {
+                    indexes.insert(i);
+                    break;
+                }
+            }
+        }
+    }
+    remove_files_at_indexes(indexes);
+}
+
+void FileRepoController::move_files_at_indexes(const VTIndexSet& indexes, std::size_t to_index) {
+    file_repo().moveFilesAtIndexes(indexes, to_index);
+    clear_new_names();
+}
+
+void FileRepoController::sort_with_descriptor(const VTSortDescriptor& descriptor) {
+    file_repo().sortUsingDescriptors({descriptor});
+}
+
+// --- previews -------------------------------------------------------------------------------
+
+void FileRepoController::refresh() {
+    file_repo().refreshNewNames();
+}
+
+void FileRepoController::refresh_new_name(const VTFileWrapperPtr& file, std::size_t at_index) {
+    file_repo().refreshNewNameForFileDetails(file, at_index);
+}
+
+void FileRepoController::refresh_new_name(const VTFileWrapperPtr& file) {
+    if (const auto index = file_repo().indexOfFile(*file))
+        refresh_new_name(file, *index);
+}
+
+void FileRepoController::clear_new_names() {
+    file_repo().clearNewNames();
+}
+
+std::vector<VTFileWrapperPtr> FileRepoController::files() {
+    return file_repo().files();
+}
+
+unsigned long FileRepoController::file_count() {
+    return file_repo().fileCount();
+}
+
+VTFileWrapperPtr FileRepoController::file_at_index(std::size_t index) {
+    return file_repo().fileAtIndex(index);
+}
+
+std::vector<VTFileWrapperPtr> FileRepoController::unaffected_files() {
+    std::vector<VTFileWrapperPtr> result;
+    for (const auto& record : files())
+        if (record->destinationName() == std::optional<QString>(record->name()))
+            result.push_back(record);
+    return result;
+}
+
+std::vector<VTFileWrapperPtr> FileRepoController::files_to_be_renamed() {
+    refresh();
+    std::vector<VTFileWrapperPtr> result;
+    for (const auto& record : files())
+        if (record->destinationName() != std::optional<QString>(record->name()))
+            result.push_back(record);
+    return result;
+}
+
+void FileRepoController::prepare_files_for_rename(const std::vector<VTFileWrapperPtr>& files,
+                                                  const VantlerPtr& vantler) {
+    file_repo().prepareFilesForRename(files, vantler);
+}
+
+// --- the tag cache by path ------------------------------------------------------------------
+
+std::shared_ptr<const FileRepoController::PathIndex> FileRepoController::path_index() const {
+    std::lock_guard lock(paths_mutex_);
+    return paths_stale_ ? nullptr : paths_;
+}
+
+// The path list is replaced whole, so a reader on another thread keeps a complete list.
+std::shared_ptr<const FileRepoController::PathIndex> FileRepoController::rebuild_paths() {
+    auto index = std::make_shared<PathIndex>();
+    const std::vector<VTFileWrapperPtr> all = files();
+    index->paths.reserve(qsizetype(all.size()));
+    for (const auto& record : all)
+        index->paths.append(record->filePath());
+    // Walking backwards leaves each repeated path at its first position.
+    index->first_position.reserve(qsizetype(all.size()));
+    for (qsizetype i = index->paths.size() - 1; i >= 0; --i)
+        index->first_position.insert(index->paths[i], i);
+    std::lock_guard lock(paths_mutex_);
+    paths_ = index;
+    paths_stale_ = false;
+    return index;
+}
+
+QStringList FileRepoController::paths() {
+    std::shared_ptr<const PathIndex> index = path_index();
+    return (index ? index : rebuild_paths())->paths;
+}
+
+VTFileWrapperPtr FileRepoController::loaded_file_at_path(const QString& path) {
+    std::shared_ptr<const PathIndex> index = path_index();
+    if (!index || index->paths.size() != qsizetype(file_count()))
+        index = rebuild_paths();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = index->first_position.constFind(path);
+        if (it == index->first_position.constEnd())
+            return nullptr;
+        // The list may have changed since the last rebuild; never hand out another file's
+        // record for this path.
+        VTFileWrapperPtr record = file_repo().fileAtIndex(std::size_t(*it));
+        if (record && record->filePath() == path)
+            return record;
+        index = rebuild_paths();
+    }
     return nullptr;
 }
-} // namespace
 
 std::optional<QVariantMap>
 FileRepoController::metadata_for_file_wrapper_at_path(const QString& path) {
-    if (auto f = find_loaded(path))
-        return f->metadata();
+    if (VTFileWrapperPtr record = loaded_file_at_path(path))
+        return record->metadata();
     return std::nullopt;
 }
 
 std::optional<QVariantMap>
 FileRepoController::set_metadata_for_file_wrapper_at_path(const QString& path,
                                                           const QVariantMap& metadata) {
-    if (auto f = find_loaded(path)) {
-        f->setMetadata(metadata);
+    if (VTFileWrapperPtr record = loaded_file_at_path(path)) {
+        record->setMetadata(metadata);
         return metadata;
     }
     return std::nullopt;
+}
+
+// --- icons and observers --------------------------------------------------------------------
+
+void FileRepoController::async_load_icon_for_file(const VTFileWrapperPtr& file) {
+    if (icon_loader_ && file)
+        icon_loader_->load_icon_for_file(file->URL(), file);
+}
+
+void FileRepoController::register_file_observer(VTFilesObserver* observer) {
+    file_repo().addObserver(observer);
+}
+
+std::optional<int> FileRepoController::progress_count() const {
+    const int count = progress_count_.load();
+    return count < 0 ? std::nullopt : std::optional<int>(count);
+}
+
+// --- repository delegate --------------------------------------------------------------------
+
+// Without a sandbox a folder the user picked needs no stored authorisation: access is granted
+// at once, so there is nothing to remember for later launches.
+void FileRepoController::willAddPermanentNewFile(const QUrl&) {}
+
+void FileRepoController::willAccess(const QUrl& url, bool authorized) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl target = authorized ? url : authenticator.authorizedBookmarkURLForURL(url);
+    if (!target.isEmpty())
+        authenticator.startAccessingURL(target);
+}
+
+void FileRepoController::willStopAccessing(const QUrl& url, bool authorized) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl target = authorized ? url : authenticator.authorizedBookmarkURLForURL(url);
+    if (!target.isEmpty())
+        authenticator.stopAccessingURL(target);
+}
+
+void FileRepoController::willScanFilesToAdd() {}
+
+void FileRepoController::willAddFiles(unsigned long count) {
+    progress_count_ = 0;
+    FileController::instance().show_file_table();
+    ProgressController::instance().start_progress_with_max_value(double(count));
+    StatusBarController::instance().adding_files_update();
+}
+
+void FileRepoController::willAddFile() {
+    if (++progress_count_ == PROGRESS_COUNT_REFRESH) {
+        progress_count_ = 0;
+        ProgressController::instance().increment(PROGRESS_COUNT_REFRESH);
+    }
+}
+
+void FileRepoController::didAddFiles() {
+    ProgressController::instance().stop_progress();
+    clear_new_names();
+}
+
+void FileRepoController::didSkipMountedVolumePath() {
+    ThreadHelpers::perform_on_main_thread_without_waiting(
+        [this] { show_mounted_volume_paths_skipped_alert(); });
+}
+
+void FileRepoController::filesWillBeTrimmed() {
+    FileController::instance().deselect_files();
+}
+
+QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigned long index) {
+    return RenameController::instance().new_name_for_file(file, index);
+}
+
+QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
+                                           const VantlerPtr& vantler) {
+    return RenameController::instance().new_name_for_file(file, index, vantler);
+}
+
+// The path list is rebuilt from the updated list at its next use rather than at once: an add or
+// an icon refresh announces several updates in a row, and most pass without a tag lookup.
+void FileRepoController::filesDidUpdate(VTFileRepository&) {
+    {
+        std::lock_guard lock(paths_mutex_);
+        paths_stale_ = true;
+    }
+    post_notification(FilesWillBeRenamedNotification);
+}
+
+// --- thumbnails -----------------------------------------------------------------------------
+
+bool FileRepoController::all_icons_loaded() {
+    bool all = true;
+    file_repo().withFilesLocked([&](const std::vector<VTFileWrapperPtr>& list) {
+        for (const auto& record : list)
+            if (!record->hasIcon()) {
+                all = false;
+                return;
+            }
+    });
+    return all;
+}
+
+void FileRepoController::didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) {
+    const int loaded = ++number_of_loaded_icons_;
+    if (file)
+        file->setIcon(icon);
+    if (all_icons_loaded()) {
+        number_of_loaded_icons_ = 0;
+        clear_new_names();
+    } else if (loaded % number_of_loaded_icons_after_which_to_refresh_ui_ == 0) {
+        clear_new_names();
+    }
+}
+
+// --- vanished files, duplicates, notices ----------------------------------------------------
+
+void FileRepoController::application_did_become_active() {
+    async_trim_nonexistent_files();
+}
+
+void FileRepoController::async_trim_nonexistent_files() {
+    const unsigned long removed = file_repo().removeNoLongerExistingFiles();
+    post_notification(FileAmountChangedNotification, QVariant::fromValue(qulonglong(file_count())));
+    const QVariant suppressed =
+        platform::UserDefaults::standard().object_for_key(Constants::VTSuppressWarnFilesRemoved);
+    if (removed > 0 && !(suppressed.metaType().id() == QMetaType::Bool && suppressed.toBool())) {
+        show_info_alert(
+            tr("Some files are no longer available and have been removed from the list."),
+            tr("This may have been caused if you deleted or renamed files outside of Vantler."),
+            Constants::VTSuppressWarnFilesRemoved);
+    }
+}
+
+void FileRepoController::remove_duplicates(const Notification&) {
+    file_repo().removeDuplicates();
+    post_notification(FileAmountChangedNotification, QVariant::fromValue(qulonglong(file_count())));
+}
+
+void FileRepoController::show_mounted_volume_paths_skipped_alert() {
+    show_info_alert(
+        tr("Disks cannot be renamed with Vantler"),
+        tr("Please use the disk tool of %1 to rename disks.").arg(QSysInfo::prettyProductName()));
+}
+
+void FileRepoController::show_info_alert(const QString& message, const QString& informative_text,
+                                         const QString& suppression_key) {
+    ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        if (FileRepoPrompts* prompts = prompts_.load())
+            prompts->show_info_alert(message, informative_text, suppression_key);
+        else
+            qInfo().noquote() << message << informative_text;
+    });
 }

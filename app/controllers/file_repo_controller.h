@@ -1,24 +1,164 @@
 #pragma once
-// The controller of the loaded-file list.
-// (First form: the metadata slot lookup; the file list grows it into the full controller.)
+// The application-side owner of the list of loaded files: how files are added (clearing first,
+// the single-folder question, the hand-over to the serial queue), undoable removals with the
+// file-count announcement, moves and sorts, the lazy previews, the per-file tag cache by path
+// and the thumbnails. It is also the repository's delegate and first observer and the icon
+// loader's delegate.
+#include "app/core/vantler.h"
+#include "app/core/vt_file_repository.h"
+#include "app/core/vt_file_wrapper.h"
+#include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
+#include "app/models/async_icon_loader.h"
 
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
-class FileRepoController : public Singleton<FileRepoController> {
+class Document;
+
+// The questions and notices the controller puts to the user, shown on the main window by the
+// interface side. Every call comes on the main thread; the two questions return at once and
+// answer through their completion, on the main thread.
+class FileRepoPrompts {
 public:
-    // The metadata cached for the loaded file at exactly `path`; none when the slot is empty or
-    // no loaded file has that path.
+    virtual ~FileRepoPrompts() = default;
+    // The single-folder question; answers one of VTFileRepository's single-folder modes.
+    virtual void ask_single_folder_mode(std::function<void(int mode)> completion) = 0;
+    // The open panel (several items, folders allowed, links not resolved); answers the chosen
+    // URLs, or nothing when cancelled.
+    virtual void choose_files_to_add(std::function<void(const QList<QUrl>&)> completion) = 0;
+    // An informational notice; with a suppression key, a "Do not show this message again" box
+    // that stores true under that key when ticked.
+    virtual void show_info_alert(const QString& message, const QString& informative_text,
+                                 const QString& suppression_key) = 0;
+};
+
+class FileRepoController : public QObject,
+                           public Singleton<FileRepoController>,
+                           public NotifierAndListener,
+                           public VTFilesDelegate,
+                           public VTFilesObserver,
+                           public AsyncIconLoaderDelegate {
+    Q_OBJECT
+public:
+    inline static const QString FileAmountChangedNotification =
+        QStringLiteral("VTFileAmountChangedNotification");
+    inline static const QString FilesWillBeRenamedNotification =
+        QStringLiteral("VTFilesWillBeRenamedNotification");
+    inline static const QString FilesWillBeAddedNotification =
+        QStringLiteral("VTFilesWillBeAddedNotification");
+    static constexpr int PROGRESS_COUNT_REFRESH = 20;
+
+    // The single-folder question's buttons in order: "All Files Recursively", "Folder Content",
+    // "Folder Only".
+    static int single_folder_mode_for_response(int response);
+
+    void startup(Document& document);
+    // Where the questions and notices go; set by the interface side at start-up.
+    void set_prompts(FileRepoPrompts* prompts);
+
+    void add_files(const QList<QUrl>& urls);
+    void prompt_to_add_files();
+    void remove_files_at_indexes(const VTIndexSet& indexes);
+    void remove_all_files();
+    void remove_unaffected_files();
+    void move_files_at_indexes(const VTIndexSet& indexes, std::size_t to_index);
+    void sort_with_descriptor(const VTSortDescriptor& descriptor);
+    void refresh();
+    void refresh_new_name(const VTFileWrapperPtr& file, std::size_t at_index);
+    void refresh_new_name(const VTFileWrapperPtr& file);
+    void clear_new_names();
+    // A snapshot of the loaded records in list order.
+    std::vector<VTFileWrapperPtr> files();
+    unsigned long file_count();
+    // The record at list position `index` (a table row), or null past the end.
+    VTFileWrapperPtr file_at_index(std::size_t index);
+    std::vector<VTFileWrapperPtr> unaffected_files();
+    std::vector<VTFileWrapperPtr> files_to_be_renamed();
+    void prepare_files_for_rename(const std::vector<VTFileWrapperPtr>& files,
+                                  const VantlerPtr& vantler);
     std::optional<QVariantMap> metadata_for_file_wrapper_at_path(const QString& path);
-    // Stores `metadata` on the loaded file at exactly `path` and returns it; none (and nothing
-    // stored) when no loaded file has that path.
     std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
                                                                      const QVariantMap& metadata);
+    void async_load_icon_for_file(const VTFileWrapperPtr& file);
+    void register_file_observer(VTFilesObserver* observer);
+
+    // The paths of the loaded records in list order, rebuilt first when the list was updated.
+    QStringList paths();
+    std::optional<int> progress_count() const;
+
+    // Repository delegate.
+    void willAddPermanentNewFile(const QUrl& url) override;
+    void willAccess(const QUrl& url, bool authorized) override;
+    void willStopAccessing(const QUrl& url, bool authorized) override;
+    void willScanFilesToAdd() override;
+    void willAddFiles(unsigned long count) override;
+    void willAddFile() override;
+    void didAddFiles() override;
+    void didSkipMountedVolumePath() override;
+    void filesWillBeTrimmed() override;
+    QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) override;
+    QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
+                           const VantlerPtr& vantler) override;
+
+    // Repository observer.
+    void filesDidUpdate(VTFileRepository& repository) override;
+
+    // Icon loader delegate.
+    void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) override;
+
+    // Notification handlers.
+    void application_did_become_active();
+    void remove_duplicates(const Notification& notification);
+
+    // Shift state of the event being handled; none restores the real keyboard (tests).
+    void set_shift_held_for_testing(std::optional<bool> held);
 
 private:
     friend class Singleton<FileRepoController>;
     FileRepoController() = default;
+
+    struct PathIndex {
+        QStringList paths;
+        QHash<QString, qsizetype> first_position;
+    };
+
+    void enqueue(std::function<void()> block);
+    void async_add_files_with_mode(const QList<QUrl>& urls, int mode);
+    bool shift_held() const;
+    void async_trim_nonexistent_files();
+    void show_mounted_volume_paths_skipped_alert();
+    void show_info_alert(const QString& message, const QString& informative_text,
+                         const QString& suppression_key = QString());
+    bool all_icons_loaded();
+    std::shared_ptr<const PathIndex> rebuild_paths();
+    std::shared_ptr<const PathIndex> path_index() const;
+    VTFileWrapperPtr loaded_file_at_path(const QString& path);
+    VTFileRepository& file_repo() const { return VTFileRepository::sharedFileRepository(); }
+
+    std::atomic<Document*> document_{nullptr};
+    std::unique_ptr<AsyncIconLoader> icon_loader_;
+    std::atomic<int> number_of_loaded_icons_{0};
+    int number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
+    // Touched only on the serial queue while adding; -1 until the first add.
+    std::atomic<int> progress_count_{-1};
+    std::atomic<FileRepoPrompts*> prompts_{nullptr};
+    std::atomic<int> shift_for_testing_{-1};
+
+    mutable std::mutex paths_mutex_;
+    std::shared_ptr<const PathIndex> paths_ = std::make_shared<PathIndex>();
+    bool paths_stale_ = false;
 };

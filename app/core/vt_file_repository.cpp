@@ -1,8 +1,98 @@
 #include "app/core/vt_file_repository.h"
 
+#include "app/core/vt_folder_scanner.h"
+#include "platform/undo_manager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+std::mutex g_volumes_mutex;
+std::optional<QStringList> g_volumes_for_testing;
+
+QSet<QString> mounted_volume_paths() {
+    {
+        std::lock_guard lock(g_volumes_mutex);
+        if (g_volumes_for_testing)
+            return QSet<QString>(g_volumes_for_testing->begin(), g_volumes_for_testing->end());
+    }
+    QSet<QString> roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        roots.insert(QDir::cleanPath(volume.rootPath()));
+    return roots;
+}
+
+bool same_item(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Linux file systems keep the bytes a name was given, so a path is brought to its composed form
+// only when that form names the very same item; duplicates are still found by composed form.
+QString stored_path_for(const QString& path, const QString& nfc) {
+    if (nfc == path)
+        return path;
+    return same_item(nfc, path) ? nfc : path;
+}
+
+// A name that did not decode as UTF-8 holds replacement characters and no longer names the
+// item it came from; renaming through it would aim at the wrong path.
+bool names_no_item(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter))
+        return false;
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+}
+
+QString localized(const char* key) {
+    return QCoreApplication::translate("VTFileRepository", key);
+}
+
+bool exists_following_links(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+int compare_values(const QVariant& a, const QVariant& b) {
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() - b.isValid();
+    if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+        return a.toString().compare(b.toString());
+    if (a.metaType().id() == QMetaType::QDateTime && b.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime da = a.toDateTime(), db = b.toDateTime();
+        return da < db ? -1 : (db < da ? 1 : 0);
+    }
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Less)
+        return -1;
+    if (order == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+
+} // namespace
+
 VTFileRepository& VTFileRepository::sharedFileRepository() {
     static VTFileRepository* repository = new VTFileRepository();
     return *repository;
+}
+
+VTFileRepository::VTFileRepository() {
+    filesArray_.reserve(2000);
 }
 
 unsigned long VTFileRepository::fileCount() const {
@@ -15,7 +105,452 @@ std::vector<VTFileWrapperPtr> VTFileRepository::files() const {
     return filesArray_;
 }
 
+VTFileWrapperPtr VTFileRepository::fileAtIndex(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return index < filesArray_.size() ? filesArray_[index] : nullptr;
+}
+
+std::optional<std::size_t> VTFileRepository::indexOfFile(const VTFileWrapper& file) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < filesArray_.size(); ++i)
+        if (filesArray_[i]->isEqual(file))
+            return i;
+    return std::nullopt;
+}
+
+void VTFileRepository::withFilesLocked(
+    const std::function<void(const std::vector<VTFileWrapperPtr>&)>& fn) const {
+    std::lock_guard lock(mutex_);
+    fn(filesArray_);
+}
+
+void VTFileRepository::addObserver(VTFilesObserver* observer) {
+    std::lock_guard lock(observers_mutex_);
+    observers_.push_back(observer);
+}
+
+void VTFileRepository::removeObserver(VTFilesObserver* observer) {
+    std::lock_guard lock(observers_mutex_);
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+std::vector<VTFilesObserver*> VTFileRepository::observers_snapshot() const {
+    std::lock_guard lock(observers_mutex_);
+    return observers_;
+}
+
+void VTFileRepository::setDelegate(VTFilesDelegate* delegate) {
+    delegate_.store(delegate);
+}
+
+VTFilesDelegate* VTFileRepository::delegate() const {
+    return delegate_.load();
+}
+
+void VTFileRepository::setUndoManager(platform::UndoManager* undo_manager) {
+    undo_manager_.store(undo_manager);
+}
+
+platform::UndoManager* VTFileRepository::undoManager() const {
+    return undo_manager_.load();
+}
+
+void VTFileRepository::register_undo(std::function<void()> step) {
+    if (platform::UndoManager* um = undoManager())
+        um->register_undo(this, std::move(step));
+}
+
+// --- adding ---------------------------------------------------------------------------------
+
+void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode) {
+    QStringList paths;
+    paths.reserve(urls.size());
+    for (const QUrl& url : urls)
+        paths.append(url.toLocalFile());
+    addFilePaths(paths, single_folder_mode);
+}
+
+void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_mode) {
+    if (given.isEmpty()) {
+        qInfo("Unexpectedly received empty file list to, will return");
+        return;
+    }
+    VTFilesDelegate* const delegate = this->delegate();
+    platform::UndoManager* const um = undoManager();
+    if (um)
+        um->begin_undo_grouping();
+
+    QStringList paths;
+    paths.reserve(given.size());
+    for (const QString& p : given)
+        paths.append(p.size() > 1 ? QDir::cleanPath(p) : p);
+
+    bool expanded = false;
+    if (paths.size() == 1 && single_folder_mode != VTSingleFolderAddFolderOnly &&
+        QKFileWrapper::isDirectoryAtPath(paths.first())) {
+        const QUrl folder = QUrl::fromLocalFile(paths.first());
+        if (delegate) {
+            delegate->willAddPermanentNewFile(folder);
+            delegate->willAccess(folder, true);
+        }
+        paths = VTFolderScanner::filesInFolder(
+            paths.first(), single_folder_mode == VTSingleFolderAddContentRecursively);
+        if (delegate)
+            delegate->willStopAccessing(folder, true);
+        expanded = true;
+    }
+
+    if (delegate) {
+        delegate->willScanFilesToAdd();
+        delegate->willAddFiles(static_cast<unsigned long>(paths.size()));
+    }
+
+    const QSet<QString> volumes = mounted_volume_paths();
+
+    // Keys of the records already loaded, in composed form; taken once per add.
+    std::unordered_set<QString> loaded;
+    {
+        std::lock_guard lock(mutex_);
+        loaded.reserve(filesArray_.size());
+        for (const auto& f : filesArray_) {
+            const QString p = f->filePath();
+            loaded.insert(p.normalized(QString::NormalizationForm_C));
+        }
+    }
+
+    std::vector<VTFileWrapperPtr> pending;
+    pending.reserve(static_cast<std::size_t>(paths.size()));
+    bool skipped_disk = false;
+    for (const QString& path : paths) {
+        const QString nfc = path.normalized(QString::NormalizationForm_C);
+        if (delegate)
+            delegate->willAddFile();
+        if (volumes.contains(path) || volumes.contains(nfc)) {
+            skipped_disk = true;
+            continue;
+        }
+        if (names_no_item(path)) {
+            qWarning("File %s has a name that is not valid UTF-8, skipping", qPrintable(path));
+            continue;
+        }
+        if (loaded.count(nfc)) {
+            const qsizetype slash = nfc.lastIndexOf(QLatin1Char('/'));
+            qInfo("File %s already loaded, skipping", qPrintable(nfc.mid(slash + 1)));
+            continue;
+        }
+        pending.push_back(VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc)));
+    }
+
+    // Appended as one undo step: removing a large add record by record would search the whole
+    // list once for every record.
+    {
+        std::lock_guard lock(mutex_);
+        filesArray_.insert(filesArray_.end(), pending.begin(), pending.end());
+    }
+    const bool added = !pending.empty();
+    if (added)
+        register_undo([this, pending] { removeAddedFileDetails(pending); });
+    if (added && um)
+        um->set_action_name(localized("Add"));
+
+    notifyFilesAdded();
+    if (delegate)
+        delegate->didAddFiles();
+    notifyFilesUpdated();
+
+    if (um)
+        um->end_undo_grouping();
+
+    if (skipped_disk && !(expanded && added) && delegate)
+        delegate->didSkipMountedVolumePath();
+}
+
+// --- removing -------------------------------------------------------------------------------
+
+void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
+    {
+        std::lock_guard lock(mutex_);
+        synchronizedRemoveFileDetailsAtIndexes(indexes);
+    }
+    if (indexes.empty())
+        return;
+    if (platform::UndoManager* um = undoManager())
+        um->set_action_name(localized("Remove"));
+    notifyFilesUpdated();
+    notifyFilesRemoved();
+}
+
+void VTFileRepository::removeAll() {
+    VTIndexSet all;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < filesArray_.size(); ++i)
+            all.insert(all.end(), i);
+        synchronizedRemoveFileDetailsAtIndexes(all);
+    }
+    if (all.empty())
+        return;
+    if (platform::UndoManager* um = undoManager())
+        um->set_action_name(localized("Remove"));
+    notifyFilesUpdated();
+    notifyFilesRemoved();
+}
+
+unsigned long VTFileRepository::removeNoLongerExistingFiles() {
+    unsigned long removed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<VTFileWrapperPtr> kept;
+        kept.reserve(filesArray_.size());
+        for (auto& record : filesArray_) {
+            if (!exists_following_links(record->filePath()) && !record->isSymbolicLink())
+                ++removed;
+            else
+                kept.push_back(std::move(record));
+        }
+        filesArray_ = std::move(kept);
+    }
+    if (removed > 0) {
+        if (VTFilesDelegate* d = delegate())
+            d->filesWillBeTrimmed();
+        notifyFilesUpdated();
+        notifyFilesRemoved();
+    }
+    return removed;
+}
+
+// --- moving and sorting ---------------------------------------------------------------------
+
+void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index) {
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<VTFileWrapperPtr> moved;
+        for (std::size_t i : indexes)
+            if (i < filesArray_.size())
+                moved.push_back(filesArray_[i]);
+        std::size_t below = 0;
+        for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+            if (*it >= filesArray_.size())
+                continue;
+            removeFileDetailsAtIndex(*it);
+            if (*it < to_index)
+                ++below;
+        }
+        std::size_t row = std::min(to_index - std::min(to_index, below), filesArray_.size());
+        for (const auto& record : moved)
+            addFileDetails(record, row++);
+    }
+    notifyFilesUpdated();
+}
+
+void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors) {
+    {
+        std::lock_guard lock(mutex_);
+        std::stable_sort(filesArray_.begin(), filesArray_.end(),
+                         [&](const VTFileWrapperPtr& a, const VTFileWrapperPtr& b) {
+                             for (const auto& d : descriptors) {
+                                 int c = d.comparator ? d.comparator(*a, *b)
+                                                      : compare_values(a->valueForKey(d.key),
+                                                                       b->valueForKey(d.key));
+                                 if (c != 0)
+                                     return d.ascending ? c < 0 : c > 0;
+                             }
+                             return false;
+                         });
+    }
+    notifyFilesUpdated();
+}
+
+// --- previews -------------------------------------------------------------------------------
+
+void VTFileRepository::prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
+                                             const VantlerPtr& vantler) {
+    std::lock_guard lock(mutex_);
+    VTFilesDelegate* const d = delegate();
+    if (!d)
+        return;
+    for (const auto& file : files) {
+        std::size_t index = 0;
+        for (; index < filesArray_.size(); ++index)
+            if (filesArray_[index]->isEqual(*file))
+                break;
+        file->setDestinationName(
+            d->newNameForFile(file, static_cast<unsigned long>(index), vantler));
+    }
+}
+
+void VTFileRepository::refreshNewNames() {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < filesArray_.size(); ++i)
+        refreshNewNameForFileDetails(filesArray_[i], i);
+}
+
+void VTFileRepository::refreshNewNameForFileDetails(const VTFileWrapperPtr& file,
+                                                    std::size_t index) {
+    std::lock_guard lock(mutex_);
+    if (!file || (!file->dirty() && file->rawDestinationName()))
+        return;
+    VTFilesDelegate* const d = delegate();
+    if (!d)
+        return;
+    file->setDestinationName(d->newNameForFile(file, static_cast<unsigned long>(index)));
+    file->setDirty(false);
+}
+
+void VTFileRepository::clearNewNames() {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& record : filesArray_)
+            record->markAsDirty();
+    }
+    notifyFilesUpdated();
+}
+
+void VTFileRepository::removeDuplicates() {
+    std::lock_guard lock(mutex_);
+    ::removeDuplicates(filesArray_);
+}
+
+// --- primitives -----------------------------------------------------------------------------
+
+void VTFileRepository::addFileDetails(const VTFileWrapperPtr& file, std::size_t index) {
+    {
+        std::lock_guard lock(mutex_);
+        index = std::min(index, filesArray_.size());
+        filesArray_.insert(filesArray_.begin() + static_cast<std::ptrdiff_t>(index), file);
+    }
+    register_undo([this, file] { removeFileDetails(file); });
+}
+
+void VTFileRepository::removeFileDetails(const VTFileWrapperPtr& file) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+        if (filesArray_[i]->isEqual(*file)) {
+            removeFileDetailsAtIndex(i);
+            return;
+        }
+    }
+    qInfo("no file %s in list to remove", qPrintable(file->filePath()));
+}
+
+void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
+    VTFileWrapperPtr record;
+    {
+        std::lock_guard lock(mutex_);
+        if (index >= filesArray_.size())
+            return;
+        record = filesArray_[index];
+        filesArray_.erase(filesArray_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    register_undo([this, record, index] { addFileDetails(record, index); });
+}
+
+void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files) {
+    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        QHash<QString, int> wanted;
+        wanted.reserve(qsizetype(files.size()));
+        for (const auto& f : files)
+            ++wanted[f->filePath()];
+        std::vector<VTFileWrapperPtr> kept;
+        kept.reserve(filesArray_.size());
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            auto it = wanted.find(filesArray_[i]->filePath());
+            if (it != wanted.end() && *it > 0) {
+                --*it;
+                removed.emplace_back(i, filesArray_[i]);
+            } else {
+                kept.push_back(filesArray_[i]);
+            }
+        }
+        filesArray_ = std::move(kept);
+        for (const auto& f : files) {
+            auto it = wanted.find(f->filePath());
+            if (it != wanted.end() && *it > 0) {
+                --*it;
+                qInfo("no file %s in list to remove", qPrintable(f->filePath()));
+            }
+        }
+    }
+    if (!removed.empty())
+        register_undo([this, removed] { reinsertFileDetails(removed); });
+}
+
+void VTFileRepository::reinsertFileDetails(
+    const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed) {
+    std::vector<VTFileWrapperPtr> records;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<VTFileWrapperPtr> merged;
+        merged.reserve(filesArray_.size() + placed.size());
+        std::size_t from_list = 0;
+        for (const auto& [index, record] : placed) {
+            while (merged.size() < index && from_list < filesArray_.size())
+                merged.push_back(filesArray_[from_list++]);
+            merged.push_back(record);
+            records.push_back(record);
+        }
+        while (from_list < filesArray_.size())
+            merged.push_back(filesArray_[from_list++]);
+        filesArray_ = std::move(merged);
+    }
+    register_undo([this, records] { removeAddedFileDetails(records); });
+}
+
+// One pass, one undo step: taking the records out one at a time (and putting them back one at a
+// time on redo, each found by a search of the whole list) would cost the square of the list.
+void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
+    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        if (indexes.empty())
+            return;
+        std::vector<VTFileWrapperPtr> kept;
+        kept.reserve(filesArray_.size());
+        auto next = indexes.begin();
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            if (next != indexes.end() && *next == i) {
+                removed.emplace_back(i, filesArray_[i]);
+                ++next;
+            } else {
+                kept.push_back(filesArray_[i]);
+            }
+        }
+        filesArray_ = std::move(kept);
+    }
+    if (!removed.empty())
+        register_undo([this, removed] { reinsertFileDetails(removed); });
+}
+
+void VTFileRepository::appendFileDetails(const VTFileWrapperPtr& file) {
+    std::lock_guard lock(mutex_);
+    addFileDetails(file, filesArray_.size());
+}
+
+// --- notifications --------------------------------------------------------------------------
+
+void VTFileRepository::notifyFilesUpdated() {
+    for (VTFilesObserver* o : observers_snapshot())
+        o->filesDidUpdate(*this);
+}
+
+void VTFileRepository::notifyFilesAdded() {
+    for (VTFilesObserver* o : observers_snapshot())
+        o->filesWereAdded(*this);
+}
+
+void VTFileRepository::notifyFilesRemoved() {
+    for (VTFilesObserver* o : observers_snapshot())
+        o->filesWereRemoved(*this);
+}
+
 void VTFileRepository::set_files_for_testing(std::vector<VTFileWrapperPtr> files) {
     std::lock_guard lock(mutex_);
     filesArray_ = std::move(files);
+}
+
+void VTFileRepository::set_mounted_volume_paths_for_testing(std::optional<QStringList> paths) {
+    std::lock_guard lock(g_volumes_mutex);
+    g_volumes_for_testing = std::move(paths);
 }

@@ -1,25 +1,158 @@
 #pragma once
-// The one shared, ordered list of loaded files and folders.
-// (First form: the list and its count; the file list grows it into the full repository.)
+// The one shared, ordered list of loaded files and folders: the model behind the file table,
+// the list a regular batch renames and the count the numbering actions read. It adds (expanding
+// one dropped folder on request, skipping disks and files already loaded), removes, moves and
+// sorts with undo, drops files that vanished, and fills each record's preview lazily through
+// its delegate. Every change is told to the registered observers, always after the lock is
+// released.
+//
+// One re-entrant lock guards the list: every read and change takes it (sorting and moving
+// included), and readers from other threads get snapshots.
+#include "app/core/vantler.h"
 #include "app/core/vt_file_wrapper.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
+
+namespace platform {
+class UndoManager;
+}
+class VTFileRepository;
+
+using VTIndexSet = std::set<std::size_t>;
+
+// The observer role: told of every change, with the repository as argument, synchronously on
+// the thread that made it. An observer overrides the messages it answers.
+class VTFilesObserver {
+public:
+    virtual ~VTFilesObserver() = default;
+    virtual void filesDidUpdate(VTFileRepository&) {}
+    virtual void filesWereAdded(VTFileRepository&) {}
+    virtual void filesWereRemoved(VTFileRepository&) {}
+};
+
+// The delegate role: progress and access while adding, trimming, and the two naming calls
+// (made while the repository holds its lock).
+class VTFilesDelegate {
+public:
+    virtual ~VTFilesDelegate() = default;
+    virtual void willAddPermanentNewFile(const QUrl&) {}
+    virtual void willAccess(const QUrl&, bool /*authorized*/) {}
+    virtual void willStopAccessing(const QUrl&, bool /*authorized*/) {}
+    virtual void willScanFilesToAdd() {}
+    virtual void willAddFiles(unsigned long /*count*/) {}
+    virtual void willAddFile() {}
+    virtual void didAddFiles() {}
+    virtual void didSkipMountedVolumePath() {}
+    virtual void filesWillBeTrimmed() {}
+    virtual QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) = 0;
+    virtual QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
+                                   const VantlerPtr& vantler) = 0;
+};
+
+// One key of a sort: the record value of that key (see VTFileWrapper::valueForKey), compared
+// as strings, numbers or dates, or with `comparator` when one is given (negative, 0, positive).
+struct VTSortDescriptor {
+    QString key;
+    bool ascending = true;
+    std::function<int(const VTFileWrapper&, const VTFileWrapper&)> comparator;
+};
 
 class VTFileRepository {
 public:
+    enum SingleFolderMode {
+        VTSingleFolderAddFolderOnly = 0,
+        VTSingleFolderAddContent = 1,
+        VTSingleFolderAddContentRecursively = 2,
+    };
+
     static VTFileRepository& sharedFileRepository();
+    // A repository of its own (tests, benchmarks); the program uses the shared one.
+    VTFileRepository();
+    VTFileRepository(const VTFileRepository&) = delete;
+    VTFileRepository& operator=(const VTFileRepository&) = delete;
 
     // The number of loaded records, counted under the lock; any thread.
     unsigned long fileCount() const;
-    // A copy of the list, taken under the lock.
+    // A snapshot of the list in list order, taken under the lock.
     std::vector<VTFileWrapperPtr> files() const;
+    std::vector<VTFileWrapperPtr> filesArray() const { return files(); }
+    // The record at `index`, or null past the end.
+    VTFileWrapperPtr fileAtIndex(std::size_t index) const;
+    // The position of the first record equal to `file`.
+    std::optional<std::size_t> indexOfFile(const VTFileWrapper& file) const;
+    // Runs `fn` on the live list while holding the lock (no observer may be told inside).
+    void withFilesLocked(const std::function<void(const std::vector<VTFileWrapperPtr>&)>& fn) const;
+
+    void addObserver(VTFilesObserver* observer);
+    void removeObserver(VTFilesObserver* observer);
+    void setDelegate(VTFilesDelegate* delegate);
+    VTFilesDelegate* delegate() const;
+    void setUndoManager(platform::UndoManager* undo_manager);
+    platform::UndoManager* undoManager() const;
+
+    // Adds the items at `urls` (see SingleFolderMode for one folder); runs on the serial queue.
+    void addFiles(const QList<QUrl>& urls, int single_folder_mode);
+    void addFilePaths(const QStringList& paths, int single_folder_mode);
+
+    void removeFileDetailsAtIndexes(const VTIndexSet& indexes);
+    void removeAll();
+    // Drops the records whose item is gone (not undoable); answers how many.
+    unsigned long removeNoLongerExistingFiles();
+    // Moves the records at `indexes` so that they stand before the record that was at
+    // `to_index` (at the end when it equals the count); both in terms of the list before.
+    void moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index);
+    void sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors);
+
+    void prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
+                               const VantlerPtr& vantler);
+    void refreshNewNames();
+    void refreshNewNameForFileDetails(const VTFileWrapperPtr& file, std::size_t index);
+    void clearNewNames();
+    void removeDuplicates();
+
+    // Primitives, also the targets of undo and redo: each registers its own inverse and tells
+    // no observer.
+    void addFileDetails(const VTFileWrapperPtr& file, std::size_t index);
+    void removeFileDetails(const VTFileWrapperPtr& file);
+    void removeFileDetailsAtIndex(std::size_t index);
+    // Removes the records at the indexes (the caller holds the lock) as one undo step.
+    void synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes);
+    void appendFileDetails(const VTFileWrapperPtr& file);
+
+    // The undo of an add as one step: drops, for every given record, the first record equal to
+    // it (as removeFileDetails() for each would), and registers their re-insertion.
+    void removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files);
+    // Puts records back at their positions (ascending), registering their removal.
+    void reinsertFileDetails(const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed);
+
+    void notifyFilesUpdated();
+    void notifyFilesAdded();
+    void notifyFilesRemoved();
 
     // Replaces the whole list without undo or notifications (tests and fixtures).
     void set_files_for_testing(std::vector<VTFileWrapperPtr> files);
+    // Replaces the list of mounted volume roots (tests); none restores the system's list.
+    static void set_mounted_volume_paths_for_testing(std::optional<QStringList> paths);
 
 private:
-    VTFileRepository() = default;
+    std::vector<VTFilesObserver*> observers_snapshot() const;
+    void register_undo(std::function<void()> step);
+
     mutable std::recursive_mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;
+
+    mutable std::mutex observers_mutex_;
+    std::vector<VTFilesObserver*> observers_;
+    std::atomic<VTFilesDelegate*> delegate_{nullptr};
+    std::atomic<platform::UndoManager*> undo_manager_{nullptr};
 };

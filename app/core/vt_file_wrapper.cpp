@@ -1,19 +1,72 @@
 #include "app/core/vt_file_wrapper.h"
 
-std::shared_ptr<VTFileWrapper> VTFileWrapper::fileWrapperWithPath(const QString& path) {
-    return std::make_shared<VTFileWrapper>(path);
-}
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 
-VTFileWrapper::VTFileWrapper(const QString& path) : path_(path) {}
+#include <sys/stat.h>
+#include <unistd.h>
 
-QString VTFileWrapper::filePath() const {
-    std::lock_guard lock(mutex_);
-    return path_;
+#include <unordered_set>
+
+namespace {
+QString last_component(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
 }
+} // namespace
 
 void VTFileWrapper::setFilePath(const QString& path) {
+    QKFileWrapper::setFilePath(path);
     std::lock_guard lock(mutex_);
-    path_ = path;
+    icon_ = QImage();
+}
+
+QString VTFileWrapper::name() const {
+    return pathComponentDisplayName(last_component(filePath()));
+}
+
+std::optional<QString> VTFileWrapper::destinationName() const {
+    std::lock_guard lock(mutex_);
+    if (!destination_name_)
+        return std::nullopt;
+    return pathComponentDisplayName(*destination_name_);
+}
+
+std::optional<QString> VTFileWrapper::rawDestinationName() const {
+    std::lock_guard lock(mutex_);
+    return destination_name_;
+}
+
+void VTFileWrapper::setDestinationName(const std::optional<QString>& name) {
+    std::lock_guard lock(mutex_);
+    destination_name_ = name;
+}
+
+bool VTFileWrapper::dirty() const {
+    std::lock_guard lock(mutex_);
+    return dirty_;
+}
+
+void VTFileWrapper::setDirty(bool dirty) {
+    std::lock_guard lock(mutex_);
+    dirty_ = dirty;
+}
+
+QImage VTFileWrapper::icon() const {
+    std::lock_guard lock(mutex_);
+    return icon_;
+}
+
+void VTFileWrapper::setIcon(const QImage& icon) {
+    std::lock_guard lock(mutex_);
+    icon_ = icon;
+}
+
+bool VTFileWrapper::hasIcon() const {
+    std::lock_guard lock(mutex_);
+    return !icon_.isNull();
 }
 
 std::optional<QVariantMap> VTFileWrapper::metadata() const {
@@ -24,4 +77,76 @@ std::optional<QVariantMap> VTFileWrapper::metadata() const {
 void VTFileWrapper::setMetadata(const std::optional<QVariantMap>& metadata) {
     std::lock_guard lock(mutex_);
     metadata_ = metadata;
+}
+
+QString VTFileWrapper::kind() const {
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(filePath());
+    return type.isValid() ? type.comment() : QString();
+}
+
+QString VTFileWrapper::symbolicLinkDestination() const {
+    const QString own = filePath();
+    if (!isSymbolicLink())
+        return own;
+    const QByteArray encoded = QFile::encodeName(own);
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(encoded.constData(), buffer.data(), buffer.size());
+    if (n < 0 || n >= buffer.size())
+        return own;
+    buffer.truncate(n);
+    return QFile::decodeName(buffer);
+}
+
+// Decided by the extension alone: well-known whole names such as "README" do not count.
+bool VTFileWrapper::isTextFile() const {
+    static const QMimeDatabase db;
+    const QString name = last_component(filePath());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return false;
+    return db.mimeTypeForFile(QStringLiteral("x") + name.mid(dot), QMimeDatabase::MatchExtension)
+        .inherits(QStringLiteral("text/plain"));
+}
+
+QVariant VTFileWrapper::valueForKey(const QString& key) const {
+    if (key == QLatin1String("name"))
+        return name();
+    if (key == QLatin1String("destinationName")) {
+        const auto d = destinationName();
+        return d ? QVariant(*d) : QVariant();
+    }
+    if (key == QLatin1String("path"))
+        return dirName();
+    if (key == QLatin1String("kind"))
+        return kind();
+    if (key == QLatin1String("icon"))
+        return icon();
+    return QKFileWrapper::valueForKey(key);
+}
+
+QString pathComponentDisplayName(const QString& component) {
+    QString copy = component;
+    copy.replace(QLatin1Char(':'), QLatin1Char('/'));
+    return copy;
+}
+
+QString pathComponentFilesystemName(const QString& component) {
+    QString copy = component;
+    copy.replace(QLatin1Char('/'), QLatin1Char(':'));
+    return copy;
+}
+
+// Equal records are records with equal locations, so one pass over a set of seen paths keeps
+// exactly the first of each group, in order, without the square cost of pairwise searching.
+void removeDuplicates(std::vector<VTFileWrapperPtr>& list) {
+    std::unordered_set<QString> seen;
+    seen.reserve(list.size());
+    std::vector<VTFileWrapperPtr> kept;
+    kept.reserve(list.size());
+    for (auto& record : list) {
+        if (seen.insert(record->filePath()).second)
+            kept.push_back(std::move(record));
+    }
+    list = std::move(kept);
 }

@@ -1,30 +1,84 @@
 #pragma once
-// The record of one loaded file or folder.
-// (First form: path and the metadata slot; the file list grows it into the full record.)
+// The record of one loaded file or folder: its path, its previewed new name, a stale flag, its
+// thumbnail and the per-file tag cache. Records are shared (the list, the selection, undo steps,
+// batches and icon loads hold them), so they live in std::shared_ptr and guard their own fields.
+//
+// A name has two forms: the file-system form that paths hold (a component may contain ":" but
+// never "/"), and the display form the user sees, in which every ":" is shown as "/".
+#include "qk_file_wrapper.h"
+
+#include <QImage>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
-class VTFileWrapper {
+class VTFileWrapper : public QKFileWrapper {
 public:
-    static std::shared_ptr<VTFileWrapper> fileWrapperWithPath(const QString& path);
-    explicit VTFileWrapper(const QString& path);
-    virtual ~VTFileWrapper() = default;
+    static std::shared_ptr<VTFileWrapper> fileWrapperWithPath(const QString& path) {
+        return QKFileWrapper::fileWrapperWithPath<VTFileWrapper>(path);
+    }
+    VTFileWrapper() = default;
+    explicit VTFileWrapper(const QString& path) : QKFileWrapper(path) {}
 
-    QString filePath() const;
-    void setFilePath(const QString& path);
+    // The record now stands for `path`; its thumbnail is dropped, everything else stays.
+    void setFilePath(const QString& path) override;
+    // The folder that holds the item.
+    QString path() const { return dirName(); }
+
+    // Display form of the last path component.
+    QString name() const;
+
+    // The previewed new name: stored in file-system form exactly as the transform returned it,
+    // answered in display form; none until first computed.
+    std::optional<QString> destinationName() const;
+    // The stored preview, unconverted.
+    std::optional<QString> rawDestinationName() const;
+    void setDestinationName(const std::optional<QString>& name);
+
+    bool dirty() const;
+    void setDirty(bool dirty);
+    void markAsDirty() { setDirty(true); }
+
+    // The thumbnail; a null image while none has been made.
+    QImage icon() const;
+    void setIcon(const QImage& icon);
+    bool hasIcon() const;
 
     // The per-file cache of tag values read by the image and music tokens; none until stored.
     std::optional<QVariantMap> metadata() const;
     void setMetadata(const std::optional<QVariantMap>& metadata);
 
+    // The platform's description of the item's type; never none (empty when there is none).
+    QString kind() const;
+    // For a symbolic link, its target exactly as stored; otherwise (or when unreadable) filePath.
+    QString symbolicLinkDestination() const;
+    // Whether the item's extension names a text type; the contents are never read.
+    bool isTextFile() const;
+
+    // Values by key for sorting and display: the base's, and "name", "destinationName",
+    // "path", "kind" and "icon".
+    QVariant valueForKey(const QString& key) const override;
+
 private:
     mutable std::mutex mutex_;
-    QString path_;
+    std::optional<QString> destination_name_;
+    bool dirty_ = false;
+    QImage icon_;
     std::optional<QVariantMap> metadata_;
 };
 
 using VTFileWrapperPtr = std::shared_ptr<VTFileWrapper>;
+
+// ":" shown as "/": the display form of one path component.
+QString pathComponentDisplayName(const QString& component);
+// "/" stored as ":": the file-system form of one displayed component.
+QString pathComponentFilesystemName(const QString& component);
+
+// Drops every record equal to one at a lower index; the first of each group stays, survivors
+// keep their order.
+void removeDuplicates(std::vector<VTFileWrapperPtr>& list);

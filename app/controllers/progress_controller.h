@@ -1,0 +1,61 @@
+#pragma once
+// The one place through which long-running work (adding files, rename batches) shows progress.
+// It drives the progress look of the toolbar's status control and announces the start and end
+// of every run. Every operation hands its work to the main thread and waits for it there.
+#include "app/lib/notifier_and_listener.h"
+#include "app/lib/singleton.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+// The progress look of the status control: what the controller drives. The toolbar's
+// segmented status control implements it. All four are called on the main thread only.
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    // The value at which the bar is full; nothing else.
+    virtual void set_max_progress(double value) = 0;
+    // Sets the running flag; progress and maximum stay as they are.
+    virtual void start_progress() = 0;
+    // Adds `amount` to the progress value.
+    virtual void increment_by(double amount) = 0;
+    // Clears the running flag and sets progress and maximum back to 0.
+    virtual void end_progress() = 0;
+};
+
+// What the controller reads of the toolbar at start-up: the status item's progress look.
+class ProgressStatusItemSource {
+public:
+    virtual ~ProgressStatusItemSource() = default;
+    virtual ProgressView* status_bar_item() = 0;
+};
+
+class ProgressController : public QObject,
+                           public Singleton<ProgressController>,
+                           public NotifierAndListener {
+    Q_OBJECT
+public:
+    inline static const QString ProgressStartedNotification =
+        QStringLiteral("VTProgressStartedNotification");
+    inline static const QString ProgressEndedNotification =
+        QStringLiteral("VTProgressEndedNotification");
+
+    // Takes the toolbar's status item once, at start-up, before any run.
+    void startup(ProgressStatusItemSource& toolbar_controller);
+    void startup(ProgressView* status_bar_item);
+
+    void start_progress_with_max_value(double max_value);
+    void stop_progress();
+    void increment(double amount = 1.0);
+
+private:
+    friend class Singleton<ProgressController>;
+    ProgressController() = default;
+
+    ProgressView* segmented_view() const { return status_bar_item_.load(); }
+
+    // Written once at start-up, read from any thread.
+    std::atomic<ProgressView*> status_bar_item_{nullptr};
+};

@@ -1,0 +1,415 @@
+#include "app/controllers/rename_controller.h"
+
+#include "app/controllers/file_controller.h"
+#include "app/controllers/progress_controller.h"
+#include "app/controllers/status_bar_controller.h"
+#include "app/core/vt_file_repository.h"
+#include "app/core/vt_logger.h"
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
+#include "app/lib/thread_helpers.h"
+#include "app/lib/undo_manager.h"
+#include "app/models/central_operation_queue.h"
+#include "app/models/rename_statistics.h"
+#include "app/models/vantlers/search_replace_vantler.h"
+#include "app/views/merge_folder_alert.h"
+#include "app/views/overwrite_alert.h"
+#include "platform/main_thread.h"
+#include "platform/notification_center.h"
+#include "platform/undo_manager.h"
+#include "platform/user_defaults.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <chrono>
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("RenameController", text);
+}
+
+// Progress and the status text are brought up to date at most every 20 renames or 50 ms, so
+// that a large batch is not paced by round trips to the main thread.
+struct ProgressThrottle {
+    int pending = 0;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    bool due() {
+        return pending >= 20 ||
+               std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(50);
+    }
+};
+thread_local ProgressThrottle g_throttle;
+
+} // namespace
+
+RenameController::RenameController()
+    : vantler_(Vantler::vantlerByChainingVantlers(VantlerList{})) {}
+
+void RenameController::did_become_instance() {
+    SandboxAuthenticator::instance().set_delegate(this);
+    auto on_undo = [this](const Notification& n) {
+        if (n.sender() == &UndoManager::undo_manager())
+            undo_did_finish();
+    };
+    listen_for_notification(platform::UndoManager::DidUndoChangeNotification, on_undo);
+    listen_for_notification(platform::UndoManager::DidRedoChangeNotification, on_undo);
+}
+
+void RenameController::startup(RenameStatusItem* status_bar_item) {
+    status_bar_item_.store(status_bar_item);
+    if (status_bar_item)
+        status_bar_item->set_click_action([this] { rename(); });
+}
+
+// --- chain and previews ---------------------------------------------------------------------
+
+std::shared_ptr<const ChainVantler> RenameController::vantler() const {
+    std::lock_guard lock(vantler_mutex_);
+    return vantler_;
+}
+
+void RenameController::set_vantler(std::shared_ptr<const ChainVantler> vantler) {
+    if (!vantler)
+        vantler = Vantler::vantlerByChainingVantlers(VantlerList{});
+    std::lock_guard lock(vantler_mutex_);
+    vantler_ = std::move(vantler);
+}
+
+void RenameController::set_vantlers(VantlerList vantlers) {
+    set_vantler(Vantler::vantlerByChainingVantlers(std::move(vantlers)));
+}
+
+QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index) const {
+    return new_name_for_file(file, at_index, vantler());
+}
+
+QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index,
+                                            const VantlerPtr& with_vantler) const {
+    if (!with_vantler)
+        return Vantler::lastPathComponent(file->filePath());
+    return with_vantler->stringByRenamingItemAtPath(file->filePath(), at_index);
+}
+
+// --- starting batches -----------------------------------------------------------------------
+
+std::vector<VTFileWrapperPtr> RenameController::repo_files() {
+    return VTFileRepository::sharedFileRepository().filesArray();
+}
+
+QWidget* RenameController::window() const {
+    if (window_for_testing_)
+        return window_for_testing_;
+    return WindowLayout::instance().view();
+}
+
+void RenameController::rename() {
+    RenameStatusItem* item = status_bar_item_.load();
+    if (item && item->selected_segment() == 1)
+        rename_files(repo_files());
+}
+
+void RenameController::start_rename() {
+    rename_files(repo_files());
+}
+
+bool RenameController::validateMenuItem(int tag) const {
+    return tag == Constants::ApplyChangesItem && FileController::instance().ready_to_rename();
+}
+
+void RenameController::rename_urls_with_authentication(const QList<QUrl>& urls,
+                                                       std::function<void()> then) {
+    SandboxAuthenticator::instance().authorizeItemsAtURLs(
+        urls, QString(), window(), [then = std::move(then)](bool granted, const QList<QUrl>&) {
+            if (granted)
+                then();
+        });
+}
+
+void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) {
+    QList<QUrl> urls;
+    for (const auto& file : files)
+        urls << file->URL();
+    rename_urls_with_authentication(urls, [this] {
+        CentralOperationQueue::instance().launch_operation([this] {
+            platform::UndoManager& undo = UndoManager::undo_manager();
+            undo.begin_undo_grouping();
+            // Ends any text editing in the window, so what was typed counts.
+            ThreadHelpers::perform_on_main_thread_and_wait([this] {
+                QWidget* focus = QApplication::focusWidget();
+                QWidget* main = window();
+                if (focus && main && (main == focus || main->isAncestorOf(focus)))
+                    focus->clearFocus();
+            });
+            rename_files_with_collision_warning(repo_files(), vantler());
+            undo.end_undo_grouping();
+        });
+    });
+}
+
+void RenameController::rename_single_file(const VTFileWrapperPtr& file,
+                                          const QString& destination_name) {
+    if (!file)
+        return;
+    rename_urls_with_authentication({file->URL()}, [this, file, destination_name] {
+        CentralOperationQueue::instance().launch_operation([this, file, destination_name] {
+            // The transform sees the name as stored on disk, so the search uses that form.
+            std::shared_ptr<SearchReplaceVantler> replace = Vantler::vantlerForReplacingString(
+                pathComponentFilesystemName(file->name()), destination_name, true);
+            replace->setFilePart(1);
+            rename_files_with_collision_warning({file}, VantlerPtr(replace), true);
+        });
+    });
+}
+
+void RenameController::rename_files_with_collision_warning(
+    const std::vector<VTFileWrapperPtr>& files, const VantlerPtr& with_vantler) {
+    rename_files_with_collision_warning(files, with_vantler, false);
+}
+
+void RenameController::rename_files_with_collision_warning(
+    const std::vector<VTFileWrapperPtr>& files, const VantlerPtr& with_vantler, bool inline_batch) {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    renaming_ = true;
+    undo.begin_undo_grouping();
+    overwrite_action_.reset();
+    combine_folders_action_.reset();
+    if (inline_batch)
+        FileController::instance().prepare_files_for_rename(files, with_vantler);
+    else
+        // A stale or missing preview is brought up to date, so that what is renamed is what the
+        // list would show now.
+        VTFileRepository::sharedFileRepository().refreshNewNames();
+    setup_file_vantler(files);
+    renaming_did_start(files);
+    const VTFileVantlerPtr executor = file_vantler();
+    const quint64 failures = executor->renameFiles();
+    // The rest of the progress, held back by the throttle.
+    if (g_throttle.pending > 0) {
+        ProgressController::instance().increment(g_throttle.pending);
+        StatusBarController::instance().rename_update(progress_.load(),
+                                                      static_cast<qint64>(files.size()));
+        g_throttle.pending = 0;
+    }
+    ProgressController::instance().stop_progress();
+    renaming_did_end(files);
+    undo.end_undo_grouping();
+    renaming_ = false;
+    post_notification(FilesDoneRenamingNotification, QVariant::fromValue(VTFileWrapperList(files)),
+                      QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
+                                  {FailuresKey, static_cast<qulonglong>(failures)},
+                                  {CancelledKey, executor->was_cancelled()}});
+    if (failures > 0)
+        handle_vantler_errors(failures);
+}
+
+void RenameController::setup_file_vantler(const std::vector<VTFileWrapperPtr>& files) {
+    const unsigned method = static_cast<unsigned>(
+        platform::UserDefaults::standard().integer_for_key(Constants::PrefsRenameTechnique));
+    set_file_vantler(
+        VTFileVantler::initWithFiles(files, method, this, &UndoManager::undo_manager()));
+}
+
+VTFileVantlerPtr RenameController::file_vantler() const {
+    std::lock_guard lock(file_vantler_mutex_);
+    return file_vantler_;
+}
+
+void RenameController::set_file_vantler(VTFileVantlerPtr file_vantler) {
+    VTFileVantlerPtr old;
+    {
+        std::lock_guard lock(file_vantler_mutex_);
+        old = std::exchange(file_vantler_, std::move(file_vantler));
+    }
+    UndoManager::undo_manager().register_undo(this, [this, old] { set_file_vantler(old); });
+}
+
+void RenameController::renaming_did_start(const std::vector<VTFileWrapperPtr>& files) {
+    ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
+    progress_ = 0;
+    g_throttle = ProgressThrottle{};
+}
+
+void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& files) {
+    RenameStatistics::instance().files_were_renamed(files);
+}
+
+void RenameController::handle_vantler_errors(quint64 count) {
+    // The batch waits until the sheet is up, not until it is dismissed.
+    ThreadHelpers::perform_on_main_thread_and_wait([this, count] {
+        auto* sheet = new QMessageBox(window());
+        sheet->setObjectName(QStringLiteral("RenameErrorSheet"));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setIcon(QMessageBox::Warning);
+        sheet->setText(tr("There was a problem renaming %1 of the files.").arg(count));
+        sheet->setInformativeText(
+            tr("Please make sure you have permissions to write over the files, and that the "
+               "files are on a writable disk, then please try again."));
+        sheet->setStandardButtons(QMessageBox::Ok);
+        sheet->setWindowModality(sheet->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+        sheet->open();
+    });
+}
+
+void RenameController::undo_did_finish() {
+    const int failed = undo_failures_.exchange(0);
+    if (failed > 0)
+        handle_vantler_errors(static_cast<quint64>(failed));
+}
+
+// --- batch delegate -------------------------------------------------------------------------
+
+QString RenameController::escape_double_quotes(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return escaped;
+}
+
+void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+    if (!folder.isEmpty())
+        authenticator.startAccessingURL(folder);
+}
+
+void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+    if (!folder.isEmpty())
+        authenticator.stopAccessingURL(folder);
+}
+
+void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
+                                           const QString& to_path) {
+    ++progress_;
+    ++g_throttle.pending;
+    if (platform::is_main_thread() || g_throttle.due()) {
+        ProgressController::instance().increment(g_throttle.pending);
+        StatusBarController::instance().rename_update(
+            progress_.load(), static_cast<qint64>(file_vantler.files().size()));
+        g_throttle.pending = 0;
+        g_throttle.last = std::chrono::steady_clock::now();
+    }
+    VTLogger::sharedLogger().log(
+        QStringLiteral("RENAME \"%1\" TO \"%2\"")
+            .arg(escape_double_quotes(path), escape_double_quotes(to_path)));
+}
+
+void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {
+    VTLogger::sharedLogger().log(
+        QStringLiteral("CREATE FOLDER \"%1\"").arg(escape_double_quotes(path)));
+}
+
+void RenameController::didRemoveFolderAtPath(VTFileVantler&, const QString& path) {
+    VTLogger::sharedLogger().log(
+        QStringLiteral("REMOVE FOLDER \"%1\"").arg(escape_double_quotes(path)));
+}
+
+void RenameController::mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
+                                                 const QString& to_path) {
+    UndoManager::undo_manager().register_undo(
+        this, [this, path, to_path] { mergeDidRenameFileAtPath(nullptr, to_path, path); });
+}
+
+void RenameController::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
+                                                const QString& to_path) {
+    update_loaded_files_after_file_renamed(path, to_path);
+    UndoManager::undo_manager().register_undo(
+        this, [this, path, to_path] { mergeDidRenameFileAtPath(nullptr, to_path, path); });
+}
+
+void RenameController::update_loaded_files_after_file_renamed(const QString& path,
+                                                              const QString& to_path) {
+    const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
+    for (const auto& record : repo_files())
+        if (record->isEqual(*wrapper))
+            record->setFilePath(to_path);
+}
+
+void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString&) {
+    ++undo_failures_;
+}
+
+int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString&,
+                                                const QString& to_path) {
+    if (combine_folders_action_)
+        return *combine_folders_action_;
+    const qint64 count = static_cast<qint64>(file_vantler.files().size());
+    int answer = VTFileVantler::VTFileVantlerFileCancel;
+    bool apply_to_all = false;
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        auto alert = std::make_unique<MergeFolderAlert>();
+        answer = alert->prompt_for_merge_action(window(), count, to_path);
+        apply_to_all = alert->suppression_checked();
+        alert_ = std::move(alert);
+    });
+    if (!shown)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    if (apply_to_all)
+        combine_folders_action_ = answer;
+    return answer;
+}
+
+int RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) {
+    return overwrite_path(path, to_path, file_vantler);
+}
+
+int RenameController::overwrite_path(const QString&, const QString& with_path,
+                                     VTFileVantler& file_vantler) {
+    if (overwrite_action_)
+        return *overwrite_action_;
+    const qint64 count = static_cast<qint64>(file_vantler.files().size());
+    int answer = VTFileVantler::VTFileVantlerFileCancel;
+    bool apply_to_all = false;
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        auto alert = std::make_unique<OverwriteAlert>();
+        answer = alert->prompt_for_overwrite_action(window(), count, with_path);
+        apply_to_all = alert->suppression_checked();
+        alert_ = std::move(alert);
+    });
+    if (!shown)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    if (apply_to_all)
+        overwrite_action_ = answer;
+    return answer;
+}
+
+// --- sandbox authoriser delegate ------------------------------------------------------------
+
+QString RenameController::sandbox_message() {
+    return tr("The OS X Sandbox needs you to authorize Vantler to rename files.");
+}
+
+QString RenameController::sandbox_folder_message(const QString& folder_name) {
+    return tr("Vantler cannot access files in “%1” at the moment due to the OS X sandbox blocking "
+              "access to it. Please click on “Rename” in order to unlock “%1”.")
+        .arg(folder_name);
+}
+
+void RenameController::fileAuthenticatorWillPromptWhetherToAuthorizeAllWithAlert(
+    SandboxAuthenticator&, QMessageBox& alert) {
+    alert.setText(sandbox_message());
+}
+
+void RenameController::fileAuthenticatorWillPromptWhetherToAuthorizeAllOrURL(SandboxAuthenticator&,
+                                                                             const QUrl&,
+                                                                             QMessageBox& alert) {
+    alert.setText(sandbox_message());
+}
+
+void RenameController::fileAuthenticatorWillRequestAuthorizationOfURL(SandboxAuthenticator&,
+                                                                      const QUrl& url,
+                                                                      QFileDialog& panel) {
+    const QString folder_name = QFileInfo(url.toLocalFile()).fileName();
+    panel.setProperty("accessoryMessage", sandbox_folder_message(folder_name));
+    panel.setWindowTitle(tr("Rename"));
+    panel.setLabelText(QFileDialog::Accept, tr("Rename"));
+    panel.setLabelText(QFileDialog::LookIn, sandbox_message());
+}

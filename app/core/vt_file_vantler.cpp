@@ -1,0 +1,543 @@
+#include "app/core/vt_file_vantler.h"
+
+#include "app/lib/notifier_and_listener.h"
+#include "platform/file_rename.h"
+#include "platform/main_thread.h"
+#include "platform/undo_manager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString join(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString last_component(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString folder_of(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The extension starts at the last "." that is not the first character.
+qsizetype extension_dot(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+
+const char* error_text(int error) {
+    return std::strerror(error);
+}
+
+// Every entry below `folder`, a folder before what it holds, hidden ones included, never
+// entering a linked folder. Names are taken in order so that a merge runs the same way twice.
+void collect_entries(const QString& folder, const QString& prefix, QStringList& out) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    QStringList names;
+    while (dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    for (const QString& name : names) {
+        const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
+        out << relative;
+        const QString full = join(folder, name);
+        if (platform::is_directory(full))
+            collect_entries(full, relative, out);
+    }
+}
+
+} // namespace
+
+QString keptOriginalName(const QString& name) {
+    const qsizetype dot = extension_dot(name);
+    if (dot < 0)
+        return name + QStringLiteral(".orig");
+    return name.left(dot) + QStringLiteral(".orig") + name.mid(dot);
+}
+
+QString uniqueNameCandidate(const QString& name, int attempt) {
+    if (attempt <= 1)
+        return name;
+    const qsizetype dot = extension_dot(name);
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    return base + QLatin1Char(' ') + QString::number(attempt) + extension;
+}
+
+VTFileVantler::VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
+                             VTFileVantlerDelegate* delegate, platform::UndoManager* undo_manager)
+    : files_(std::move(files)), delegate_(delegate), undoManager_(undo_manager),
+      renameMethod_(method) {}
+
+std::shared_ptr<VTFileVantler> VTFileVantler::initWithFiles(std::vector<VTFileWrapperPtr> files,
+                                                            unsigned method,
+                                                            VTFileVantlerDelegate* delegate,
+                                                            platform::UndoManager* undo_manager) {
+    return std::shared_ptr<VTFileVantler>(
+        new VTFileVantler(std::move(files), method, delegate, undo_manager));
+}
+
+QString VTFileVantler::destinationPathWhenRenamingFile(const VTFileWrapper& file,
+                                                       const QString& new_name) const {
+    return join(file.dirName(), pathComponentFilesystemName(new_name));
+}
+
+void VTFileVantler::register_undo(std::function<void()> step) {
+    if (undoManager_)
+        undoManager_->register_undo(this, std::move(step));
+}
+
+bool VTFileVantler::replaying() const {
+    return undoManager_ && (undoManager_->is_undoing() || undoManager_->is_redoing());
+}
+
+void VTFileVantler::report_undo_failure(const QString& path) {
+    if (replaying() && delegate_)
+        delegate_->didFailUndoStepAtPath(*this, path);
+}
+
+void VTFileVantler::fileOperationStartedAtPath(const QString& path) {
+    if (delegate_)
+        delegate_->didBeginOperationAtPath(*this, path);
+}
+
+void VTFileVantler::fileOperationEndedAtPath(const QString& path) {
+    if (delegate_)
+        delegate_->didCompleteOperationAtPath(*this, path);
+}
+
+quint64 VTFileVantler::renameFiles() {
+    renamed_ = 0;
+    failures_ = 0;
+    cancelled_ = false;
+    pending_.clear();
+
+    std::vector<VTFileWrapperPtr> sorted = files_;
+    std::vector<QString> paths;
+    paths.reserve(sorted.size());
+    {
+        std::vector<std::pair<QString, VTFileWrapperPtr>> keyed;
+        keyed.reserve(sorted.size());
+        for (const auto& file : sorted)
+            keyed.emplace_back(file->filePath(), file);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+        });
+        sorted.clear();
+        for (auto& [path, file] : keyed) {
+            paths.push_back(path);
+            sorted.push_back(std::move(file));
+        }
+    }
+    // The records that will move away from where they are: a destination taken by one of them
+    // is freed later in the same batch (swaps and chains of names).
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const auto name = sorted[i]->destinationName();
+        if (name && destinationPathWhenRenamingFile(*sorted[i], *name) != paths[i])
+            ++pending_[paths[i]];
+    }
+
+    std::vector<VTFileWrapperPtr> handled;
+    std::vector<Deferred> deferred;
+    for (std::size_t n = sorted.size(); n-- > 0;) {
+        const VTFileWrapperPtr& file = sorted[n];
+        if (auto it = pending_.find(paths[n]); it != pending_.end() && --it->second == 0)
+            pending_.erase(it);
+        // Quitting ends the batch between two items, so its undo step stays whole.
+        if (platform::shutdown_requested()) {
+            cancelled_ = true;
+            break;
+        }
+        const auto new_name = file->destinationName();
+        if (!new_name) {
+            // No preview was ever made for it: nothing to rename to.
+            handled.push_back(file);
+            continue;
+        }
+        const Outcome outcome = handle_record(file, *new_name, true, handled, deferred);
+        handled.push_back(file);
+        if (outcome == Outcome::Cancelled) {
+            cancelled_ = true;
+            break;
+        }
+    }
+
+    // Items parked under a temporary name take their new names now that the names are free.
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        const Deferred& d = deferred[i];
+        Outcome outcome = Outcome::Cancelled;
+        if (!cancelled_ && !platform::shutdown_requested()) {
+            std::vector<Deferred> none;
+            outcome = handle_record(d.file, d.new_name, false, handled, none);
+        }
+        if (outcome == Outcome::Renamed || outcome == Outcome::Merged)
+            continue;
+        if (outcome == Outcome::Cancelled)
+            cancelled_ = true;
+        // Never leave an item under its temporary name.
+        int error = 0;
+        const QString parked = d.file->filePath();
+        if (!rename_item(d.file, d.original_name, false, &error)) {
+            ++failures_;
+            qWarning().noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                        .arg(error)
+                                        .arg(parked, d.original_name)
+                                        .arg(QString::fromLocal8Bit(error_text(error)));
+        } else if (d.file->isFolder()) {
+            replacePathsInFilesAfterFolderRenamed(handled, parked, d.file->filePath());
+        }
+    }
+
+    pending_.clear();
+    if (renamed_ > 0)
+        NotifierAndListener::post_notification(FinishedRenamingNotification,
+                                               QVariant::fromValue<qint64>(renamed_));
+    return failures_;
+}
+
+VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
+                                                    const QString& new_name, bool may_defer,
+                                                    std::vector<VTFileWrapperPtr>& handled,
+                                                    std::vector<Deferred>& deferred) {
+    const QString path = file->filePath();
+    const bool is_folder = file->isFolder();
+    const QString destination = destinationPathWhenRenamingFile(*file, new_name);
+    if (destination == path)
+        return Outcome::Unchanged;
+
+    const QString filesystem_name = pathComponentFilesystemName(new_name);
+    if (new_name.contains(QLatin1Char(':')) ||
+        !platform::is_acceptable_filesystem_name(filesystem_name)) {
+        qWarning().noquote() << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
+                                    .arg(path, new_name,
+                                         platform::describe_name_problem(
+                                             platform::check_filesystem_name(filesystem_name)));
+        ++failures_;
+        return Outcome::Failed;
+    }
+
+    // An item that appears between the check and the rename is a collision too: ask again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        bool replace = false;
+        const bool collides = platform::item_exists(destination) &&
+                              !(destination.compare(path, Qt::CaseInsensitive) == 0 &&
+                                platform::is_same_item(path, destination));
+        if (collides) {
+            if (may_defer && pending_.count(destination)) {
+                const QString parked_name = last_component(platform::unused_hidden_path(
+                    file->dirName(), QString(), QStringLiteral("swap")));
+                int error = 0;
+                if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error)) {
+                    ++failures_;
+                    return Outcome::Failed;
+                }
+                if (is_folder)
+                    replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
+                deferred.push_back(
+                    Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
+                return Outcome::Deferred;
+            }
+            if (is_folder) {
+                const int action =
+                    delegate_ ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
+                              : VTFileVantlerFileCancel;
+                switch (action) {
+                case VTFileVantlerFileOverwrite:
+                    if (mergeFilesInFolder(file, destination)) {
+                        ++renamed_;
+                        return Outcome::Merged;
+                    }
+                    ++failures_;
+                    return Outcome::Failed;
+                case VTFileVantlerFileSkip:
+                    return Outcome::Skipped;
+                case VTFileVantlerFileCancel:
+                    return Outcome::Cancelled;
+                default:
+                    // Never merge without consent.
+                    qWarning("unknown folder combine action %d", action);
+                    return Outcome::Skipped;
+                }
+            }
+            const int action = delegate_
+                                   ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
+                                   : VTFileVantlerFileCancel;
+            switch (action) {
+            case VTFileVantlerFileOverwrite:
+                replace = true;
+                break;
+            case VTFileVantlerFileSkip:
+                return Outcome::Skipped;
+            case VTFileVantlerFileCancel:
+                return Outcome::Cancelled;
+            case VTFileVantlerFileKeep:
+                if (!backupItemAtPath(destination)) {
+                    ++failures_;
+                    return Outcome::Failed;
+                }
+                break;
+            default:
+                qWarning("unknown file action %d", action);
+                return Outcome::Skipped;
+            }
+        }
+        int error = 0;
+        if (rename_item(file, new_name, replace, &error)) {
+            ++renamed_;
+            if (is_folder)
+                replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
+            return Outcome::Renamed;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    ++failures_;
+    return Outcome::Failed;
+}
+
+bool VTFileVantler::renameItem(const VTFileWrapperPtr& file, const QString& new_name) {
+    int error = 0;
+    const QString before = file->filePath();
+    const bool ok = rename_item(file, new_name, false, &error);
+    if (!ok)
+        report_undo_failure(before);
+    return ok;
+}
+
+bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
+                                int* error) {
+    *error = 0;
+    if (new_name == file->name())
+        return true;
+    if (new_name.contains(QLatin1Char(':'))) {
+        *error = EINVAL;
+        return false;
+    }
+    const QString filesystem_name = pathComponentFilesystemName(new_name);
+    if (!platform::is_acceptable_filesystem_name(filesystem_name)) {
+        *error = EINVAL;
+        return false;
+    }
+    const QString old_path = file->filePath();
+    const QString old_name = file->name();
+    const QString destination = destinationPathWhenRenamingFile(*file, new_name);
+    fileOperationStartedAtPath(destination);
+    const bool ok = rename_with_technique(old_path, destination, replace, error);
+    fileOperationEndedAtPath(destination);
+    if (!ok)
+        return false;
+    if (delegate_)
+        delegate_->didRenameItemAtPath(*this, old_path, destination);
+    file->setFilePath(destination);
+    register_undo(
+        [self = shared_from_this(), file, old_name] { self->renameItem(file, old_name); });
+    if (undoManager_)
+        undoManager_->set_action_name(QCoreApplication::translate("VTFileVantler", "Rename Files"));
+    return true;
+}
+
+bool VTFileVantler::rename_with_technique(const QString& from, const QString& to, bool replace,
+                                          int* error) {
+    if (renameMethod_ == VTFileVantlerFinderMethod)
+        return renameItemAtPathWithFinder(from, to, replace, error);
+    return renameItemAtPathWithSystem(from, to, replace, error);
+}
+
+bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
+                                               int* error) {
+    const std::optional<QString> comment = platform::file_comment(from);
+    *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
+    if (*error != 0) {
+        qWarning().noquote() << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
+                                    .arg(*error)
+                                    .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
+        return false;
+    }
+    if (comment && !comment->isEmpty()) {
+        if (const int failed = platform::set_file_comment(to, *comment); failed != 0)
+            qWarning().noquote() << QStringLiteral("Error setting comment of %1 to '%2': %3")
+                                        .arg(to, *comment,
+                                             QString::fromLocal8Bit(error_text(failed)));
+    }
+    return true;
+}
+
+bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QString& to, bool replace,
+                                               int* error) {
+    if (from.compare(to, Qt::CaseInsensitive) == 0) {
+        if (!platform::item_exists(from)) {
+            *error = ENOENT;
+            qWarning().noquote() << "ERROR getting attributes of old path" << from << ":"
+                                 << error_text(ENOENT);
+            return false;
+        }
+        if (platform::is_same_item(from, to)) {
+            // Only the letter case changes: the item itself is at the destination.
+            *error = platform::rename_no_replace(from, to);
+            if (*error != 0)
+                qWarning().noquote() << "ERROR:" << error_text(*error);
+            return *error == 0;
+        }
+    }
+    QString message;
+    const QString name = last_component(to);
+    *error = replace ? platform::set_display_name_replacing(from, name, &message)
+                     : platform::set_display_name(from, name, &message);
+    if (*error != 0) {
+        qWarning().noquote() << "ERROR:" << message;
+        return false;
+    }
+    return true;
+}
+
+bool VTFileVantler::backupItemAtPath(const QString& path) {
+    const QString kept = keptOriginalName(last_component(path));
+    auto existing = VTFileWrapper::fileWrapperWithPath(path);
+    // Free names are tried with a rename that refuses taken ones, so two items never race for
+    // the same kept name.
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const QString candidate = uniqueNameCandidate(kept, attempt);
+        if (!platform::is_acceptable_filesystem_name(candidate))
+            return false;
+        if (platform::item_exists(join(folder_of(path), candidate)))
+            continue;
+        int error = 0;
+        if (rename_item(existing, pathComponentDisplayName(candidate), false, &error))
+            return true;
+        if (error != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path) {
+    const QString folder_path = folder->filePath();
+    fileOperationStartedAtPath(to_path);
+    QStringList sources{folder_path};
+    QStringList entries;
+    collect_entries(folder_path, QString(), entries);
+    for (const QString& relative : entries) {
+        const QString source = join(folder_path, relative);
+        const QString target = join(to_path, relative);
+        if (delegate_)
+            delegate_->mergeWillRenameFileAtPath(this, source, target);
+        if (platform::is_directory(source)) {
+            if (!platform::item_exists(target) && !createDirectoryAtPath(target))
+                qWarning().noquote() << "ERROR: creating" << target;
+            sources << source;
+        } else {
+            int error = 0;
+            // The user agreed to combine: a file of the same name in the target is replaced.
+            if (renameItemAtPathWithSystem(source, target, true, &error)) {
+                register_undo([self = shared_from_this(), source, target] {
+                    self->move_merged_item(target, source);
+                });
+            }
+        }
+        if (delegate_)
+            delegate_->mergeDidRenameFileAtPath(this, source, target);
+    }
+    folder->setFilePath(to_path);
+    // The folder's own record goes back with the rest of the merge.
+    register_undo([folder, folder_path, to_path, um = undoManager_, self = shared_from_this()] {
+        folder->setFilePath(folder_path);
+        if (um)
+            um->register_undo(self.get(), [folder, to_path] { folder->setFilePath(to_path); });
+    });
+    for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
+        if (!removeDirectoryAtPath(*it)) {
+            qWarning().noquote() << "ERROR: removing" << *it;
+            fileOperationEndedAtPath(to_path);
+            return false;
+        }
+    }
+    fileOperationEndedAtPath(to_path);
+    return true;
+}
+
+bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {
+    int error = 0;
+    if (!renameItemAtPathWithSystem(from, to, false, &error)) {
+        report_undo_failure(from);
+        return false;
+    }
+    register_undo([self = shared_from_this(), from, to] { self->move_merged_item(to, from); });
+    return true;
+}
+
+bool VTFileVantler::createDirectoryAtPath(const QString& path) {
+    fileOperationStartedAtPath(path);
+    const bool ok = ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
+    const int error = errno;
+    if (ok) {
+        if (delegate_)
+            delegate_->didCreateFolderAtPath(*this, path);
+        register_undo([self = shared_from_this(), path] { self->removeDirectoryAtPath(path); });
+    } else {
+        qWarning().noquote() << "ERROR: creating" << path << ":" << error_text(error);
+    }
+    fileOperationEndedAtPath(path);
+    if (!ok)
+        report_undo_failure(path);
+    return ok;
+}
+
+bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
+    fileOperationStartedAtPath(path);
+    // Only an empty folder goes.
+    const bool ok = ::rmdir(QFile::encodeName(path).constData()) == 0;
+    const int error = errno;
+    if (ok) {
+        if (delegate_)
+            delegate_->didRemoveFolderAtPath(*this, path);
+        register_undo([self = shared_from_this(), path] { self->createDirectoryAtPath(path); });
+    } else {
+        qWarning().noquote() << "ERROR: removing directory" << path << ":" << error_text(error);
+    }
+    fileOperationEndedAtPath(path);
+    if (!ok)
+        report_undo_failure(path);
+    return ok;
+}
+
+void VTFileVantler::replacePathsInFilesAfterFolderRenamed(
+    const std::vector<VTFileWrapperPtr>& files, const QString& from_path, const QString& to_path) {
+    const QString from =
+        from_path.endsWith(QLatin1Char('/')) ? from_path : from_path + QLatin1Char('/');
+    const QString to = to_path.endsWith(QLatin1Char('/')) ? to_path : to_path + QLatin1Char('/');
+    for (const auto& file : files)
+        replaceFolderInPathForFile(file, from, to);
+}
+
+void VTFileVantler::replaceFolderInPathForFile(const VTFileWrapperPtr& file,
+                                               const QString& folder_path,
+                                               const QString& with_folder_path) {
+    const QString path = file->filePath();
+    if (path.size() < folder_path.size() || !path.startsWith(folder_path))
+        return;
+    const QString moved = with_folder_path + path.mid(folder_path.size());
+    if (moved == path)
+        return;
+    file->setFilePath(moved);
+    register_undo([self = shared_from_this(), file, folder_path, with_folder_path] {
+        self->replaceFolderInPathForFile(file, with_folder_path, folder_path);
+    });
+}

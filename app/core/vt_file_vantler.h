@@ -1,0 +1,141 @@
+#pragma once
+// Carries out one rename batch on disk: renames every record whose previewed name differs from
+// its current one, the items inside a folder before the folder itself, asks its delegate what to
+// do when a destination is taken, moves each record to its new path and registers the inverse of
+// every change, so that the batch is undone and redone as a whole.
+//
+// Nothing is ever replaced unless the delegate answered "replace" (or "combine" for a folder):
+// every other rename refuses an existing destination at the moment it happens, and an item that
+// appears in between is asked about like any other collision. Undo and redo never replace.
+// No rename leaves the item's folder: a name that would is refused and counted as a failure.
+#include "app/core/vt_file_wrapper.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class UndoManager;
+}
+class VTFileVantler;
+
+// The executor's questions and reports, called synchronously on the thread that runs the batch
+// (the main thread for undo and redo). The first argument is the executor.
+class VTFileVantlerDelegate {
+public:
+    virtual ~VTFileVantlerDelegate() = default;
+    // A collision choice: 0 combine (merge), 1 skip, 2 cancel.
+    virtual int shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
+                                          const QString& to_path) = 0;
+    // A collision choice: 0 replace, 1 skip, 2 cancel, 3 keep the existing item aside.
+    virtual int shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
+                                          const QString& to_path) = 0;
+    virtual void didBeginOperationAtPath(VTFileVantler&, const QString&) {}
+    virtual void didCompleteOperationAtPath(VTFileVantler&, const QString&) {}
+    virtual void didRenameItemAtPath(VTFileVantler&, const QString&, const QString&) {}
+    virtual void didCreateFolderAtPath(VTFileVantler&, const QString&) {}
+    virtual void didRemoveFolderAtPath(VTFileVantler&, const QString&) {}
+    // Around each item a merge moves. The executor is none when undo replays the call.
+    virtual void mergeWillRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
+    virtual void mergeDidRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
+    // A step of undo or redo that could not be done (its item is left where it is).
+    virtual void didFailUndoStepAtPath(VTFileVantler&, const QString&) {}
+};
+
+class VTFileVantler : public std::enable_shared_from_this<VTFileVantler> {
+public:
+    enum RenameMethod : unsigned {
+        VTFileVantlerSystemMethod = 0,
+        VTFileVantlerFinderMethod = 1,
+    };
+    enum CollisionChoice : int {
+        VTFileVantlerFileOverwrite = 0,
+        VTFileVantlerFileSkip = 1,
+        VTFileVantlerFileCancel = 2,
+        VTFileVantlerFileKeep = 3,
+    };
+    inline static const QString FinishedRenamingNotification =
+        QStringLiteral("FinishedRenamingNotification");
+
+    // Undo steps keep the executor alive, so it is always shared.
+    static std::shared_ptr<VTFileVantler> initWithFiles(std::vector<VTFileWrapperPtr> files,
+                                                        unsigned method,
+                                                        VTFileVantlerDelegate* delegate,
+                                                        platform::UndoManager* undo_manager);
+
+    // Runs the batch once; answers the number of failed operations.
+    quint64 renameFiles();
+    // Whether the last renameFiles stopped early (a cancel answer, or the program quitting).
+    bool was_cancelled() const { return cancelled_; }
+    quint64 renamed_count() const { return renamed_; }
+
+    // Renames one item inside its folder to `new_name` (display form), never replacing
+    // anything; also the undo and redo step of every rename.
+    bool renameItem(const VTFileWrapperPtr& file, const QString& new_name);
+    bool createDirectoryAtPath(const QString& path);
+    bool removeDirectoryAtPath(const QString& path);
+    void replaceFolderInPathForFile(const VTFileWrapperPtr& file, const QString& folder_path,
+                                    const QString& with_folder_path);
+    QString destinationPathWhenRenamingFile(const VTFileWrapper& file,
+                                            const QString& new_name) const;
+
+    std::vector<VTFileWrapperPtr> files() const { return files_; }
+    void setFiles(std::vector<VTFileWrapperPtr> files) { files_ = std::move(files); }
+    unsigned renameMethod() const { return renameMethod_; }
+    VTFileVantlerDelegate* delegate() const { return delegate_; }
+    platform::UndoManager* undoManager() const { return undoManager_; }
+
+private:
+    VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
+                  VTFileVantlerDelegate* delegate, platform::UndoManager* undo_manager);
+
+    enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled, Deferred };
+    struct Deferred {
+        VTFileWrapperPtr file;
+        QString new_name;      // display form
+        QString original_name; // display form
+    };
+
+    Outcome handle_record(const VTFileWrapperPtr& file, const QString& new_name, bool may_defer,
+                          std::vector<VTFileWrapperPtr>& handled, std::vector<Deferred>& deferred);
+    // `replace`: the user agreed to replace what is at the destination. `error` receives errno.
+    bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
+                     int* error);
+    bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error);
+    bool renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
+                                    int* error);
+    bool renameItemAtPathWithFinder(const QString& from, const QString& to, bool replace,
+                                    int* error);
+    bool backupItemAtPath(const QString& path);
+    bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
+    bool move_merged_item(const QString& from, const QString& to);
+    void replacePathsInFilesAfterFolderRenamed(const std::vector<VTFileWrapperPtr>& files,
+                                               const QString& from_path, const QString& to_path);
+    void fileOperationStartedAtPath(const QString& path);
+    void fileOperationEndedAtPath(const QString& path);
+    void register_undo(std::function<void()> step);
+    bool replaying() const;
+    void report_undo_failure(const QString& path);
+
+    std::vector<VTFileWrapperPtr> files_;
+    VTFileVantlerDelegate* delegate_;
+    platform::UndoManager* undoManager_;
+    unsigned renameMethod_;
+
+    // The running batch.
+    quint64 renamed_ = 0;
+    quint64 failures_ = 0;
+    bool cancelled_ = false;
+    // Current paths of the records not yet handled that will move away.
+    std::map<QString, int> pending_;
+};
+
+using VTFileVantlerPtr = std::shared_ptr<VTFileVantler>;
+
+// The name a kept original takes: "Report.pdf" gives "Report.orig.pdf", "Notes" "Notes.orig".
+QString keptOriginalName(const QString& name);
+// The `attempt`th free-name candidate for `name` (attempt 1 is the name itself): "Report.orig
+// 2.pdf", "Notes 2.orig".
+QString uniqueNameCandidate(const QString& name, int attempt);

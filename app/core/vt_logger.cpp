@@ -1,0 +1,218 @@
+#include "app/core/vt_logger.h"
+
+#include "app/lib/notifier_and_listener.h"
+#include "platform/user_defaults.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
+
+// A location kept across launches: the path, with the item's identity for telling staleness.
+QByteArray bookmark_for_path(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    QJsonObject o;
+    o.insert(QStringLiteral("path"), path);
+    o.insert(QStringLiteral("dev"), QString::number(st.st_dev));
+    o.insert(QStringLiteral("ino"), QString::number(st.st_ino));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString path_in_bookmark(const QByteArray& data) {
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    return doc.isObject() ? doc.object().value(QStringLiteral("path")).toString() : QString();
+}
+
+// Resolving fails when nothing is at the stored path any more.
+QString resolve_bookmark(const QByteArray& data) {
+    const QString path = path_in_bookmark(data);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    return path;
+}
+
+void register_enabled_default() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        defaults().register_defaults({{VTLogger::VTEnableLoggingKey, false}});
+    });
+}
+
+} // namespace
+
+VTLogger& VTLogger::sharedLogger() {
+    static VTLogger* logger = [] {
+        auto* made = new VTLogger();
+        return made;
+    }();
+    return *logger;
+}
+
+std::unique_ptr<VTLogger> VTLogger::make_for_testing() {
+    return std::unique_ptr<VTLogger>(new VTLogger());
+}
+
+VTLogger::VTLogger() {
+    register_enabled_default();
+    registerDefaultURL();
+}
+
+VTLogger::~VTLogger() {
+    std::lock_guard lock(mutex_);
+    if (logFileHandle_ >= 0)
+        ::close(logFileHandle_);
+}
+
+QUrl VTLogger::defaultURL() {
+    // The user's state folder stands for the Library; the program's folder in it for Logs.
+    QString library = qEnvironmentVariable("XDG_STATE_HOME");
+    if (library.isEmpty())
+        library = QDir::homePath() + QStringLiteral("/.local/state");
+    QDir().mkpath(library);
+    qInfo().noquote() << "Creating log file in" << library;
+    const QString logs = library + QStringLiteral("/Vantler");
+    // The folder always exists where the user's Logs folder is standard; here it is made once.
+    QDir().mkpath(logs);
+    return QUrl::fromLocalFile(logs + QStringLiteral("/Vantler.log"));
+}
+
+bool VTLogger::createEmptyFileAtURLIfNotExists(const QUrl& url) {
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo::exists(path)) {
+        // Never creates missing folders; never truncates.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return QFileInfo::exists(path);
+}
+
+QByteArray VTLogger::createBookmarkAtURL(const QUrl& url) {
+    if (!createEmptyFileAtURLIfNotExists(url)) {
+        qWarning().noquote() << "ERROR creating log file" << url.toString();
+        return QByteArray();
+    }
+    const QByteArray bookmark = bookmark_for_path(url.toLocalFile());
+    if (bookmark.isEmpty())
+        qWarning().noquote() << "ERROR creating security-scoped bookmark for log file path"
+                             << url.toString() << ":" << std::strerror(errno);
+    return bookmark;
+}
+
+void VTLogger::registerDefaultURL() {
+    const QByteArray bookmark = createBookmarkAtURL(defaultURL());
+    if (!bookmark.isEmpty())
+        defaults().register_defaults({{VTLogFileBookmarkKey, bookmark}});
+}
+
+void VTLogger::startup() {
+    openLogFile();
+}
+
+QUrl VTLogger::URL() {
+    const QString path = resolve_bookmark(defaults().data_for_key(VTLogFileBookmarkKey));
+    if (path.isEmpty()) {
+        NotifierAndListener::post_notification(VTLoggerURLDidFailNotification,
+                                               static_cast<QObject*>(this));
+        return QUrl();
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+void VTLogger::setURL(const QUrl& url) {
+    const QByteArray bookmark = createBookmarkAtURL(url);
+    if (bookmark.isEmpty())
+        return;
+    closeLogFile();
+    defaults().set_object(VTLogFileBookmarkKey, bookmark);
+    openLogFile();
+}
+
+void VTLogger::revertToDefaultURL() {
+    setURL(defaultURL());
+}
+
+QString VTLogger::basename() const {
+    const QString path = path_in_bookmark(defaults().data_for_key(VTLogFileBookmarkKey));
+    return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+}
+
+bool VTLogger::isEnabled() const {
+    return defaults().bool_for_key(VTEnableLoggingKey);
+}
+
+void VTLogger::setEnabled(bool enabled) {
+    defaults().set_bool(VTEnableLoggingKey, enabled);
+    Q_EMIT enabledChanged(enabled);
+}
+
+void VTLogger::openLogFile() {
+    {
+        std::lock_guard lock(mutex_);
+        if (logFileHandle_ >= 0)
+            return;
+    }
+    const QUrl url = URL();
+    if (!createEmptyFileAtURLIfNotExists(url))
+        qWarning().noquote() << "ERROR: creating log file" << url.toString();
+    const QString path = url.toLocalFile();
+    const int fd = path.isEmpty() ? -1
+                                  : ::open(QFile::encodeName(path).constData(),
+                                           O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        qWarning().noquote() << "ERROR opening log file URL" << url.toString() << ":"
+                             << std::strerror(path.isEmpty() ? ENOENT : errno);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (logFileHandle_ >= 0)
+        ::close(fd);
+    else
+        logFileHandle_ = fd;
+}
+
+void VTLogger::closeLogFile() {
+    std::lock_guard lock(mutex_);
+    if (logFileHandle_ < 0)
+        return;
+    ::close(logFileHandle_);
+    logFileHandle_ = -1;
+}
+
+void VTLogger::log(const QString& line) {
+    if (!isEnabled())
+        return;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::lock_guard lock(mutex_);
+    if (logFileHandle_ < 0)
+        return;
+    // One write per line on an append descriptor keeps lines whole and in order.
+    const ssize_t written = ::write(logFileHandle_, bytes.constData(), bytes.size());
+    if (written != bytes.size())
+        qWarning().noquote() << "ERROR writing to the rename log:"
+                             << std::strerror(written < 0 ? errno : ENOSPC);
+}
+
+bool VTLogger::is_open_for_testing() const {
+    std::lock_guard lock(mutex_);
+    return logFileHandle_ >= 0;
+}

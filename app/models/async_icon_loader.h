@@ -1,0 +1,74 @@
+#pragma once
+// Makes the thumbnails of listed files in the background, four at a time, at most one load per
+// file URL, and hands each to its delegate with the record it belongs to.
+#include "app/core/vt_file_wrapper.h"
+
+#include <QImage>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What the loader needs of its delegate. The access calls bracket each thumbnail; the icon is
+// delivered last, on the loading thread, without the loader's lock.
+class AsyncIconLoaderDelegate {
+public:
+    virtual ~AsyncIconLoaderDelegate() = default;
+    virtual void willAccess(const QUrl& url, bool authorized) = 0;
+    virtual void willStopAccessing(const QUrl& url, bool authorized) = 0;
+    virtual void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) = 0;
+};
+
+class AsyncIconLoader {
+public:
+    // The thumbnail of the file at a path, no larger than the size (icon mode on), or a null
+    // image. Called on the loading threads.
+    using ThumbnailFunction = std::function<QImage(const QString& path, const QSize& size, bool)>;
+
+    static constexpr int MAX_CONCURRENT_LOADS = 4;
+
+    explicit AsyncIconLoader(AsyncIconLoaderDelegate* delegate,
+                             ThumbnailFunction thumbnail = ThumbnailFunction());
+    // Waits for the loads under way (the program's loader lives until the process ends).
+    ~AsyncIconLoader();
+    AsyncIconLoader(const AsyncIconLoader&) = delete;
+    AsyncIconLoader& operator=(const AsyncIconLoader&) = delete;
+
+    // Queues one load of the URL's icon for `file`, unless a load for an equal URL is pending.
+    void load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file);
+
+    // Whether a load for the URL is queued or running.
+    bool file_pending(const QUrl& url) const;
+    // Blocks until every queued load has delivered its icon (tests, benchmarks).
+    void wait_until_idle();
+
+private:
+    void real_load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file);
+    void will_access_url(const QUrl& url);
+    void did_access_url(const QUrl& url);
+    void mark_file_as_pending(const QUrl& url);
+    void mark_file_as_complete(const QUrl& url);
+
+    void run_loads();
+
+    AsyncIconLoaderDelegate* delegate_;
+    ThumbnailFunction thumbnail_;
+    mutable std::mutex mutex_;
+    QSet<QUrl> pending_urls_;
+
+    // The loader's own queue: up to four workers take the loads in order.
+    std::mutex queue_mutex_;
+    std::condition_variable queue_cv_;
+    std::condition_variable idle_cv_;
+    std::deque<std::function<void()>> operations_;
+    int running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};

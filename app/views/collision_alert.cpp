@@ -1,0 +1,65 @@
+#include "app/views/collision_alert.h"
+
+#include "app/lib/thread_helpers.h"
+#include "platform/main_thread.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <vector>
+
+void CollisionAlert::run(QWidget* window, const QString& object_name, const QString& message,
+                         const QString& informative, const QStringList& buttons,
+                         bool show_apply_to_all) {
+    ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        QMessageBox box(window);
+        box.setObjectName(object_name);
+        box.setIcon(QMessageBox::Warning);
+        box.setText(message);
+        box.setInformativeText(informative);
+        std::vector<QAbstractButton*> added;
+        for (const QString& title : buttons) {
+            const bool cancel = title == QCoreApplication::translate("CollisionAlert", "Cancel");
+            QPushButton* button =
+                box.addButton(title, cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            button->setObjectName(title);
+            if (cancel)
+                box.setEscapeButton(button);
+            added.push_back(button);
+        }
+        if (!added.empty())
+            box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+        if (show_apply_to_all) {
+            auto* check =
+                new QCheckBox(QCoreApplication::translate("CollisionAlert", "Apply to all"));
+            check->setObjectName(QStringLiteral("Apply to all"));
+            box.setCheckBox(check);
+        }
+
+        QEventLoop loop;
+        QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+        // Quitting the program closes the prompt, so a waiting batch is never left hanging.
+        QTimer quit_watch;
+        quit_watch.setInterval(100);
+        QObject::connect(&quit_watch, &QTimer::timeout, &box, [&box] {
+            if (platform::shutdown_requested())
+                box.done(-1);
+        });
+        quit_watch.start();
+        box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+        box.open();
+        loop.exec();
+
+        int code = 0;
+        for (std::size_t i = 0; i < added.size(); ++i)
+            if (box.clickedButton() == added[i])
+                code = NSAlertFirstButtonReturn + static_cast<int>(i);
+        result_ = code;
+        suppression_checked_ = box.checkBox() && box.checkBox()->isChecked();
+    });
+}

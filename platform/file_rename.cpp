@@ -1,0 +1,273 @@
+#include "platform/file_rename.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<bool> g_no_replace_refused{false};
+
+const char* const kCommentAttribute = "user.xdg.comment";
+
+QString folder_of(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    if (slash == 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+QString join(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+int errno_for_gio_error(const GError* error) {
+    if (!error || error->domain != G_IO_ERROR)
+        return EIO;
+    switch (error->code) {
+    case G_IO_ERROR_EXISTS:
+        return EEXIST;
+    case G_IO_ERROR_NOT_FOUND:
+        return ENOENT;
+    case G_IO_ERROR_PERMISSION_DENIED:
+        return EACCES;
+    case G_IO_ERROR_INVALID_FILENAME:
+    case G_IO_ERROR_INVALID_ARGUMENT:
+        return EINVAL;
+    case G_IO_ERROR_FILENAME_TOO_LONG:
+        return ENAMETOOLONG;
+    case G_IO_ERROR_NO_SPACE:
+        return ENOSPC;
+    case G_IO_ERROR_READ_ONLY:
+        return EROFS;
+    case G_IO_ERROR_NOT_SUPPORTED:
+        return ENOTSUP;
+    case G_IO_ERROR_IS_DIRECTORY:
+        return EISDIR;
+    case G_IO_ERROR_NOT_DIRECTORY:
+        return ENOTDIR;
+    case G_IO_ERROR_NOT_EMPTY:
+        return ENOTEMPTY;
+    default:
+        return EIO;
+    }
+}
+
+int remove_entry(const char* path, const struct stat*, int type, struct FTW*) {
+    const int rc = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
+    return rc == 0 ? 0 : errno;
+}
+
+// The item itself under another spelling, as on a volume that ignores letter case.
+bool is_other_spelling_of_same_item(const QString& from, const QString& to) {
+    return from.compare(to, Qt::CaseInsensitive) == 0 && is_same_item(from, to);
+}
+
+} // namespace
+
+QString filesystem_name_from_display(const QString& display_name) {
+    QString name = display_name;
+    name.replace(QLatin1Char('/'), QLatin1Char(':'));
+    return name;
+}
+
+QString display_name_from_filesystem(const QString& filesystem_name) {
+    QString name = filesystem_name;
+    name.replace(QLatin1Char(':'), QLatin1Char('/'));
+    return name;
+}
+
+NameProblem check_filesystem_name(const QString& filesystem_name) {
+    if (filesystem_name.isEmpty())
+        return NameProblem::Empty;
+    if (filesystem_name == QLatin1String("."))
+        return NameProblem::Dot;
+    if (filesystem_name == QLatin1String(".."))
+        return NameProblem::DotDot;
+    if (filesystem_name.contains(QChar(0)))
+        return NameProblem::ContainsNul;
+    if (filesystem_name.contains(QLatin1Char('/')))
+        return NameProblem::ContainsSlash;
+    if (QFile::encodeName(filesystem_name).size() > 255)
+        return NameProblem::TooLong;
+    return NameProblem::None;
+}
+
+QString describe_name_problem(NameProblem problem) {
+    switch (problem) {
+    case NameProblem::None:
+        return QString();
+    case NameProblem::Empty:
+        return QStringLiteral("the name is empty");
+    case NameProblem::Dot:
+    case NameProblem::DotDot:
+        return QStringLiteral("the name names a folder, not an item in it");
+    case NameProblem::TooLong:
+        return QStringLiteral("the name is longer than 255 bytes");
+    case NameProblem::ContainsNul:
+        return QStringLiteral("the name contains a NUL character");
+    case NameProblem::ContainsSlash:
+        return QStringLiteral("the name contains a path separator");
+    }
+    return QString();
+}
+
+std::optional<ItemId> item_id(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return ItemId{st.st_dev, st.st_ino};
+}
+
+bool item_exists(const QString& path) {
+    return item_id(path).has_value();
+}
+
+bool is_directory(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_same_item(const QString& a, const QString& b) {
+    const auto ia = item_id(a);
+    const auto ib = item_id(b);
+    return ia && ib && *ia == *ib;
+}
+
+int rename_no_replace(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (!g_no_replace_refused.load()) {
+        if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EEXIST) {
+            if (!is_other_spelling_of_same_item(from, to))
+                return EEXIST;
+            return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+        }
+        // Only a refused flag falls through to the checked form.
+        if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP)
+            return error;
+    }
+    if (item_exists(to) && !is_other_spelling_of_same_item(from, to))
+        return EEXIST;
+    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+}
+
+int rename_replacing(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? 0
+               : errno;
+}
+
+int set_display_name(const QString& path, const QString& new_name, QString* error_text) {
+    const QByteArray p = QFile::encodeName(path);
+    GFile* file = g_file_new_for_path(p.constData());
+    GError* error = nullptr;
+    GFile* renamed = g_file_set_display_name(file, new_name.toUtf8().constData(), nullptr, &error);
+    int result = 0;
+    if (!renamed) {
+        result = errno_for_gio_error(error);
+        if (error_text)
+            *error_text = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown");
+        if (error)
+            g_error_free(error);
+    } else {
+        g_object_unref(renamed);
+    }
+    g_object_unref(file);
+    return result;
+}
+
+int set_display_name_replacing(const QString& path, const QString& new_name, QString* error_text) {
+    const QString folder = folder_of(path);
+    const QString destination = join(folder, new_name);
+    if (!item_exists(destination) || is_other_spelling_of_same_item(path, destination))
+        return set_display_name(path, new_name, error_text);
+
+    const QString aside = unused_hidden_path(folder, new_name, QStringLiteral("replaced"));
+    if (const int error = rename_no_replace(destination, aside); error != 0) {
+        if (error_text)
+            *error_text = QString::fromLocal8Bit(std::strerror(error));
+        return error;
+    }
+    const int error = set_display_name(path, new_name, error_text);
+    if (error != 0) {
+        // The replaced item goes back; should that fail too, it stays aside, never deleted.
+        if (const int back = rename_no_replace(aside, destination); back != 0)
+            qWarning().noquote() << "ERROR moving" << aside << "back to" << destination << ":"
+                                 << std::strerror(back);
+        return error;
+    }
+    if (const int removed = remove_item_recursively(aside); removed != 0)
+        qWarning().noquote() << "ERROR removing replaced item" << aside << ":"
+                             << std::strerror(removed);
+    return 0;
+}
+
+QString unused_hidden_path(const QString& folder, const QString& base_name, const QString& tag) {
+    Q_UNUSED(base_name);
+    for (;;) {
+        const QString candidate = join(
+            folder, QStringLiteral(".vantler-%1-%2")
+                        .arg(tag)
+                        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        if (!item_exists(candidate))
+            return candidate;
+    }
+}
+
+int remove_item_recursively(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(p.constData()) == 0 ? 0 : errno;
+    const int rc = ::nftw(p.constData(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    return rc == -1 ? errno : rc;
+}
+
+std::optional<QString> file_comment(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    const ssize_t size = ::lgetxattr(p.constData(), kCommentAttribute, nullptr, 0);
+    if (size < 0)
+        return std::nullopt;
+    QByteArray value(size, Qt::Uninitialized);
+    const ssize_t read = ::lgetxattr(p.constData(), kCommentAttribute, value.data(), value.size());
+    if (read < 0)
+        return std::nullopt;
+    value.truncate(read);
+    return QString::fromUtf8(value);
+}
+
+int set_file_comment(const QString& path, const QString& comment) {
+    const QByteArray value = comment.toUtf8();
+    return ::lsetxattr(QFile::encodeName(path).constData(), kCommentAttribute, value.constData(),
+                       value.size(), 0) == 0
+               ? 0
+               : errno;
+}
+
+void set_no_replace_flag_refused_for_testing(bool refused) {
+    g_no_replace_refused = refused;
+}
+
+} // namespace platform

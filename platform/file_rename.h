@@ -1,0 +1,77 @@
+#pragma once
+// Renaming items on disk without ever losing one.
+//
+// Names come in two forms: the display form shown to the user, in which a ":" of the name on
+// disk appears as "/", and the file-system form. Every rename here stays inside the item's own
+// folder; a name that could leave it (empty, ".", "..", a "/") or that the file system cannot
+// hold (NUL, more than 255 bytes) is refused before anything is touched.
+//
+// Functions that touch the disk answer 0 on success or an errno value.
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace platform {
+
+// "/" shown, ":" stored.
+QString filesystem_name_from_display(const QString& display_name);
+QString display_name_from_filesystem(const QString& filesystem_name);
+
+enum class NameProblem { None, Empty, Dot, DotDot, TooLong, ContainsNul, ContainsSlash };
+// Whether `filesystem_name` can be the last component of a path in its folder.
+NameProblem check_filesystem_name(const QString& filesystem_name);
+inline bool is_acceptable_filesystem_name(const QString& filesystem_name) {
+    return check_filesystem_name(filesystem_name) == NameProblem::None;
+}
+QString describe_name_problem(NameProblem problem);
+
+// The identity of a file-system object, read without following a final symbolic link.
+struct ItemId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const ItemId&, const ItemId&) = default;
+};
+std::optional<ItemId> item_id(const QString& path);
+// Whether anything (a dangling symbolic link included) is at `path`.
+bool item_exists(const QString& path);
+// A real folder, not a link to one.
+bool is_directory(const QString& path);
+bool is_same_item(const QString& a, const QString& b);
+
+// rename(2) that never replaces: fails with EEXIST when anything is at `to`. Where the file
+// system refuses the no-replace flag, the check is made with lstat right before the rename.
+// Renaming an item onto another spelling of itself (a case-only change on a volume that ignores
+// case) is allowed.
+int rename_no_replace(const QString& from, const QString& to);
+// Plain rename(2): an existing item at `to` is replaced atomically, so it is gone only once the
+// rename has succeeded. Only for replacements the user agreed to.
+int rename_replacing(const QString& from, const QString& to);
+
+// The desktop's rename (GIO): gives the item at `path` the new last component `new_name`
+// (file-system form). GIO refuses an existing destination itself. On failure `error_text`
+// receives GIO's message.
+int set_display_name(const QString& path, const QString& new_name, QString* error_text = nullptr);
+
+// Replacing through the desktop's rename: the existing item at the destination is first moved
+// aside inside its folder, then the item is renamed, then the aside item is removed; when the
+// rename fails, the aside item is moved back.
+int set_display_name_replacing(const QString& path, const QString& new_name,
+                               QString* error_text = nullptr);
+
+// A name in `folder` that nothing uses yet, starting with "." so that file managers hide it
+// while it briefly exists.
+QString unused_hidden_path(const QString& folder, const QString& base_name, const QString& tag);
+
+// Removes the item at `path`; a folder with everything in it, never following links.
+int remove_item_recursively(const QString& path);
+
+// The file comment kept in the "user.xdg.comment" extended attribute; none when absent or
+// unreadable.
+std::optional<QString> file_comment(const QString& path);
+int set_file_comment(const QString& path, const QString& comment);
+
+// Test hook: behave as on a file system that refuses the no-replace flag.
+void set_no_replace_flag_refused_for_testing(bool refused);
+
+} // namespace platform

@@ -1,0 +1,492 @@
+#include "app/controllers/rename_controller.h"
+
+#include "app/core/vt_file_repository.h"
+#include "app/core/vt_logger.h"
+#include "app/lib/constants.h"
+#include "app/lib/undo_manager.h"
+#include "app/models/central_operation_queue.h"
+#include "app/models/sandbox_authenticator.h"
+#include "app/models/vantlers/search_replace_vantler.h"
+#include "platform/main_thread.h"
+#include "platform/notification_center.h"
+#include "platform/undo_manager.h"
+#include "platform/user_defaults.h"
+
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QMessageBox* visible_box(const QString& object_name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->objectName() == object_name)
+            return box;
+    return nullptr;
+}
+
+// Answers every prompt of the kind with the scripted buttons, in order, and counts them.
+struct PromptAnswerer {
+    struct Answer {
+        QString button;
+        bool apply_to_all = false;
+    };
+    QString object_name;
+    std::vector<Answer> answers;
+    int shown = 0;
+    std::vector<bool> had_check_box;
+    QTimer timer;
+
+    PromptAnswerer(QString name, std::vector<Answer> script)
+        : object_name(std::move(name)), answers(std::move(script)) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QMessageBox* box = visible_box(object_name);
+            if (!box || box->property("answered").toBool() ||
+                static_cast<std::size_t>(shown) >= answers.size())
+                return;
+            box->setProperty("answered", true);
+            const Answer a = answers[shown++];
+            had_check_box.push_back(box->checkBox() != nullptr);
+            if (a.apply_to_all && box->checkBox())
+                box->checkBox()->setChecked(true);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == a.button) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        });
+        timer.start();
+    }
+};
+
+// Names each record's path through the current chain, as the file list model does.
+struct NamingDelegate : VTFilesDelegate {
+    QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) override {
+        return RenameController::instance().new_name_for_file(file, index);
+    }
+    QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
+                           const VantlerPtr& vantler) override {
+        return RenameController::instance().new_name_for_file(file, index, vantler);
+    }
+};
+
+struct FakeStatusItem : RenameStatusItem {
+    int segment = 0;
+    std::function<void()> action;
+    int selected_segment() const override { return segment; }
+    void set_click_action(std::function<void()> a) override { action = std::move(a); }
+};
+
+class RenameControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        auto& d = platform::UserDefaults::standard();
+        d.register_defaults({{Constants::PrefsRenameTechnique, 0},
+                             {Constants::VTNumberOfRenames, 0},
+                             {Constants::VTNumberOfFilesRenamed, 0},
+                             {Constants::VTTrackStatistics, true},
+                             {Constants::VTManualRenameTime, 10},
+                             {Constants::VTPreviousStatisticsNotificationTime, 0},
+                             {Constants::VTSuppressStatisticsNotification, false}});
+        d.remove_object(Constants::VTNumberOfFilesRenamed);
+        d.remove_object(Constants::VTNumberOfRenames);
+        window.show();
+        controller.set_window_for_testing(&window);
+        log_path = dir.filePath("rename.log");
+        VTLogger::sharedLogger().setURL(QUrl::fromLocalFile(log_path));
+        VTLogger::sharedLogger().setEnabled(true);
+        UndoManager::undo_manager().remove_all_actions();
+        repo().setDelegate(&naming);
+        platform::NotificationCenter::default_center().add_observer(
+            this, RenameController::FilesDoneRenamingNotification,
+            [this](const platform::Notification& n) {
+                last_mode = n.user_info.value(RenameController::ModeKey).toString();
+                last_failures = n.user_info.value(RenameController::FailuresKey).toInt();
+                last_cancelled = n.user_info.value(RenameController::CancelledKey).toBool();
+                last_count = static_cast<int>(n.object.value<VTFileWrapperList>().size());
+                ++done;
+            });
+    }
+    void TearDown() override {
+        platform::NotificationCenter::default_center().remove_observer(this);
+        close_error_sheets();
+        repo().setDelegate(nullptr);
+        repo().set_files_for_testing({});
+        UndoManager::undo_manager().remove_all_actions();
+        VTLogger::sharedLogger().setEnabled(false);
+        controller.set_window_for_testing(nullptr);
+        SandboxAuthenticator::instance().set_refuse_for_testing(false);
+    }
+
+    static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
+    QString p(const QString& name) const { return dir.filePath(name); }
+
+    VTFileWrapperPtr record(const QString& name, const std::optional<QString>& new_name) {
+        auto r = VTFileWrapper::fileWrapperWithPath(p(name));
+        r->setDestinationName(new_name);
+        return r;
+    }
+
+    // Runs one batch to its end while the main loop keeps serving its hand-offs.
+    bool wait_for_batch(int expected_done) {
+        return test_env::spin_until([&] { return done.load() >= expected_done; }, 15000);
+    }
+
+    QList<QByteArray> log_lines() const {
+        QList<QByteArray> lines = read_file(log_path).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    int error_sheets(QString* text = nullptr) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("RenameErrorSheet")) {
+                ++n;
+                if (text)
+                    *text = box->text();
+            }
+        return n;
+    }
+    void close_error_sheets() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->objectName() == QLatin1String("RenameErrorSheet"))
+                box->close();
+        test_env::spin_events();
+    }
+
+    QTemporaryDir dir;
+    QMainWindow window;
+    RenameController& controller = RenameController::instance();
+    NamingDelegate naming;
+    QString log_path;
+    std::atomic<int> done{0};
+    QString last_mode;
+    int last_failures = -1;
+    int last_count = -1;
+    bool last_cancelled = false;
+};
+
+} // namespace
+
+TEST_F(RenameControllerTest, RegularBatchIsOneUndoStepWithItsLogLines) {
+    write_file(p("x.txt"), "X");
+    write_file(p("q\"uote"), "Q");
+    write_file(p("same"), "S");
+    repo().set_files_for_testing({record("x.txt", QStringLiteral("y.txt")),
+                                  record("q\"uote", QStringLiteral("plain")),
+                                  record("same", QStringLiteral("same"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(last_mode, RenameController::ModeRegular);
+    EXPECT_EQ(last_failures, 0);
+    EXPECT_EQ(last_count, 3);
+    EXPECT_EQ(read_file(p("y.txt")), "X");
+    EXPECT_EQ(read_file(p("plain")), "Q");
+    EXPECT_EQ(controller.progress(), 2);
+    // Every file handed over counts, renamed or not.
+    EXPECT_EQ(platform::UserDefaults::standard().integer_for_key(Constants::VTNumberOfFilesRenamed),
+              3);
+    EXPECT_EQ(log_lines(), (QList<QByteArray>{"RENAME \"" + p("x.txt").toUtf8() + "\" TO \"" +
+                                                  p("y.txt").toUtf8() + "\"",
+                                              "RENAME \"" + p("q\\\"uote").toUtf8() + "\" TO \"" +
+                                                  p("plain").toUtf8() + "\""}));
+
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    EXPECT_EQ(undo.undo_menu_item_title(), QStringLiteral("Undo Rename Files"));
+    undo.undo();
+    EXPECT_EQ(read_file(p("x.txt")), "X");
+    EXPECT_EQ(read_file(p("q\"uote")), "Q");
+    EXPECT_FALSE(undo.can_undo());
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2],
+              "RENAME \"" + p("plain").toUtf8() + "\" TO \"" + p("q\\\"uote").toUtf8() + "\"");
+    EXPECT_EQ(lines[3],
+              "RENAME \"" + p("y.txt").toUtf8() + "\" TO \"" + p("x.txt").toUtf8() + "\"");
+    undo.redo();
+    EXPECT_EQ(read_file(p("y.txt")), "X");
+    EXPECT_EQ(log_lines().size(), 6);
+    // Undo and redo are not batches: the statistics stay.
+    EXPECT_EQ(platform::UserDefaults::standard().integer_for_key(Constants::VTNumberOfRenames), 1);
+}
+
+TEST_F(RenameControllerTest, ApplyToAllHoldsForTheRestOfTheBatchOnly) {
+    for (const char* n : {"a", "b", "c", "A1", "B1", "C1"})
+        write_file(p(n), n);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/inner")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/inner/f"), "f");
+    repo().set_files_for_testing(
+        {record("a", QStringLiteral("A1")), record("b", QStringLiteral("B1")),
+         record("c", QStringLiteral("C1")), record("S", QStringLiteral("T"))});
+    PromptAnswerer files(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Replace"), true}});
+    PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(files.shown, 1);
+    EXPECT_EQ(folders.shown, 1);
+    EXPECT_EQ(read_file(p("A1")), "a");
+    EXPECT_EQ(read_file(p("B1")), "b");
+    EXPECT_EQ(read_file(p("C1")), "c");
+    EXPECT_EQ(read_file(p("T/inner/f")), "f");
+    EXPECT_FALSE(QFile::exists(p("S")));
+    const auto lines = log_lines();
+    EXPECT_TRUE(lines.contains("CREATE FOLDER \"" + p("T/inner").toUtf8() + "\""));
+    EXPECT_TRUE(lines.contains("REMOVE FOLDER \"" + p("S/inner").toUtf8() + "\""));
+    EXPECT_TRUE(lines.contains("REMOVE FOLDER \"" + p("S").toUtf8() + "\""));
+
+    // The next batch asks again.
+    write_file(p("d"), "d");
+    write_file(p("D1"), "D1");
+    repo().set_files_for_testing({record("d", QStringLiteral("D1")), record("zz", std::nullopt)});
+    PromptAnswerer again(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Skip")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(2));
+    EXPECT_EQ(again.shown, 1);
+    EXPECT_EQ(read_file(p("D1")), "D1");
+}
+
+TEST_F(RenameControllerTest, OneRecordBatchOffersNoApplyToAllAndKeepOriginalWorks) {
+    write_file(p("new.pdf"), "new");
+    write_file(p("Report.pdf"), "old");
+    repo().set_files_for_testing({record("new.pdf", QStringLiteral("Report.pdf"))});
+    PromptAnswerer files(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Keep Original")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(files.shown, 1);
+    EXPECT_FALSE(files.had_check_box[0]);
+    EXPECT_EQ(read_file(p("Report.pdf")), "new");
+    EXPECT_EQ(read_file(p("Report.orig.pdf")), "old");
+    // The kept original is a rename of its own.
+    EXPECT_EQ(controller.progress(), 2);
+    EXPECT_EQ(log_lines().size(), 2);
+}
+
+TEST_F(RenameControllerTest, FailuresAreReportedInOneSheetAndInTheNotification) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    repo().set_files_for_testing({record("a", QStringLiteral("..")), record("b", QString())});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(last_failures, 2);
+    QString text;
+    ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
+    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // a, b and the log
+}
+
+TEST_F(RenameControllerTest, StalePreviewsAreRecomputedAndMissingOnesSkipped) {
+    write_file(p("photo-a.jpg"), "1");
+    write_file(p("photo-b.jpg"), "2");
+    auto stale = record("photo-a.jpg", QStringLiteral("outdated.jpg"));
+    stale->setDirty(true);
+    auto missing = record("photo-b.jpg", std::nullopt);
+    repo().set_files_for_testing({stale, missing});
+    std::shared_ptr<Vantler> chain =
+        Vantler::vantlerForReplacingString(QStringLiteral("photo"), QStringLiteral("img"), true);
+    chain->setFilePart(1);
+    controller.set_vantlers({chain});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(read_file(p("img-a.jpg")), "1");
+    // Refreshing filled the missing preview too, from the current chain.
+    EXPECT_EQ(read_file(p("img-b.jpg")), "2");
+    EXPECT_FALSE(QFile::exists(p("outdated.jpg")));
+    controller.set_vantlers({});
+}
+
+TEST_F(RenameControllerTest, RecordWithoutAnyPreviewIsLeftAlone) {
+    write_file(p("lonely"), "L");
+    repo().setDelegate(nullptr);
+    repo().set_files_for_testing({record("lonely", std::nullopt)});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(last_failures, 0);
+    EXPECT_EQ(read_file(p("lonely")), "L");
+}
+
+TEST_F(RenameControllerTest, InlineRenameReplacesTheWholeStoredName) {
+    write_file(p("a:b.txt"), "colon");
+    write_file(p("case.txt"), "c");
+    auto colon = VTFileWrapper::fileWrapperWithPath(p("a:b.txt"));
+    auto other = VTFileWrapper::fileWrapperWithPath(p("case.txt"));
+    repo().set_files_for_testing({other, colon});
+    ASSERT_EQ(colon->name(), QStringLiteral("a/b.txt"));
+    controller.rename_single_file(colon, QStringLiteral("plain.md"));
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(last_mode, RenameController::ModeInline);
+    EXPECT_EQ(last_count, 1);
+    EXPECT_EQ(read_file(p("plain.md")), "colon");
+    EXPECT_EQ(colon->filePath(), p("plain.md"));
+
+    controller.rename_single_file(other, QStringLiteral("CASE.TXT"));
+    ASSERT_TRUE(wait_for_batch(2));
+    EXPECT_EQ(read_file(p("CASE.TXT")), "c");
+
+    // A typed "/" is stored as ":".
+    controller.rename_single_file(other, QStringLiteral("x/y"));
+    ASSERT_TRUE(wait_for_batch(3));
+    EXPECT_EQ(read_file(p("x:y")), "c");
+
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("CASE.TXT")), "c");
+}
+
+TEST_F(RenameControllerTest, InlineRenameToANameOutsideTheFolderFails) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inner/F")));
+    auto folder = VTFileWrapper::fileWrapperWithPath(p("inner/F"));
+    repo().set_files_for_testing({folder});
+    controller.rename_single_file(folder, QStringLiteral(".."));
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(last_failures, 1);
+    EXPECT_TRUE(QDir(p("inner/F")).exists());
+    EXPECT_EQ(QDir(p("inner")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("F")});
+}
+
+TEST_F(RenameControllerTest, UndoIsRefusedWhileABatchRuns) {
+    write_file(p("one"), "1");
+    repo().set_files_for_testing({record("one", QStringLiteral("two"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(read_file(p("two")), "1");
+
+    write_file(p("three"), "3");
+    write_file(p("four"), "taken");
+    repo().set_files_for_testing(
+        {record("three", QStringLiteral("four")), record("zz", std::nullopt)});
+    // While the second batch waits on its prompt, undo must not touch the first batch.
+    bool renaming_seen = false;
+    QByteArray during;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QMessageBox* box = visible_box(QStringLiteral("OverwriteAlert"));
+        if (!box)
+            return;
+        probe.stop();
+        renaming_seen = controller.is_renaming();
+        UndoManager::undo_manager().undo();
+        during = read_file(p("two"));
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QLatin1String("Skip"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    probe.start();
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(2));
+    EXPECT_TRUE(renaming_seen);
+    EXPECT_EQ(during, "1");
+    EXPECT_FALSE(controller.is_renaming());
+    UndoManager::undo_manager().undo(); // the second batch (nothing changed)
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("one")), "1");
+}
+
+TEST_F(RenameControllerTest, UndoThatWouldReplaceANewItemFailsAndSaysSo) {
+    write_file(p("a"), "A");
+    repo().set_files_for_testing({record("a", QStringLiteral("b"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    write_file(p("a"), "newcomer");
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("a")), "newcomer");
+    EXPECT_EQ(read_file(p("b")), "A");
+    QString text;
+    ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
+    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 1 of the files."));
+}
+
+TEST_F(RenameControllerTest, RefusedAuthorisationQueuesNothing) {
+    write_file(p("a"), "A");
+    repo().set_files_for_testing({record("a", QStringLiteral("b"))});
+    SandboxAuthenticator::instance().set_refuse_for_testing(true);
+    controller.start_rename();
+    CentralOperationQueue::instance().wait_until_idle();
+    test_env::spin_events();
+    EXPECT_EQ(done.load(), 0);
+    EXPECT_EQ(read_file(p("a")), "A");
+}
+
+TEST_F(RenameControllerTest, OnlyTheStartSegmentStartsABatch) {
+    write_file(p("a"), "A");
+    repo().set_files_for_testing({record("a", QStringLiteral("b"))});
+    FakeStatusItem item;
+    controller.startup(&item);
+    ASSERT_TRUE(item.action);
+    item.segment = 0;
+    item.action();
+    CentralOperationQueue::instance().wait_until_idle();
+    EXPECT_EQ(done.load(), 0);
+    item.segment = 1;
+    item.action();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(read_file(p("b")), "A");
+    controller.startup(nullptr);
+}
+
+TEST_F(RenameControllerTest, QuittingDuringAPromptEndsTheBatchWholeAndWithoutHanging) {
+    for (const char* n : {"a", "b", "c", "C1"})
+        write_file(p(n), n);
+    repo().set_files_for_testing({record("a", QStringLiteral("A1")),
+                                  record("b", QStringLiteral("B1")),
+                                  record("c", QStringLiteral("C1"))});
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (visible_box(QStringLiteral("OverwriteAlert"))) {
+            probe.stop();
+            platform::request_shutdown();
+        }
+    });
+    probe.start();
+    controller.start_rename();
+    const bool ended = wait_for_batch(1);
+    platform::reset_shutdown_for_testing();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(last_cancelled);
+    EXPECT_EQ(read_file(p("C1")), "C1");
+    EXPECT_EQ(read_file(p("a")), "a");
+    EXPECT_EQ(UndoManager::undo_manager().grouping_level(), 0);
+}
+
+TEST_F(RenameControllerTest, AuthorisationTextsNameTheFolderTwice) {
+    EXPECT_EQ(
+        RenameController::sandbox_folder_message(QStringLiteral("Photos")),
+        QStringLiteral("Vantler cannot access files in “Photos” at the moment due to the OS X "
+                       "sandbox blocking access to it. Please click on “Rename” in order to "
+                       "unlock “Photos”."));
+}

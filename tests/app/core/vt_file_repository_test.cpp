@@ -1,0 +1,426 @@
+#include "app/core/vt_file_repository.h"
+
+#include "app/core/chain_vantler.h"
+#include "app/core/vt_folder_scanner.h"
+#include "platform/undo_manager.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class RecordingDelegate : public VTFilesDelegate {
+public:
+    void willAddPermanentNewFile(const QUrl&) override { calls << QStringLiteral("permanent"); }
+    void willAccess(const QUrl&, bool a) override { calls << QStringLiteral("access %1").arg(a); }
+    void willStopAccessing(const QUrl&, bool a) override {
+        calls << QStringLiteral("stop %1").arg(a);
+    }
+    void willScanFilesToAdd() override { calls << QStringLiteral("scan"); }
+    void willAddFiles(unsigned long n) override { calls << QStringLiteral("will add %1").arg(n); }
+    void willAddFile() override { ++files_seen; }
+    void didAddFiles() override { calls << QStringLiteral("did add"); }
+    void didSkipMountedVolumePath() override { calls << QStringLiteral("skipped disk"); }
+    void filesWillBeTrimmed() override { calls << QStringLiteral("trimmed"); }
+    QString newNameForFile(const VTFileWrapperPtr& f, unsigned long i) override {
+        ++names_asked;
+        return QStringLiteral("%1-%2").arg(i).arg(f->name());
+    }
+    QString newNameForFile(const VTFileWrapperPtr& f, unsigned long i,
+                           const VantlerPtr& v) override {
+        return v->stringByRenamingItemAtPath(f->filePath(), i) + QStringLiteral("@%1").arg(i);
+    }
+    QStringList calls;
+    int files_seen = 0;
+    int names_asked = 0;
+};
+
+class RecordingObserver : public VTFilesObserver {
+public:
+    void filesDidUpdate(VTFileRepository&) override { events << QStringLiteral("updated"); }
+    void filesWereAdded(VTFileRepository&) override { events << QStringLiteral("added"); }
+    void filesWereRemoved(VTFileRepository&) override { events << QStringLiteral("removed"); }
+    QStringList events;
+};
+
+class Repository : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        undo_.set_groups_by_event(false);
+        repo_.setDelegate(&delegate_);
+        repo_.addObserver(&observer_);
+        repo_.setUndoManager(&undo_);
+    }
+    void TearDown() override {
+        VTFileRepository::set_mounted_volume_paths_for_testing(std::nullopt);
+    }
+
+    QString file(const QString& relative, const QByteArray& data = QByteArray()) {
+        const QString full = dir_.filePath(relative);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile f(full);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return full;
+    }
+    QString folder(const QString& relative) {
+        const QString full = dir_.filePath(relative);
+        QDir().mkpath(full);
+        return full;
+    }
+    QStringList names() const {
+        QStringList out;
+        for (const auto& f : repo_.files())
+            out << QDir(dir_.path()).relativeFilePath(f->filePath());
+        return out;
+    }
+    std::vector<VTFileWrapperPtr> records(const QStringList& rel) {
+        std::vector<VTFileWrapperPtr> out;
+        for (const auto& r : rel)
+            out.push_back(VTFileWrapper::fileWrapperWithPath(dir_.filePath(r)));
+        return out;
+    }
+    // A tree with visible and hidden files and folders at two depths.
+    QString make_tree() {
+        const QString top = folder(QStringLiteral("top"));
+        file(QStringLiteral("top/a.txt"));
+        file(QStringLiteral("top/.hidden.txt"));
+        file(QStringLiteral("top/sub/b.txt"));
+        file(QStringLiteral("top/sub/deeper/c.txt"));
+        file(QStringLiteral("top/.secret/d.txt"));
+        return top;
+    }
+
+    QTemporaryDir dir_;
+    VTFileRepository repo_;
+    platform::UndoManager undo_;
+    RecordingDelegate delegate_;
+    RecordingObserver observer_;
+};
+
+TEST_F(Repository, SingleFolderModesAddTheFolderItsTopLevelOrEverythingVisibleBelow) {
+    const QString top = make_tree();
+    struct Case {
+        int mode;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {VTFileRepository::VTSingleFolderAddFolderOnly, {QStringLiteral("top")}},
+        {VTFileRepository::VTSingleFolderAddContent,
+         {QStringLiteral("top/a.txt"), QStringLiteral("top/sub")}},
+        {VTFileRepository::VTSingleFolderAddContentRecursively,
+         {QStringLiteral("top/a.txt"), QStringLiteral("top/sub"), QStringLiteral("top/sub/b.txt"),
+          QStringLiteral("top/sub/deeper"), QStringLiteral("top/sub/deeper/c.txt")}},
+    };
+    for (const auto& c : cases) {
+        repo_.set_files_for_testing({});
+        repo_.addFiles({QUrl::fromLocalFile(top)}, c.mode);
+        QStringList got = names();
+        got.sort();
+        EXPECT_EQ(got, c.expected) << "mode " << c.mode;
+    }
+}
+
+TEST_F(Repository, RecursiveListingIsDepthFirstWithEachFolderBeforeItsContents) {
+    const QString top = make_tree();
+    const QStringList listed = VTFolderScanner::filesInFolder(top, true);
+    const auto pos = [&](const char* rel) {
+        return listed.indexOf(dir_.filePath(QString::fromUtf8(rel)));
+    };
+    ASSERT_EQ(listed.size(), 5);
+    EXPECT_LT(pos("top/sub"), pos("top/sub/b.txt"));
+    EXPECT_LT(pos("top/sub/deeper"), pos("top/sub/deeper/c.txt"));
+    EXPECT_TRUE(VTFolderScanner::filesInFolder(folder(QStringLiteral("empty")), true).isEmpty());
+}
+
+TEST_F(Repository, ExpansionNeedsExactlyOneFolderAndIsBracketedByAccess) {
+    const QString one = make_tree();
+    const QString two = folder(QStringLiteral("other"));
+    repo_.addFiles({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)},
+                   VTFileRepository::VTSingleFolderAddContentRecursively);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("top"), QStringLiteral("other")}));
+    EXPECT_FALSE(delegate_.calls.contains(QStringLiteral("permanent")));
+
+    repo_.set_files_for_testing({});
+    delegate_.calls.clear();
+    delegate_.files_seen = 0;
+    repo_.addFiles({QUrl::fromLocalFile(one)}, VTFileRepository::VTSingleFolderAddContent);
+    EXPECT_EQ(delegate_.calls,
+              (QStringList{QStringLiteral("permanent"), QStringLiteral("access 1"),
+                           QStringLiteral("stop 1"), QStringLiteral("scan"),
+                           QStringLiteral("will add 2"), QStringLiteral("did add")}));
+    EXPECT_EQ(delegate_.files_seen, 2);
+}
+
+TEST_F(Repository, FolderExpandingToNothingStillRunsTheAddCallbacks) {
+    const QString empty = folder(QStringLiteral("empty"));
+    repo_.addFiles({QUrl::fromLocalFile(empty)}, VTFileRepository::VTSingleFolderAddContent);
+    EXPECT_EQ(repo_.fileCount(), 0u);
+    EXPECT_TRUE(delegate_.calls.contains(QStringLiteral("will add 0")));
+    EXPECT_TRUE(delegate_.calls.contains(QStringLiteral("did add")));
+    EXPECT_EQ(observer_.events, (QStringList{QStringLiteral("added"), QStringLiteral("updated")}));
+    EXPECT_FALSE(undo_.can_undo());
+}
+
+TEST_F(Repository, EmptyListIsLoggedAndIgnored) {
+    LogCapture log;
+    repo_.addFiles({}, VTFileRepository::VTSingleFolderAddFolderOnly);
+    EXPECT_TRUE(delegate_.calls.isEmpty());
+    EXPECT_TRUE(observer_.events.isEmpty());
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Unexpectedly received empty file list to, will return")));
+}
+
+TEST_F(Repository, FilesAlreadyLoadedAreSkippedButObserversStillHear) {
+    const QString a = file(QStringLiteral("a.txt"));
+    repo_.addFiles({QUrl::fromLocalFile(a)}, 0);
+    undo_.remove_all_actions();
+    observer_.events.clear();
+    LogCapture log;
+    repo_.addFiles({QUrl::fromLocalFile(a)}, 0);
+    EXPECT_EQ(repo_.fileCount(), 1u);
+    EXPECT_TRUE(log.contains(QStringLiteral("File a.txt already loaded, skipping")));
+    EXPECT_EQ(observer_.events, (QStringList{QStringLiteral("added"), QStringLiteral("updated")}));
+    EXPECT_FALSE(undo_.can_undo()) << "nothing added leaves no step";
+}
+
+TEST_F(Repository, TwoEqualItemsInOneAddAreBothKeptUntilDuplicatesAreRemoved) {
+    const QString a = file(QStringLiteral("a.txt"));
+    repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(a)}, 0);
+    EXPECT_EQ(repo_.fileCount(), 2u);
+    repo_.removeDuplicates();
+    EXPECT_EQ(repo_.fileCount(), 1u);
+}
+
+TEST_F(Repository, DecomposedNamesAreStoredComposedOnlyWhenThatNamesTheSameFile) {
+    const QString decomposed = QStringLiteral("Cafe\u0301.txt");
+    const QString composed = QStringLiteral("Caf\u00e9.txt");
+    const QString on_disk = file(decomposed); // ext4 keeps the decomposed bytes
+    repo_.addFiles({QUrl::fromLocalFile(on_disk)}, 0);
+    ASSERT_EQ(repo_.fileCount(), 1u);
+    // The composed form names no file here, so the record keeps the bytes the disk has.
+    EXPECT_EQ(repo_.files()[0]->filePath(), on_disk);
+    EXPECT_TRUE(QFileInfo::exists(repo_.files()[0]->filePath()));
+    // Either form of the same name is recognised as already loaded.
+    repo_.addFiles({QUrl::fromLocalFile(dir_.filePath(composed))}, 0);
+    repo_.addFiles({QUrl::fromLocalFile(on_disk)}, 0);
+    EXPECT_EQ(repo_.fileCount(), 1u);
+}
+
+TEST_F(Repository, DisksAreSkippedAndReportedOnceUnlessAnExpansionAddedSomething) {
+    const QString disk1 = folder(QStringLiteral("disk1"));
+    const QString disk2 = folder(QStringLiteral("disk2"));
+    file(QStringLiteral("disk1/x.txt"));
+    const QString a = file(QStringLiteral("a.txt"));
+    VTFileRepository::set_mounted_volume_paths_for_testing(QStringList{disk1, disk2});
+
+    repo_.addFiles({QUrl::fromLocalFile(disk1), QUrl::fromLocalFile(disk2), QUrl::fromLocalFile(a)},
+                   0);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(delegate_.calls.count(QStringLiteral("skipped disk")), 1);
+
+    // One disk alone in a content mode is expanded like a folder, with no notice.
+    repo_.set_files_for_testing({});
+    delegate_.calls.clear();
+    repo_.addFiles({QUrl::fromLocalFile(disk1)}, VTFileRepository::VTSingleFolderAddContent);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("disk1/x.txt")});
+    EXPECT_FALSE(delegate_.calls.contains(QStringLiteral("skipped disk")));
+
+    // Folder only: the disk itself is skipped and the notice requested.
+    repo_.set_files_for_testing({});
+    delegate_.calls.clear();
+    repo_.addFiles({QUrl::fromLocalFile(disk1)}, 0);
+    EXPECT_EQ(repo_.fileCount(), 0u);
+    EXPECT_TRUE(delegate_.calls.contains(QStringLiteral("skipped disk")));
+
+    // An expansion that finds only disks requests the notice.
+    VTFileRepository::set_mounted_volume_paths_for_testing(
+        QStringList{dir_.filePath(QStringLiteral("disk1/x.txt"))});
+    repo_.set_files_for_testing({});
+    delegate_.calls.clear();
+    repo_.addFiles({QUrl::fromLocalFile(disk1)}, VTFileRepository::VTSingleFolderAddContent);
+    EXPECT_EQ(repo_.fileCount(), 0u);
+    EXPECT_TRUE(delegate_.calls.contains(QStringLiteral("skipped disk")));
+}
+
+TEST_F(Repository, NamesThatAreNotUtf8AreLeftOut) {
+    const QString top = folder(QStringLiteral("bytes"));
+    file(QStringLiteral("bytes/fine.txt"));
+    const QByteArray bad = QFile::encodeName(top) + "/bad-\xff\xfe.txt";
+    {
+        QFile f(QFile::decodeName(bad));
+        FILE* raw = std::fopen(bad.constData(), "w");
+        ASSERT_NE(raw, nullptr);
+        std::fclose(raw);
+    }
+    LogCapture log;
+    repo_.addFiles({QUrl::fromLocalFile(top)}, VTFileRepository::VTSingleFolderAddContent);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("bytes/fine.txt")});
+    EXPECT_TRUE(log.contains(QStringLiteral("not valid UTF-8")));
+}
+
+TEST_F(Repository, AddIsOneUndoStepNamedAddAndRedoable) {
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}, 0);
+    EXPECT_EQ(undo_.undo_action_name(), QStringLiteral("Add"));
+    undo_.undo();
+    EXPECT_EQ(repo_.fileCount(), 0u);
+    undo_.redo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+}
+
+TEST_F(Repository, UndoOfAnAddTakesOutItsRecordsWhereverTheyNowStand) {
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    repo_.set_files_for_testing(records({QStringLiteral("x")}));
+    repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(a)}, 0);
+    // Something else lands between them before the undo.
+    auto list = repo_.files();
+    list.insert(list.begin() + 2,
+                VTFileWrapper::fileWrapperWithPath(dir_.filePath(QStringLiteral("c"))));
+    repo_.set_files_for_testing(list);
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("x"), QStringLiteral("a.txt"), QStringLiteral("c"),
+                           QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
+    undo_.redo();
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("x"), QStringLiteral("a.txt"), QStringLiteral("c"),
+                           QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
+}
+
+TEST_F(Repository, RemovalIsUndoneBackIntoTheOldPositions) {
+    repo_.set_files_for_testing(records(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    undo_.begin_undo_grouping();
+    repo_.removeFileDetailsAtIndexes({1, 3});
+    undo_.end_undo_grouping();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(observer_.events,
+              (QStringList{QStringLiteral("updated"), QStringLiteral("removed")}));
+    EXPECT_EQ(undo_.undo_action_name(), QStringLiteral("Remove"));
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                    QStringLiteral("D")}));
+    undo_.redo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+
+    observer_.events.clear();
+    undo_.remove_all_actions();
+    repo_.removeFileDetailsAtIndexes({});
+    repo_.set_files_for_testing({});
+    repo_.removeAll();
+    EXPECT_TRUE(observer_.events.isEmpty());
+    EXPECT_FALSE(undo_.can_undo());
+}
+
+TEST_F(Repository, UndoOfAnAddWhoseFileWasDroppedMeanwhileChangesNothing) {
+    const QString a = file(QStringLiteral("a.txt"));
+    repo_.addFiles({QUrl::fromLocalFile(a)}, 0);
+    QFile::remove(a);
+    EXPECT_EQ(repo_.removeNoLongerExistingFiles(), 1u);
+    LogCapture log;
+    undo_.undo();
+    EXPECT_EQ(repo_.fileCount(), 0u);
+    EXPECT_TRUE(log.contains(QStringLiteral("no file %1 in list to remove").arg(a)));
+}
+
+TEST_F(Repository, MovedRecordsLandBeforeTheTargetRowAndOneUndoRestoresTheOrder) {
+    repo_.set_files_for_testing(
+        records({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                 QStringLiteral("E")}));
+    undo_.begin_undo_grouping();
+    repo_.moveFilesAtIndexes({1, 3}, 4);
+    undo_.end_undo_grouping();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B"),
+                                    QStringLiteral("D"), QStringLiteral("E")}));
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                    QStringLiteral("D"), QStringLiteral("E")}));
+
+    repo_.moveFilesAtIndexes({0}, 5);
+    EXPECT_EQ(names().last(), QStringLiteral("A")) << "a target equal to the count is the end";
+}
+
+TEST_F(Repository, VanishedFilesAreDroppedButDanglingLinksStay) {
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    const QString link = dir_.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(link).constData()), 0);
+    repo_.set_files_for_testing(
+        records({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("link")}));
+    EXPECT_EQ(repo_.removeNoLongerExistingFiles(), 0u);
+    EXPECT_TRUE(observer_.events.isEmpty());
+    EXPECT_TRUE(delegate_.calls.isEmpty());
+
+    QFile::remove(b);
+    LogCapture quiet; // the vanished file's flags cannot be read, which is logged
+    EXPECT_EQ(repo_.removeNoLongerExistingFiles(), 1u);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("link")}));
+    EXPECT_EQ(delegate_.calls, QStringList{QStringLiteral("trimmed")});
+    EXPECT_EQ(observer_.events,
+              (QStringList{QStringLiteral("updated"), QStringLiteral("removed")}));
+    EXPECT_FALSE(undo_.can_undo()) << "dropping vanished files is not undoable";
+}
+
+TEST_F(Repository, PreviewsAreComputedOnlyWhenStaleOrMissing) {
+    repo_.set_files_for_testing(records({QStringLiteral("a"), QStringLiteral("b")}));
+    repo_.refreshNewNames();
+    EXPECT_EQ(delegate_.names_asked, 2);
+    EXPECT_EQ(repo_.files()[1]->destinationName(), std::optional<QString>(QStringLiteral("1-b")));
+    repo_.refreshNewNames();
+    EXPECT_EQ(delegate_.names_asked, 2) << "fresh previews are left alone";
+
+    observer_.events.clear();
+    repo_.clearNewNames();
+    EXPECT_EQ(observer_.events, QStringList{QStringLiteral("updated")});
+    EXPECT_TRUE(repo_.files()[0]->destinationName().has_value()) << "clearing only marks";
+    repo_.refreshNewNameForFileDetails(repo_.files()[0], 0);
+    EXPECT_EQ(delegate_.names_asked, 3);
+    EXPECT_FALSE(repo_.files()[0]->dirty());
+    EXPECT_TRUE(repo_.files()[1]->dirty());
+
+    VTFileRepository empty;
+    RecordingObserver watcher;
+    empty.addObserver(&watcher);
+    empty.clearNewNames();
+    EXPECT_EQ(watcher.events, QStringList{QStringLiteral("updated")});
+}
+
+TEST_F(Repository, PreparingNamesUsesEachRecordsListPositionAndLeavesStaleFlags) {
+    repo_.set_files_for_testing(
+        records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    const auto c = repo_.files()[2];
+    c->setDirty(true);
+    const VantlerPtr identity = VantlerPtr(Vantler::vantlerByChainingVantlers({}));
+    repo_.prepareFilesForRename({c}, identity);
+    EXPECT_EQ(c->rawDestinationName(), std::optional<QString>(QStringLiteral("c@2")));
+    EXPECT_TRUE(c->dirty());
+}
+
+TEST_F(Repository, SortReordersByKeyWithoutTouchingPreviews) {
+    repo_.set_files_for_testing(
+        records({QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")}));
+    repo_.refreshNewNames();
+    const auto before = repo_.files()[0]->destinationName();
+    repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), true, {}}});
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("C"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(repo_.files()[2]->destinationName(), before);
+    EXPECT_FALSE(repo_.files()[2]->dirty());
+    repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), false, {}}});
+    EXPECT_EQ(names().first(), QStringLiteral("b"));
+}
+
+} // namespace

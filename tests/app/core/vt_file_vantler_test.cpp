@@ -1,0 +1,479 @@
+#include "app/core/vt_file_vantler.h"
+
+#include "platform/file_rename.h"
+#include "platform/notification_center.h"
+#include "platform/undo_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString& folder) {
+    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+    list.sort();
+    return list;
+}
+
+// Answers the collision questions from a script and records every call.
+struct ScriptedDelegate : VTFileVantlerDelegate {
+    std::deque<int> answers;
+    QStringList calls;
+    std::function<void(const QString&)> on_begin;
+    int undo_failures = 0;
+
+    int next() {
+        if (answers.empty())
+            return VTFileVantler::VTFileVantlerFileCancel;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    int shouldCombineFolderAtPath(VTFileVantler&, const QString& path, const QString& to) override {
+        calls << QStringLiteral("combine %1 %2")
+                     .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
+        return next();
+    }
+    int shouldOverwriteFileAtPath(VTFileVantler&, const QString& path, const QString& to) override {
+        calls << QStringLiteral("overwrite %1 %2")
+                     .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
+        return next();
+    }
+    void didBeginOperationAtPath(VTFileVantler&, const QString& path) override {
+        if (on_begin)
+            on_begin(path);
+    }
+    void didRenameItemAtPath(VTFileVantler&, const QString& from, const QString& to) override {
+        calls << QStringLiteral("rename %1 %2")
+                     .arg(QFileInfo(from).fileName(), QFileInfo(to).fileName());
+    }
+    void didCreateFolderAtPath(VTFileVantler&, const QString& path) override {
+        calls << QStringLiteral("create %1").arg(QFileInfo(path).fileName());
+    }
+    void didRemoveFolderAtPath(VTFileVantler&, const QString& path) override {
+        calls << QStringLiteral("remove %1").arg(QFileInfo(path).fileName());
+    }
+    void mergeWillRenameFileAtPath(VTFileVantler*, const QString&, const QString& to) override {
+        calls << QStringLiteral("will %1").arg(to.section(QLatin1Char('/'), -2));
+    }
+    void didFailUndoStepAtPath(VTFileVantler&, const QString&) override { ++undo_failures; }
+};
+
+class VTFileVantlerTest : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        undo.set_groups_by_event(false);
+    }
+    void TearDown() override {
+        undo.remove_all_actions();
+        platform::set_no_replace_flag_refused_for_testing(false);
+    }
+
+    QString p(const QString& name) const { return dir.filePath(name); }
+
+    VTFileWrapperPtr record(const QString& name, const std::optional<QString>& new_name) {
+        auto r = VTFileWrapper::fileWrapperWithPath(p(name));
+        r->setDestinationName(new_name);
+        return r;
+    }
+
+    quint64 run(std::vector<VTFileWrapperPtr> files, unsigned method = GetParam()) {
+        vantler = VTFileVantler::initWithFiles(std::move(files), method, &delegate, &undo);
+        undo.begin_undo_grouping();
+        const quint64 failures = vantler->renameFiles();
+        undo.end_undo_grouping();
+        return failures;
+    }
+
+    QTemporaryDir dir;
+    platform::UndoManager undo;
+    ScriptedDelegate delegate;
+    VTFileVantlerPtr vantler;
+};
+
+} // namespace
+
+TEST_P(VTFileVantlerTest, EmptyBatchDoesNothing) {
+    int posted = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        this, VTFileVantler::FinishedRenamingNotification,
+        [&](const platform::Notification&) { ++posted; });
+    EXPECT_EQ(run({}), 0u);
+    EXPECT_EQ(posted, 0);
+    EXPECT_FALSE(undo.can_undo());
+    platform::NotificationCenter::default_center().remove_observer(this);
+}
+
+TEST_P(VTFileVantlerTest, FolderContentsGoFirstAndOneUndoRestoresEverything) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("F")));
+    write_file(p("F/a"), "A");
+    auto folder = record("F", QStringLiteral("G"));
+    auto inner = record("F/a", QStringLiteral("b"));
+    auto same = record("F/keep", QStringLiteral("keep"));
+    write_file(p("F/keep"), "K");
+    auto no_preview = record("F/none", std::nullopt);
+    write_file(p("F/none"), "N");
+
+    int posted_count = -1;
+    platform::NotificationCenter::default_center().add_observer(
+        this, VTFileVantler::FinishedRenamingNotification,
+        [&](const platform::Notification& n) { posted_count = n.object.toInt(); });
+    EXPECT_EQ(run({folder, inner, same, no_preview}), 0u);
+    platform::NotificationCenter::default_center().remove_observer(this);
+
+    EXPECT_EQ(posted_count, 2);
+    EXPECT_EQ(read_file(p("G/b")), "A");
+    EXPECT_EQ(inner->filePath(), p("G/b"));
+    EXPECT_EQ(folder->filePath(), p("G"));
+    EXPECT_EQ(same->filePath(), p("G/keep"));
+    EXPECT_EQ(no_preview->filePath(), p("G/none"));
+    EXPECT_EQ(undo.undo_action_name(), QStringLiteral("Rename Files"));
+
+    undo.undo();
+    EXPECT_EQ(read_file(p("F/a")), "A");
+    EXPECT_EQ(inner->filePath(), p("F/a"));
+    EXPECT_EQ(folder->filePath(), p("F"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("F")});
+
+    undo.redo();
+    EXPECT_EQ(read_file(p("G/b")), "A");
+    EXPECT_EQ(inner->filePath(), p("G/b"));
+}
+
+TEST_P(VTFileVantlerTest, NamesThatWouldLeaveTheFolderAreRefusedAsFailures) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub/F")));
+    write_file(p("sub/F/x"), "X");
+    write_file(p("sub/f"), "f");
+    const QString refused[] = {QString(), QStringLiteral("."), QStringLiteral(".."),
+                               QString(256, QLatin1Char('n')),
+                               QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    for (const QString& name : refused) {
+        auto folder = record("sub/F", name);
+        auto file = record("sub/f", name);
+        EXPECT_EQ(run({folder, file}), 2u) << name.size();
+        EXPECT_TRUE(delegate.calls.isEmpty()) << delegate.calls.join(", ").toStdString();
+        EXPECT_EQ(entries(p("sub")), (QStringList{QStringLiteral("F"), QStringLiteral("f")}));
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("sub")});
+    }
+    // A name shown with "/" is stored with ":".
+    auto file = record("sub/f", QStringLiteral("2024:05"));
+    EXPECT_EQ(run({file}), 0u);
+    EXPECT_EQ(read_file(p("sub/2024:05")), "f");
+    EXPECT_EQ(file->name(), QStringLiteral("2024/05"));
+    // A ":" in a displayed name handed over directly is refused.
+    EXPECT_FALSE(vantler->renameItem(file, QStringLiteral("a:b")));
+    EXPECT_EQ(read_file(p("sub/2024:05")), "f");
+}
+
+TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
+    struct Case {
+        int answer;
+        QStringList expected_entries;
+        QByteArray at_destination;
+        quint64 failures;
+    };
+    const Case cases[] = {
+        {VTFileVantler::VTFileVantlerFileOverwrite, {"Report.pdf"}, "new", 0},
+        {VTFileVantler::VTFileVantlerFileSkip, {"Report.pdf", "new.pdf"}, "old", 0},
+        {VTFileVantler::VTFileVantlerFileCancel, {"Report.pdf", "new.pdf"}, "old", 0},
+        {VTFileVantler::VTFileVantlerFileKeep, {"Report.orig.pdf", "Report.pdf"}, "new", 0},
+        {7, {"Report.pdf", "new.pdf"}, "old", 0},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir d;
+        write_file(d.filePath("Report.pdf"), "old");
+        write_file(d.filePath("new.pdf"), "new");
+        auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("new.pdf"));
+        r->setDestinationName(QStringLiteral("Report.pdf"));
+        delegate.calls.clear();
+        delegate.answers = {c.answer};
+        vantler = VTFileVantler::initWithFiles({r}, GetParam(), &delegate, &undo);
+        EXPECT_EQ(vantler->renameFiles(), c.failures);
+        EXPECT_EQ(entries(d.path()), c.expected_entries) << c.answer;
+        EXPECT_EQ(read_file(d.filePath("Report.pdf")), c.at_destination) << c.answer;
+        EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite new.pdf Report.pdf"));
+        if (c.answer == VTFileVantler::VTFileVantlerFileKeep) {
+            EXPECT_EQ(read_file(d.filePath("Report.orig.pdf")), "old");
+            EXPECT_EQ(delegate.calls.mid(1), (QStringList{"rename Report.pdf Report.orig.pdf",
+                                                          "rename new.pdf Report.pdf"}));
+        }
+        undo.remove_all_actions();
+    }
+}
+
+TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {
+    write_file(p("Report.pdf"), "old");
+    write_file(p("Report.orig.pdf"), "older");
+    write_file(p("Notes"), "n-old");
+    write_file(p("Notes.orig"), "n-older");
+    write_file(p("a.pdf"), "new");
+    write_file(p("b"), "new-notes");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileKeep, VTFileVantler::VTFileVantlerFileKeep};
+    EXPECT_EQ(
+        run({record("a.pdf", QStringLiteral("Report.pdf")), record("b", QStringLiteral("Notes"))}),
+        0u);
+    EXPECT_EQ(read_file(p("Report.orig 2.pdf")), "old");
+    EXPECT_EQ(read_file(p("Report.orig.pdf")), "older");
+    EXPECT_EQ(read_file(p("Report.pdf")), "new");
+    EXPECT_EQ(read_file(p("Notes 2.orig")), "n-old");
+    EXPECT_EQ(read_file(p("Notes")), "new-notes");
+
+    undo.undo();
+    EXPECT_EQ(read_file(p("Report.pdf")), "old");
+    EXPECT_EQ(read_file(p("a.pdf")), "new");
+    EXPECT_EQ(read_file(p("Notes")), "n-old");
+    EXPECT_EQ(read_file(p("b")), "new-notes");
+    EXPECT_EQ(entries(dir.path()).size(), 6);
+}
+
+TEST_P(VTFileVantlerTest, CancelStopsTheBatchAndKeepsWhatWasDone) {
+    for (const char* n : {"a", "b", "c", "d", "e"})
+        write_file(p(n), n);
+    for (const char* n : {"A1", "B1", "C1", "D1", "E1"})
+        write_file(p(n), "taken");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite,
+                        VTFileVantler::VTFileVantlerFileOverwrite,
+                        VTFileVantler::VTFileVantlerFileCancel};
+    std::vector<VTFileWrapperPtr> files;
+    for (const char* n : {"a", "b", "c", "d", "e"})
+        files.push_back(record(n, QString::fromLatin1(n).toUpper() + QStringLiteral("1")));
+    EXPECT_EQ(run(files), 0u);
+    EXPECT_TRUE(vantler->was_cancelled());
+    // Handled from the last: e and d replaced, c cancelled, b and a untouched.
+    EXPECT_EQ(read_file(p("E1")), "e");
+    EXPECT_EQ(read_file(p("D1")), "d");
+    EXPECT_EQ(read_file(p("C1")), "taken");
+    EXPECT_EQ(read_file(p("c")), "c");
+    EXPECT_EQ(read_file(p("a")), "a");
+    EXPECT_EQ(vantler->renamed_count(), 2u);
+}
+
+TEST_P(VTFileVantlerTest, DanglingLinkAtTheDestinationIsACollision) {
+    write_file(p("a"), "A");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(p("b")).constData()), 0);
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    EXPECT_EQ(run({record("a", QStringLiteral("b")), record("z", std::nullopt)}), 0u);
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("overwrite a b")});
+    EXPECT_TRUE(QFileInfo(p("b")).isSymLink());
+    EXPECT_EQ(read_file(p("a")), "A");
+}
+
+TEST_P(VTFileVantlerTest, ItemAppearingBeforeTheRenameIsAskedAboutNotReplaced) {
+    for (bool flag_refused : {false, true}) {
+        platform::set_no_replace_flag_refused_for_testing(flag_refused);
+        QTemporaryDir d;
+        write_file(d.filePath("a"), "A");
+        bool appeared = false;
+        delegate.calls.clear();
+        delegate.on_begin = [&](const QString& path) {
+            if (!appeared && path == d.filePath("b")) {
+                appeared = true;
+                write_file(path, "bystander");
+            }
+        };
+        delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+        auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("a"));
+        r->setDestinationName(QStringLiteral("b"));
+        vantler = VTFileVantler::initWithFiles(
+            {r, VTFileWrapper::fileWrapperWithPath(d.filePath("x"))}, GetParam(), &delegate, &undo);
+        EXPECT_EQ(vantler->renameFiles(), 0u);
+        EXPECT_EQ(read_file(d.filePath("b")), "bystander") << flag_refused;
+        EXPECT_EQ(read_file(d.filePath("a")), "A");
+        EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("overwrite a b")});
+        delegate.on_begin = nullptr;
+        undo.remove_all_actions();
+    }
+}
+
+TEST_P(VTFileVantlerTest, ReplacedItemSurvivesWhenTheRenameFails) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    // The source moves away right before the rename, so the rename itself fails.
+    delegate.on_begin = [&](const QString&) {
+        ::rename(QFile::encodeName(p("a")).constData(),
+                 QFile::encodeName(p("elsewhere")).constData());
+    };
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({record("a", QStringLiteral("b"))}), 1u);
+    EXPECT_EQ(read_file(p("b")), "B");
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("b"), QStringLiteral("elsewhere")}));
+}
+
+TEST_P(VTFileVantlerTest, SwapsAndChainsNeedNoPromptAndUndoAsOne) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    write_file(p("1"), "one");
+    write_file(p("2"), "two");
+    write_file(p("3"), "three");
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("a"));
+    auto r1 = record("1", QStringLiteral("2"));
+    auto r2 = record("2", QStringLiteral("3"));
+    auto r3 = record("3", QStringLiteral("4"));
+    EXPECT_EQ(run({a, b, r1, r2, r3}), 0u);
+    EXPECT_TRUE(std::none_of(delegate.calls.cbegin(), delegate.calls.cend(), [](const QString& c) {
+        return c.startsWith(QLatin1String("overwrite"));
+    })) << delegate.calls.join(", ").toStdString();
+    EXPECT_EQ(read_file(p("a")), "B");
+    EXPECT_EQ(read_file(p("b")), "A");
+    EXPECT_EQ(read_file(p("2")), "one");
+    EXPECT_EQ(read_file(p("3")), "two");
+    EXPECT_EQ(read_file(p("4")), "three");
+    EXPECT_EQ(a->filePath(), p("b"));
+    EXPECT_EQ(b->filePath(), p("a"));
+    EXPECT_EQ(entries(dir.path()).size(), 5);
+
+    undo.undo();
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_EQ(read_file(p("b")), "B");
+    EXPECT_EQ(read_file(p("1")), "one");
+    EXPECT_EQ(read_file(p("3")), "three");
+    EXPECT_EQ(entries(dir.path()), (QStringList{"1", "2", "3", "a", "b"}));
+    EXPECT_EQ(a->filePath(), p("a"));
+}
+
+TEST_P(VTFileVantlerTest, SwapPartnerThatFailsLeavesNoTemporaryName) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    // b→a parks b; a's own new name is refused, so a stays and b must come back as b.
+    auto a = record("a", QStringLiteral(".."));
+    auto b = record("b", QStringLiteral("a"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    EXPECT_EQ(run({a, b}), 1u);
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b"}));
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_EQ(read_file(p("b")), "B");
+    EXPECT_EQ(b->filePath(), p("b"));
+}
+
+TEST_P(VTFileVantlerTest, UndoNeverReplacesAnItemThatAppearedMeanwhile) {
+    write_file(p("a"), "A");
+    auto r = record("a", QStringLiteral("b"));
+    EXPECT_EQ(run({r}), 0u);
+    write_file(p("a"), "newcomer");
+    undo.undo();
+    EXPECT_EQ(read_file(p("a")), "newcomer");
+    EXPECT_EQ(read_file(p("b")), "A");
+    EXPECT_EQ(r->filePath(), p("b"));
+    EXPECT_EQ(delegate.undo_failures, 1);
+}
+
+TEST_P(VTFileVantlerTest, MergingAFolderCombinesAndUndoTakesItApart) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/d")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "S-f");
+    write_file(p("S/d/g"), "S-g");
+    write_file(p("S/.hidden"), "h");
+    write_file(p("T/f"), "T-f");
+    auto s = record("S", QStringLiteral("T"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({s, record("x", std::nullopt)}), 0u);
+    EXPECT_EQ(delegate.calls, (QStringList{"combine S T", "will T/.hidden", "will T/d", "create d",
+                                           "will d/g", "will T/f", "remove d", "remove S"}));
+    EXPECT_FALSE(QFileInfo::exists(p("S")));
+    EXPECT_EQ(read_file(p("T/f")), "S-f");
+    EXPECT_EQ(read_file(p("T/d/g")), "S-g");
+    EXPECT_EQ(s->filePath(), p("T"));
+
+    delegate.calls.clear();
+    undo.undo();
+    EXPECT_EQ(read_file(p("S/f")), "S-f");
+    EXPECT_EQ(read_file(p("S/d/g")), "S-g");
+    EXPECT_EQ(read_file(p("S/.hidden")), "h");
+    EXPECT_EQ(entries(p("T")), QStringList{});
+    EXPECT_EQ(s->filePath(), p("S"));
+    EXPECT_EQ(delegate.calls, (QStringList{"create S", "create d", "remove d"}));
+}
+
+TEST_P(VTFileVantlerTest, FailedMoveInsideAMergeKeepsTheSourceAndCountsOneFailure) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/d")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T/d/g")));
+    write_file(p("S/d/g"), "S-g"); // a file cannot replace the folder T/d/g
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({record("S", QStringLiteral("T"))}), 1u);
+    EXPECT_EQ(read_file(p("S/d/g")), "S-g");
+}
+
+TEST_P(VTFileVantlerTest, CaseOnlyChangeWithBothSpellingsPresentIsACollision) {
+    write_file(p("a.txt"), "lower");
+    write_file(p("A.txt"), "upper");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    EXPECT_EQ(run({record("a.txt", QStringLiteral("A.txt")), record("q", std::nullopt)}), 0u);
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("overwrite a.txt A.txt")});
+    EXPECT_EQ(read_file(p("A.txt")), "upper");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTechniques, VTFileVantlerTest,
+                         ::testing::Values(VTFileVantler::VTFileVantlerSystemMethod,
+                                           VTFileVantler::VTFileVantlerFinderMethod));
+
+TEST(VTFileVantlerTechniques, ReplacingAFolderWithAFileDependsOnTheTechnique) {
+    for (unsigned method : {0u, 1u}) {
+        QTemporaryDir d;
+        write_file(d.filePath("a"), "A");
+        ASSERT_TRUE(QDir(d.path()).mkpath(QStringLiteral("b/inner")));
+        ScriptedDelegate delegate;
+        delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+        auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("a"));
+        r->setDestinationName(QStringLiteral("b"));
+        platform::UndoManager undo;
+        auto v = VTFileVantler::initWithFiles({r}, method, &delegate, &undo);
+        if (method == 0) {
+            EXPECT_EQ(v->renameFiles(), 1u);
+            EXPECT_TRUE(QFileInfo(d.filePath("b/inner")).isDir());
+        } else {
+            EXPECT_EQ(v->renameFiles(), 0u);
+            EXPECT_EQ(read_file(d.filePath("b")), "A");
+            EXPECT_EQ(entries(d.path()), QStringList{QStringLiteral("b")});
+        }
+        undo.remove_all_actions();
+    }
+}
+
+TEST(VTFileVantlerTechniques, SystemTechniqueKeepsTheFileComment) {
+    QTemporaryDir d;
+    write_file(d.filePath("a"), "A");
+    if (platform::set_file_comment(d.filePath("a"), QStringLiteral("holiday")) != 0)
+        GTEST_SKIP() << "no user extended attributes here";
+    ScriptedDelegate delegate;
+    auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("a"));
+    r->setDestinationName(QStringLiteral("b"));
+    platform::UndoManager undo;
+    auto v = VTFileVantler::initWithFiles({r}, 0, &delegate, &undo);
+    EXPECT_EQ(v->renameFiles(), 0u);
+    EXPECT_EQ(platform::file_comment(d.filePath("b")), QStringLiteral("holiday"));
+    undo.remove_all_actions();
+}
+
+TEST(VTFileVantlerNames, KeptNamesAndTheirFreeCandidates) {
+    EXPECT_EQ(keptOriginalName(QStringLiteral("Report.pdf")), QStringLiteral("Report.orig.pdf"));
+    EXPECT_EQ(keptOriginalName(QStringLiteral("Notes")), QStringLiteral("Notes.orig"));
+    EXPECT_EQ(keptOriginalName(QStringLiteral(".profile")), QStringLiteral(".profile.orig"));
+    EXPECT_EQ(uniqueNameCandidate(QStringLiteral("Report.orig.pdf"), 1),
+              QStringLiteral("Report.orig.pdf"));
+    EXPECT_EQ(uniqueNameCandidate(QStringLiteral("Report.orig.pdf"), 2),
+              QStringLiteral("Report.orig 2.pdf"));
+    EXPECT_EQ(uniqueNameCandidate(QStringLiteral("Notes.orig"), 3), QStringLiteral("Notes 3.orig"));
+}

@@ -1,0 +1,98 @@
+#include "app/core/vt_logger.h"
+
+#include "platform/notification_center.h"
+#include "platform/user_defaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class VTLoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        auto& d = platform::UserDefaults::standard();
+        d.remove_object(VTLogger::VTLogFileBookmarkKey);
+        d.remove_object(VTLogger::VTEnableLoggingKey);
+        failures = 0;
+        platform::NotificationCenter::default_center().add_observer(
+            this, VTLogger::VTLoggerURLDidFailNotification,
+            [this](const platform::Notification&) { ++failures; });
+    }
+    void TearDown() override {
+        platform::NotificationCenter::default_center().remove_observer(this);
+        platform::UserDefaults::standard().remove_object(VTLogger::VTLogFileBookmarkKey);
+    }
+    QTemporaryDir dir;
+    int failures = 0;
+};
+
+} // namespace
+
+TEST_F(VTLoggerTest, DefaultFileIsCreatedEmptyAndNothingIsWrittenWhileOff) {
+    auto logger = VTLogger::make_for_testing();
+    const QString path = VTLogger::defaultURL().toLocalFile();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(logger->URL().toLocalFile(), path);
+    logger->startup();
+    EXPECT_TRUE(logger->is_open_for_testing());
+    const QByteArray before = read_file(path);
+    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(logger->basename(), QStringLiteral("Vantler.log"));
+}
+
+TEST_F(VTLoggerTest, LinesAreAppendedWithALineFeedAndNeverTruncate) {
+    auto logger = VTLogger::make_for_testing();
+    const QString path = dir.filePath("mine.log");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier\n");
+    }
+    logger->setURL(QUrl::fromLocalFile(path));
+    logger->setEnabled(true);
+    logger->log(QStringLiteral("RENAME \"/a/x.txt\" TO \"/a/y.txt\""));
+    logger->log(QStringLiteral("CREATE FOLDER \"/a/Zürich\""));
+    EXPECT_EQ(read_file(path),
+              QByteArray("earlier\nRENAME \"/a/x.txt\" TO \"/a/y.txt\"\nCREATE FOLDER "
+                         "\"/a/Z\xC3\xBCrich\"\n"));
+    EXPECT_TRUE(platform::UserDefaults::standard().bool_for_key(QStringLiteral("WriteLog")));
+    logger->setEnabled(false);
+}
+
+TEST_F(VTLoggerTest, UnusableLocationLeavesThePreviousOneOpen) {
+    auto logger = VTLogger::make_for_testing();
+    const QString good = dir.filePath("good.log");
+    logger->setURL(QUrl::fromLocalFile(good));
+    logger->setURL(QUrl::fromLocalFile(dir.filePath("no/such/folder/x.log")));
+    EXPECT_EQ(logger->URL().toLocalFile(), good);
+    EXPECT_TRUE(logger->is_open_for_testing());
+    logger->setEnabled(true);
+    logger->log(QStringLiteral("REMOVE FOLDER \"/t\""));
+    logger->setEnabled(false);
+    EXPECT_EQ(read_file(good), QByteArray("REMOVE FOLDER \"/t\"\n"));
+}
+
+TEST_F(VTLoggerTest, VanishedLocationFailsToResolveButKeepsItsName) {
+    auto logger = VTLogger::make_for_testing();
+    const QString path = dir.filePath("gone.log");
+    logger->setURL(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(logger->basename(), QStringLiteral("gone.log"));
+    EXPECT_TRUE(logger->URL().isEmpty());
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(VTLoggerTest, SharedLoggerIsOneObject) {
+    EXPECT_EQ(&VTLogger::sharedLogger(), &VTLogger::sharedLogger());
+}

@@ -1,0 +1,158 @@
+#include "app/core/vt_file_vantler.h"
+#include "app/views/merge_folder_alert.h"
+#include "app/views/overwrite_alert.h"
+
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+struct Seen {
+    QStringList buttons;
+    bool has_check_box = false;
+    QString text;
+    bool window_modal = false;
+};
+
+// Once the prompt named `object_name` is up, records what it shows and then acts on it.
+void act_when_shown(const QString& object_name, Seen* seen, std::function<void(QMessageBox&)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->objectName() != object_name)
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            if (seen) {
+                for (QAbstractButton* b : box->buttons())
+                    seen->buttons << b->text();
+                seen->buttons.sort();
+                seen->has_check_box = box->checkBox() != nullptr;
+                seen->text = box->text();
+                seen->window_modal = box->windowModality() == Qt::WindowModal;
+            }
+            act(*box);
+            return;
+        }
+    });
+    timer->start();
+}
+
+std::function<void(QMessageBox&)> click(const QString& title, bool apply_to_all = false) {
+    return [=](QMessageBox& box) {
+        if (apply_to_all && box.checkBox())
+            box.checkBox()->setChecked(true);
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == title)
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+}
+
+std::function<void(QMessageBox&)> key(Qt::Key k) {
+    return [=](QMessageBox& box) { QTest::keyClick(&box, k); };
+}
+
+} // namespace
+
+TEST(OverwriteAlert, OneRecordOffersNoSkipAndNoApplyToAll) {
+    QMainWindow window;
+    window.show();
+    Seen seen;
+    act_when_shown(QStringLiteral("OverwriteAlert"), &seen, click(QStringLiteral("Cancel")));
+    OverwriteAlert alert;
+    EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 1, QStringLiteral("/a/Report.pdf")),
+              VTFileVantler::VTFileVantlerFileCancel);
+    EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Replace"}));
+    EXPECT_FALSE(seen.has_check_box);
+    EXPECT_TRUE(seen.window_modal);
+    EXPECT_EQ(seen.text, QStringLiteral("“Report.pdf” already exists. Do you want to replace it?"));
+    EXPECT_EQ(alert.result(), 1002);
+}
+
+TEST(OverwriteAlert, EachButtonGivesItsChoice) {
+    const struct {
+        qint64 count;
+        std::function<void(QMessageBox&)> act;
+        int choice;
+        bool apply_to_all;
+    } cases[] = {
+        {5, click(QStringLiteral("Keep Original")), VTFileVantler::VTFileVantlerFileKeep, false},
+        {5, click(QStringLiteral("Replace"), true), VTFileVantler::VTFileVantlerFileOverwrite,
+         true},
+        {5, click(QStringLiteral("Skip"), true), VTFileVantler::VTFileVantlerFileSkip, true},
+        {5, click(QStringLiteral("Cancel")), VTFileVantler::VTFileVantlerFileCancel, false},
+        {1, click(QStringLiteral("Replace")), VTFileVantler::VTFileVantlerFileOverwrite, false},
+        {5, key(Qt::Key_Return), VTFileVantler::VTFileVantlerFileKeep, false},
+        {5, key(Qt::Key_Escape), VTFileVantler::VTFileVantlerFileCancel, false},
+    };
+    QMainWindow window;
+    window.show();
+    for (const auto& c : cases) {
+        Seen seen;
+        act_when_shown(QStringLiteral("OverwriteAlert"), &seen, c.act);
+        OverwriteAlert alert;
+        EXPECT_EQ(alert.prompt_for_overwrite_action(&window, c.count, QStringLiteral("/x/f")),
+                  c.choice);
+        EXPECT_EQ(alert.suppression_checked(), c.apply_to_all);
+        if (c.count > 1) {
+            EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Replace", "Skip"}));
+            EXPECT_TRUE(seen.has_check_box);
+        }
+    }
+}
+
+TEST(MergeFolderAlert, ButtonsFollowTheBatchSize) {
+    const struct {
+        qint64 count;
+        QString button;
+        int choice;
+        QStringList buttons;
+    } cases[] = {
+        {3, "Combine", VTFileVantler::VTFileVantlerFileOverwrite, {"Cancel", "Combine", "Skip"}},
+        {3, "Skip", VTFileVantler::VTFileVantlerFileSkip, {"Cancel", "Combine", "Skip"}},
+        {3, "Cancel", VTFileVantler::VTFileVantlerFileCancel, {"Cancel", "Combine", "Skip"}},
+        {1, "Combine", VTFileVantler::VTFileVantlerFileOverwrite, {"Cancel", "Combine"}},
+        {1, "Cancel", VTFileVantler::VTFileVantlerFileCancel, {"Cancel", "Combine"}},
+    };
+    for (const auto& c : cases) {
+        Seen seen;
+        act_when_shown(QStringLiteral("MergeFolderAlert"), &seen, click(c.button));
+        MergeFolderAlert alert;
+        // Without a window the prompt is application-modal and answers the same.
+        EXPECT_EQ(alert.prompt_for_merge_action(nullptr, c.count, QStringLiteral("/a/Photos")),
+                  c.choice);
+        EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(seen.has_check_box, c.count > 1);
+        EXPECT_EQ(seen.text,
+                  QStringLiteral("“Photos” already exists. Do you want to combine both folders?"));
+    }
+}
+
+TEST(OverwriteAlert, AskedFromAWorkerThreadShowsOnTheMainThreadAndWaits) {
+    QMainWindow window;
+    window.show();
+    act_when_shown(QStringLiteral("OverwriteAlert"), nullptr, click(QStringLiteral("Replace")));
+    int answer = -1;
+    std::thread worker([&] {
+        OverwriteAlert alert;
+        answer = alert.prompt_for_overwrite_action(&window, 2, QStringLiteral("/x/y"));
+    });
+    EXPECT_TRUE(test_env::spin_until([&] { return answer != -1; }, 10000));
+    worker.join();
+    EXPECT_EQ(answer, VTFileVantler::VTFileVantlerFileOverwrite);
+}

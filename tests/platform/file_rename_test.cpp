@@ -1,0 +1,159 @@
+#include "platform/file_rename.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+class FileRenameTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        set_no_replace_flag_refused_for_testing(GetParam());
+    }
+    void TearDown() override { set_no_replace_flag_refused_for_testing(false); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(FileNames, DisplayConventionRoundTrips) {
+    EXPECT_EQ(filesystem_name_from_display(QStringLiteral("2024/05/01 notes")),
+              QStringLiteral("2024:05:01 notes"));
+    EXPECT_EQ(display_name_from_filesystem(QStringLiteral("a:b")), QStringLiteral("a/b"));
+}
+
+TEST(FileNames, NamesThatCouldLeaveTheFolderOrCannotBeStoredAreRefused) {
+    const struct {
+        QString name;
+        NameProblem problem;
+    } cases[] = {
+        {QString(), NameProblem::Empty},
+        {QStringLiteral("."), NameProblem::Dot},
+        {QStringLiteral(".."), NameProblem::DotDot},
+        {QStringLiteral("a/b"), NameProblem::ContainsSlash},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), NameProblem::ContainsNul},
+        {QString(256, QLatin1Char('x')), NameProblem::TooLong},
+        // 128 two-byte characters are 256 bytes, though only 128 characters.
+        {QString(128, QChar(0x00E9)), NameProblem::TooLong},
+        {QString(255, QLatin1Char('x')), NameProblem::None},
+        {QStringLiteral("..."), NameProblem::None},
+        {QStringLiteral(".hidden"), NameProblem::None},
+        {QStringLiteral("a:b"), NameProblem::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check_filesystem_name(c.name), c.problem) << c.name.toStdString();
+}
+
+TEST_P(FileRenameTest, NoReplaceRenameRefusesEveryExistingItem) {
+    write_file(path("a"), "A");
+    write_file(path("b"), "B");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path("dangling")).constData()), 0);
+
+    EXPECT_EQ(rename_no_replace(path("a"), path("b")), EEXIST);
+    EXPECT_EQ(rename_no_replace(path("a"), path("dangling")), EEXIST);
+    EXPECT_EQ(read_file(path("a")), "A");
+    EXPECT_EQ(read_file(path("b")), "B");
+    EXPECT_TRUE(item_exists(path("dangling")));
+
+    EXPECT_EQ(rename_no_replace(path("a"), path("c")), 0);
+    EXPECT_EQ(read_file(path("c")), "A");
+    EXPECT_FALSE(item_exists(path("a")));
+}
+
+TEST_P(FileRenameTest, HardLinkOfTheSameFileIsStillACollision) {
+    write_file(path("a"), "A");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(path("a")).constData(), QFile::encodeName(path("b")).constData()),
+        0);
+    EXPECT_EQ(rename_no_replace(path("a"), path("b")), EEXIST);
+    EXPECT_TRUE(item_exists(path("a")));
+}
+
+TEST_P(FileRenameTest, DesktopRenameRefusesExistingItemsAndRenamesOtherwise) {
+    write_file(path("a"), "A");
+    write_file(path("b"), "B");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path("dangling")).constData()), 0);
+    EXPECT_EQ(set_display_name(path("a"), QStringLiteral("b")), EEXIST);
+    EXPECT_EQ(set_display_name(path("a"), QStringLiteral("dangling")), EEXIST);
+    EXPECT_EQ(read_file(path("b")), "B");
+    EXPECT_EQ(set_display_name(path("a"), QStringLiteral("c d")), 0);
+    EXPECT_EQ(read_file(path("c d")), "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutNoReplaceFlag, FileRenameTest, ::testing::Bool());
+
+TEST(FileRename, ReplacingThroughTheDesktopRenameRemovesTheOldItemOnlyAfterSuccess) {
+    QTemporaryDir dir;
+    write_file(dir.filePath("new"), "NEW");
+    write_file(dir.filePath("old"), "OLD");
+    EXPECT_EQ(set_display_name_replacing(dir.filePath("new"), QStringLiteral("old")), 0);
+    EXPECT_EQ(read_file(dir.filePath("old")), "NEW");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("old")});
+}
+
+TEST(FileRename, ReplacedItemSurvivesWhenTheRenameFails) {
+    QTemporaryDir dir;
+    write_file(dir.filePath("old"), "OLD");
+    // The source is missing, so the rename fails after the old item was moved aside.
+    EXPECT_NE(set_display_name_replacing(dir.filePath("gone"), QStringLiteral("old")), 0);
+    EXPECT_EQ(read_file(dir.filePath("old")), "OLD");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("old")});
+}
+
+TEST(FileRename, ReplacingAFolderThroughTheDesktopRenameRemovesItsContents) {
+    QTemporaryDir dir;
+    write_file(dir.filePath("new"), "NEW");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("old/deep")));
+    write_file(dir.filePath("old/deep/x"), "X");
+    EXPECT_EQ(set_display_name_replacing(dir.filePath("new"), QStringLiteral("old")), 0);
+    EXPECT_EQ(read_file(dir.filePath("old")), "NEW");
+}
+
+TEST(FileRename, CommentAttributeRoundTrips) {
+    QTemporaryDir dir;
+    write_file(dir.filePath("f"), "");
+    const int rc = set_file_comment(dir.filePath("f"), QStringLiteral("Zürich trip"));
+    if (rc == ENOTSUP || rc == EOPNOTSUPP)
+        GTEST_SKIP() << "file system without user extended attributes";
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(file_comment(dir.filePath("f")), QStringLiteral("Zürich trip"));
+    EXPECT_FALSE(file_comment(dir.filePath("missing")).has_value());
+}
+
+TEST(FileRename, RemovesFolderTreesWithoutFollowingLinks) {
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    write_file(outside.filePath("keep"), "K");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("t/sub")));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
+                        QFile::encodeName(dir.filePath("t/sub/link")).constData()),
+              0);
+    EXPECT_EQ(remove_item_recursively(dir.filePath("t")), 0);
+    EXPECT_FALSE(item_exists(dir.filePath("t")));
+    EXPECT_EQ(read_file(outside.filePath("keep")), "K");
+}
