@@ -35,16 +35,22 @@ QString tr(const char* text) {
     return QCoreApplication::translate("RenameController", text);
 }
 
-// Progress and the status text are brought up to date at most every 20 renames or 50 ms, so
-// that a large batch is not paced by round trips to the main thread.
+// Progress and the status text are brought up to date at most every 50 ms (and at the end), in
+// one trip to the main thread, so that a large batch is not paced by those round trips.
 struct ProgressThrottle {
     int pending = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    bool due() {
-        return pending >= 20 ||
-               std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(50);
+    bool due() const {
+        return std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(50);
     }
 };
+
+void report_progress(int amount, qint64 count, qint64 total) {
+    ThreadHelpers::perform_on_main_thread_and_wait([=] {
+        ProgressController::instance().increment(amount);
+        StatusBarController::instance().rename_update(count, total);
+    });
+}
 thread_local ProgressThrottle g_throttle;
 
 } // namespace
@@ -192,9 +198,7 @@ void RenameController::rename_files_with_collision_warning(
     const quint64 failures = executor->renameFiles();
     // The rest of the progress, held back by the throttle.
     if (g_throttle.pending > 0) {
-        ProgressController::instance().increment(g_throttle.pending);
-        StatusBarController::instance().rename_update(progress_.load(),
-                                                      static_cast<qint64>(files.size()));
+        report_progress(g_throttle.pending, progress_.load(), static_cast<qint64>(files.size()));
         g_throttle.pending = 0;
     }
     ProgressController::instance().stop_progress();
@@ -273,6 +277,8 @@ QString RenameController::escape_double_quotes(const QString& text) {
 
 void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    if (!authenticator.has_authorized_folders())
+        return;
     const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
     if (!folder.isEmpty())
         authenticator.startAccessingURL(folder);
@@ -280,6 +286,8 @@ void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& pa
 
 void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    if (!authenticator.has_authorized_folders())
+        return;
     const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
     if (!folder.isEmpty())
         authenticator.stopAccessingURL(folder);
@@ -290,9 +298,8 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
     ++progress_;
     ++g_throttle.pending;
     if (platform::is_main_thread() || g_throttle.due()) {
-        ProgressController::instance().increment(g_throttle.pending);
-        StatusBarController::instance().rename_update(
-            progress_.load(), static_cast<qint64>(file_vantler.files().size()));
+        report_progress(g_throttle.pending, progress_.load(),
+                        static_cast<qint64>(file_vantler.fileCount()));
         g_throttle.pending = 0;
         g_throttle.last = std::chrono::steady_clock::now();
     }
@@ -340,7 +347,7 @@ int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, con
                                                 const QString& to_path) {
     if (combine_folders_action_)
         return *combine_folders_action_;
-    const qint64 count = static_cast<qint64>(file_vantler.files().size());
+    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     int answer = VTFileVantler::VTFileVantlerFileCancel;
     bool apply_to_all = false;
     const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
@@ -365,7 +372,7 @@ int RenameController::overwrite_path(const QString&, const QString& with_path,
                                      VTFileVantler& file_vantler) {
     if (overwrite_action_)
         return *overwrite_action_;
-    const qint64 count = static_cast<qint64>(file_vantler.files().size());
+    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     int answer = VTFileVantler::VTFileVantlerFileCancel;
     bool apply_to_all = false;
     const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {

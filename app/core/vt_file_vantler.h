@@ -82,6 +82,7 @@ public:
                                             const QString& new_name) const;
 
     std::vector<VTFileWrapperPtr> files() const { return files_; }
+    std::size_t fileCount() const { return files_.size(); }
     void setFiles(std::vector<VTFileWrapperPtr> files) { files_ = std::move(files); }
     unsigned renameMethod() const { return renameMethod_; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }

@@ -37,6 +37,8 @@ public:
     // Calls `completion` exactly once; outside a sandbox at once, on the calling thread.
     void authorizeItemsAtURLs(const QList<QUrl>& urls, const QString& message, QWidget* window,
                               const CompletionHandler& completion);
+    // Whether any folder is stored at all (never, outside a sandbox).
+    bool has_authorized_folders() const { return false; }
     // The stored folder that covers `url`; empty when none does.
     QUrl authorizedBookmarkURLForURL(const QUrl& url) const;
     bool startAccessingURL(const QUrl& url);
