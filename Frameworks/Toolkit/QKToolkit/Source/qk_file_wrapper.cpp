@@ -58,20 +58,26 @@ QString QKFileWrapper::dirName() const {
 }
 
 std::optional<qint64> QKFileWrapper::fileSizeBytes() const {
-    if (isFolder() || isSymbolicLink() || isAlias())
+    // One look at the item answers the kind and the size together.
+    struct statx stx {};
+    if (!read_item(QKURLResourceKey::FileSize, &stx))
+        return std::nullopt;
+    if (value_from(QKURLResourceKey::IsDirectory, stx).toBool() ||
+        value_from(QKURLResourceKey::IsSymbolicLink, stx).toBool() ||
+        value_from(QKURLResourceKey::IsAliasFile, stx).toBool())
         return qint64(-1);
-    const QVariant size = propertyForKey(QKURLResourceKey::FileSize);
+    const QVariant size = value_from(QKURLResourceKey::FileSize, stx);
     if (!size.isValid())
         return std::nullopt;
     return size.toLongLong();
 }
 
 std::optional<QString> QKFileWrapper::fileSize() const {
-    if (isFolder() || isSymbolicLink() || isAlias())
-        return QStringLiteral("--");
     const std::optional<qint64> bytes = fileSizeBytes();
     if (!bytes)
         return std::nullopt;
+    if (*bytes == -1)
+        return QStringLiteral("--");
     QKBytesValueTransformer transformer;
     return transformer.textForByteCount(quint64(*bytes));
 }
@@ -118,41 +124,77 @@ QString QKFileWrapper::description() const {
     return QStringLiteral("file wrapper <%1>").arg(filePath());
 }
 
-QVariant QKFileWrapper::propertyForKey(const QString& key) const {
+bool QKFileWrapper::read_item(const QString& key, struct statx* stx) const {
     const QUrl url = URL();
     // The item itself: a symbolic link answers for the link, not for its target.
-    struct statx stx {};
     const QByteArray native = QFile::encodeName(url.toLocalFile());
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (native.isEmpty() ||
-        ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, mask, &stx) != 0) {
-        const int error = native.isEmpty() ? ENOENT : errno;
-        qWarning().noquote() << QStringLiteral("ERROR getting key %1 for %2: %3")
-                                    .arg(key, url.toString(),
-                                         QString::fromLocal8Bit(std::strerror(error)));
-        return QVariant();
-    }
+    if (!native.isEmpty() &&
+        ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, mask, stx) == 0)
+        return true;
+    const int error = native.isEmpty() ? ENOENT : errno;
+    qWarning().noquote() << QStringLiteral("ERROR getting key %1 for %2: %3")
+                                .arg(key, url.toString(),
+                                     QString::fromLocal8Bit(std::strerror(error)));
+    return false;
+}
+
+QVariant QKFileWrapper::value_from(const QString& key, const struct statx& stx) const {
     const mode_t type = stx.stx_mode & S_IFMT;
     if (key == QKURLResourceKey::IsDirectory)
         return type == S_IFDIR;
     if (key == QKURLResourceKey::IsSymbolicLink)
         return type == S_IFLNK;
-    if (key == QKURLResourceKey::IsHidden) {
-        const QString name = url.fileName();
-        return name.startsWith(QLatin1Char('.'));
-    }
+    if (key == QKURLResourceKey::IsHidden)
+        return URL().fileName().startsWith(QLatin1Char('.'));
     // Linux has neither bundles nor alias files: a folder is always a folder.
     if (key == QKURLResourceKey::IsPackage || key == QKURLResourceKey::IsAliasFile)
         return false;
-    if (key == QKURLResourceKey::FileSize) {
-        if (type == S_IFDIR)
-            return QVariant();
-        return qint64(stx.stx_size);
-    }
+    if (key == QKURLResourceKey::FileSize)
+        return type == S_IFDIR ? QVariant() : QVariant(qint64(stx.stx_size));
     if (key == QKURLResourceKey::ContentModificationDate)
         return (stx.stx_mask & STATX_MTIME) ? QVariant(date_from(stx.stx_mtime)) : QVariant();
     if (key == QKURLResourceKey::CreationDate)
         return (stx.stx_mask & STATX_BTIME) ? QVariant(date_from(stx.stx_btime)) : QVariant();
+    return QVariant();
+}
+
+QVariant QKFileWrapper::propertyForKey(const QString& key) const {
+    struct statx stx {};
+    if (!read_item(key, &stx))
+        return QVariant();
+    return value_from(key, stx);
+}
+
+QVariant QKFileWrapper::valueForKey(const QString& key) const {
+    if (key == QLatin1String("URL"))
+        return URL();
+    if (key == QLatin1String("filePath"))
+        return filePath();
+    if (key == QLatin1String("dirName"))
+        return dirName();
+    if (key == QLatin1String("fileSize")) {
+        const auto text = fileSize();
+        return text ? QVariant(*text) : QVariant();
+    }
+    if (key == QLatin1String("fileSizeBytes")) {
+        const auto bytes = fileSizeBytes();
+        return bytes ? QVariant(*bytes) : QVariant();
+    }
+    if (key == QLatin1String("lastModified"))
+        return lastModified();
+    if (key == QLatin1String("fileCreated"))
+        return fileCreated();
+    if (key == QLatin1String("isHidden"))
+        return isHidden();
+    if (key == QLatin1String("isFolder"))
+        return isFolder();
+    if (key == QLatin1String("isPackage"))
+        return isPackage();
+    if (key == QLatin1String("isSymbolicLink"))
+        return isSymbolicLink();
+    if (key == QLatin1String("isAlias"))
+        return isAlias();
     return QVariant();
 }
 

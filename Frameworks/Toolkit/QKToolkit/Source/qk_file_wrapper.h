@@ -12,6 +12,8 @@
 #include <mutex>
 #include <optional>
 
+struct statx;
+
 // Names of the resource values a wrapper can read with propertyForKey().
 namespace QKURLResourceKey {
 inline const QString FileSize = QStringLiteral("NSURLFileSizeKey");
@@ -82,7 +84,15 @@ public:
     QVariant propertyForKey(const QString& key) const;
     bool flagForKey(const QString& key) const;
 
+    // Values by name for tables and sorting: "URL", "filePath", "dirName", "fileSize",
+    // "fileSizeBytes", "lastModified", "fileCreated" and the five flags ("isFolder"…).
+    // Subclasses add their own names; an unknown name gives an invalid value.
+    virtual QVariant valueForKey(const QString& key) const;
+
 private:
+    bool read_item(const QString& key, struct statx* stx) const;
+    QVariant value_from(const QString& key, const struct statx& stx) const;
+
     mutable std::mutex url_mutex_; // wrappers are read and moved from several threads
     QUrl url_;
 };

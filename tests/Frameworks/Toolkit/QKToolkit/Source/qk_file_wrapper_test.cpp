@@ -116,8 +116,10 @@ TEST_F(FileWrapperOnDisk, MissingItemLogsOnceForEachQueryAndAnswersNothing) {
 
     log.clear();
     EXPECT_EQ(w.fileSize(), std::nullopt);
+    EXPECT_EQ(log.lines().size(), 1);
     EXPECT_EQ(w.fileSizeBytes(), std::nullopt);
-    EXPECT_GT(log.lines().size(), 0);
+    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_FALSE(w.valueForKey(QStringLiteral("fileSize")).isValid());
 }
 
 TEST_F(FileWrapperOnDisk, AnswerWithoutValueWritesNoLine) {
@@ -127,6 +129,18 @@ TEST_F(FileWrapperOnDisk, AnswerWithoutValueWritesNoLine) {
     EXPECT_FALSE(folder.propertyForKey(QStringLiteral("NoSuchKey")).isValid());
     EXPECT_FALSE(folder.flagForKey(QStringLiteral("NoSuchKey")));
     EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(FileWrapperOnDisk, ValuesByName) {
+    QKFileWrapper w(path("a.txt"));
+    EXPECT_EQ(w.valueForKey(QStringLiteral("fileSize")).toString(), QStringLiteral("532 bytes"));
+    EXPECT_EQ(w.valueForKey(QStringLiteral("fileSizeBytes")).toLongLong(), 532);
+    EXPECT_EQ(w.valueForKey(QStringLiteral("dirName")).toString(), dir_.path());
+    EXPECT_EQ(w.valueForKey(QStringLiteral("filePath")).toString(), path("a.txt"));
+    EXPECT_EQ(w.valueForKey(QStringLiteral("lastModified")).toDateTime(), w.lastModified());
+    EXPECT_FALSE(w.valueForKey(QStringLiteral("isFolder")).toBool());
+    EXPECT_TRUE(QKFileWrapper(path("folder")).valueForKey(QStringLiteral("isFolder")).toBool());
+    EXPECT_FALSE(w.valueForKey(QStringLiteral("noSuchKey")).isValid());
 }
 
 TEST(FileWrapper, PathsAndDescription) {

@@ -1,0 +1,28 @@
+#pragma once
+// Installing the program for the desktop: when no desktop entry names it, offer once (the user
+// can turn the offer off) to write one in the user's applications folder, pointing at the running
+// executable, so that the program shows in the desktop's menus and opens files.
+#include "qk_global.h"
+
+#include <QString>
+
+class QMessageBox;
+
+class QKTOOLKIT_EXPORT QKDesktopEntryOffer {
+public:
+    // Set when the user ticked "Do not show this message again".
+    inline static const QString SuppressKey = QStringLiteral("QKSuppressDesktopEntryOffer");
+
+    // "~/.local/share/applications/<name>.desktop".
+    static QString desktopEntryPath();
+    // A desktop entry for the program exists for this user or system-wide.
+    static bool hasDesktopEntry();
+    static bool shouldOffer();
+    // The entry's text for the executable.
+    static QString desktopEntryText(const QString& executable, const QString& name);
+    // Writes the entry (never replacing one); false with the reason in `error` on failure.
+    static bool writeDesktopEntry(const QString& executable, QString* error = nullptr);
+
+    // Shows the offer (without blocking) when it should be made; returns the alert or null.
+    static QMessageBox* offer();
+};

@@ -1,0 +1,273 @@
+#include "qk_tabbed_preferences.h"
+
+#include "ui_Preferences.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLayout>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QToolBar>
+
+namespace {
+
+QHash<QString, QIcon>& images() {
+    static QHash<QString, QIcon> map;
+    return map;
+}
+
+void set_opacity(QWidget* view, qreal opacity, QObject* animation_parent,
+                 QParallelAnimationGroup* group, qreal to) {
+    auto* effect = new QGraphicsOpacityEffect(view);
+    effect->setOpacity(opacity);
+    view->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", animation_parent);
+    fade->setStartValue(opacity);
+    fade->setEndValue(to);
+    fade->setDuration(QKTabbedPreferences::CrossFadeMilliseconds);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    group->addAnimation(fade);
+}
+
+} // namespace
+
+QKTabbedPreferences*& QKTabbedPreferences::shared_instance() {
+    static QKTabbedPreferences* shared = nullptr;
+    return shared;
+}
+
+QKTabbedPreferences::QKTabbedPreferences()
+    : QObject(nullptr), view_animation_(new QParallelAnimationGroup(this)) {
+    connect(view_animation_, &QAbstractAnimation::finished, this,
+            &QKTabbedPreferences::animationDidEnd);
+}
+
+QKTabbedPreferences::~QKTabbedPreferences() {
+    view_animation_->stop();
+    delete window_;
+    for (const QPointer<QObject>& object : std::as_const(qk_top_level_objects_))
+        delete object.data();
+}
+
+void QKTabbedPreferences::registerImage(const QString& name, const QIcon& image) {
+    images().insert(name, image);
+}
+
+QIcon QKTabbedPreferences::imageNamed(const QString& name) {
+    return images().value(name);
+}
+
+QMainWindow* QKTabbedPreferences::window() {
+    if (!window_) {
+        loadWindow();
+        windowDidLoad();
+    }
+    return window_;
+}
+
+void QKTabbedPreferences::loadWindow() {
+    // The interface file's objects are kept for the subclass; the window itself is built here.
+    auto* top = new QWidget();
+    Ui::Preferences ui;
+    ui.setupUi(top);
+    top->hide();
+    qk_top_level_objects_.append(top);
+
+    window_ =
+        new QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                     Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    window_->setObjectName(QStringLiteral("QKPreferencesWindow"));
+    auto* content = new QWidget(window_);
+    window_->setCentralWidget(content);
+    window_->resize(1000, 1000);
+    content_subview_ = new QWidget(content);
+    content_subview_->setObjectName(QStringLiteral("QKContentSubview"));
+    content_subview_->setGeometry(0, 0, 1000, 1000);
+}
+
+void QKTabbedPreferences::addView(QWidget* view, const QString& label, const QIcon& image) {
+    if (!view)
+        throw std::logic_error("Attempted to add a nil view when calling -addView:label:image:.");
+    // The window owns its panes from now on (hidden until shown).
+    window();
+    if (view->parentWidget() != content_subview_) {
+        view->hide();
+        view->setParent(content_subview_);
+    }
+    const QString identifier = label;
+    toolbar_identifiers_.append(identifier);
+    toolbar_views_.insert(identifier, view);
+    // The toolbar keeps the items it was first given; a pane registered again reuses its item.
+    QAction* item = items_in_toolbar_.value(identifier);
+    if (!item) {
+        item = new QAction(image, label, this);
+        item->setCheckable(true);
+        item->setData(identifier);
+        connect(item, &QAction::triggered, this,
+                [this, item] { toggleActivePreferenceView(item); });
+    }
+    toolbar_items_.insert(identifier, item);
+}
+
+void QKTabbedPreferences::addView(QWidget* view, const QString& label) {
+    addView(view, label, imageNamed(label));
+}
+
+void QKTabbedPreferences::showWindow(QObject*) {
+    QMainWindow* w = window();
+    toolbar_identifiers_.clear();
+    toolbar_views_.clear();
+    toolbar_items_.clear();
+    setupToolbar();
+    if (toolbar_identifiers_.isEmpty())
+        throw std::logic_error("No items were added to the toolbar in -setupToolbar.");
+
+    if (!toolbar_) {
+        toolbar_ = new QToolBar(w);
+        toolbar_->setObjectName(PreferencesToolbar);
+        toolbar_->setMovable(false);
+        toolbar_->setFloatable(false);
+        toolbar_->toggleViewAction()->setVisible(false);
+        toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+        toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        toolbar_group_ = new QActionGroup(toolbar_);
+        toolbar_group_->setExclusive(true);
+        for (const QString& identifier : std::as_const(toolbar_identifiers_)) {
+            QAction* item = toolbar_items_.value(identifier);
+            toolbar_group_->addAction(item);
+            toolbar_->addAction(item);
+            items_in_toolbar_.insert(identifier, item);
+        }
+        w->addToolBar(Qt::TopToolBarArea, toolbar_);
+    }
+
+    const QString first = toolbar_identifiers_.first();
+    if (QAction* item = toolbar_items_.value(first))
+        item->setChecked(true);
+    displayViewForIdentifier(first, false);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = w->geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        apply_fixed_geometry(frame);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QWidget* QKTabbedPreferences::currentView() const {
+    for (qsizetype i = subviews_.size() - 1; i >= 0; --i) {
+        if (subviews_.at(i))
+            return subviews_.at(i);
+    }
+    return nullptr;
+}
+
+bool QKTabbedPreferences::isAnimating() const {
+    return view_animation_->state() == QAbstractAnimation::Running;
+}
+
+void QKTabbedPreferences::removeOldSubviews() {
+    QWidget* top = currentView();
+    for (const QPointer<QWidget>& view : std::as_const(subviews_)) {
+        if (view && view != top) {
+            view->hide();
+            view->setGraphicsEffect(nullptr);
+        }
+    }
+    subviews_.clear();
+    if (top)
+        subviews_.append(top);
+}
+
+void QKTabbedPreferences::displayViewForIdentifier(const QString& identifier, bool animate) {
+    removeOldSubviews();
+    QWidget* view = toolbar_views_.value(identifier);
+    if (!view || view == currentView())
+        return;
+    QWidget* previous = currentView();
+
+    // At the top of the container, at its own size.
+    const QSize size = view->size();
+    view->setParent(content_subview_);
+    view->setGeometry(0, 0, size.width(), size.height());
+    subviews_.append(view);
+    view->raise();
+
+    if (animate && previous) {
+        view->show();
+        crossFadeView(previous, view);
+    } else {
+        if (previous)
+            previous->hide();
+        subviews_.removeAll(previous);
+        view->setGraphicsEffect(nullptr);
+        view->show();
+        apply_fixed_geometry(frameForView(view));
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    if (QAction* item = toolbar_items_.value(identifier)) {
+        window()->setWindowTitle(item->text());
+        item->setChecked(true);
+    }
+}
+
+void QKTabbedPreferences::toggleActivePreferenceView(QAction* item) {
+    if (item)
+        displayViewForIdentifier(item->data().toString(), true);
+}
+
+QRect QKTabbedPreferences::frameForView(QWidget* view) {
+    QMainWindow* w = window();
+    if (w->layout())
+        w->layout()->activate();
+    const QRect frame = w->geometry();
+    const QWidget* content = w->centralWidget();
+    const int chrome = frame.height() - (content ? content->height() : 0);
+    return QRect(frame.x(), frame.y(), view->width(), chrome + view->height());
+}
+
+void QKTabbedPreferences::apply_fixed_geometry(const QRect& geometry) {
+    QMainWindow* w = window();
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->setGeometry(geometry);
+    w->setFixedSize(geometry.size()); // the window is not resizable by the user
+    if (content_subview_ && w->centralWidget())
+        content_subview_->resize(geometry.width(),
+                                 std::max(content_subview_->height(), geometry.height()));
+}
+
+void QKTabbedPreferences::crossFadeView(QWidget* oldView, QWidget* newView) {
+    view_animation_->stop();
+    view_animation_->clear();
+    QMainWindow* w = window();
+    if (oldView)
+        set_opacity(oldView, 1.0, view_animation_, view_animation_, 0.0);
+    set_opacity(newView, 0.0, view_animation_, view_animation_, 1.0);
+
+    const QRect target = frameForView(newView);
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* move = new QPropertyAnimation(w, "geometry", view_animation_);
+    move->setStartValue(w->geometry());
+    move->setEndValue(target);
+    move->setDuration(CrossFadeMilliseconds);
+    move->setEasingCurve(QEasingCurve::InOutQuad);
+    view_animation_->addAnimation(move);
+    view_animation_->start();
+}
+
+void QKTabbedPreferences::animationDidEnd() {
+    removeOldSubviews();
+    if (QWidget* top = currentView())
+        top->setGraphicsEffect(nullptr);
+    apply_fixed_geometry(window()->geometry());
+    if (QWidget* focus = window()->focusWidget())
+        focus->clearFocus();
+}
