@@ -59,7 +59,7 @@ RenameController::RenameController()
     : vantler_(Vantler::vantlerByChainingVantlers(VantlerList{})) {}
 
 void RenameController::did_become_instance() {
-    SandboxAuthenticator::instance().set_delegate(this);
+    SandboxAuthenticator::instance().setDelegate(this);
     auto on_undo = [this](const Notification& n) {
         if (n.sender() == &UndoManager::undo_manager())
             undo_did_finish();
@@ -132,7 +132,8 @@ bool RenameController::validateMenuItem(int tag) const {
 void RenameController::rename_urls_with_authentication(const QList<QUrl>& urls,
                                                        std::function<void()> then) {
     SandboxAuthenticator::instance().authorizeItemsAtURLs(
-        urls, QString(), window(), [then = std::move(then)](bool granted, const QList<QUrl>&) {
+        urls, QString(), window(),
+        [then = std::move(then)](bool granted, const std::optional<QList<QUrl>>&) {
             if (granted)
                 then();
         });
@@ -277,20 +278,20 @@ QString RenameController::escape_double_quotes(const QString& text) {
 
 void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
-    if (!authenticator.has_authorized_folders())
+    // Outside a sandbox no folder is stored, and no address is made for each operation.
+    if (!authenticator.hasAuthorizedURLs())
         return;
-    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
-    if (!folder.isEmpty())
-        authenticator.startAccessingURL(folder);
+    if (const auto folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path)))
+        authenticator.startAccessingURL(*folder);
 }
 
 void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
-    if (!authenticator.has_authorized_folders())
+    // Outside a sandbox no folder is stored, and no address is made for each operation.
+    if (!authenticator.hasAuthorizedURLs())
         return;
-    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
-    if (!folder.isEmpty())
-        authenticator.stopAccessingURL(folder);
+    if (const auto folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path)))
+        authenticator.stopAccessingURL(*folder);
 }
 
 void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
@@ -400,23 +401,22 @@ QString RenameController::sandbox_folder_message(const QString& folder_name) {
         .arg(folder_name);
 }
 
-void RenameController::fileAuthenticatorWillPromptWhetherToAuthorizeAllWithAlert(
-    SandboxAuthenticator&, QMessageBox& alert) {
+void RenameController::willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
+                                                                QMessageBox& alert) {
     alert.setText(sandbox_message());
 }
 
-void RenameController::fileAuthenticatorWillPromptWhetherToAuthorizeAllOrURL(SandboxAuthenticator&,
-                                                                             const QUrl&,
-                                                                             QMessageBox& alert) {
+void RenameController::willPromptWhetherToAuthorizeAllOrURL(QKSandboxFileAuthenticator&,
+                                                            const QUrl&, QMessageBox& alert) {
     alert.setText(sandbox_message());
 }
 
-void RenameController::fileAuthenticatorWillRequestAuthorizationOfURL(SandboxAuthenticator&,
-                                                                      const QUrl& url,
-                                                                      QFileDialog& panel) {
+void RenameController::willRequestAuthorizationOfURL(QKSandboxFileAuthenticator& authenticator,
+                                                     const QUrl& url, QFileDialog& panel) {
     const QString folder_name = QFileInfo(url.toLocalFile()).fileName();
-    panel.setProperty("accessoryMessage", sandbox_folder_message(folder_name));
+    authenticator.addAccessoryViewForOpenPanel(panel, sandbox_folder_message(folder_name));
     panel.setWindowTitle(tr("Rename"));
     panel.setLabelText(QFileDialog::Accept, tr("Rename"));
-    panel.setLabelText(QFileDialog::LookIn, sandbox_message());
+    // The panel's message line.
+    panel.setProperty("message", sandbox_message());
 }
