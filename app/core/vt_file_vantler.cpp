@@ -166,6 +166,13 @@ quint64 VTFileVantler::renameFiles() {
             cancelled_ = true;
             break;
         }
+        // A second record of the same item (loaded twice) follows the first one instead of
+        // failing on a path that is gone.
+        if (n + 1 < sorted.size() && paths[n] == paths[n + 1]) {
+            follow_record(file, paths[n], sorted[n + 1]->filePath());
+            handled.push_back(file);
+            continue;
+        }
         const auto new_name = file->destinationName();
         if (!new_name) {
             // No preview was ever made for it: nothing to rename to.
@@ -471,6 +478,14 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     }
     fileOperationEndedAtPath(to_path);
     return true;
+}
+
+void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& from,
+                                  const QString& to) {
+    if (from == to)
+        return;
+    file->setFilePath(to);
+    register_undo([self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
 
 bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {

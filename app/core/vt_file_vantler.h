@@ -112,6 +112,7 @@ private:
     bool backupItemAtPath(const QString& path);
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     bool move_merged_item(const QString& from, const QString& to);
+    void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
     void replacePathsInFilesAfterFolderRenamed(const std::vector<VTFileWrapperPtr>& files,
                                                const QString& from_path, const QString& to_path);
     void fileOperationStartedAtPath(const QString& path);

@@ -223,6 +223,20 @@ TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
     }
 }
 
+TEST_P(VTFileVantlerTest, ItemLoadedTwiceIsRenamedOnceAndBothRecordsFollow) {
+    write_file(p("a"), "A");
+    auto first = record("a", QStringLiteral("b"));
+    auto second = record("a", QStringLiteral("b"));
+    EXPECT_EQ(run({first, second}), 0u);
+    EXPECT_EQ(read_file(p("b")), "A");
+    EXPECT_EQ(first->filePath(), p("b"));
+    EXPECT_EQ(second->filePath(), p("b"));
+    undo.undo();
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_EQ(first->filePath(), p("a"));
+    EXPECT_EQ(second->filePath(), p("a"));
+}
+
 TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {
     write_file(p("Report.pdf"), "old");
     write_file(p("Report.orig.pdf"), "older");
