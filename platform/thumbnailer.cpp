@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
@@ -49,6 +50,8 @@ QHash<QString, QImage> g_icons;  // by icon name and edge
 QSet<QString> g_icons_requested; // asked of the main thread, not yet answered
 
 QImage render_icon(const QString& name, const QString& generic, const QSize& size) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QImage(); // no icon theme without a GUI application
     QIcon icon = QIcon::fromTheme(name);
     if (icon.isNull() && !generic.isEmpty())
         icon = QIcon::fromTheme(generic);
@@ -57,6 +60,39 @@ QImage render_icon(const QString& name, const QString& generic, const QSize& siz
     if (icon.isNull())
         return QImage();
     return icon.pixmap(size).toImage();
+}
+
+// The text entries of a PNG file, read from its chunks before the image data. Qt's own reader
+// splits keys at ":", which the cache's "Thumb::…" keys contain.
+QHash<QByteArray, QByteArray> png_text_entries(const QString& path) {
+    QHash<QByteArray, QByteArray> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (file.read(8) != signature)
+        return entries;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            break;
+        const quint32 length = (quint32(uchar(header[0])) << 24) |
+                               (quint32(uchar(header[1])) << 16) |
+                               (quint32(uchar(header[2])) << 8) | quint32(uchar(header[3]));
+        const QByteArray type = header.mid(4, 4);
+        if (type == "IDAT" || type == "IEND" || length > (1u << 20))
+            break;
+        const QByteArray data = file.read(length);
+        file.read(4); // CRC
+        if (qsizetype(data.size()) != qsizetype(length))
+            break;
+        if (type == "tEXt") {
+            const qsizetype zero = data.indexOf('\0');
+            if (zero > 0)
+                entries.insert(data.left(zero), data.mid(zero + 1));
+        }
+    }
+    return entries;
 }
 
 } // namespace
@@ -86,15 +122,15 @@ QImage Thumbnailer::cached_thumbnail(const QString& path, const QSize& size) {
         if (it->edge < edge)
             order.push_back(&*it);
     for (const SizeClass* c : order) {
-        QImageReader reader(cache_path_for(path, QLatin1String(c->name)), "png");
-        if (!reader.canRead())
-            continue;
+        const QString entry = cache_path_for(path, QLatin1String(c->name));
+        const QHash<QByteArray, QByteArray> text = png_text_entries(entry);
         // A stale entry (the file changed since) or one made for another file is not used.
-        if (reader.text(QStringLiteral("Thumb::MTime")) != mtime)
+        if (QString::fromLatin1(text.value("Thumb::MTime")) != mtime)
             continue;
-        const QString stored_uri = reader.text(QStringLiteral("Thumb::URI"));
+        const QString stored_uri = QString::fromUtf8(text.value("Thumb::URI"));
         if (!stored_uri.isEmpty() && stored_uri != uri)
             continue;
+        QImageReader reader(entry, "png");
         const QImage image = reader.read();
         if (!image.isNull())
             return fit(image, size);

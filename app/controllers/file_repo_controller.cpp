@@ -8,6 +8,7 @@
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
+#include "app/models/sandbox_authenticator.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -188,6 +189,10 @@ unsigned long FileRepoController::file_count() {
     return file_repo().fileCount();
 }
 
+VTFileWrapperPtr FileRepoController::file_at_index(std::size_t index) {
+    return file_repo().fileAtIndex(index);
+}
+
 std::vector<VTFileWrapperPtr> FileRepoController::unaffected_files() {
     std::vector<VTFileWrapperPtr> result;
     for (const auto& record : files())
@@ -214,7 +219,7 @@ void FileRepoController::prepare_files_for_rename(const std::vector<VTFileWrappe
 
 std::shared_ptr<const FileRepoController::PathIndex> FileRepoController::path_index() const {
     std::lock_guard lock(paths_mutex_);
-    return paths_;
+    return paths_stale_ ? nullptr : paths_;
 }
 
 // The path list is replaced whole, so a reader on another thread keeps a complete list.
@@ -222,27 +227,26 @@ std::shared_ptr<const FileRepoController::PathIndex> FileRepoController::rebuild
     auto index = std::make_shared<PathIndex>();
     const std::vector<VTFileWrapperPtr> all = files();
     index->paths.reserve(qsizetype(all.size()));
+    for (const auto& record : all)
+        index->paths.append(record->filePath());
+    // Walking backwards leaves each repeated path at its first position.
     index->first_position.reserve(qsizetype(all.size()));
-    for (const auto& record : all) {
-        const QString path = record->filePath();
-        index->first_position.insert(path, index->paths.size()); // replaced below when repeated
-        index->paths.append(path);
-    }
-    // Keep the first position of a repeated path.
     for (qsizetype i = index->paths.size() - 1; i >= 0; --i)
-        index->first_position[index->paths[i]] = i;
+        index->first_position.insert(index->paths[i], i);
     std::lock_guard lock(paths_mutex_);
     paths_ = index;
+    paths_stale_ = false;
     return index;
 }
 
-QStringList FileRepoController::paths() const {
-    return path_index()->paths;
+QStringList FileRepoController::paths() {
+    std::shared_ptr<const PathIndex> index = path_index();
+    return (index ? index : rebuild_paths())->paths;
 }
 
 VTFileWrapperPtr FileRepoController::loaded_file_at_path(const QString& path) {
     std::shared_ptr<const PathIndex> index = path_index();
-    if (index->paths.size() != qsizetype(file_count()))
+    if (!index || index->paths.size() != qsizetype(file_count()))
         index = rebuild_paths();
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto it = index->first_position.constFind(path);
@@ -293,11 +297,24 @@ std::optional<int> FileRepoController::progress_count() const {
 
 // --- repository delegate --------------------------------------------------------------------
 
-// Linux has no sandbox: access to a user's own files is granted without asking, so the access
-// brackets of an add and of an icon load have nothing to open or close.
+// Without a sandbox a folder the user picked needs no stored authorisation: access is granted
+// at once, so there is nothing to remember for later launches.
 void FileRepoController::willAddPermanentNewFile(const QUrl&) {}
-void FileRepoController::willAccess(const QUrl&, bool) {}
-void FileRepoController::willStopAccessing(const QUrl&, bool) {}
+
+void FileRepoController::willAccess(const QUrl& url, bool authorized) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl target = authorized ? url : authenticator.authorizedBookmarkURLForURL(url);
+    if (!target.isEmpty())
+        authenticator.startAccessingURL(target);
+}
+
+void FileRepoController::willStopAccessing(const QUrl& url, bool authorized) {
+    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    const QUrl target = authorized ? url : authenticator.authorizedBookmarkURLForURL(url);
+    if (!target.isEmpty())
+        authenticator.stopAccessingURL(target);
+}
+
 void FileRepoController::willScanFilesToAdd() {}
 
 void FileRepoController::willAddFiles(unsigned long count) {
@@ -337,8 +354,13 @@ QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigne
     return RenameController::instance().new_name_for_file(file, index, vantler);
 }
 
+// The path list is rebuilt from the updated list at its next use rather than at once: an add or
+// an icon refresh announces several updates in a row, and most pass without a tag lookup.
 void FileRepoController::filesDidUpdate(VTFileRepository&) {
-    rebuild_paths();
+    {
+        std::lock_guard lock(paths_mutex_);
+        paths_stale_ = true;
+    }
     post_notification(FilesWillBeRenamedNotification);
 }
 

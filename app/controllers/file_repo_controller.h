@@ -84,6 +84,8 @@ public:
     // A snapshot of the loaded records in list order.
     std::vector<VTFileWrapperPtr> files();
     unsigned long file_count();
+    // The record at list position `index` (a table row), or null past the end.
+    VTFileWrapperPtr file_at_index(std::size_t index);
     std::vector<VTFileWrapperPtr> unaffected_files();
     std::vector<VTFileWrapperPtr> files_to_be_renamed();
     void prepare_files_for_rename(const std::vector<VTFileWrapperPtr>& files,
@@ -94,8 +96,8 @@ public:
     void async_load_icon_for_file(const VTFileWrapperPtr& file);
     void register_file_observer(VTFilesObserver* observer);
 
-    // The paths of the loaded records as of the last rebuild, in list order.
-    QStringList paths() const;
+    // The paths of the loaded records in list order, rebuilt first when the list was updated.
+    QStringList paths();
     std::optional<int> progress_count() const;
 
     // Repository delegate.
@@ -158,4 +160,5 @@ private:
 
     mutable std::mutex paths_mutex_;
     std::shared_ptr<const PathIndex> paths_ = std::make_shared<PathIndex>();
+    bool paths_stale_ = false;
 };

@@ -1,23 +1,72 @@
 #include "app/controllers/status_bar_controller.h"
 
+#include "app/controllers/toolbar_controller.h"
+#include "app/layouts/main_layout.h"
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
+#include "platform/localized_string.h"
+#include "platform/user_defaults.h"
+
+#include <QLabel>
+#include <QPointer>
+
+void StatusBarController::startup(ToolbarController& toolbar_controller) {
+    toolbar_controller_ = &toolbar_controller;
+    update();
+}
+
+int StatusBarController::view_mode() const {
+    return int(platform::UserDefaults::standard().integer_for_key(Constants::StatusBarViewMode));
+}
+
+void StatusBarController::update() {
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        if (toolbar_controller_ && toolbar_controller_->status_item())
+            toolbar_controller_->status_item()->update();
+    });
+}
+
+QString StatusBarController::show_statistics_title() const {
+    return view_mode() == Constants::StatusTabViewStatsNotification
+               ? platform::localized("Hide Hours Saved")
+               : platform::localized("Show Hours Saved");
+}
+
+void StatusBarController::toggle_hours_saved(QAction*) {
+    const int next = view_mode() == Constants::StatusTabViewStatsNotification
+                         ? Constants::StatusTabViewFileCount
+                         : Constants::StatusTabViewStatsNotification;
+    platform::UserDefaults::standard().set_integer(Constants::StatusBarViewMode, next);
+    update();
+}
+
+bool StatusBarController::validateMenuItem(QAction* item) {
+    if (platform::menu_item_tag(item) != Constants::ShowStatsItem)
+        return true;
+    platform::set_menu_item_title(item, show_statistics_title());
+    MainLayout* layout = WindowLayout::instance().main_layout();
+    return layout && layout->current_view() &&
+           layout->current_view() == layout->get_view(QStringLiteral("files_layout"));
+}
 
 void StatusBarController::adding_files_update() {
     ThreadHelpers::perform_on_main_thread_and_wait(
-        [this] { show_status_text(tr("Adding files\u2026")); });
+        [this] { show_status_text(platform::localized("Adding files\u2026")); });
 }
 
 void StatusBarController::rename_update(qint64 count, qint64 total) {
     ThreadHelpers::perform_on_main_thread_and_wait([this, count, total] {
         if (count >= total)
             return;
-        const QString format =
-            total == 1 ? tr("%1 out of %2 file renamed") : tr("%1 out of %2 files renamed");
+        const QString format = total == 1 ? platform::localized("%1 out of %2 file renamed")
+                                          : platform::localized("%1 out of %2 files renamed");
         show_status_text(format.arg(count).arg(total));
     });
 }
 
 void StatusBarController::show_status_text(const QString& text) {
     status_text_ = text;
-    Q_EMIT status_text_changed(text);
+    if (toolbar_controller_ && toolbar_controller_->status_label())
+        toolbar_controller_->status_label()->setText(text);
 }

@@ -1,31 +1,38 @@
 #pragma once
-// The status display of the toolbar: file count, progress texts, success and hours saved.
-// (First form: the texts that adding files and rename batches show; the toolbar side grows it
-// into the real status display.)
+// The status display in the toolbar: the file count, progress texts, or the hours saved.
+// (First form: the view mode, its menu item, redrawing on request, and the texts that adding
+// files and rename batches show; the toolbar side grows it into the real status display.)
 #include "app/lib/singleton.h"
+#include "platform/menu_validation.h"
 
-#include <QObject>
 #include <QString>
 
-class StatusBarController : public QObject, public Singleton<StatusBarController> {
-    Q_OBJECT
+class ToolbarController;
+
+class StatusBarController : public Singleton<StatusBarController>,
+                            public platform::MenuItemValidator {
 public:
+    void startup(ToolbarController& toolbar_controller);
+    // Redraws the status text; from any thread (the drawing happens on the main thread).
+    void update();
+    QString show_statistics_title() const;
+    void toggle_hours_saved(QAction* sender = nullptr);
+    bool validateMenuItem(QAction* item) override;
+    int view_mode() const;
+
     // On the main thread, waiting: shows "Adding files…".
     void adding_files_update();
     // On the main thread, waiting: while `count` is below `total`, shows "%1 out of %2 files
     // renamed" ("file" when the total is 1); at the total it shows nothing new.
     void rename_update(qint64 count, qint64 total);
-
-    // The text the status display shows (main thread).
+    // The last progress text shown (main thread).
     QString status_text() const { return status_text_; }
-
-Q_SIGNALS:
-    void status_text_changed(const QString& text);
 
 private:
     friend class Singleton<StatusBarController>;
     StatusBarController() = default;
     void show_status_text(const QString& text);
 
+    ToolbarController* toolbar_controller_ = nullptr;
     QString status_text_;
 };

@@ -1,23 +1,53 @@
 #pragma once
 // The layout of the single main window. It owns the window's undo manager, the one undo manager
-// of the program, which exists before (and without) the window itself.
+// of the program, which exists before (and without) the window itself. The window is built on the
+// first request, with the main layout in it, and kept until the process ends.
+#include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "platform/undo_manager.h"
 
 #include <QPointer>
+#include <QString>
 
-class QMainWindow;
+#include <QMainWindow>
+class QWidget;
+class MainLayout;
 
-class WindowLayout : public Singleton<WindowLayout> {
+class WindowLayout : public Singleton<WindowLayout>, public NotifierAndListener {
 public:
+    inline static const QString DidLayoutNotification = QStringLiteral("DidLayoutNotification");
+    static constexpr int WINDOW_WIDTH = 1021;
+    static constexpr int WINDOW_HEIGHT = 564;
+    // The key under which the window's frame is kept.
+    inline static const QString FrameAutosaveName = QStringLiteral("VantlerWindow");
+    // The program's name as the build records it (never translated).
+    static QString bundle_name();
+
     platform::UndoManager& undo_manager() { return undo_manager_; }
 
-    // The main window, built on first request (on the main thread).
-    QMainWindow* view();
+    // The main window, built on first request (on the main thread); view() is the same window.
+    QMainWindow* window();
+    QMainWindow* view() { return window(); }
+    bool is_built() const { return window_ != nullptr; }
+
+    // The main layout; nullptr before the window is built.
+    MainLayout* main_layout() const { return main_layout_; }
+    // The window's content view (the central widget) once built.
+    QWidget* content_view() const { return content_view_; }
+
+    // Writes the window's frame under its autosave name now.
+    void save_frame();
 
 private:
     friend class Singleton<WindowLayout>;
     WindowLayout() = default;
+    void layout();
+    void main_layout_style();
+    void restore_frame();
+
     platform::UndoManager undo_manager_;
     QPointer<QMainWindow> window_;
+    QPointer<QWidget> content_view_;
+    MainLayout* main_layout_ = nullptr;
+    bool frame_restored_ = false;
 };

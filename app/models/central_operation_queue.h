@@ -15,6 +15,8 @@ public:
     // Drops every queued job that has not started; a running one runs to its end.
     void shutdown() { operation_queue_.cancel_all(); }
 
+    // True while a job runs or waits.
+    bool busy() const { return operation_queue_.busy(); }
     // True on the queue's own thread.
     bool is_queue_thread() const { return operation_queue_.is_queue_thread(); }
     // Blocks until every queued job has run (tests only).

@@ -1,0 +1,240 @@
+#include "app/app_delegate.h"
+
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
+#include "app/lib/thread_helpers.h"
+#include "platform/bindings.h"
+#include "platform/localized_string.h"
+#include "platform/main_thread.h"
+#include "platform/undo_manager.h"
+#include "platform/user_defaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+
+using platform::localized;
+
+AppDelegate::AppDelegate(AppServices& services, QObject* parent)
+    : QObject(parent), services_(services) {
+    listen_for_notification(JSONToVantlerletConversionFailed, &AppDelegate::vantlerlet_data_read_failed);
+    listen_for_notification(PresetToVantlerletConversionFailed,
+                            &AppDelegate::vantlerlet_data_read_failed);
+    services_.create_application_helper();
+    listen_for_notification(VTLoggerURLDidFailNotification, &AppDelegate::logger_url_did_fail);
+    initialize_prefs();
+    build_ui();
+    services_.import_previous_version();
+    QMainWindow* window = main_window();
+    window->show();
+    window->raise();
+}
+
+AppDelegate::~AppDelegate() { stop_listening_for_notifications(); }
+
+QVariantMap AppDelegate::default_settings() {
+    return {
+        {Constants::PrefsAutoClearList, false},
+        {Constants::PrefsRenameTechnique, 0},
+        {Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop, false},
+        {Constants::VTNumberOfFilesRenamed, 0},
+        {Constants::StatusBarViewMode, Constants::StatusTabViewFileCount},
+        {Constants::VTNumberOfRenames, 0},
+        {Constants::VTTrackStatistics, true},
+        {Constants::VTManualRenameTime, 10},
+        {Constants::VTPreviousStatisticsNotificationTime, 0},
+        {Constants::VTSuppressStatisticsNotification, false},
+    };
+}
+
+void AppDelegate::initialize_prefs() {
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    defaults.register_defaults(default_settings());
+    defaults.synchronize();
+}
+
+void AppDelegate::build_ui() {
+    build_menu();
+    build_controllers();
+    observe_notifications();
+}
+
+void AppDelegate::build_controllers() {
+    services_.create_document();
+    // The first request for the main window builds it with its whole pane tree.
+    services_.create_toolbar(main_window());
+    services_.startup_status_bar();
+    services_.startup_vantlerlets();
+    services_.startup_rename();
+    services_.startup_progress();
+    services_.startup_files();
+}
+
+void AppDelegate::observe_notifications() {
+    listen_for_notification(ChainDidUpdateNotification, &AppDelegate::clear_new_names);
+    listen_for_notification(platform::UndoManager::DidRedoChangeNotification,
+                            &AppDelegate::undo_manager_did_change);
+    listen_for_notification(platform::UndoManager::DidUndoChangeNotification,
+                            &AppDelegate::undo_manager_did_change);
+    listen_for_notification(FilesDoneRenamingNotification, &AppDelegate::clear_new_names);
+}
+
+WindowLayout& AppDelegate::main_layout() { return WindowLayout::instance(); }
+
+QMainWindow* AppDelegate::main_window() { return main_layout().window(); }
+
+void AppDelegate::application_did_finish_launching() {
+    services_.startup_logger();
+    services_.check_for_crash_reports();
+    services_.startup_toolkit_helper();
+}
+
+void AppDelegate::application_will_terminate() {
+    // Workers waiting for the main thread give up, so a running batch stops at its next file.
+    platform::request_shutdown();
+    services_.shutdown_queue();
+}
+
+void AppDelegate::clear_new_names(const Notification&) {
+    ThreadHelpers::perform_on_main_thread_and_wait([this] { services_.clear_new_names(); });
+    services_.update_status();
+}
+
+void AppDelegate::undo_manager_did_change(const Notification& notification) {
+    // Giving up the first responder commits a field being edited.
+    if (QWidget* focus = main_window()->focusWidget())
+        focus->clearFocus();
+    clear_new_names(notification);
+}
+
+void AppDelegate::application_open_files(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        // Aliases and symbolic links opened from outside are followed to what they point to.
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        if (resolved.isEmpty())
+            continue;
+        urls.append(QUrl::fromLocalFile(resolved));
+    }
+    if (urls.isEmpty())
+        return;
+    ThreadHelpers::perform_on_main_thread_and_wait([this, urls] {
+        services_.add_files(urls);
+        if (!platform::UserDefaults::standard().bool_for_key(
+                Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop))
+            warn_about_aliases_being_resolved_when_dragging_onto_dock();
+    });
+}
+
+bool AppDelegate::application_open_file(const QString& path) {
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (resolved.isEmpty())
+        return false;
+    ThreadHelpers::perform_on_main_thread_and_wait(
+        [this, resolved] { services_.add_files({QUrl::fromLocalFile(resolved)}); });
+    return true;
+}
+
+void AppDelegate::warn_about_aliases_being_resolved_when_dragging_onto_dock() {
+    auto* alert = new QMessageBox(QMessageBox::Information, WindowLayout::bundle_name(),
+                                  localized("Aliases and symbolic links will be resolved."),
+                                  QMessageBox::NoButton, main_window());
+    alert->setObjectName(QStringLiteral("alias_notice"));
+    alert->setInformativeText(localized(
+        "When dragging in files onto the Dock icon any aliases or symbolic links will be "
+        "resolved, meaning the files they point to will be renamed. To rename the aliases or "
+        "symbolic links, drag them directly into the files table or choose File > Add Files…"));
+    alert->addButton(localized("OK"), QMessageBox::AcceptRole);
+    auto* suppress = new QCheckBox(localized("Do not show this message again"));
+    alert->setCheckBox(suppress);
+    platform::bind(suppress, platform::BindingKind::Value,
+                   &platform::UserDefaultsController::shared(),
+                   QStringLiteral("values.") + Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+void AppDelegate::logger_url_did_fail(const Notification& notification) {
+    if (!platform::is_main_thread()) {
+        ThreadHelpers::perform_on_main_thread_without_waiting(
+            [this, notification] { logger_url_did_fail(notification); });
+        return;
+    }
+    auto* alert = new QMessageBox(main_window());
+    alert->setObjectName(QStringLiteral("log_file_alert"));
+    alert->setIcon(QMessageBox::Warning);
+    alert->setText(platform::format_with_objects(
+        localized("The log file \"%@\" you specified in the Preferences is no longer available. "
+                  "Do you wish to choose a new log file?"),
+        {services_.logger_basename()}));
+    alert->setInformativeText(
+        localized("It could be that the file was removed or replaced by another application. If "
+                  "you choose to disable logging now, you can always enable it later again in the "
+                  "Preferences"));
+    QPushButton* choose = alert->addButton(localized("Choose Log File…"), QMessageBox::AcceptRole);
+    alert->addButton(localized("Disable Logging"), QMessageBox::RejectRole);
+    alert->setDefaultButton(choose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this, alert, choose] {
+        if (alert->clickedButton() == choose)
+            choose_new_log_file();
+        else
+            disable_logging_and_revert_to_default_log_file();
+    });
+    alert->open();
+}
+
+void AppDelegate::choose_new_log_file() {
+    auto* panel = new QFileDialog(main_window());
+    panel->setObjectName(QStringLiteral("log_file_panel"));
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->selectFile(services_.logger_basename());
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
+        if (result == QDialog::Rejected || panel->selectedUrls().isEmpty())
+            disable_logging_and_revert_to_default_log_file();
+        else
+            services_.logger_set_url(panel->selectedUrls().constFirst());
+        services_.update_log_path();
+    });
+    panel->open();
+}
+
+void AppDelegate::disable_logging_and_revert_to_default_log_file() {
+    services_.logger_revert_to_default_url();
+    services_.logger_set_enabled(false);
+}
+
+void AppDelegate::vantlerlet_data_read_failed(const Notification& notification) {
+    if (!platform::is_main_thread()) {
+        ThreadHelpers::perform_on_main_thread_without_waiting(
+            [this, notification] { vantlerlet_data_read_failed(notification); });
+        return;
+    }
+    auto* alert = new QMessageBox(main_window());
+    alert->setObjectName(QStringLiteral("vantlerlet_read_alert"));
+    alert->setIcon(QMessageBox::Warning);
+    alert->setText(localized("There was a problem reading Vantlerlet data."));
+    alert->setInformativeText(
+        localized("Some of the Vantlerlets could not be read, likely because the data is corrupt."));
+    alert->addButton(localized("OK"), QMessageBox::AcceptRole);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+bool AppDelegate::validate_menu_item(QAction*) { return true; }
+
+void AppDelegate::close_window() {
+    if (QWidget* key = QApplication::activeWindow())
+        key->close();
+}

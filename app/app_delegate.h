@@ -1,0 +1,70 @@
+#pragma once
+// The application's delegate: its constructor performs the start-up (settings registered, menu
+// built, controllers started in their fixed order, the main window brought to the front), and it
+// answers the application's launch and quit, files opened from outside, the alerts about a lost
+// log file and unreadable presets, and keeps the previewed names in step with edits, undo and
+// finished rename batches.
+#include "app/app_services.h"
+#include "app/lib/notifier_and_listener.h"
+#include "app/main_menu.h"
+
+#include <QObject>
+#include <QStringList>
+
+class QMainWindow;
+class WindowLayout;
+
+class AppDelegate : public QObject, public NotifierAndListener, public MainMenu {
+    Q_OBJECT
+public:
+    inline static const QString JSONToVantlerletConversionFailed =
+        QStringLiteral("VTJSONToVantlerletConversionFailed");
+    inline static const QString PresetToVantlerletConversionFailed =
+        QStringLiteral("VTPresetToVantlerletConversionFailed");
+    inline static const QString VTLoggerURLDidFailNotification = QStringLiteral("VTLoggerURLDidFail");
+    inline static const QString ChainDidUpdateNotification =
+        QStringLiteral("VTChainDidUpdateNotification");
+    inline static const QString FilesDoneRenamingNotification =
+        QStringLiteral("VTFilesDoneRenamingNotification");
+
+    // Performs the whole start-up with `services` (kept, not owned).
+    explicit AppDelegate(AppServices& services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The ten registered defaults, in the order of registration.
+    static QVariantMap default_settings();
+
+    void application_did_finish_launching();
+    void application_will_terminate();
+    static bool application_should_terminate_after_last_window_closed() { return true; }
+
+    // Files and folders opened from outside (with the alias notice), and one file alone.
+    void application_open_files(const QStringList& paths);
+    bool application_open_file(const QString& path);
+
+    WindowLayout& main_layout();
+    QMainWindow* main_window();
+
+    // Notification handlers.
+    void clear_new_names(const Notification& notification);
+    void undo_manager_did_change(const Notification& notification);
+    void logger_url_did_fail(const Notification& notification);
+    void vantlerlet_data_read_failed(const Notification& notification);
+
+    void close_window() override;
+    bool validate_menu_item(QAction* item) override;
+
+protected:
+    AppServices& services() override { return services_; }
+
+private:
+    void initialize_prefs();
+    void build_ui();
+    void build_controllers();
+    void observe_notifications();
+    void warn_about_aliases_being_resolved_when_dragging_onto_dock();
+    void choose_new_log_file();
+    void disable_logging_and_revert_to_default_log_file();
+
+    AppServices& services_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// What the application shell asks of the rest of the program: the controllers it starts, the
+// commands its menu items send to them and the validation of those items, the rename log, the
+// toolkit's helper. The program uses ProgramServices (program_services.h); tests substitute a
+// recording double to check the order of start-up and the shell's reactions.
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+class QAction;
+class QMainWindow;
+
+class AppServices {
+public:
+    // The targets of the main menu's own commands.
+    enum class Target { Preferences, Files, Rename, Vantlerlets, StatusBar };
+
+    virtual ~AppServices() = default;
+
+    // Start-up, in the order the shell calls them.
+    virtual void create_application_helper() = 0;
+    virtual void create_menu_targets() = 0;
+    virtual QString show_statistics_title() = 0;
+    virtual void create_document() = 0;
+    virtual void create_toolbar(QMainWindow* window) = 0;
+    virtual void startup_status_bar() = 0;
+    virtual void startup_vantlerlets() = 0;
+    virtual void startup_rename() = 0;
+    virtual void startup_progress() = 0;
+    virtual void startup_files() = 0;
+    virtual void import_previous_version() = 0;
+    // When launching has finished.
+    virtual void startup_logger() = 0;
+    virtual void check_for_crash_reports() = 0;
+    virtual void startup_toolkit_helper() = 0;
+    // At termination.
+    virtual void shutdown_queue() = 0;
+
+    // The files side and the status display.
+    virtual void add_files(const QList<QUrl>& urls) = 0;
+    virtual void clear_new_names() = 0; // on the main thread
+    virtual void update_status() = 0;   // from any thread
+
+    // The rename log.
+    virtual QString logger_basename() = 0;
+    virtual void logger_set_url(const QUrl& url) = 0;
+    virtual void logger_revert_to_default_url() = 0;
+    virtual void logger_set_enabled(bool enabled) = 0;
+    virtual void update_log_path() = 0;
+
+    // Menu commands and their validation by the target's own rules.
+    virtual void perform(Target target, const QString& action, QAction* sender) = 0;
+    virtual bool validate(Target target, QAction* item) = 0;
+};

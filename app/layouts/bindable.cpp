@@ -1,0 +1,28 @@
+#include "app/layouts/bindable.h"
+
+#include "platform/bindings.h"
+#include "platform/view_layout.h"
+
+#include <QDebug>
+
+namespace {
+void bind_current(platform::BindingKind kind, QObject* object, const QString& key_path) {
+    QWidget* control = platform::Layout::current_element();
+    if (!platform::bind(control, kind, object, key_path))
+        qWarning().noquote() << "Cannot bind" << (control ? control->metaObject()->className() : "nothing")
+                             << "to" << key_path;
+}
+} // namespace
+
+void Bindable::bind_text_field_to_object(QObject* object, const QString& key_path) {
+    bind_current(platform::BindingKind::ContinuousValue, object, key_path);
+}
+void Bindable::bind_to_object(QObject* object, const QString& key_path) {
+    bind_current(platform::BindingKind::Value, object, key_path);
+}
+void Bindable::bind_index_to_object(QObject* object, const QString& key_path) {
+    bind_current(platform::BindingKind::SelectedIndex, object, key_path);
+}
+void Bindable::bind_tag_to_object(QObject* object, const QString& key_path) {
+    bind_current(platform::BindingKind::SelectedTag, object, key_path);
+}

@@ -1,0 +1,145 @@
+#include "app/layouts/layout_helpers.h"
+
+#include "platform/view_layout.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+QWidget* current() {
+    QWidget* e = platform::Layout::current_element();
+    if (!e)
+        throw std::logic_error("This should not be happening");
+    return e;
+}
+
+void fit(QWidget* w) {
+    const QSize hint = w->sizeHint();
+    platform::set_frame_size(w, QSizeF(hint.width(), hint.height()));
+}
+
+void clear_background(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Window, Qt::transparent);
+    w->setPalette(p);
+    w->setAutoFillBackground(false);
+}
+
+void set_button_image(QAbstractButton* b, const QString& name, int w, int h) {
+    b->setIcon(LayoutHelpers::image_named(name));
+    b->setIconSize(QSize(w, h));
+}
+
+} // namespace
+
+QIcon LayoutHelpers::image_named(const QString& name) {
+    for (const QString& suffix : {QString(), QStringLiteral(".svg"), QStringLiteral(".png")}) {
+        const QString path = QStringLiteral(":/images/") + name + suffix;
+        if (QFile::exists(path))
+            return QIcon(path);
+    }
+    return QIcon::fromTheme(name);
+}
+
+void LayoutHelpers::disclosure_triangle_properties() {
+    auto* b = qobject_cast<QAbstractButton*>(current());
+    if (!b)
+        return;
+    b->setCheckable(true);
+    b->setText(QString());
+    if (auto* tb = qobject_cast<QToolButton*>(b)) {
+        tb->setAutoRaise(true);
+        tb->setArrowType(tb->isChecked() ? Qt::DownArrow : Qt::RightArrow);
+        QObject::connect(tb, &QToolButton::toggled, tb, [tb](bool on) {
+            tb->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        });
+    }
+    fit(b);
+}
+
+void LayoutHelpers::action_bar_button(const QString& image_name) {
+    auto* b = qobject_cast<QAbstractButton*>(current());
+    if (!b)
+        return;
+    if (auto* pb = qobject_cast<QPushButton*>(b))
+        pb->setFlat(true);
+    if (auto* tb = qobject_cast<QToolButton*>(b))
+        tb->setAutoRaise(true);
+    set_button_image(b, image_name, BUTTON_IMAGE_SIZE, BUTTON_IMAGE_SIZE);
+    b->setFocusPolicy(Qt::NoFocus);
+}
+
+void LayoutHelpers::wide_action_bar_button(const QString& image_name) {
+    action_bar_button(image_name);
+    if (auto* b = qobject_cast<QAbstractButton*>(current()))
+        set_button_image(b, image_name, WIDE_BUTTON_WIDTH, BUTTON_IMAGE_SIZE);
+}
+
+void LayoutHelpers::separator_style(const QColor& color) {
+    auto* f = qobject_cast<QFrame*>(current());
+    if (!f)
+        return;
+    f->setFrameShape(QFrame::NoFrame);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; background: transparent; }")
+                         .arg(color.name(QColor::HexArgb)));
+}
+
+void LayoutHelpers::label_properties() {
+    QWidget* e = current();
+    if (auto* field = qobject_cast<QLineEdit*>(e)) {
+        field->setReadOnly(true);
+        field->setFrame(false);
+    } else if (auto* label = qobject_cast<QLabel*>(e)) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setFrameShape(QFrame::NoFrame);
+    }
+    clear_background(e);
+}
+
+void LayoutHelpers::text_field_properties() {
+    auto* field = qobject_cast<QLineEdit*>(current());
+    if (!field)
+        return;
+    field->setReadOnly(false);
+    field->setFrame(true);
+    fit(field);
+}
+
+void LayoutHelpers::small_font() {
+    QWidget* e = current();
+    QFont f = QApplication::font();
+    // The small system size relates to the regular one as 11 to 13.
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * 11.0 / 13.0);
+    else
+        f.setPixelSize(std::max(1, f.pixelSize() * 11 / 13));
+    e->setFont(f);
+}
+
+void LayoutHelpers::regular_font() { current()->setFont(QApplication::font()); }
+
+void LayoutHelpers::element_right_of(const QString& identifier, double x_offset, double y_offset) {
+    QWidget* e = current();
+    platform::Layout* layout = platform::Layout::current_layout();
+    QWidget* sibling = layout ? layout->get_view(identifier) : nullptr;
+    if (!sibling)
+        throw std::logic_error("This should not be happening");
+    const QRectF s = platform::frame(sibling);
+    QRectF f = platform::frame(e);
+    f.moveLeft(s.x() + s.width() + label_to_field_spacing());
+    f.moveTop(s.y() - 2);
+    f.moveTop(f.y() + y_offset);
+    f.moveLeft(f.x() + x_offset);
+    platform::set_frame(e, f);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Shared looks and placements for the layout classes. Each operation acts on the current element,
+// the element whose style is running (platform::Layout::current_element()).
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class LayoutHelpers {
+public:
+    static constexpr int WIDE_BUTTON_WIDTH = 20;
+    static constexpr int BUTTON_IMAGE_SIZE = 12;
+    static constexpr int ACTION_BAR_HEIGHT = 31;
+
+    void disclosure_triangle_properties();
+    void action_bar_button(const QString& image_name);
+    void wide_action_bar_button(const QString& image_name);
+    void separator_style(const QColor& color);
+    void label_properties();
+    void text_field_properties();
+    void small_font();
+    void regular_font();
+    // Right of the sibling `identifier` (an element of the layout being built), `x_offset` further
+    // right, its origin y 2 points below the sibling's and then `y_offset` up; size kept.
+    void element_right_of(const QString& identifier, double x_offset = 0, double y_offset = 0);
+    int action_button_y_offset() const { return BUTTON_IMAGE_SIZE / 2; }
+
+    // The gap between a label and the control to its right.
+    virtual double label_to_field_spacing() const { return 5; }
+
+    // The application's image of that name (":/images/<name>"), a null icon when there is none.
+    static QIcon image_named(const QString& name);
+
+protected:
+    LayoutHelpers() = default;
+    virtual ~LayoutHelpers() = default;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// The interface's own colours and the file preview size, obtained anew at every call. The named
+// colours have a light and a dark value; the one for the current appearance is answered.
+#include <QColor>
+
+class Theme {
+public:
+    Theme() = delete;
+
+    static QColor control_background_color();
+    static QColor sheet_background_color();
+    static QColor control_selected_background_color();
+    static QColor disabled_color();
+    static QColor info_panel_label_color();
+    static QColor main_text_color();
+    static QColor unemphasized_text_color();
+    static int file_icon_size();
+    static QColor border_color();
+};

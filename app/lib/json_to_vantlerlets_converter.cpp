@@ -1,0 +1,40 @@
+#include "app/lib/json_to_vantlerlets_converter.h"
+
+#include "app/models/json_parser.h"
+
+#include <QDebug>
+
+void JsonToVantlerletsConverter::post_failure() {
+    post_notification(JSONToVantlerletConversionFailed, static_cast<QObject*>(this));
+}
+
+JsonToVantlerletsConverter::Result
+JsonToVantlerletsConverter::vantlerlets_from_json(const std::optional<QString>& text,
+                                                  const EntryCallback& callback) {
+    Result result;
+    const auto document = JSONParser::hash_from_json(text);
+    const nlohmann::ordered_json* data = nullptr;
+    if (document && document->is_object()) {
+        const auto it = document->find("vantlerlet_data");
+        if (it != document->end() && it->is_array())
+            data = &*it;
+    }
+    if (!data) {
+        result.unusable = true;
+        post_failure();
+        return result;
+    }
+    for (const auto& element : *data) {
+        try {
+            VantlerletPtr entry = Vantlerlet::entry_from_h(element);
+            callback(entry);
+            ++result.delivered;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Skipped an unreadable preset entry:" << e.what();
+            ++result.failed;
+        }
+    }
+    if (result.failed > 0)
+        post_failure();
+    return result;
+}

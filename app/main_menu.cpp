@@ -1,0 +1,357 @@
+#include "app/main_menu.h"
+
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
+#include "app/lib/undo_manager.h"
+#include "platform/localized_string.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace {
+
+const char* const kActionProperty = "vantler_menu_action";
+
+QList<QKeySequence> key_sequences(const QString& key, Qt::KeyboardModifiers mods, bool explicit_mods) {
+    if (key.isEmpty())
+        return {};
+    const QChar c = key[0];
+    Qt::KeyboardModifiers m = explicit_mods ? mods : Qt::KeyboardModifiers(Qt::ControlModifier);
+    if (!explicit_mods && c.isLetter() && c.isUpper())
+        m |= Qt::ShiftModifier;
+    auto seq = [](Qt::KeyboardModifiers mm, int k) {
+        return QKeySequence(QKeyCombination(mm, Qt::Key(k)));
+    };
+    if (c == QChar(0x000D))
+        return {seq(m, Qt::Key_Return), seq(m, Qt::Key_Enter)};
+    if (c.isLetter())
+        return {seq(m, Qt::Key_A + (c.toUpper().unicode() - 'A'))};
+    QList<QKeySequence> out{seq(m, c.unicode())};
+    // Characters typed with Shift on common layouts also arrive with Shift held.
+    if (c == QLatin1Char('+') || c == QLatin1Char('?'))
+        out.append(seq(m | Qt::ShiftModifier, c.unicode()));
+    if (c == QLatin1Char('-') && (m & Qt::ShiftModifier))
+        out.append(seq(m, Qt::Key_Underscore));
+    return out;
+}
+
+class FunctionValidator : public platform::MenuItemValidator {
+public:
+    explicit FunctionValidator(std::function<bool(QAction*)> fn) : fn_(std::move(fn)) {}
+    bool validateMenuItem(QAction* item) override { return fn_(item); }
+
+private:
+    std::function<bool(QAction*)> fn_;
+};
+
+QWidget* focus_widget() { return QApplication::focusWidget(); }
+
+} // namespace
+
+MainMenu::~MainMenu() = default;
+
+QString MainMenu::menu_item_action(const QAction* item) {
+    return item->property(kActionProperty).toString();
+}
+
+platform::MenuItemValidator* MainMenu::validator_for(AppServices::Target target) {
+    validators_.push_back(std::make_unique<FunctionValidator>(
+        [this, target](QAction* item) { return services().validate(target, item); }));
+    return validators_.back().get();
+}
+
+platform::MenuItemValidator* MainMenu::standard_validator() {
+    validators_.push_back(std::make_unique<FunctionValidator>([](QAction* item) {
+        return validate_standard_action(menu_item_action(item), item);
+    }));
+    return validators_.back().get();
+}
+
+platform::MenuItemValidator* MainMenu::delegate_validator() {
+    validators_.push_back(std::make_unique<FunctionValidator>(
+        [this](QAction* item) { return validate_menu_item(item); }));
+    return validators_.back().get();
+}
+
+QAction* MainMenu::add_item(QMenu* menu, const QString& title, const QString& action,
+                            const QString& key, platform::MenuItemValidator* target,
+                            std::function<void(QAction*)> perform, Qt::KeyboardModifiers modifiers,
+                            bool explicit_mods) {
+    auto* item = new QAction(menu);
+    platform::set_menu_item_title(item, title);
+    item->setProperty(kActionProperty, action);
+    item->setShortcuts(key_sequences(key, modifiers, explicit_mods));
+    // Shortcuts work in every window of the program, as the menu bar is the application's.
+    item->setShortcutContext(Qt::ApplicationShortcut);
+    platform::set_menu_item_target(item, target);
+    platform::set_menu_item_action(item, [item, perform = std::move(perform)] {
+        if (perform)
+            perform(item);
+    });
+    menu->addAction(item);
+    return item;
+}
+
+QAction* MainMenu::add_target_item(QMenu* menu, const char* title, const QString& action,
+                                   const QString& key, AppServices::Target target, int tag,
+                                   Qt::KeyboardModifiers modifiers, bool explicit_mods) {
+    QAction* item = add_item(
+        menu, platform::localized(title), action, key, validator_for(target),
+        [this, target, action](QAction* sender) { services().perform(target, action, sender); },
+        modifiers, explicit_mods);
+    if (tag)
+        platform::set_menu_item_tag(item, tag);
+    return item;
+}
+
+QAction* MainMenu::add_standard_item(QMenu* menu, const QString& title, const QString& action,
+                                     const QString& key, Qt::KeyboardModifiers modifiers,
+                                     bool explicit_mods) {
+    return add_item(
+        menu, title, action, key, standard_validator(),
+        [action](QAction*) { perform_standard_action(action); }, modifiers, explicit_mods);
+}
+
+QMenu* MainMenu::create_menu(const QString& title, const std::function<void(QMenu*)>& fill) {
+    auto* menu = new QMenu(title);
+    platform::install_menu_validation(menu);
+    if (fill)
+        fill(menu);
+    return menu;
+}
+
+QAction* MainMenu::add_menu(const QString& title, const std::function<void(QMenu*)>& fill) {
+    QMenu* menu = create_menu(title, fill);
+    menu->setParent(mainMenu, menu->windowFlags());
+    QAction* item = mainMenu->addMenu(menu);
+    platform::set_menu_item_title(item, title);
+    return item;
+}
+
+QMenuBar* MainMenu::build_menu() {
+    using platform::localized;
+    using T = AppServices::Target;
+    mainMenu = new QMenuBar();
+    mainMenu->setObjectName(QStringLiteral("main_menu"));
+    application_name_ = WindowLayout::bundle_name();
+    const QString name = application_name_;
+    auto with_name = [&](const char* format) {
+        return platform::format_with_objects(localized(format), {name});
+    };
+    services().create_menu_targets();
+
+    add_menu(name, [&](QMenu* m) {
+        add_standard_item(m, with_name("About %@"), QStringLiteral("orderFrontStandardAboutPanel:"),
+                          {});
+        m->addSeparator();
+        add_target_item(m, "Preferences…", QStringLiteral("showWindow:"), QStringLiteral(","),
+                        T::Preferences);
+        m->addSeparator();
+        QAction* services_item = add_standard_item(m, localized("Services"), QString(), {});
+        services_item->setMenu(new QMenu(localized("Services"), m));
+        m->addSeparator();
+        add_standard_item(m, with_name("Hide %@"), QStringLiteral("hide:"), QStringLiteral("h"));
+        add_standard_item(m, localized("Hide Others"), QStringLiteral("hideOtherApplications:"),
+                          QStringLiteral("h"), Qt::ControlModifier | Qt::AltModifier, true);
+        add_standard_item(m, localized("Show All"), QStringLiteral("unhideAllApplications:"), {});
+        m->addSeparator();
+        add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
+                          QStringLiteral("q"));
+    });
+
+    add_menu(localized("File"), [&](QMenu* m) {
+        add_target_item(m, "Apply Changes", QStringLiteral("start_rename:"), QString(QChar(0x0D)),
+                        T::Rename, Constants::ApplyChangesItem, Qt::ControlModifier, true);
+        add_target_item(m, "Add Files…", QStringLiteral("prompt_to_add_files"), QStringLiteral("+"),
+                        T::Files);
+        add_target_item(m, "Remove Selected Files", QStringLiteral("remove_selected_files"),
+                        QStringLiteral("-"), T::Files, Constants::RemoveSelectedFilesMenuItem);
+        add_target_item(m, "Remove All Files", QStringLiteral("remove_all_files"),
+                        QStringLiteral("-"), T::Files, Constants::RemoveAllFilesMenuItem,
+                        Qt::ShiftModifier | Qt::ControlModifier, true);
+        add_target_item(m, "Remove Unaffected Files", QStringLiteral("remove_unaffected_files"), {},
+                        T::Files, Constants::RemoveUnaffectedFilesMenuItem);
+        m->addSeparator();
+        add_target_item(m, "New Vantlerlet…", QStringLiteral("add_vantlerlet"), QStringLiteral("n"),
+                        T::Vantlerlets);
+        add_target_item(m, "New Group…", QStringLiteral("add_vantlerlet_group"),
+                        QStringLiteral("N"), T::Vantlerlets);
+        add_target_item(m, "Edit Vantlerlet…", QStringLiteral("edit_single:"), {}, T::Vantlerlets,
+                        Constants::EditVantlerletMenuItem);
+        m->addSeparator();
+        add_target_item(m, "Duplicate Vantlerlet", QStringLiteral("duplicate_vantlerlet:"), {},
+                        T::Vantlerlets, Constants::DuplicateVantlerlet);
+        add_target_item(m, "Export All Vantlerlets…", QStringLiteral("export_all:"), {},
+                        T::Vantlerlets);
+        add_target_item(m, "Export Vantlerlet…", QStringLiteral("export_single:"), {},
+                        T::Vantlerlets, Constants::ExportSingleVantlerletMenuItem);
+        add_target_item(m, "Import Vantlerlets…", QStringLiteral("import:"), {}, T::Vantlerlets);
+        m->addSeparator();
+        add_item(m, localized("Close Window"), QStringLiteral("close_window"), QStringLiteral("w"),
+                 delegate_validator(), [this](QAction*) { close_window(); });
+    });
+
+    add_menu(localized("Edit"), [&](QMenu* m) {
+        add_standard_item(m, localized("Undo"), QStringLiteral("undo:"), QStringLiteral("z"));
+        add_standard_item(m, localized("Redo"), QStringLiteral("redo:"), QStringLiteral("Z"));
+        m->addSeparator();
+        add_standard_item(m, localized("Cut"), QStringLiteral("cut:"), QStringLiteral("x"));
+        add_standard_item(m, localized("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
+        add_standard_item(m, localized("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
+        add_standard_item(m, localized("Delete"), QStringLiteral("delete:"), {});
+        add_standard_item(m, localized("Select All"), QStringLiteral("selectAll:"),
+                          QStringLiteral("a"));
+    });
+
+    QMenu* columns = create_menu(localized("Columns"), {});
+    add_menu(localized("View"), [&](QMenu* m) {
+        QAction* columns_item = m->addMenu(columns);
+        columns->setParent(m, columns->windowFlags());
+        platform::set_menu_item_title(columns_item, localized("Columns"));
+        m->addSeparator();
+        QAction* stats =
+            add_item(m, services().show_statistics_title(), QStringLiteral("toggle_hours_saved:"),
+                     {}, validator_for(T::StatusBar), [this](QAction* sender) {
+                         services().perform(T::StatusBar, QStringLiteral("toggle_hours_saved:"),
+                                            sender);
+                     });
+        platform::set_menu_item_tag(stats, Constants::ShowStatsItem);
+    });
+
+    add_menu(localized("Window"), [&](QMenu* m) {
+        add_standard_item(m, localized("Minimize"), QStringLiteral("performMiniaturize:"),
+                          QStringLiteral("m"));
+        add_standard_item(m, localized("Zoom"), QStringLiteral("performZoom:"), {});
+        m->addSeparator();
+        add_standard_item(m, localized("Bring All to Front"), QStringLiteral("arrangeInFront:"), {});
+    });
+
+    add_menu(localized("Help"), [&](QMenu* m) {
+        add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));
+        m->addSeparator();
+    });
+
+    platform::MainMenuRegistry::set_main_menu(mainMenu);
+    return mainMenu;
+}
+
+bool MainMenu::validate_standard_action(const QString& action, QAction* item) {
+    QWidget* focus = focus_widget();
+    auto* line = qobject_cast<QLineEdit*>(focus);
+    auto* text = qobject_cast<QTextEdit*>(focus);
+    auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+    const bool editable_text = (line && !line->isReadOnly()) || (text && !text->isReadOnly()) ||
+                               (plain && !plain->isReadOnly());
+    const bool has_selection = (line && line->hasSelectedText()) ||
+                               (text && text->textCursor().hasSelection()) ||
+                               (plain && plain->textCursor().hasSelection());
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    if (action == QLatin1String("undo:")) {
+        if (line && line->isUndoAvailable())
+            return true;
+        platform::set_menu_item_title(item, undo.undo_menu_item_title());
+        return undo.can_undo();
+    }
+    if (action == QLatin1String("redo:")) {
+        if (line && line->isRedoAvailable())
+            return true;
+        platform::set_menu_item_title(item, undo.redo_menu_item_title());
+        return undo.can_redo();
+    }
+    if (action == QLatin1String("cut:") || action == QLatin1String("delete:"))
+        return editable_text && has_selection;
+    if (action == QLatin1String("copy:"))
+        return has_selection || (focus && qobject_cast<QLabel*>(focus));
+    if (action == QLatin1String("paste:"))
+        return editable_text;
+    if (action == QLatin1String("selectAll:"))
+        return line || text || plain || qobject_cast<QAbstractItemView*>(focus);
+    if (action == QLatin1String("performMiniaturize:") || action == QLatin1String("performZoom:"))
+        return QApplication::activeWindow() != nullptr;
+    if (action == QLatin1String("hide:") || action == QLatin1String("unhideAllApplications:") ||
+        action == QLatin1String("arrangeInFront:") || action == QLatin1String("terminate:") ||
+        action == QLatin1String("orderFrontStandardAboutPanel:") ||
+        action == QLatin1String("showHelp:"))
+        return true;
+    // Nothing in the program answers it (the services, hiding other programs).
+    return false;
+}
+
+void MainMenu::perform_standard_action(const QString& action) {
+    QWidget* focus = focus_widget();
+    auto* line = qobject_cast<QLineEdit*>(focus);
+    auto* text = qobject_cast<QTextEdit*>(focus);
+    auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+    auto* list = qobject_cast<QAbstractItemView*>(focus);
+    if (action == QLatin1String("undo:")) {
+        if (line && line->isUndoAvailable())
+            line->undo();
+        else
+            UndoManager::undo_manager().undo();
+    } else if (action == QLatin1String("redo:")) {
+        if (line && line->isRedoAvailable())
+            line->redo();
+        else
+            UndoManager::undo_manager().redo();
+    } else if (action == QLatin1String("cut:")) {
+        if (line) line->cut();
+        else if (text) text->cut();
+        else if (plain) plain->cut();
+    } else if (action == QLatin1String("copy:")) {
+        if (line) line->copy();
+        else if (text) text->copy();
+        else if (plain) plain->copy();
+    } else if (action == QLatin1String("paste:")) {
+        if (line) line->paste();
+        else if (text) text->paste();
+        else if (plain) plain->paste();
+    } else if (action == QLatin1String("delete:")) {
+        if (line) line->del();
+        else if (text) text->textCursor().removeSelectedText();
+        else if (plain) plain->textCursor().removeSelectedText();
+    } else if (action == QLatin1String("selectAll:")) {
+        if (line) line->selectAll();
+        else if (text) text->selectAll();
+        else if (plain) plain->selectAll();
+        else if (list) list->selectAll();
+    } else if (action == QLatin1String("performMiniaturize:")) {
+        if (QWidget* w = QApplication::activeWindow())
+            w->showMinimized();
+    } else if (action == QLatin1String("performZoom:")) {
+        if (QWidget* w = QApplication::activeWindow())
+            w->isMaximized() ? w->showNormal() : w->showMaximized();
+    } else if (action == QLatin1String("hide:")) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
+                w->showMinimized();
+    } else if (action == QLatin1String("unhideAllApplications:") ||
+               action == QLatin1String("arrangeInFront:")) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isWindow() || qobject_cast<QMenu*>(w) || !w->isVisible())
+                continue;
+            if (w->isMinimized())
+                w->showNormal();
+            w->raise();
+        }
+    } else if (action == QLatin1String("terminate:")) {
+        QCoreApplication::quit();
+    } else if (action == QLatin1String("orderFrontStandardAboutPanel:")) {
+        const QString name = WindowLayout::bundle_name();
+        QMessageBox::about(QApplication::activeWindow(), name,
+                           name + QLatin1Char(' ') + QCoreApplication::applicationVersion());
+    } else if (action == QLatin1String("showHelp:")) {
+        QMessageBox::information(
+            QApplication::activeWindow(), WindowLayout::bundle_name(),
+            platform::format_with_objects(platform::localized("Help isn't available for %@."),
+                                          {WindowLayout::bundle_name()}));
+    }
+}

@@ -1,0 +1,364 @@
+#include "app/models/image_tags.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QVariantList>
+
+#include <exiv2/exiv2.hpp>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+void prepare_exiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // XMP set-up is not thread-safe; do it once before any reader runs.
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    });
+}
+
+bool is_regular_file(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString ascii_text(const std::string& s) {
+    QString t = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    while (!t.isEmpty() && t.back() == QChar(u'\0'))
+        t.chop(1);
+    return t;
+}
+
+std::optional<double> rational_value(const Exiv2::Value& v, long i) {
+    const Exiv2::Rational r = v.toRational(i);
+    if (r.second == 0)
+        return std::nullopt;
+    return double(r.first) / double(r.second);
+}
+
+// A number the way resolutions are shown: an integer when whole.
+QVariant whole_or_real(double d) {
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return QVariant(qlonglong(d));
+    return QVariant(d);
+}
+
+bool is_integer_type(Exiv2::TypeId t) {
+    switch (t) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+    case Exiv2::tiffIfd:
+    case Exiv2::unsignedLongLong:
+    case Exiv2::signedLongLong:
+    case Exiv2::tiffIfd8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Long arrays are tables (tone curves, strip offsets), not properties anyone names files by.
+constexpr long MaxArrayCount = 32;
+
+QVariant exif_value(const Exiv2::Exifdatum& d) {
+    const Exiv2::Value& v = d.value();
+    const Exiv2::TypeId type = d.typeId();
+    const long n = d.count();
+    if (type == Exiv2::asciiString || type == Exiv2::string)
+        return ascii_text(v.toString());
+    if (type == Exiv2::comment) {
+        if (const auto* c = dynamic_cast<const Exiv2::CommentValue*>(&v))
+            return ascii_text(c->comment());
+        return {};
+    }
+    if (n <= 0 || n > MaxArrayCount)
+        return {};
+    QVariantList list;
+    for (long i = 0; i < n; ++i) {
+        if (is_integer_type(type)) {
+            list.append(QVariant(qlonglong(v.toLong(i))));
+        } else if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
+            const std::optional<double> r = rational_value(v, i);
+            if (!r)
+                return {};
+            list.append(QVariant(*r));
+        } else if (type == Exiv2::tiffFloat || type == Exiv2::tiffDouble) {
+            list.append(QVariant(double(v.toFloat(i))));
+        } else {
+            return {}; // undefined bytes and the like
+        }
+    }
+    if (list.size() == 1)
+        return list.front();
+    return list;
+}
+
+// Degrees, minutes and seconds as unsigned decimal degrees.
+QVariant gps_degrees(const Exiv2::Exifdatum& d) {
+    double degrees = 0;
+    double scale = 1;
+    for (long i = 0; i < d.count() && i < 3; ++i) {
+        const std::optional<double> part = rational_value(d.value(), i);
+        if (!part)
+            return {};
+        degrees += *part / scale;
+        scale *= 60;
+    }
+    return QVariant(std::fabs(degrees));
+}
+
+QVariant gps_time_stamp(const Exiv2::Exifdatum& d) {
+    if (d.count() != 3)
+        return exif_value(d);
+    double parts[3];
+    for (long i = 0; i < 3; ++i) {
+        const std::optional<double> p = rational_value(d.value(), i);
+        if (!p)
+            return {};
+        parts[i] = *p;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%05.2f", int(parts[0]), int(parts[1]), parts[2]);
+    return QString::fromLatin1(buf);
+}
+
+QString exif_name(const std::string& tag) {
+    // Exiv2 spells a few properties differently from the usual names.
+    static const QHash<QString, QString> renamed{
+        {QStringLiteral("SubSecTime"), QStringLiteral("SubsecTime")},
+        {QStringLiteral("SubSecTimeOriginal"), QStringLiteral("SubsecTimeOriginal")},
+        {QStringLiteral("SubSecTimeDigitized"), QStringLiteral("SubsecTimeDigitized")},
+        {QStringLiteral("FocalLengthIn35mmFilm"), QStringLiteral("FocalLenIn35mmFilm")},
+    };
+    const QString name = QString::fromStdString(tag);
+    return renamed.value(name, name);
+}
+
+QString gps_name(const std::string& tag) {
+    QString name = QString::fromStdString(tag);
+    if (name == QLatin1String("GPSVersionID"))
+        return QStringLiteral("GPSVersion");
+    if (name == QLatin1String("GPSDifferential"))
+        return QStringLiteral("Differental");
+    if (name.startsWith(QLatin1String("GPS")))
+        name.remove(0, 3);
+    return name;
+}
+
+bool skipped_tiff_tag(const std::string& tag) {
+    // Pointers to other directories and embedded blobs.
+    static const char* const skipped[] = {"ExifTag",
+                                          "GPSTag",
+                                          "InteroperabilityTag",
+                                          "XMLPacket",
+                                          "IPTCNAA",
+                                          "InterColorProfile",
+                                          "PrintImageMatching",
+                                          "JPEGInterchangeFormat",
+                                          "JPEGInterchangeFormatLength"};
+    for (const char* s : skipped)
+        if (tag == s)
+            return true;
+    return false;
+}
+
+// The JFIF density of a JPEG, as dots per inch; nothing without a JFIF header or units.
+std::optional<std::pair<QVariant, QVariant>> jfif_dpi(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray h = f.read(18);
+    if (h.size() < 18 || uchar(h[0]) != 0xFF || uchar(h[1]) != 0xD8 || uchar(h[2]) != 0xFF ||
+        uchar(h[3]) != 0xE0 || h.mid(6, 5) != QByteArray("JFIF\0", 5))
+        return std::nullopt;
+    const int units = uchar(h[13]);
+    const int x = (uchar(h[14]) << 8) | uchar(h[15]);
+    const int y = (uchar(h[16]) << 8) | uchar(h[17]);
+    if (units == 1)
+        return std::make_pair(QVariant(qlonglong(x)), QVariant(qlonglong(y)));
+    if (units == 2)
+        return std::make_pair(whole_or_real(x * 2.54), whole_or_real(y * 2.54));
+    return std::nullopt;
+}
+
+QVariantMap read_properties(const QString& path) {
+    const QByteArray local = QFile::encodeName(path);
+    // Folders, devices and pipes are no images; reading a pipe would block the preview.
+    if (path.isEmpty() || !is_regular_file(local))
+        return {};
+    prepare_exiv2();
+
+    QVariantMap top;
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = Exiv2::ImageFactory::open(std::string(local.constData()), false);
+        if (image.get())
+            image->readMetadata();
+    } catch (const std::exception&) {
+        image.reset();
+    }
+
+    if (!image.get()) {
+        // Formats Exiv2 does not know may still be images Qt can size.
+        QImageReader reader(path);
+        const QSize size = reader.canRead() ? reader.size() : QSize();
+        if (!size.isValid())
+            return {};
+        top.insert(QStringLiteral("PixelWidth"), qlonglong(size.width()));
+        top.insert(QStringLiteral("PixelHeight"), qlonglong(size.height()));
+        return top;
+    }
+
+    try {
+        int width = image->pixelWidth();
+        int height = image->pixelHeight();
+        if (width <= 0 || height <= 0) {
+            const QSize size = QImageReader(path).size();
+            width = size.width();
+            height = size.height();
+        }
+        if (width > 0 && height > 0) {
+            top.insert(QStringLiteral("PixelWidth"), qlonglong(width));
+            top.insert(QStringLiteral("PixelHeight"), qlonglong(height));
+        }
+
+        QVariantMap exif, tiff, gps;
+        const Exiv2::ExifData& data = image->exifData();
+        for (const Exiv2::Exifdatum& d : data) {
+            const std::string group = d.groupName();
+            const std::string tag = d.tagName();
+            if (group == "Image") {
+                if (skipped_tiff_tag(tag))
+                    continue;
+                QVariant v = exif_value(d);
+                if ((tag == "XResolution" || tag == "YResolution") &&
+                    v.typeId() == QMetaType::Double)
+                    v = whole_or_real(v.toDouble());
+                if (v.isValid())
+                    tiff.insert(QString::fromStdString(tag), v);
+            } else if (group == "Photo") {
+                if (tag == "MakerNote")
+                    continue;
+                const QVariant v = exif_value(d);
+                if (v.isValid())
+                    exif.insert(exif_name(tag), v);
+            } else if (group == "GPSInfo") {
+                QVariant v;
+                if (tag == "GPSLatitude" || tag == "GPSLongitude" || tag == "GPSDestLatitude" ||
+                    tag == "GPSDestLongitude")
+                    v = gps_degrees(d);
+                else if (tag == "GPSTimeStamp")
+                    v = gps_time_stamp(d);
+                else
+                    v = exif_value(d);
+                if (v.isValid())
+                    gps.insert(gps_name(tag), v);
+            }
+        }
+
+        if (tiff.contains(QStringLiteral("Orientation")))
+            top.insert(QStringLiteral("Orientation"), tiff.value(QStringLiteral("Orientation")));
+
+        // Resolution: the EXIF one (in the unit it names), else the JFIF density.
+        const QVariant xres = tiff.value(QStringLiteral("XResolution"));
+        const QVariant yres = tiff.value(QStringLiteral("YResolution"));
+        if (xres.isValid() && yres.isValid()) {
+            const qlonglong unit = tiff.value(QStringLiteral("ResolutionUnit"), 2).toLongLong();
+            if (unit == 3) {
+                top.insert(QStringLiteral("DPIWidth"), whole_or_real(xres.toDouble() * 2.54));
+                top.insert(QStringLiteral("DPIHeight"), whole_or_real(yres.toDouble() * 2.54));
+            } else if (unit == 2) {
+                top.insert(QStringLiteral("DPIWidth"), xres);
+                top.insert(QStringLiteral("DPIHeight"), yres);
+            }
+        } else if (image->mimeType() == "image/jpeg") {
+            if (auto dpi = jfif_dpi(path)) {
+                top.insert(QStringLiteral("DPIWidth"), dpi->first);
+                top.insert(QStringLiteral("DPIHeight"), dpi->second);
+            }
+        }
+
+        if (!exif.isEmpty())
+            top.insert(ImageTags::ExifDictionary, exif);
+        if (!tiff.isEmpty())
+            top.insert(ImageTags::TIFFDictionary, tiff);
+        if (!gps.isEmpty())
+            top.insert(ImageTags::GPSDictionary, gps);
+    } catch (const std::exception&) {
+        // A damaged file gives what was read before the damage.
+    }
+    return top;
+}
+
+} // namespace
+
+QVariantMap ImageTags::tags() const {
+    if (!url_.isLocalFile())
+        return {};
+    return read_properties(url_.toLocalFile());
+}
+
+QVariantMap ImageTags::exif_tags() const {
+    return tags().value(ExifDictionary).toMap();
+}
+
+std::optional<QDateTime> ImageTags::exif_date(const QString& key) const {
+    return exif_date_in(tags(), key);
+}
+
+std::optional<QDateTime> ImageTags::exif_date_in(const QVariantMap& tags, const QString& key) {
+    const QVariantMap exif = tags.value(ExifDictionary).toMap();
+    const auto it = exif.constFind(key);
+    if (it == exif.cend())
+        return std::nullopt;
+    return parse_exif_date(it.value().toString());
+}
+
+std::optional<QDateTime> ImageTags::exif_original_date() const {
+    return exif_date(ExifDateTimeOriginal);
+}
+
+std::optional<QDateTime> ImageTags::exif_digitized_date() const {
+    return exif_date(ExifDateTimeDigitized);
+}
+
+std::optional<QDateTime> ImageTags::parse_exif_date(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}):(\\d{2}):(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int year = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const int day = m.captured(3).toInt();
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar cal(icu::TimeZone::createDefault(), status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    cal.setLenient(false);
+    cal.clear();
+    cal.set(year, month - 1, day, hour, minute, second);
+    const UDate when = cal.getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(when));
+}

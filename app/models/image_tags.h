@@ -1,0 +1,48 @@
+#pragma once
+// Reads the image properties of one file: the property dictionary of its first image and the
+// two EXIF dates. Nothing is cached: every call reads the file again.
+//
+// The dictionary has the shape image tokens search: top-level "PixelWidth", "PixelHeight",
+// "DPIWidth", "DPIHeight", "Orientation", and the sub-dictionaries "{Exif}", "{TIFF}" and
+// "{GPS}" keyed by the usual property names.
+// Integers stay integers; rationals become floating-point numbers, except resolutions, which
+// are integers when whole. GPS positions are unsigned decimal degrees beside their "…Ref".
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <optional>
+
+class ImageTags {
+public:
+    explicit ImageTags(const QUrl& url) : url_(url) {}
+
+    // The properties of the file's first image; empty when it cannot be read as an image.
+    QVariantMap tags() const;
+    static QVariantMap read(const QUrl& url) { return ImageTags(url).tags(); }
+
+    std::optional<QDateTime> exif_original_date() const;
+    std::optional<QDateTime> exif_digitized_date() const;
+
+    // An EXIF date text ("yyyy:MM:dd HH:mm:ss") as local wall-clock time in the Gregorian
+    // calendar, whatever the user's calendar; nothing when the text does not fit or names no
+    // valid moment.
+    static std::optional<QDateTime> parse_exif_date(const QString& text);
+    // The EXIF date under `key` of a property dictionary that tags() gave.
+    static std::optional<QDateTime> exif_date_in(const QVariantMap& tags, const QString& key);
+
+    // Sub-dictionary keys.
+    static inline const QString ExifDictionary = QStringLiteral("{Exif}");
+    static inline const QString TIFFDictionary = QStringLiteral("{TIFF}");
+    static inline const QString GPSDictionary = QStringLiteral("{GPS}");
+    static inline const QString ExifDateTimeOriginal = QStringLiteral("DateTimeOriginal");
+    static inline const QString ExifDateTimeDigitized = QStringLiteral("DateTimeDigitized");
+
+private:
+    const QUrl& url() const { return url_; }
+    QVariantMap exif_tags() const;
+    std::optional<QDateTime> exif_date(const QString& key) const;
+
+    QUrl url_;
+};

@@ -1,0 +1,44 @@
+#include "app/models/tokens/token_metadata_cache.h"
+
+#include "app/controllers/file_controller.h"
+#include "app/models/image_tags.h"
+
+#include <QUrl>
+
+#include <mutex>
+
+namespace {
+// Serialises the read-modify-write of a slot, so two kinds stored at once both stay.
+std::mutex& slot_mutex() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
+std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const QString& kind) {
+    const std::optional<QVariantMap> slot =
+        FileController::instance().metadata_for_file_wrapper_at_path(path);
+    if (!slot)
+        return std::nullopt;
+    const auto it = slot->constFind(kind);
+    if (it == slot->cend() || it.value().typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return it.value().toMap();
+}
+
+void TokenMetadataCache::store_entry(const QString& path, const QString& kind,
+                                     const QVariantMap& value) {
+    std::lock_guard lock(slot_mutex());
+    FileController& files = FileController::instance();
+    QVariantMap slot = files.metadata_for_file_wrapper_at_path(path).value_or(QVariantMap());
+    slot.insert(kind, value);
+    files.set_metadata_for_file_wrapper_at_path(path, slot);
+}
+
+QVariantMap TokenMetadataCache::image_properties(const QString& path) {
+    if (std::optional<QVariantMap> cached = entry(path, ImageEntry))
+        return *cached;
+    const QVariantMap properties = ImageTags::read(QUrl::fromLocalFile(path));
+    store_entry(path, ImageEntry, properties);
+    return properties;
+}

@@ -1,0 +1,91 @@
+#include "app/models/vantler_actions/date_time_action.h"
+
+#include "app/models/image_tags.h"
+#include "app/models/tokens/date_time_token.h"
+#include "app/models/tokens/token_metadata_cache.h"
+#include "app/models/vantler_actions/setting_values.h"
+#include "app/models/vantlers/token_vantler.h"
+#include "qk_file_wrapper.h"
+
+#include <stdexcept>
+
+DateTimeAction::DateTimeAction() {
+    start_observing();
+    set_tag_fields(tag_fields_value(default_format()));
+    set_date_value(VTDateTimeVantlerDateCreated);
+}
+
+TokenList DateTimeAction::default_format() {
+    const TokenPtr slash = DateTimeToken::literal(QStringLiteral("/"));
+    return {DateTimeToken::filename(),        DateTimeToken::literal(QStringLiteral(" ")),
+            DateTimeToken::year_field(false), slash,
+            DateTimeToken::month_field(true), slash,
+            DateTimeToken::day_field(true)};
+}
+
+const TokenClass& DateTimeAction::token_class() const {
+    return DateTimeToken::token_class();
+}
+
+QVariant DateTimeAction::date_value() const {
+    std::lock_guard lock(date_value_->mutex);
+    return date_value_->value;
+}
+
+void DateTimeAction::set_date_value(const QVariant& value) {
+    {
+        std::lock_guard lock(date_value_->mutex);
+        date_value_->value = value;
+    }
+    Q_EMIT date_valueChanged();
+}
+
+std::optional<QDateTime> DateTimeAction::date_for_path(const QString& path,
+                                                       const QVariant& source) {
+    const QKFileWrapperPtr wrapper = QKFileWrapper::fileWrapperWithPath(path);
+    const std::optional<qint64> value =
+        setting_values::is_number(source) ? setting_values::integer(source) : std::nullopt;
+    const auto valid = [](const QDateTime& d) -> std::optional<QDateTime> {
+        if (!d.isValid())
+            return std::nullopt;
+        return d;
+    };
+    if (value && double(*value) == source.toDouble()) {
+        switch (*value) {
+        case VTDateTimeVantlerDateCreated:
+            return valid(wrapper->fileCreated());
+        case VTDateTimeVantlerDateModified:
+            return valid(wrapper->lastModified());
+        case VTDateTimeVantlerDateEXIFOriginal:
+            return ImageTags::exif_date_in(TokenMetadataCache::image_properties(path),
+                                           ImageTags::ExifDateTimeOriginal);
+        case VTDateTimeVantlerDateEXIFDigitized:
+            return ImageTags::exif_date_in(TokenMetadataCache::image_properties(path),
+                                           ImageTags::ExifDateTimeDigitized);
+        case VTDateTimeVantlerDateNow:
+            return QDateTime::currentDateTime();
+        default:
+            break;
+        }
+    }
+    const QString shown = setting_values::is_nothing(source) ? QString() : source.toString();
+    throw std::invalid_argument(("invalid date value " + shown).toStdString());
+}
+
+std::unique_ptr<Vantler> DateTimeAction::vantler() {
+    const TokenList tokens = token_list(tag_fields()).value_or(TokenList());
+    // The transform reads the date source at each lookup (a later change of the source reaches
+    // it) through the shared holder, never through the action itself.
+    const std::shared_ptr<const SharedSource> source = date_value_;
+    return std::make_unique<TokenVantler>(
+        tokens, [source](const QString& path) -> std::optional<TokenSubstitutions> {
+            QVariant value;
+            {
+                std::lock_guard lock(source->mutex);
+                value = source->value;
+            }
+            TokenSubstitutions substitutions;
+            substitutions.date = date_for_path(path, value);
+            return substitutions;
+        });
+}

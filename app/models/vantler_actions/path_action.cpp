@@ -1,0 +1,42 @@
+#include "app/models/vantler_actions/path_action.h"
+
+#include "app/models/tokens/path_token.h"
+#include "app/models/vantler_actions/setting_values.h"
+#include "app/models/vantlers/token_vantler.h"
+
+#include <QtDebug>
+
+#include <stdexcept>
+
+PathAction::PathAction() {
+    start_observing();
+    set_level(0);
+    set_direction(0);
+    set_separator(QStringLiteral(" - "));
+}
+
+TokenList PathAction::tokens() const {
+    const TokenPtr separator_token = PathToken::literal(separator());
+    const TokenPtr name_token = PathToken::filename();
+    const TokenPtr folder_token = PathToken::path_token(level());
+    const QVariant d = direction();
+    const std::optional<qint64> whole =
+        setting_values::is_number(d) ? setting_values::integer(d) : std::nullopt;
+    if (whole && double(*whole) == d.toDouble()) {
+        if (*whole == 0)
+            return {folder_token, separator_token, name_token};
+        if (*whole == 1)
+            return {name_token, separator_token, folder_token};
+    }
+    const QString shown = setting_values::is_nothing(d) ? QString() : d.toString();
+    throw std::invalid_argument(("Invalid direction " + shown).toStdString());
+}
+
+std::unique_ptr<Vantler> PathAction::vantler() {
+    try {
+        return std::make_unique<TokenVantler>(tokens());
+    } catch (const std::invalid_argument& e) {
+        qWarning().noquote() << QString::fromUtf8(e.what());
+        return std::make_unique<TokenVantler>(TokenList());
+    }
+}

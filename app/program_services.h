@@ -1,0 +1,51 @@
+#pragma once
+// The shell's collaborators in the running program: the real controllers, the rename log, the
+// toolkit's helper and the central queue.
+#include "app/app_services.h"
+
+#include <memory>
+
+class ToolbarController;
+
+class ProgramServices : public AppServices {
+public:
+    ProgramServices();
+    ~ProgramServices() override;
+
+    ToolbarController* toolbar_controller() const { return toolbar_controller_.get(); }
+
+    void create_application_helper() override;
+    void create_menu_targets() override;
+    QString show_statistics_title() override;
+    void create_document() override;
+    void create_toolbar(QMainWindow* window) override;
+    void startup_status_bar() override;
+    void startup_vantlerlets() override;
+    void startup_rename() override;
+    void startup_progress() override;
+    void startup_files() override;
+    void import_previous_version() override;
+    void startup_logger() override;
+    void check_for_crash_reports() override;
+    void startup_toolkit_helper() override;
+    void shutdown_queue() override;
+
+    void add_files(const QList<QUrl>& urls) override;
+    void clear_new_names() override;
+    void update_status() override;
+
+    QString logger_basename() override;
+    void logger_set_url(const QUrl& url) override;
+    void logger_revert_to_default_url() override;
+    void logger_set_enabled(bool enabled) override;
+    void update_log_path() override;
+
+    void perform(Target target, const QString& action, QAction* sender) override;
+    bool validate(Target target, QAction* item) override;
+
+    // How long quitting waits for a running batch to reach a file boundary.
+    static constexpr int kQuitWaitMs = 5000;
+
+private:
+    std::unique_ptr<ToolbarController> toolbar_controller_;
+};

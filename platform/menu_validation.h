@@ -1,0 +1,57 @@
+#pragma once
+// Menu items with tags, targets and validation. Each item may have a validator (its target),
+// asked by tag whether the item is enabled, and which may retitle it, each time its menu opens and
+// again right before the item's action runs (a click or a shortcut), so shortcuts never act on a
+// stale state. Titles set here show an "&" as itself (titles can come from data, like preset
+// names) instead of making it a mnemonic.
+#include <QAction>
+#include <QMenu>
+#include <QString>
+
+#include <functional>
+
+class QMenuBar;
+
+namespace platform {
+
+class MenuItemValidator {
+public:
+    virtual ~MenuItemValidator() = default;
+    // Whether `item` is enabled; may retitle it with set_menu_item_title().
+    virtual bool validateMenuItem(QAction* item) = 0;
+};
+
+QString escaped_menu_title(const QString& plain);
+void set_menu_item_title(QAction* item, const QString& plain);
+// The title as given, without escaping.
+QString menu_item_title(const QAction* item);
+
+void set_menu_item_tag(QAction* item, int tag);
+int menu_item_tag(const QAction* item); // 0 when none was set
+
+// The object that validates the item (not owned; it must outlive the item or be reset).
+void set_menu_item_target(QAction* item, MenuItemValidator* target);
+MenuItemValidator* menu_item_target(const QAction* item);
+
+// What the item does when chosen; runs only when validation (if any) answers true.
+void set_menu_item_action(QAction* item, std::function<void()> action);
+
+// Asks the item's validator and sets its enabled state; true when enabled. Items without a
+// validator are enabled.
+bool validate_menu_item(QAction* item);
+// Validates every item of `menu` whenever it opens; when it closes the items are enabled again
+// so that their shortcuts reach the check made right before the action runs.
+void install_menu_validation(QMenu* menu);
+void validate_menu(QMenu* menu);
+
+} // namespace platform
+
+namespace platform {
+// The application's main menu bar, built before any window; the main window takes it when it is
+// built.
+class MainMenuRegistry {
+public:
+    static void set_main_menu(QMenuBar* menu_bar);
+    static QMenuBar* main_menu();
+};
+} // namespace platform

@@ -1,0 +1,435 @@
+#include "app/controllers/file_repo_controller.h"
+
+#include "app/controllers/progress_controller.h"
+#include "app/controllers/rename_controller.h"
+#include "app/controllers/status_bar_controller.h"
+#include "app/lib/constants.h"
+#include "app/lib/undo_manager.h"
+#include "app/models/central_operation_queue.h"
+#include "app/models/document.h"
+#include "app/models/sandbox_authenticator.h"
+#include "platform/notification_center.h"
+#include "platform/undo_manager.h"
+#include "platform/user_defaults.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Upper-cases the name part: enough to tell previewed names from current ones.
+class UpperVantler : public Vantler {
+public:
+    QString stringByRenamingString(const QString& part, const QString&, quint64) const override {
+        return part.toUpper();
+    }
+};
+
+class FakePrompts : public FileRepoPrompts {
+public:
+    void ask_single_folder_mode(std::function<void(int)> completion) override {
+        ++questions;
+        completion(FileRepoController::single_folder_mode_for_response(response));
+    }
+    void choose_files_to_add(std::function<void(const QList<QUrl>&)> completion) override {
+        completion(chosen);
+    }
+    void show_info_alert(const QString& message, const QString&, const QString& key) override {
+        alerts << message;
+        keys << key;
+    }
+    int response = 1002;
+    int questions = 0;
+    QList<QUrl> chosen;
+    QStringList alerts;
+    QStringList keys;
+};
+
+class FakeStatusControl : public ProgressView {
+public:
+    void set_max_progress(double v) override { log << QStringLiteral("max %1").arg(v); }
+    void start_progress() override { log << QStringLiteral("start"); }
+    void increment_by(double a) override { log << QStringLiteral("+%1").arg(a); }
+    void end_progress() override { log << QStringLiteral("end"); }
+    QStringList log;
+};
+
+class CountingObserver : public VTFilesObserver {
+public:
+    void filesDidUpdate(VTFileRepository&) override { ++updates; }
+    std::atomic<int> updates{0};
+};
+
+Document& document() {
+    static Document* d = new Document();
+    return *d;
+}
+
+class FileRepo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { FileRepoController::instance().startup(document()); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        repo().set_files_for_testing({});
+        undo().remove_all_actions();
+        defaults().remove_object(Constants::PrefsAutoClearList);
+        defaults().remove_object(Constants::VTSuppressWarnFilesRemoved);
+        controller().set_prompts(&prompts_);
+        controller().set_shift_held_for_testing(false);
+        ProgressController::instance().startup(&control_);
+        repo().addObserver(&observer_);
+        RenameController::instance().set_vantlers({});
+        platform::NotificationCenter::default_center().add_observer(
+            static_cast<const void*>(this), FileRepoController::FileAmountChangedNotification,
+            [this](const platform::Notification& n) {
+                std::lock_guard lock(amounts_mutex_);
+                amounts_.push_back(n.object.toULongLong());
+            });
+    }
+    void TearDown() override {
+        CentralOperationQueue::instance().wait_until_idle();
+        test_env::spin_events();
+        platform::NotificationCenter::default_center().remove_observer(this);
+        repo().removeObserver(&observer_);
+        ProgressController::instance().startup(static_cast<ProgressView*>(nullptr));
+        controller().set_prompts(nullptr);
+        controller().set_shift_held_for_testing(std::nullopt);
+        VTFileRepository::set_mounted_volume_paths_for_testing(std::nullopt);
+        repo().set_files_for_testing({});
+        undo().remove_all_actions();
+    }
+
+    static FileRepoController& controller() { return FileRepoController::instance(); }
+    static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
+    static platform::UndoManager& undo() { return UndoManager::undo_manager(); }
+    static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+    QString file(const QString& relative) {
+        const QString full = dir_.filePath(relative);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile f(full);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return full;
+    }
+    QList<QUrl> files(int n, const QString& folder = QStringLiteral("f")) {
+        QList<QUrl> urls;
+        for (int i = 0; i < n; ++i)
+            urls << QUrl::fromLocalFile(file(QStringLiteral("%1/file%2.txt").arg(folder).arg(i)));
+        return urls;
+    }
+    std::size_t amount_count() {
+        std::lock_guard lock(amounts_mutex_);
+        return amounts_.size();
+    }
+    qulonglong last_amount() {
+        std::lock_guard lock(amounts_mutex_);
+        return amounts_.empty() ? ~0ull : amounts_.back();
+    }
+    // Adds through the controller and lets the queued job finish.
+    void add_and_wait(const QList<QUrl>& urls) {
+        const std::size_t before = amount_count();
+        controller().add_files(urls);
+        ASSERT_TRUE(test_env::spin_until([&] { return amount_count() > before; }));
+        CentralOperationQueue::instance().wait_until_idle();
+        test_env::spin_events();
+    }
+    QStringList loaded_names() {
+        QStringList out;
+        for (const auto& f : controller().files())
+            out << f->name();
+        return out;
+    }
+
+    QTemporaryDir dir_;
+    FakePrompts prompts_;
+    FakeStatusControl control_;
+    CountingObserver observer_;
+    std::mutex amounts_mutex_;
+    std::vector<qulonglong> amounts_;
+};
+
+TEST_F(FileRepo, AutoClearAndShiftDecideTogetherWhetherTheListIsEmptiedFirst) {
+    struct Case {
+        std::optional<bool> auto_clear;
+        bool shift;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {true, false, true},   {true, true, false},          {false, true, true},
+        {false, false, false}, {std::nullopt, false, false},
+    };
+    const QList<QUrl> old_files = files(2, QStringLiteral("old"));
+    const QList<QUrl> new_file = files(1, QStringLiteral("new"));
+    for (const auto& c : cases) {
+        repo().set_files_for_testing({});
+        add_and_wait(old_files);
+        if (c.auto_clear)
+            defaults().set_bool(Constants::PrefsAutoClearList, *c.auto_clear);
+        else
+            defaults().remove_object(Constants::PrefsAutoClearList);
+        controller().set_shift_held_for_testing(c.shift);
+        add_and_wait(new_file);
+        EXPECT_EQ(controller().file_count(), c.cleared ? 1u : 3u)
+            << "auto-clear " << (c.auto_clear ? int(*c.auto_clear) : -1) << " shift " << c.shift;
+    }
+}
+
+TEST_F(FileRepo, ClearingIsItsOwnUndoStepBeforeTheAdd) {
+    add_and_wait(files(2, QStringLiteral("old")));
+    undo().remove_all_actions();
+    defaults().set_bool(Constants::PrefsAutoClearList, true);
+    add_and_wait(files(1, QStringLiteral("new")));
+    EXPECT_EQ(undo().undo_action_name(), QStringLiteral("Add"));
+    undo().undo();
+    EXPECT_EQ(controller().file_count(), 0u);
+    EXPECT_EQ(undo().undo_action_name(), QStringLiteral("Remove"));
+    undo().undo();
+    EXPECT_EQ(controller().file_count(), 2u);
+}
+
+TEST_F(FileRepo, AnEmptyListIsIgnoredBeforeAnythingElse) {
+    add_and_wait(files(1));
+    defaults().set_bool(Constants::PrefsAutoClearList, true);
+    const std::size_t before = amount_count();
+    controller().add_files({});
+    CentralOperationQueue::instance().wait_until_idle();
+    test_env::spin_events();
+    EXPECT_EQ(controller().file_count(), 1u);
+    EXPECT_EQ(amount_count(), before);
+}
+
+TEST_F(FileRepo, OneFolderAsksHowToAddItAndTheAnswerPicksTheMode) {
+    const QString folder = dir_.filePath(QStringLiteral("folder"));
+    for (int i = 0; i < 3; ++i)
+        file(QStringLiteral("folder/x%1.txt").arg(i));
+    file(QStringLiteral("folder/sub/deep.txt"));
+    struct Case {
+        int response;
+        unsigned long count;
+    };
+    const Case cases[] = {{1000, 5}, {1001, 4}, {1002, 1}};
+    for (const auto& c : cases) {
+        repo().set_files_for_testing({});
+        prompts_.response = c.response;
+        prompts_.questions = 0;
+        add_and_wait({QUrl::fromLocalFile(folder)});
+        EXPECT_EQ(prompts_.questions, 1);
+        EXPECT_EQ(controller().file_count(), c.count) << "response " << c.response;
+        EXPECT_EQ(last_amount(), 1u) << "the count of items handed in, not of items added";
+        EXPECT_EQ(SandboxAuthenticator::instance().open_accesses(), 0)
+            << "the scanned folder's access is closed again";
+    }
+}
+
+TEST_F(FileRepo, AFileOrTwoFoldersAreAddedWithoutAQuestion) {
+    add_and_wait(files(1));
+    QDir().mkpath(dir_.filePath(QStringLiteral("d1")));
+    QDir().mkpath(dir_.filePath(QStringLiteral("d2")));
+    add_and_wait({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("d1"))),
+                  QUrl::fromLocalFile(dir_.filePath(QStringLiteral("d2")))});
+    EXPECT_EQ(prompts_.questions, 0);
+    EXPECT_EQ(controller().file_count(), 3u);
+}
+
+TEST_F(FileRepo, ProgressStartsWithTheCountAndAdvancesByTwentyOnly) {
+    add_and_wait(files(45));
+    EXPECT_EQ(control_.log,
+              (QStringList{QStringLiteral("max 45"), QStringLiteral("start"), QStringLiteral("+20"),
+                           QStringLiteral("+20"), QStringLiteral("end")}));
+    EXPECT_EQ(StatusBarController::instance().status_text(), QStringLiteral("Adding files\u2026"));
+}
+
+TEST_F(FileRepo, RemovalsAnnounceTheNewCountAndAnEmptySetLeavesNoStep) {
+    add_and_wait(files(10));
+    undo().remove_all_actions();
+    controller().remove_files_at_indexes({0, 4, 9});
+    EXPECT_EQ(last_amount(), 7u);
+    EXPECT_EQ(undo().undo_action_name(), QStringLiteral("Remove"));
+    undo().remove_all_actions();
+    controller().remove_files_at_indexes({});
+    EXPECT_EQ(last_amount(), 7u);
+    EXPECT_FALSE(undo().can_undo());
+    controller().remove_all_files();
+    EXPECT_EQ(last_amount(), 0u);
+    undo().undo();
+    EXPECT_EQ(controller().file_count(), 7u);
+}
+
+TEST_F(FileRepo, PreviewsSplitTheListIntoUnaffectedAndToBeRenamed) {
+    const QString upper = file(QStringLiteral("f/UPPER"));
+    add_and_wait(files(2));
+    add_and_wait({QUrl::fromLocalFile(upper)});
+    RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
+    controller().clear_new_names();
+    const auto to_rename = controller().files_to_be_renamed();
+    const auto unaffected = controller().unaffected_files();
+    ASSERT_EQ(to_rename.size(), 2u);
+    EXPECT_EQ(to_rename[0]->destinationName(), std::optional<QString>(QStringLiteral("FILE0.txt")));
+    ASSERT_EQ(unaffected.size(), 1u);
+    EXPECT_EQ(unaffected[0]->name(), QStringLiteral("UPPER"));
+    controller().remove_unaffected_files();
+    EXPECT_EQ(controller().file_count(), 2u);
+}
+
+TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
+    add_and_wait(files(3));
+    controller().refresh();
+    controller().move_files_at_indexes({0}, 3);
+    for (const auto& f : controller().files())
+        EXPECT_TRUE(f->dirty());
+    controller().refresh();
+    controller().sort_with_descriptor({QStringLiteral("name"), false, {}});
+    EXPECT_EQ(loaded_names().first(), QStringLiteral("file2.txt"));
+    for (const auto& f : controller().files())
+        EXPECT_FALSE(f->dirty());
+}
+
+TEST_F(FileRepo, TheTagCacheFindsLoadedFilesByExactPath) {
+    const QString path = dir_.filePath(QStringLiteral("f/file0.txt"));
+    const QVariantMap tags{{QStringLiteral("artist"), QStringLiteral("A")}};
+    EXPECT_FALSE(controller().metadata_for_file_wrapper_at_path(path).has_value());
+    EXPECT_FALSE(controller().set_metadata_for_file_wrapper_at_path(path, tags).has_value());
+    add_and_wait(files(2));
+    EXPECT_FALSE(controller().metadata_for_file_wrapper_at_path(path).has_value());
+    EXPECT_EQ(controller().set_metadata_for_file_wrapper_at_path(path, tags),
+              std::optional<QVariantMap>(tags));
+    EXPECT_EQ(controller().metadata_for_file_wrapper_at_path(path),
+              std::optional<QVariantMap>(tags));
+    // After a reorder of the same length the path still finds its own record.
+    controller().sort_with_descriptor({QStringLiteral("name"), false, {}});
+    EXPECT_EQ(controller().metadata_for_file_wrapper_at_path(path),
+              std::optional<QVariantMap>(tags));
+    EXPECT_FALSE(controller().metadata_for_file_wrapper_at_path(path.toUpper()).has_value());
+}
+
+TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
+    add_and_wait(files(45));
+    const auto all = controller().files();
+    QImage icon(2, 2, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    observer_.updates = 0;
+    for (int i = 0; i < 19; ++i)
+        controller().didLoadIcon(icon, all[std::size_t(i)]);
+    EXPECT_EQ(observer_.updates, 0);
+    controller().didLoadIcon(icon, all[19]);
+    EXPECT_EQ(observer_.updates, 1);
+    for (int i = 20; i < 40; ++i)
+        controller().didLoadIcon(icon, all[std::size_t(i)]);
+    EXPECT_EQ(observer_.updates, 2);
+    controller().didLoadIcon(QImage(), all[40]); // no icon made: counted all the same
+    for (int i = 41; i < 45; ++i)
+        controller().didLoadIcon(icon, all[std::size_t(i)]);
+    EXPECT_EQ(observer_.updates, 2) << "one record still lacks its icon";
+    controller().didLoadIcon(icon, all[40]);
+    EXPECT_EQ(observer_.updates, 3) << "the last missing icon refreshes and restarts the count";
+    observer_.updates = 0;
+    all[0]->setIcon(QImage());
+    for (int i = 0; i < 19; ++i)
+        controller().didLoadIcon(icon, all[1]);
+    EXPECT_EQ(observer_.updates, 0);
+}
+
+TEST_F(FileRepo, RequestedThumbnailsArriveOnTheRecordsAndRefreshTheList) {
+    QList<QUrl> urls;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(QSize(600, 300), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir_.filePath(QStringLiteral("pictures/p%1.png").arg(i));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(image.save(path, "PNG"));
+        urls << QUrl::fromLocalFile(path);
+    }
+    add_and_wait(urls);
+    observer_.updates = 0;
+    for (const auto& record : controller().files())
+        controller().async_load_icon_for_file(record);
+    ASSERT_TRUE(test_env::spin_until([&] {
+        for (const auto& record : controller().files())
+            if (!record->hasIcon())
+                return false;
+        return observer_.updates >= 1;
+    }));
+    EXPECT_EQ(controller().files()[0]->icon().size(), QSize(400, 200));
+}
+
+TEST_F(FileRepo, ActivationDropsVanishedFilesAndTellsTheUserUnlessSuppressed) {
+    const QList<QUrl> urls = files(4);
+    add_and_wait(urls);
+    controller().application_did_become_active();
+    EXPECT_EQ(last_amount(), 4u);
+    EXPECT_TRUE(prompts_.alerts.isEmpty());
+
+    QFile::remove(urls[1].toLocalFile());
+    QFile::remove(urls[2].toLocalFile());
+    LogCapture quiet;
+    controller().application_did_become_active();
+    EXPECT_EQ(last_amount(), 2u);
+    ASSERT_EQ(prompts_.alerts.size(), 1);
+    EXPECT_EQ(
+        prompts_.alerts[0],
+        QStringLiteral("Some files are no longer available and have been removed from the list."));
+    EXPECT_EQ(prompts_.keys[0], QStringLiteral("VTSuppressWarnFilesRemoved"));
+
+    defaults().set_bool(Constants::VTSuppressWarnFilesRemoved, true);
+    QFile::remove(urls[3].toLocalFile());
+    controller().application_did_become_active();
+    EXPECT_EQ(controller().file_count(), 1u);
+    EXPECT_EQ(prompts_.alerts.size(), 1);
+}
+
+TEST_F(FileRepo, ADiskDroppedWithFilesIsRefusedWithANotice) {
+    const QString disk = dir_.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    VTFileRepository::set_mounted_volume_paths_for_testing(QStringList{disk});
+    QList<QUrl> urls = files(2);
+    urls.prepend(QUrl::fromLocalFile(disk));
+    add_and_wait(urls);
+    EXPECT_EQ(controller().file_count(), 2u);
+    ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
+    EXPECT_EQ(prompts_.alerts[0], QStringLiteral("Disks cannot be renamed with Vantler"));
+}
+
+TEST_F(FileRepo, AFinishedBatchDropsRepeatedRecordsAndAnnouncesTheCount) {
+    const QList<QUrl> urls = files(2);
+    add_and_wait({urls[0], urls[1], urls[0]});
+    EXPECT_EQ(controller().file_count(), 3u);
+    platform::NotificationCenter::default_center().post(
+        RenameController::FilesDoneRenamingNotification, QVariant(),
+        QVariantMap{{QStringLiteral("mode"), QStringLiteral("regular")}});
+    EXPECT_EQ(controller().file_count(), 2u);
+    EXPECT_EQ(last_amount(), 2u);
+}
+
+TEST_F(FileRepo, TheOpenPanelAddsWhatWasChosenAndACancelChangesNothing) {
+    controller().prompt_to_add_files();
+    CentralOperationQueue::instance().wait_until_idle();
+    EXPECT_EQ(controller().file_count(), 0u);
+    prompts_.chosen = files(2);
+    const std::size_t before = amount_count();
+    controller().prompt_to_add_files();
+    ASSERT_TRUE(test_env::spin_until([&] { return amount_count() > before; }));
+    EXPECT_EQ(controller().file_count(), 2u);
+}
+
+TEST_F(FileRepo, EveryUpdateRebuildsThePathListAndAnnouncesIt) {
+    int announced = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        static_cast<const void*>(this), FileRepoController::FilesWillBeRenamedNotification,
+        [&](const platform::Notification&) { ++announced; });
+    add_and_wait(files(2));
+    EXPECT_EQ(controller().paths().size(), 2);
+    const int before = announced;
+    controller().clear_new_names();
+    EXPECT_EQ(announced, before + 1);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "app/models/async_icon_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class RecordingDelegate : public AsyncIconLoaderDelegate {
+public:
+    void willAccess(const QUrl& url, bool authorized) override {
+        std::lock_guard lock(mutex);
+        events[url].push_back(authorized ? "access!" : "access");
+    }
+    void willStopAccessing(const QUrl& url, bool) override {
+        std::lock_guard lock(mutex);
+        events[url].push_back("stop");
+    }
+    void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) override {
+        const bool pending = loader && loader->file_pending(file->URL());
+        std::lock_guard lock(mutex);
+        events[file->URL()].push_back(icon.isNull() ? "none" : "icon");
+        pending_at_delivery = pending_at_delivery || pending;
+        delivered.push_back(file);
+    }
+    std::mutex mutex;
+    std::map<QUrl, std::vector<std::string>> events;
+    std::vector<VTFileWrapperPtr> delivered;
+    bool pending_at_delivery = false;
+    AsyncIconLoader* loader = nullptr;
+};
+
+// A thumbnail step that waits until it is let go, counting how many run at once.
+class Gate {
+public:
+    QImage make(const QString& path) {
+        const int now = ++running;
+        int seen = peak.load();
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+        }
+        {
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [&] { return open; });
+        }
+        --running;
+        ++made;
+        if (path.endsWith(QLatin1String("nothing")))
+            return QImage();
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        return image;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    std::atomic<int> running{0}, peak{0}, made{0};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+};
+
+VTFileWrapperPtr record(const QString& name) {
+    return VTFileWrapper::fileWrapperWithPath(QStringLiteral("/tmp/icon-test/") + name);
+}
+
+TEST(IconLoader, OneLoadPerPendingUrlAndANewOneOnceItFinished) {
+    RecordingDelegate delegate;
+    Gate gate;
+    AsyncIconLoader loader(&delegate,
+                           [&](const QString& p, const QSize&, bool) { return gate.make(p); });
+    delegate.loader = &loader;
+    const auto first = record(QStringLiteral("a.png"));
+    const auto second = record(QStringLiteral("a.png"));
+    loader.load_icon_for_file(first->URL(), first);
+    loader.load_icon_for_file(second->URL(), second);
+    gate.release();
+    loader.wait_until_idle();
+    ASSERT_EQ(delegate.delivered.size(), 1u);
+    EXPECT_EQ(delegate.delivered[0], first) << "the record of the second request is not used";
+    loader.load_icon_for_file(second->URL(), second);
+    loader.wait_until_idle();
+    EXPECT_EQ(gate.made, 2);
+}
+
+TEST(IconLoader, AtMostFourLoadsRunAtOnceAndEveryRecordIsDelivered) {
+    RecordingDelegate delegate;
+    Gate gate;
+    AsyncIconLoader loader(&delegate,
+                           [&](const QString& p, const QSize&, bool) { return gate.make(p); });
+    for (int i = 0; i < 12; ++i) {
+        const auto f = record(QStringLiteral("f%1.png").arg(i));
+        loader.load_icon_for_file(f->URL(), f);
+    }
+    while (gate.running < 4)
+        std::this_thread::yield();
+    gate.release();
+    loader.wait_until_idle();
+    EXPECT_LE(gate.peak, AsyncIconLoader::MAX_CONCURRENT_LOADS);
+    EXPECT_EQ(delegate.delivered.size(), 12u);
+}
+
+TEST(IconLoader, EachLoadOpensAndClosesAccessBeforeTheIconArrivesEvenWithoutAnImage) {
+    RecordingDelegate delegate;
+    Gate gate;
+    gate.release();
+    AsyncIconLoader loader(&delegate, [&](const QString& p, const QSize& size, bool as_icon) {
+        EXPECT_EQ(size, QSize(400, 400));
+        EXPECT_TRUE(as_icon);
+        return gate.make(p);
+    });
+    delegate.loader = &loader;
+    const auto some = record(QStringLiteral("some.png"));
+    const auto none = record(QStringLiteral("nothing"));
+    loader.load_icon_for_file(some->URL(), some);
+    loader.load_icon_for_file(none->URL(), none);
+    loader.wait_until_idle();
+    const std::vector<std::string> with_icon{"access", "stop", "icon"};
+    const std::vector<std::string> without{"access", "stop", "none"};
+    EXPECT_EQ(delegate.events[some->URL()], with_icon);
+    EXPECT_EQ(delegate.events[none->URL()], without);
+    EXPECT_FALSE(delegate.pending_at_delivery);
+    EXPECT_FALSE(loader.file_pending(none->URL()));
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// Controls bound to Qt properties and to user defaults.
+#include "platform/bindings.h"
+#include "platform/menu_validation.h"
+#include "platform/pop_up_button.h"
+#include "platform/segmented_control.h"
+#include "platform/user_defaults.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Model : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE set_text NOTIFY text_changed)
+    Q_PROPERTY(int number READ number WRITE set_number NOTIFY number_changed)
+    Q_PROPERTY(bool flag READ flag WRITE set_flag NOTIFY flag_changed)
+public:
+    QString text() const { return text_; }
+    void set_text(const QString& t) {
+        ++writes;
+        text_ = t;
+        Q_EMIT text_changed();
+    }
+    int number() const { return number_; }
+    void set_number(int n) {
+        ++writes;
+        number_ = n;
+        Q_EMIT number_changed();
+    }
+    bool flag() const { return flag_; }
+    void set_flag(bool f) {
+        ++writes;
+        flag_ = f;
+        Q_EMIT flag_changed();
+    }
+    int writes = 0;
+Q_SIGNALS:
+    void text_changed();
+    void number_changed();
+    void flag_changed();
+
+private:
+    QString text_;
+    int number_ = 0;
+    bool flag_ = false;
+};
+
+TEST(Bindings, ContinuousTextWritesAtEveryKeystrokeAndPlainWritesAtTheEnd) {
+    Model m;
+    QLineEdit continuous, plain;
+    ASSERT_TRUE(platform::bind(&continuous, platform::BindingKind::ContinuousValue, &m,
+                               QStringLiteral("text")));
+    QTest::keyClicks(&continuous, QStringLiteral("ab"));
+    EXPECT_EQ(m.text(), QStringLiteral("ab"));
+    EXPECT_EQ(m.writes, 2);
+
+    Model n;
+    ASSERT_TRUE(platform::bind(&plain, platform::BindingKind::Value, &n, QStringLiteral("text")));
+    QTest::keyClicks(&plain, QStringLiteral("xy"));
+    EXPECT_EQ(n.text(), QString());
+    QTest::keyClick(&plain, Qt::Key_Return);
+    EXPECT_EQ(n.text(), QStringLiteral("xy"));
+
+    // A change made in code shows in the control and is not written back.
+    const int before = m.writes;
+    m.set_text(QStringLiteral("code"));
+    EXPECT_EQ(continuous.text(), QStringLiteral("code"));
+    EXPECT_EQ(m.writes, before + 1);
+}
+
+TEST(Bindings, CheckBoxAndStepper) {
+    Model m;
+    QCheckBox box;
+    QSpinBox spin;
+    spin.setRange(0, 100);
+    platform::bind(&box, platform::BindingKind::Value, &m, QStringLiteral("flag"));
+    platform::bind(&spin, platform::BindingKind::Value, &m, QStringLiteral("number"));
+    box.click();
+    EXPECT_TRUE(m.flag());
+    m.set_number(7);
+    EXPECT_EQ(spin.value(), 7);
+    spin.stepUp();
+    EXPECT_EQ(m.number(), 8);
+}
+
+TEST(Bindings, PopUpByTagAndByIndex) {
+    Model m;
+    auto make = [] {
+        auto* pop = new platform::PopUpButton;
+        auto* menu = new QMenu;
+        const int tags[] = {30, 10, 20};
+        for (int i = 0; i < 3; ++i) {
+            QAction* a = menu->addAction(QString::number(i));
+            platform::set_menu_item_tag(a, tags[i]);
+        }
+        pop->set_menu(menu);
+        return pop;
+    };
+    std::unique_ptr<platform::PopUpButton> by_tag(make()), by_index(make());
+    m.set_number(20);
+    platform::bind(by_tag.get(), platform::BindingKind::SelectedTag, &m, QStringLiteral("number"));
+    EXPECT_EQ(by_tag->index_of_selected_item(), 2);
+    Model k;
+    k.set_number(2);
+    platform::bind(by_index.get(), platform::BindingKind::SelectedIndex, &k,
+                   QStringLiteral("number"));
+    EXPECT_EQ(by_index->index_of_selected_item(), 2);
+    by_tag->choose(by_tag->items()[0]);
+    EXPECT_EQ(m.number(), 30);
+    // A value that no item carries shows no selection.
+    m.set_number(99);
+    EXPECT_EQ(by_tag->index_of_selected_item(), -1);
+}
+
+TEST(Bindings, SegmentedControlByTag) {
+    Model m;
+    platform::SegmentedControl seg;
+    seg.set_segment_count(2);
+    seg.set_tag(5, 0);
+    seg.set_tag(9, 1);
+    m.set_number(9);
+    platform::bind(&seg, platform::BindingKind::SelectedTag, &m, QStringLiteral("number"));
+    EXPECT_EQ(seg.selected_segment(), 1);
+}
+
+TEST(Bindings, UserDefaultsKeyPaths) {
+    QTemporaryDir dir;
+    platform::UserDefaults defaults(dir.filePath(QStringLiteral("d.json")));
+    defaults.register_defaults({{QStringLiteral("Flag"), true}});
+    platform::UserDefaultsController controller(defaults);
+    QCheckBox box;
+    platform::bind(&box, platform::BindingKind::Value, &controller, QStringLiteral("values.Flag"));
+    EXPECT_TRUE(box.isChecked());
+    box.click();
+    EXPECT_FALSE(defaults.bool_for_key(QStringLiteral("Flag")));
+    EXPECT_TRUE(defaults.has_stored_value(QStringLiteral("Flag")));
+    defaults.remove_object(QStringLiteral("Flag"));
+    EXPECT_TRUE(box.isChecked());
+}
+
+class CountingValidator : public platform::MenuItemValidator {
+public:
+    bool answer = false;
+    int asked = 0;
+    bool validateMenuItem(QAction* item) override {
+        ++asked;
+        platform::set_menu_item_title(item, QStringLiteral("Edit “A & B”…"));
+        return answer;
+    }
+};
+
+TEST(MenuValidation, AsksTheTargetBeforeTheActionRuns) {
+    QMenu menu;
+    platform::install_menu_validation(&menu);
+    QAction* item = menu.addAction(QStringLiteral("x"));
+    platform::set_menu_item_tag(item, 5);
+    EXPECT_EQ(platform::menu_item_tag(item), 5);
+    CountingValidator v;
+    platform::set_menu_item_target(item, &v);
+    int performed = 0;
+    platform::set_menu_item_action(item, [&] { ++performed; });
+    item->trigger();
+    EXPECT_EQ(performed, 0);
+    EXPECT_TRUE(item->isEnabled()) << "stays reachable for its shortcut";
+    v.answer = true;
+    item->trigger();
+    EXPECT_EQ(performed, 1);
+    // Titles from data keep their ampersand.
+    EXPECT_EQ(item->text(), QStringLiteral("Edit “A && B”…"));
+    EXPECT_EQ(platform::menu_item_title(item), QStringLiteral("Edit “A & B”…"));
+    v.answer = false;
+    Q_EMIT menu.aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+    Q_EMIT menu.aboutToHide();
+    EXPECT_TRUE(item->isEnabled());
+}
+
+} // namespace
+
+#include "bindings_test.moc"

@@ -1,0 +1,146 @@
+// Outside opens, named colours, the string table's formats, crash reports and the event guard.
+#include "platform/application.h"
+#include "platform/crash_reporter.h"
+#include "platform/external_open.h"
+#include "platform/localized_string.h"
+#include "platform/named_colors.h"
+#include "platform/user_defaults.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLocalSocket>
+#include <QPalette>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+TEST(ExternalOpen, ArgumentsAreAlwaysPaths) {
+    const QStringList paths = platform::paths_from_arguments(
+        {QStringLiteral("-style"), QStringLiteral("a/b.txt"), QStringLiteral("/x/../y"),
+         QStringLiteral("file:///tmp/z%20z"), QString()},
+        QStringLiteral("/work"));
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("/work/-style"), QStringLiteral("/work/a/b.txt"),
+                                  QStringLiteral("/y"), QStringLiteral("/tmp/z z")}));
+}
+
+TEST(ExternalOpen, MessagesKeepOnlyAbsolutePathsWithinLimits) {
+    const QByteArray m = platform::make_hand_off_message(
+        {QStringLiteral("/a"), QStringLiteral("relative"), QStringLiteral("/b/../c")});
+    bool complete = false;
+    EXPECT_EQ(platform::parse_hand_off_message(m, &complete),
+              (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
+    EXPECT_TRUE(complete);
+    platform::parse_hand_off_message(m.left(3), &complete);
+    EXPECT_FALSE(complete);
+    const QByteArray too_long =
+        QByteArray(1, '/') + QByteArray(platform::ExternalOpenServer::kMaxPathBytes, 'x') +
+        QByteArray(2, '\0');
+    EXPECT_TRUE(platform::parse_hand_off_message(too_long).isEmpty());
+    EXPECT_TRUE(platform::parse_hand_off_message(QByteArray("\xff\xfe/bad\0\0", 8)).isEmpty());
+}
+
+TEST(ExternalOpen, ASecondStartHandsItsPathsToTheRunningOne) {
+    platform::ExternalOpenServer server;
+    ASSERT_TRUE(server.listen());
+    EXPECT_TRUE(server.socket_path().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+    // Another server of the same user does not take over.
+    platform::ExternalOpenServer second;
+    EXPECT_FALSE(second.listen());
+
+    QStringList received;
+    int deliveries = 0;
+    QObject::connect(&server, &platform::ExternalOpenServer::files_opened,
+                     [&](const QStringList& p) {
+                         received = p;
+                         ++deliveries;
+                     });
+    bool handed = false;
+    std::thread client([&] {
+        handed = platform::ExternalOpenServer::hand_off(
+            {QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")});
+    });
+    EXPECT_TRUE(test_env::spin_until([&] { return deliveries == 1; }));
+    test_env::spin_until([&] { return handed; }, 2000);
+    client.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")}));
+}
+
+TEST(ExternalOpen, NoRunningProgramMeansNoHandOff) {
+    EXPECT_FALSE(platform::ExternalOpenServer::hand_off({QStringLiteral("/tmp/x")}, 300));
+}
+
+TEST(NamedColors, FollowTheAppearance) {
+    platform::register_named_color(QStringLiteral("testColor"), QColor(250, 250, 250),
+                                   QColor(20, 20, 20));
+    const QPalette saved = QApplication::palette();
+    QPalette light;
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, Qt::black);
+    QApplication::setPalette(light);
+    EXPECT_EQ(platform::named_color(QStringLiteral("testColor")), QColor(250, 250, 250));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    EXPECT_EQ(platform::named_color(QStringLiteral("testColor")), QColor(20, 20, 20));
+    QApplication::setPalette(saved);
+    EXPECT_FALSE(platform::named_color(QStringLiteral("noSuchColor")).isValid());
+}
+
+TEST(NamedColors, HexStringsAreOpaqueAndUnreadableOnesBlack) {
+    const QColor c = platform::color_with_hex_string(QStringLiteral("345EF2"));
+    EXPECT_NEAR(c.redF(), 52 / 255.0, 1e-6);
+    EXPECT_NEAR(c.greenF(), 94 / 255.0, 1e-6);
+    EXPECT_NEAR(c.blueF(), 242 / 255.0, 1e-6);
+    EXPECT_EQ(c.alphaF(), 1.0);
+    EXPECT_EQ(platform::color_with_hex_string(QStringLiteral("9f9f9f")),
+              platform::color_with_hex_string(QStringLiteral("9F9F9F")));
+    EXPECT_EQ(platform::color_with_hex_string(QStringLiteral("zz")), QColor(0, 0, 0));
+    EXPECT_EQ(platform::color_with_hex_string(QStringLiteral("1ff0000")), QColor(255, 0, 0));
+}
+
+TEST(LocalizedString, FormatsFillObjectsInTurnWithoutPrintf) {
+    using platform::format_with_objects;
+    EXPECT_EQ(format_with_objects(QStringLiteral("About %@"), {QStringLiteral("Vantler")}),
+              QStringLiteral("About Vantler"));
+    // A format from a translation cannot read arguments that are not there.
+    EXPECT_EQ(format_with_objects(QStringLiteral("%@ %@ %s %d %n 100%%"), {QStringLiteral("a")}),
+              QStringLiteral("a  %s %d %n 100%"));
+    EXPECT_EQ(platform::localized("Untranslated text"), QStringLiteral("Untranslated text"));
+}
+
+TEST(CrashReporter, FindsNewReportsOfThisProgramOnce) {
+    QTemporaryDir dir;
+    platform::UserDefaults defaults(dir.filePath(QStringLiteral("d.json")));
+    const QString folder = dir.filePath(QStringLiteral("crash"));
+    QDir().mkpath(folder);
+    platform::CrashReporter reporter(defaults, QStringLiteral("Vantler"), {folder});
+    QFile mine(folder + QStringLiteral("/_usr_bin_Vantler.1000.crash"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QFile other(folder + QStringLiteral("/_usr_bin_other.crash"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+    QFile f(mine.fileName());
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(past, QFileDevice::FileModificationTime);
+    f.close();
+    EXPECT_EQ(reporter.check_for_new_crash_reports(), QStringList{mine.fileName()});
+    EXPECT_TRUE(reporter.check_for_new_crash_reports().isEmpty());
+}
+
+TEST(Application, AnErrorWhileHandlingAnEventIsContained) {
+    EXPECT_FALSE(platform::deliver_guarded(
+        [] () -> bool { throw std::logic_error("This should not be happening"); }, "test"));
+    EXPECT_TRUE(platform::deliver_guarded([] { return true; }, "test"));
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "platform/thumbnailer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (char ch : data) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray be32(quint32 v) {
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((v >> (24 - 8 * i)) & 0xff);
+    return out;
+}
+
+// A PNG with the given text entries right after its header chunk, as thumbnail caches write.
+QByteArray png_with_text(const QImage& image, const QList<QPair<QByteArray, QByteArray>>& text) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const qsizetype after_header = 8 + 8 + 13 + 4;
+    QByteArray chunks;
+    for (const auto& [key, value] : text) {
+        const QByteArray body = QByteArray("tEXt") + key + '\0' + value;
+        chunks += be32(quint32(body.size() - 4)) + body + be32(crc32(body));
+    }
+    return png.left(after_header) + chunks + png.mid(after_header);
+}
+
+class Thumbnails : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString image(const QString& name, QSize size, QColor colour) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(img.save(path, "PNG"));
+        return path;
+    }
+    // A cache entry for `path` in the given size class, recording `mtime`.
+    void cache_entry(const QString& path, const QString& size_class, qint64 mtime, QColor colour) {
+        const QString entry = platform::Thumbnailer::cache_path_for(path, size_class);
+        QDir().mkpath(QFileInfo(entry).path());
+        QImage img(QSize(512, 256), QImage::Format_RGB32);
+        img.fill(colour);
+        QFile out(entry);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(png_with_text(img, {{"Thumb::URI", QUrl::fromLocalFile(path).toEncoded()},
+                                      {"Thumb::MTime", QByteArray::number(mtime)}}));
+    }
+    static qint64 mtime_of(const QString& path) {
+        struct stat st;
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mtim.tv_sec;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(Thumbnails, ImagesAreScaledDownToFitButNeverEnlarged) {
+    const QString big = image(QStringLiteral("big.png"), QSize(1000, 500), Qt::green);
+    const QString small = image(QStringLiteral("small.png"), QSize(100, 50), Qt::green);
+    const QSize box(400, 400);
+    EXPECT_EQ(platform::Thumbnailer::image_with_preview_of_file_at_path(big, box, true).size(),
+              QSize(400, 200));
+    EXPECT_EQ(platform::Thumbnailer::image_with_preview_of_file_at_path(small, box, true).size(),
+              QSize(100, 50));
+    EXPECT_TRUE(
+        platform::Thumbnailer::image_with_preview_of_file_at_path(QString(), box, true).isNull());
+}
+
+TEST_F(Thumbnails, AFreshCacheEntryIsPreferredAndAStaleOneIgnored) {
+    const QString photo = image(QStringLiteral("photo.png"), QSize(800, 800), Qt::green);
+    const QSize box(400, 400);
+    cache_entry(photo, QStringLiteral("x-large"), mtime_of(photo) - 100, Qt::red);
+    QImage got = platform::Thumbnailer::image_with_preview_of_file_at_path(photo, box, true);
+    EXPECT_EQ(got.pixelColor(10, 10), QColor(Qt::green)) << "stale entry must not be used";
+
+    cache_entry(photo, QStringLiteral("x-large"), mtime_of(photo), Qt::red);
+    got = platform::Thumbnailer::image_with_preview_of_file_at_path(photo, box, true);
+    EXPECT_EQ(got.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(got.size(), QSize(400, 200));
+}
+
+TEST_F(Thumbnails, PipesAndFoldersAreNeverReadAsImages) {
+    const QString fifo = dir_.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Would block for good if the pipe were opened for reading.
+    EXPECT_TRUE(platform::Thumbnailer::scaled_image(fifo, QSize(400, 400)).isNull());
+    EXPECT_TRUE(platform::Thumbnailer::scaled_image(dir_.path(), QSize(400, 400)).isNull());
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Tiny media files made at test time: JPEG images with EXIF data written through Exiv2, and
+// MP3, FLAC and Ogg Vorbis files with tags written through TagLib.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+namespace media_fixtures {
+
+// Exiv2 keys ("Exif.Image.Make") with values in Exiv2's text form ("Canon", "72/1").
+using ExifEntries = QList<QPair<QString, QString>>;
+
+// A width × height JPEG with the EXIF entries; false when it could not be written.
+bool write_jpeg(const QString& path, int width, int height, const ExifEntries& exif = {});
+// A PNG without EXIF data.
+bool write_png(const QString& path, int width, int height);
+
+// Audio files of a few silent frames whose tags (TagLib property names such as "ARTIST",
+// "TRACKNUMBER") hold the given texts. An empty map writes no tags.
+bool write_mp3(const QString& path, const QVariantMap& tags);
+bool write_flac(const QString& path, const QVariantMap& tags);
+bool write_ogg(const QString& path, const QVariantMap& tags);
+
+// Sets the access and modification times (seconds since the epoch) with utimensat.
+bool set_modification_time(const QString& path, qint64 seconds);
+
+} // namespace media_fixtures
