@@ -64,6 +64,28 @@ void append_key(QStringView seq, bool fold, QString& out) {
     out.append(QStringView(reinterpret_cast<const char16_t*>(d.getBuffer()), d.length()));
 }
 
+char16_t ascii_lower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+}
+
+// Index of `key` (already lower case) in ASCII text compared in lower case, or -1.
+qsizetype ascii_folded_index(QStringView text, QStringView key) {
+    const qsizetype n = text.size(), m = key.size();
+    if (m == 0 || m > n)
+        return -1;
+    const char16_t first = key[0].unicode();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (ascii_lower(text[i].unicode()) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < m && ascii_lower(text[i + k].unicode()) == key[k].unicode())
+            ++k;
+        if (k == m)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString CanonicalSearcher::key(QStringView text, bool case_insensitive) {
@@ -105,8 +127,8 @@ std::optional<TextRange> CanonicalSearcher::find(QStringView haystack, qsizetype
 
     if (key_is_ascii_ && is_ascii(window)) {
         // Every character is a sequence of its own and its own key.
-        const qsizetype at = window.indexOf(
-            QStringView(key_), 0, case_insensitive_ ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const qsizetype at = case_insensitive_ ? ascii_folded_index(window, key_)
+                                               : window.indexOf(QStringView(key_));
         if (at < 0)
             return std::nullopt;
         return TextRange{from + at, key_.size()};
@@ -155,21 +177,27 @@ std::optional<TextRange> CanonicalSearcher::find(QStringView haystack, qsizetype
 
 QString CanonicalSearcher::replace(const QString& haystack, const QString& replacement,
                                    bool first_only) const {
+    auto out = replaced(haystack, replacement, first_only);
+    return out ? *out : haystack;
+}
+
+std::optional<QString> CanonicalSearcher::replaced(QStringView haystack, QStringView replacement,
+                                                   bool first_only) const {
     auto hit = find(haystack);
     if (!hit)
-        return haystack;
+        return std::nullopt;
     QString out;
-    out.reserve(haystack.size() + replacement.size());
+    out.reserve(haystack.size() + replacement.size() + 16);
     qsizetype last = 0;
     while (hit) {
-        out.append(QStringView(haystack).mid(last, hit->start - last));
+        out.append(haystack.mid(last, hit->start - last));
         out.append(replacement);
         last = hit->end();
         if (first_only || hit->length == 0)
             break;
         hit = find(haystack, last);
     }
-    out.append(QStringView(haystack).mid(last));
+    out.append(haystack.mid(last));
     return out;
 }
 

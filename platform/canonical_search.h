@@ -29,6 +29,9 @@ public:
                                   qsizetype to = -1) const;
     // The haystack with every occurrence (or only the first) replaced by literal text.
     QString replace(const QString& haystack, const QString& replacement, bool first_only) const;
+    // As replace, giving nothing when there is no occurrence.
+    std::optional<QString> replaced(QStringView haystack, QStringView replacement,
+                                    bool first_only) const;
 
     // The comparison key of a text: canonical decomposition, case folded when asked.
     static QString key(QStringView text, bool case_insensitive);

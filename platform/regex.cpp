@@ -12,14 +12,16 @@ namespace {
 
 std::atomic<quint64> g_next_id{1};
 
-icu::UnicodeString alias(const QString& s) {
-    // Read-only alias of the QString's UTF-16: no copy.
+icu::UnicodeString alias(QStringView s) {
+    // Read-only alias of the string's UTF-16: no copy.
     return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.utf16()),
                               static_cast<int32_t>(s.size()));
 }
 
 // Matchers are made once per pattern and thread and kept for reuse; a matcher holds its
-// pattern alive, so an entry never outlives what it points to.
+// pattern alive, so an entry never outlives what it points to. Between calls a matcher still
+// refers to the last subject; every use resets it to a new subject first, and ICU does not
+// read the old one when the matcher is freed.
 struct CachedMatcher {
     std::shared_ptr<const icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
@@ -28,11 +30,6 @@ struct CachedMatcher {
 std::unordered_map<quint64, CachedMatcher>& matcher_cache() {
     thread_local std::unordered_map<quint64, CachedMatcher> cache;
     return cache;
-}
-
-const icu::UnicodeString& empty_input() {
-    static const icu::UnicodeString empty;
-    return empty;
 }
 
 } // namespace
@@ -76,6 +73,17 @@ RegexTemplate::RegexTemplate(const QString& text, int group_count) {
     flush();
 }
 
+QString RegexTemplate::expand_whole_match(QStringView match) const {
+    QString out;
+    for (const auto& seg : segments_) {
+        if (seg.group == -1)
+            out.append(seg.literal);
+        else if (seg.group == 0)
+            out.append(match);
+    }
+    return out;
+}
+
 QString RegexTemplate::escaped(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -85,6 +93,146 @@ QString RegexTemplate::escaped(const QString& text) {
         out.append(c);
     }
     return out;
+}
+
+// ---- required character ------------------------------------------------------------------
+
+namespace {
+
+// Reads a sequence of atoms up to ")" or the end; gives up (ok false) at anything it does not
+// fully understand, so what it reports is certain.
+struct RequiredReader {
+    const QString& p;
+    qsizetype i = 0;
+    bool ok = true;
+
+    std::vector<char16_t> sequence() {
+        std::vector<char16_t> req;
+        while (ok && i < p.size() && p[i] != u')') {
+            std::vector<char16_t> atom;
+            const char16_t c = p[i].unicode();
+            if (c == u'|') {
+                ok = false;
+                break;
+            } else if (c == u'(') {
+                if (i + 1 < p.size() && p[i + 1] == u'?') {
+                    ok = false;
+                    break;
+                }
+                ++i;
+                atom = sequence();
+                if (!ok || i >= p.size() || p[i] != u')') {
+                    ok = false;
+                    break;
+                }
+                ++i;
+            } else if (c == u'[') {
+                qsizetype j = i + 1;
+                if (j < p.size() && p[j] == u'^')
+                    ++j;
+                if (j < p.size() && p[j] == u']')
+                    ++j;
+                while (j < p.size() && p[j] != u']') {
+                    if (p[j] == u'[') {
+                        ok = false;
+                        break;
+                    }
+                    if (p[j] == u'\\')
+                        ++j;
+                    ++j;
+                }
+                if (!ok || j >= p.size()) {
+                    ok = false;
+                    break;
+                }
+                i = j + 1;
+            } else if (c == u'\\') {
+                if (i + 1 >= p.size()) {
+                    ok = false;
+                    break;
+                }
+                const char16_t e = p[i + 1].unicode();
+                if (e < 0x80 && QStringView(u"wWdDsSbBAzZGhHvVR").contains(QChar(e))) {
+                    // a class or an assertion: no literal
+                } else if (e < 0x80 && !QChar::isLetterOrNumber(e) && e > 0x20) {
+                    atom.push_back(e);
+                } else {
+                    ok = false;
+                    break;
+                }
+                i += 2;
+            } else if (c == u'*' || c == u'+' || c == u'?' || c == u'{') {
+                ok = false;
+                break;
+            } else if (c == u'.' || c == u'^' || c == u'$') {
+                ++i;
+            } else if (c < 0x80) {
+                if (c > 0x20 && c != u'#')
+                    atom.push_back(c);
+                ++i;
+            } else {
+                i += (QChar::isHighSurrogate(c) && i + 1 < p.size()) ? 2 : 1;
+            }
+            // Its quantifier, if any, and a lazy or possessive mark after it.
+            qint64 min = 1;
+            bool quantified = false;
+            if (i < p.size()) {
+                const char16_t q = p[i].unicode();
+                if (q == u'*' || q == u'?') {
+                    min = 0;
+                    quantified = true;
+                    ++i;
+                } else if (q == u'+') {
+                    quantified = true;
+                    ++i;
+                } else if (q == u'{') {
+                    qsizetype j = i + 1;
+                    qint64 m = 0;
+                    bool digits = false;
+                    while (j < p.size() && p[j].unicode() >= u'0' && p[j].unicode() <= u'9') {
+                        m = std::min<qint64>(m * 10 + (p[j].unicode() - u'0'), 1000000);
+                        digits = true;
+                        ++j;
+                    }
+                    while (j < p.size() && p[j] != u'}' &&
+                           ((p[j].unicode() >= u'0' && p[j].unicode() <= u'9') || p[j] == u','))
+                        ++j;
+                    if (!digits || j >= p.size() || p[j] != u'}') {
+                        ok = false;
+                        break;
+                    }
+                    min = m;
+                    quantified = true;
+                    i = j + 1;
+                }
+            }
+            if (quantified && i < p.size() && (p[i] == u'?' || p[i] == u'+'))
+                ++i;
+            if (i < p.size() && (p[i] == u'*' || p[i] == u'?' || p[i] == u'+' || p[i] == u'{')) {
+                ok = false;
+                break;
+            }
+            if (min > 0)
+                req.insert(req.end(), atom.begin(), atom.end());
+        }
+        return req;
+    }
+};
+
+} // namespace
+
+char16_t Regex::required_character(const QString& pattern, bool case_insensitive) {
+    RequiredReader reader{pattern};
+    const std::vector<char16_t> req = reader.sequence();
+    if (!reader.ok || reader.i != pattern.size())
+        return 0;
+    for (const char16_t c : req) {
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (case_insensitive && letter)
+            continue;
+        return c;
+    }
+    return 0;
 }
 
 // ---- regex ------------------------------------------------------------------------------
@@ -106,6 +254,7 @@ Regex::Regex(const QString& pattern, bool case_insensitive) : pattern_(pattern) 
     std::unique_ptr<icu::RegexMatcher> probe(compiled->matcher(status));
     group_count_ = U_SUCCESS(status) && probe ? probe->groupCount() : 0;
     compiled_ = std::shared_ptr<const icu::RegexPattern>(std::move(compiled));
+    required_ = required_character(pattern, case_insensitive);
     id_ = g_next_id.fetch_add(1);
 }
 
@@ -114,9 +263,14 @@ Regex::~Regex() = default;
 QString Regex::error_description() const {
     if (!compiled_)
         return compile_error_;
-    if (exhausted_.load())
-        return QStringLiteral("U_REGEX_TIME_OUT: matching took too long for pattern \"%1\"")
-            .arg(pattern_);
+    if (exhausted_.load()) {
+        const auto code = static_cast<UErrorCode>(failure_.load());
+        if (code == U_REGEX_TIME_OUT)
+            return QStringLiteral("U_REGEX_TIME_OUT: matching took too long for pattern \"%1\"")
+                .arg(pattern_);
+        return QStringLiteral("%1 while matching pattern \"%2\"")
+            .arg(QString::fromLatin1(u_errorName(code)), pattern_);
+    }
     return QString();
 }
 
@@ -143,6 +297,7 @@ bool Regex::note_failure(int code) const {
     const auto status = static_cast<UErrorCode>(code);
     if (U_SUCCESS(status))
         return false;
+    failure_.store(code);
     exhausted_.store(true);
     return true;
 }
@@ -164,18 +319,9 @@ void Regex::expand(const RegexTemplate& templ, const icu::RegexMatcher& m, QStri
     }
 }
 
-namespace {
+namespace {} // namespace
 
-// Resets the matcher to a harmless input when a call ends, so it never points at a freed text.
-struct InputGuard {
-    icu::RegexMatcher* m;
-    ~InputGuard() { m->reset(empty_input()); }
-};
-
-} // namespace
-
-std::optional<QString> Regex::replace_all(const QString& subject,
-                                          const RegexTemplate& templ) const {
+std::optional<QString> Regex::replace_all(QStringView subject, const RegexTemplate& templ) const {
     if (!is_usable())
         return std::nullopt;
     icu::RegexMatcher* m = matcher();
@@ -183,31 +329,29 @@ std::optional<QString> Regex::replace_all(const QString& subject,
         return std::nullopt;
     const icu::UnicodeString input = alias(subject);
     m->reset(input);
-    InputGuard guard{m};
     QString out;
     qsizetype last = 0;
     UErrorCode status = U_ZERO_ERROR;
-    while (m->find(status)) {
+    while ((!required_ || subject.indexOf(QChar(required_), last) >= 0) && m->find(status)) {
         const int32_t s = m->start(status);
         const int32_t e = m->end(status);
         if (U_FAILURE(status))
             break;
         if (out.isNull())
-            out.reserve(subject.size() + 16);
-        out.append(QStringView(subject).mid(last, s - last));
+            out.reserve(subject.size() + 24);
+        out.append(subject.mid(last, s - last));
         expand(templ, *m, subject, out);
         last = e;
     }
     if (note_failure(status))
         return std::nullopt;
     if (last == 0 && out.isNull())
-        return subject;
-    out.append(QStringView(subject).mid(last));
+        return subject.toString();
+    out.append(subject.mid(last));
     return out;
 }
 
-std::optional<QString> Regex::replace_first(const QString& subject,
-                                            const RegexTemplate& templ) const {
+std::optional<QString> Regex::replace_first(QStringView subject, const RegexTemplate& templ) const {
     if (!is_usable())
         return std::nullopt;
     icu::RegexMatcher* m = matcher();
@@ -215,12 +359,11 @@ std::optional<QString> Regex::replace_first(const QString& subject,
         return std::nullopt;
     const icu::UnicodeString input = alias(subject);
     m->reset(input);
-    InputGuard guard{m};
     UErrorCode status = U_ZERO_ERROR;
-    if (!m->find(status)) {
+    if ((required_ && subject.indexOf(QChar(required_)) < 0) || !m->find(status)) {
         if (note_failure(status))
             return std::nullopt;
-        return subject;
+        return subject.toString();
     }
     const int32_t first_start = m->start(status);
     const int32_t first_end = m->end(status);
@@ -229,11 +372,11 @@ std::optional<QString> Regex::replace_first(const QString& subject,
 
     QString out;
     out.reserve(subject.size() + 16);
-    out.append(QStringView(subject).left(first_start));
+    out.append(subject.left(first_start));
     if (first_start == first_end) {
         // An empty first match is the only one replaced.
         expand(templ, *m, subject, out);
-        out.append(QStringView(subject).mid(first_end));
+        out.append(subject.mid(first_end));
         return out;
     }
     // The matches a search confined to the first match's range finds (its ends count as the
@@ -242,22 +385,23 @@ std::optional<QString> Regex::replace_first(const QString& subject,
     m->useAnchoringBounds(true);
     m->useTransparentBounds(false);
     qsizetype last = first_start;
-    while (m->find(status)) {
+    while ((!required_ || subject.left(first_end).indexOf(QChar(required_), last) >= 0) &&
+           m->find(status)) {
         const int32_t s = m->start(status);
         const int32_t e = m->end(status);
         if (U_FAILURE(status))
             break;
-        out.append(QStringView(subject).mid(last, s - last));
+        out.append(subject.mid(last, s - last));
         expand(templ, *m, subject, out);
         last = e;
     }
     if (note_failure(status))
         return std::nullopt;
-    out.append(QStringView(subject).mid(last));
+    out.append(subject.mid(last));
     return out;
 }
 
-std::optional<bool> Regex::search(const QString& subject) const {
+std::optional<bool> Regex::search(QStringView subject) const {
     if (!is_usable())
         return std::nullopt;
     icu::RegexMatcher* m = matcher();
@@ -265,8 +409,9 @@ std::optional<bool> Regex::search(const QString& subject) const {
         return std::nullopt;
     const icu::UnicodeString input = alias(subject);
     m->reset(input);
-    InputGuard guard{m};
     UErrorCode status = U_ZERO_ERROR;
+    if (required_ && subject.indexOf(QChar(required_)) < 0)
+        return false;
     const bool found = m->find(status);
     if (note_failure(status))
         return std::nullopt;

@@ -33,9 +33,8 @@ public:
     // Escapes `text` so that it stands for itself in a template.
     static QString escaped(const QString& text);
 
-    bool is_literal() const {
-        return segments_.size() <= 1 && (segments_.empty() || segments_[0].group < 0);
-    }
+    // The expansion for a match of a pattern without groups ($0 is `match`).
+    QString expand_whole_match(QStringView match) const;
 
 private:
     friend class Regex;
@@ -64,29 +63,36 @@ public:
     // What went wrong: the compile error, or the time-out.
     QString error_description() const;
     int group_count() const { return group_count_; }
+    char16_t required_character() const { return required_; }
+
+    // The character every match of `pattern` must contain, or 0 when the reading is not sure.
+    static char16_t required_character(const QString& pattern, bool case_insensitive);
 
     // The subject with every match replaced; nothing when the pattern is unusable or a match
     // failed (the failure then is in error_description()).
-    std::optional<QString> replace_all(const QString& subject, const RegexTemplate& templ) const;
+    std::optional<QString> replace_all(QStringView subject, const RegexTemplate& templ) const;
     // The first match and the matches a search confined to its range finds, replaced (an empty
     // first match is replaced alone). Without a match the subject comes back unchanged.
-    std::optional<QString> replace_first(const QString& subject, const RegexTemplate& templ) const;
+    std::optional<QString> replace_first(QStringView subject, const RegexTemplate& templ) const;
     // Whether the pattern matches anywhere in the subject; nothing when it failed.
-    std::optional<bool> search(const QString& subject) const;
+    std::optional<bool> search(QStringView subject) const;
 
 private:
-    struct MatcherLease;
     icu::RegexMatcher* matcher() const;
     bool note_failure(int status) const;
     void expand(const RegexTemplate& templ, const icu::RegexMatcher& m, QStringView subject,
                 QString& out) const;
 
+    // A character every match must hold (0: none known), found by a cautious reading of the
+    // pattern; a subject without it past a position has no match there, so the search stops.
+    char16_t required_ = 0;
     QString pattern_;
     std::shared_ptr<const icu::RegexPattern> compiled_;
     quint64 id_ = 0;
     int group_count_ = 0;
     QString compile_error_;
     mutable std::atomic<bool> exhausted_{false};
+    mutable std::atomic<int> failure_{0};
 };
 
 } // namespace platform

@@ -7,36 +7,52 @@
 
 #include <algorithm>
 
-NumerizeFormatter::NumerizeFormatter()
-    : validateRegex_(QStringLiteral("^[0-9]{1,9}$")), formatString_(QStringLiteral("%d")) {}
+NumerizeFormatter::NumerizeFormatter() : validateRegex_(QStringLiteral("^[0-9]{1,9}$")) {
+    setFormat(QStringLiteral("%d"));
+}
 
 QString NumerizeFormatter::zeroPadded(qint64 n, qint64 width) {
     width = std::clamp<qint64>(width, 0, kMaxWidth);
     const bool negative = n < 0;
     // The magnitude of the most negative number does not fit in qint64.
-    const quint64 magnitude = negative ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
-    QString digits = QString::number(magnitude);
-    const qint64 body = width - (negative ? 1 : 0);
-    if (digits.size() < body)
-        digits.prepend(QString(body - digits.size(), u'0'));
+    quint64 magnitude = negative ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    char16_t digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    const qint64 body = std::max<qint64>(count, width - (negative ? 1 : 0));
+    QString out;
+    out.resize(body + (negative ? 1 : 0));
+    QChar* d = out.data();
+    qsizetype at = 0;
     if (negative)
-        digits.prepend(u'-');
-    return digits;
+        d[at++] = u'-';
+    for (qint64 z = count; z < body; ++z)
+        d[at++] = u'0';
+    while (count)
+        d[at++] = digits[--count];
+    return out;
 }
 
-// Prints n by the format: the text around one integer conversion is kept, "%%" is a percent
-// sign; the conversion may carry the zero flag, a width and length modifiers.
-QString NumerizeFormatter::stringForInteger(qint64 n) const {
-    const QString& f = formatString_;
-    QString out;
-    bool converted = false;
+void NumerizeFormatter::setFormat(const QString& format) {
+    formatString_ = format;
+    parsed_ = parse(format);
+}
+
+// The text around one integer conversion is kept, "%%" is a percent sign; the conversion may
+// carry the zero flag, a width and length modifiers. Any other "%" sequence is plain text.
+NumerizeFormatter::Parsed NumerizeFormatter::parse(const QString& f) {
+    Parsed p;
+    QString* out = &p.prefix;
     for (qsizetype i = 0; i < f.size(); ++i) {
         if (f[i] != u'%') {
-            out.append(f[i]);
+            out->append(f[i]);
             continue;
         }
         if (i + 1 < f.size() && f[i + 1] == u'%') {
-            out.append(u'%');
+            out->append(u'%');
             ++i;
             continue;
         }
@@ -53,21 +69,28 @@ QString NumerizeFormatter::stringForInteger(qint64 n) const {
         }
         while (j < f.size() && QStringView(u"hlqjzt").contains(f[j]))
             ++j;
-        if (j < f.size() && !converted && QStringView(u"diu").contains(f[j])) {
-            QString num = zeroPadded(n, zero ? width : 0);
-            if (num.size() < width)
-                num.prepend(QString(width - num.size(), u' '));
-            out.append(num);
-            converted = true;
+        if (j < f.size() && !p.has_conversion && QStringView(u"diu").contains(f[j])) {
+            p.has_conversion = true;
+            p.zero = zero;
+            p.width = width;
+            out = &p.suffix;
             i = j;
             continue;
         }
-        // Anything else is not a conversion this formatter prints: keep it as text.
-        out.append(f[i]);
+        out->append(f[i]);
     }
-    if (!converted && out.isEmpty())
-        return QString::number(n);
-    return out;
+    return p;
+}
+
+QString NumerizeFormatter::stringForInteger(qint64 n) const {
+    if (!parsed_.has_conversion)
+        return parsed_.prefix.isEmpty() ? QString::number(n) : parsed_.prefix;
+    QString num = zeroPadded(n, parsed_.zero ? parsed_.width : 0);
+    if (num.size() < parsed_.width)
+        num.prepend(QString(parsed_.width - num.size(), u' '));
+    if (parsed_.prefix.isEmpty() && parsed_.suffix.isEmpty())
+        return num;
+    return parsed_.prefix + num + parsed_.suffix;
 }
 
 qint64 NumerizeFormatter::integerForString(const QString& s) const {

@@ -17,7 +17,7 @@ public:
 
     QString validateRegex() const { return validateRegex_; }
     QString formatString() const { return formatString_; }
-    void setFormat(const QString& format) { formatString_ = format; }
+    void setFormat(const QString& format);
 
     virtual QString stringForInteger(qint64 n) const;
     virtual qint64 integerForString(const QString& s) const;
@@ -31,6 +31,18 @@ public:
 protected:
     QString validateRegex_;
     QString formatString_;
+
+private:
+    // The format, read once: the text around its integer conversion and how it pads.
+    struct Parsed {
+        QString prefix;
+        QString suffix;
+        bool has_conversion = false;
+        bool zero = false;
+        qint64 width = 0;
+    };
+    static Parsed parse(const QString& format);
+    Parsed parsed_;
 };
 
 class AlphabetNumerizeFormatter : public NumerizeFormatter {

@@ -20,16 +20,21 @@ char32_t codePointAt(QStringView s, qsizetype i) {
 
 } // namespace
 
-QString Vantler::lastPathComponent(const QString& path) {
+QStringView Vantler::lastPathComponentView(const QString& path) {
     qsizetype end = path.size();
     while (end > 0 && path[end - 1] == u'/')
         --end;
     if (end == 0)
-        return path.isEmpty() ? QString() : QStringLiteral("/");
+        return QStringView(path).left(path.isEmpty() ? 0 : 1);
     const qsizetype slash = path.lastIndexOf(u'/', end - 1);
-    if (slash < 0 && end == path.size())
+    return QStringView(path).mid(slash + 1, end - slash - 1);
+}
+
+QString Vantler::lastPathComponent(const QString& path) {
+    const QStringView v = lastPathComponentView(path);
+    if (v.size() == path.size())
         return path;
-    return path.mid(slash + 1, end - slash - 1);
+    return v.toString();
 }
 
 qsizetype Vantler::extensionDotIndex(QStringView name) {
@@ -54,21 +59,33 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
     const QStringView base = dot < 0 ? QStringView(name) : QStringView(name).left(dot);
     const QStringView ext = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
 
-    QString t;
+    QStringView part;
     switch (filePart_) {
     case VTFilePartNameOnly:
-        t = stringByRenamingString(dot < 0 ? name : base.toString(), path, index);
+        part = base;
         break;
     case VTFilePartExtensionOnly:
-        t = stringByRenamingString(ext.toString(), path, index);
+        part = ext;
         break;
     case VTFilePartNameAndExtension:
-        t = stringByRenamingString(name, path, index);
+        part = QStringView(name);
         break;
     default:
         qWarning().noquote() << QStringLiteral("unknown file part %1").arg(filePart_);
         return name;
     }
+
+    std::optional<QString> hook = renamePart(part, path, index);
+    if (!hook) {
+        // Unchanged: the rejoined name is the name itself, except that a final dot with an
+        // empty extension is dropped by the name-only and extension-only parts, and that the
+        // hook's result (here the part) loses its NUL characters.
+        if (!(dot >= 0 && ext.isEmpty() && filePart_ != VTFilePartNameAndExtension) &&
+            !name.isEmpty() && !part.contains(QChar(u'\0')))
+            return name;
+        hook = part.toString();
+    }
+    QString t = std::move(*hook);
     if (t.contains(QChar(u'\0')))
         t.remove(QChar(u'\0'));
 
@@ -78,8 +95,9 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
         if (ext.isEmpty()) {
             result = std::move(t);
         } else {
-            result.reserve(t.size() + 1 + ext.size());
-            result.append(t).append(u'.').append(ext);
+            result = std::move(t);
+            result.reserve(result.size() + 1 + ext.size());
+            result.append(u'.').append(ext);
         }
         break;
     case VTFilePartExtensionOnly:
@@ -103,4 +121,9 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
 
 QString Vantler::stringByRenamingString(const QString& part, const QString&, quint64) const {
     return part;
+}
+
+std::optional<QString> Vantler::renamePart(QStringView part, const QString& path,
+                                           quint64 index) const {
+    return stringByRenamingString(part.toString(), path, index);
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum VTFilePart : long {
@@ -42,6 +43,13 @@ public:
     virtual QString stringByRenamingString(const QString& part, const QString& path,
                                            quint64 index) const;
 
+    // The hook as the split step calls it: on a view of the part, giving nothing when the part
+    // stays as it is, so an unchanged name costs no copies. The default hands a copy of the
+    // part to stringByRenamingString; a subclass overrides one of the two (a subclass that
+    // overrides this one implements stringByRenamingString through it).
+    virtual std::optional<QString> renamePart(QStringView part, const QString& path,
+                                              quint64 index) const;
+
     // Class factories; each makes a new transform that the caller owns and then sets filePart.
     static std::unique_ptr<ChainVantler> vantlerByChainingVantlers(VantlerList vantlers);
     static std::unique_ptr<CharacterVantler>
@@ -68,6 +76,8 @@ public:
     // The last path component with the platform's rules: trailing slashes are ignored, "/"
     // stays "/", the empty path stays empty.
     static QString lastPathComponent(const QString& path);
+    // The same as a view into `path`.
+    static QStringView lastPathComponentView(const QString& path);
     // Index of the dot that starts the extension of `name`, or -1 when it has none. A dot that
     // begins a combining sequence (followed by a combining mark) is not a dot of its own.
     static qsizetype extensionDotIndex(QStringView name);

@@ -79,8 +79,8 @@ TEST(Regex, APatternThatDoesNotCompileReportsItsError) {
     EXPECT_FALSE(re.compiles());
     EXPECT_FALSE(re.is_usable());
     EXPECT_TRUE(re.error_description().contains("U_REGEX"));
-    EXPECT_FALSE(re.replace_all("abc", RegexTemplate("x", 0)).has_value());
-    EXPECT_FALSE(re.search("abc").has_value());
+    EXPECT_FALSE(re.replace_all(u"abc", RegexTemplate("x", 0)).has_value());
+    EXPECT_FALSE(re.search(u"abc").has_value());
 }
 
 TEST(Regex, CatastrophicBacktrackingTimesOutAndStaysUnusable) {
@@ -120,6 +120,58 @@ TEST(Regex, OneCompiledPatternServesSeveralThreads) {
 TEST(RegexTemplate, EscapedTextStandsForItself) {
     const QString typed = QStringLiteral("$1\\x$");
     EXPECT_EQ(replace_all("a", "a", RegexTemplate::escaped(typed)), typed);
+}
+
+} // namespace
+
+namespace {
+
+struct RequiredCase {
+    const char* pattern;
+    bool ci;
+    char16_t expected;
+};
+
+class RequiredCharacter : public ::testing::TestWithParam<RequiredCase> {};
+
+TEST_P(RequiredCharacter, IsOnlyReportedWhenCertain) {
+    EXPECT_EQ(Regex::required_character(QString::fromUtf8(GetParam().pattern), GetParam().ci),
+              GetParam().expected)
+        << GetParam().pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequiredCharacter,
+    ::testing::Values(RequiredCase{"(\\w+)_(\\d+)", true, u'_'}, RequiredCase{"abc", false, u'a'},
+                      RequiredCase{"abc", true, 0}, RequiredCase{"ab-c", true, u'-'},
+                      RequiredCase{"a?b", false, u'b'}, RequiredCase{"a*_?", false, 0},
+                      RequiredCase{"(_x)*y", false, u'y'}, RequiredCase{"a|b", false, 0},
+                      RequiredCase{"(?i)a", false, 0}, RequiredCase{"[_]x", false, u'x'},
+                      RequiredCase{"\\.txt", false, u'.'}, RequiredCase{"\\1a", false, 0},
+                      RequiredCase{"x{0,3}y", false, u'y'}, RequiredCase{"x{2}", false, u'x'},
+                      RequiredCase{"x+?", false, u'x'}, RequiredCase{"\\Qa\\E", false, 0},
+                      RequiredCase{"^.*", false, 0}, RequiredCase{"(a", false, 0}));
+
+TEST(Regex, TheRequiredCharacterShortcutGivesTheSameResults) {
+    // Subjects with and without the character, around and after matches.
+    for (const char* s : {"IMG_0001 x", "a_1 b_2 c", "no match", "_1", "x_", "a_1_2"}) {
+        for (const char* pat : {"(\\w+)_(\\d+)", "_(\\d)?", "(_)"}) {
+            Regex re(QString::fromUtf8(pat), false);
+            ASSERT_NE(re.required_character(), 0) << pat;
+            const RegexTemplate t(QStringLiteral("<$0>"), re.group_count());
+            // The same pattern in a form the reader gives up on, so no shortcut is taken.
+            Regex plain(QStringLiteral("(?:") + QString::fromUtf8(pat) + QStringLiteral(")|(?!)"),
+                        false);
+            ASSERT_EQ(plain.required_character(), 0);
+            const RegexTemplate tp(QStringLiteral("<$0>"), plain.group_count());
+            const QString subject = QString::fromUtf8(s);
+            EXPECT_EQ(re.replace_all(subject, t), plain.replace_all(subject, tp))
+                << s << " " << pat;
+            EXPECT_EQ(re.replace_first(subject, t), plain.replace_first(subject, tp))
+                << s << " " << pat;
+            EXPECT_EQ(re.search(subject), plain.search(subject)) << s << " " << pat;
+        }
+    }
 }
 
 } // namespace

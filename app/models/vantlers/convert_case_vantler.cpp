@@ -99,20 +99,49 @@ QString ConvertCaseVantler::sentenceCase(const QString& s) {
     return out;
 }
 
-QString ConvertCaseVantler::stringByRenamingString(const QString& s, const QString&,
-                                                   quint64) const {
+QString ConvertCaseVantler::stringByRenamingString(const QString& s, const QString& path,
+                                                   quint64 index) const {
+    auto out = renamePart(s, path, index);
+    return out ? *out : s;
+}
+
+std::optional<QString> ConvertCaseVantler::renamePart(QStringView s, const QString&,
+                                                      quint64) const {
     if (!direction_)
-        return s;
+        return std::nullopt;
+    // ASCII text is mapped here; text the mapping leaves as it is keeps its name without a copy.
+    if ((*direction_ == VTLowerCase || *direction_ == VTUpperCase) && is_ascii(s)) {
+        const bool lower = *direction_ == VTLowerCase;
+        auto changes = [lower](char16_t c) {
+            return lower ? (c >= u'A' && c <= u'Z') : (c >= u'a' && c <= u'z');
+        };
+        qsizetype i = 0;
+        while (i < s.size() && !changes(s[i].unicode()))
+            ++i;
+        if (i == s.size())
+            return std::nullopt;
+        QString out;
+        out.reserve(s.size() + 24);
+        out.append(s);
+        QChar* d = out.data();
+        for (; i < out.size(); ++i) {
+            const char16_t c = d[i].unicode();
+            if (changes(c))
+                d[i] = QChar(static_cast<char16_t>(lower ? c + 32 : c - 32));
+        }
+        return out;
+    }
+    const QString text = s.toString();
     switch (*direction_) {
     case VTLowerCase:
-        return lowercase(s);
+        return lowercase(text);
     case VTUpperCase:
-        return uppercase(s);
+        return uppercase(text);
     case VTMixedCase:
-        return capitalized(s);
+        return capitalized(text);
     case VTSentenceCase:
-        return sentenceCase(s);
+        return sentenceCase(text);
     default:
-        return s;
+        return std::nullopt;
     }
 }

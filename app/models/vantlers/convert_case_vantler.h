@@ -18,6 +18,8 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const QString& path,
+                                      quint64 index) const override;
 
     static QString lowercase(const QString& s);
     static QString uppercase(const QString& s);

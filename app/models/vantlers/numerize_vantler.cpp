@@ -77,11 +77,11 @@ void NumerizeVantler::randomizeIndices() {
     }
 }
 
-QString NumerizeVantler::compose(const QString& number, const QString& text, const QString& part,
+QString NumerizeVantler::compose(QStringView number, QStringView text, QStringView part,
                                  long format) {
-    const QString& p = format >= 2 ? QString() : part;
+    const QStringView p = format >= 2 ? QStringView() : part;
     QString out;
-    out.reserve(number.size() + text.size() + p.size());
+    out.reserve(number.size() + text.size() + p.size() + 24);
     if (format & 1)
         out.append(number).append(text).append(p);
     else
@@ -89,14 +89,20 @@ QString NumerizeVantler::compose(const QString& number, const QString& text, con
     return out;
 }
 
-QString NumerizeVantler::stringByRenamingString(const QString& part, const QString&,
+QString NumerizeVantler::stringByRenamingString(const QString& part, const QString& path,
                                                 quint64 index) const {
-    const QString text = prefixSuffixText_.value_or(QString());
+    auto out = renamePart(part, path, index);
+    return out ? *out : part;
+}
+
+std::optional<QString> NumerizeVantler::renamePart(QStringView part, const QString&,
+                                                   quint64 index) const {
+    const QStringView text = prefixSuffixText_ ? QStringView(*prefixSuffixText_) : QStringView();
     switch (operation_) {
     case VTRandomNumerizeOperation: {
         // An index past the drawn order (the list changed since) keeps its name.
         if (randomNumbers_.empty() || index >= randomNumbers_.size())
-            return part;
+            return std::nullopt;
         const QString number = NumerizeFormatter::zeroPadded(
             randomNumbers_[index], static_cast<qint64>(std::min<quint64>(numDigits_, 255)));
         return compose(number, text, part, randomStringFormat_);
@@ -110,6 +116,6 @@ QString NumerizeVantler::stringByRenamingString(const QString& part, const QStri
     }
     default:
         qWarning().noquote() << QStringLiteral("Unknown VTNumerizeOperation %1").arg(operation_);
-        return part;
+        return std::nullopt;
     }
 }

@@ -60,10 +60,11 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const QString& path,
+                                      quint64 index) const override;
 
     // Number, text and part in the order a string format gives.
-    static QString compose(const QString& number, const QString& text, const QString& part,
-                           long format);
+    static QString compose(QStringView number, QStringView text, QStringView part, long format);
 
     // For tests: the drawn order.
     const std::vector<qint32>& randomNumbersForTesting() const { return randomNumbers_; }

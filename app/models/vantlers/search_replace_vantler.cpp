@@ -33,8 +33,27 @@ bool is_ascii(QStringView s) {
     return true;
 }
 
+// The characters a regular expression's "." does not match.
+bool has_line_terminator(QStringView s) {
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // True when the name is in composed form (the usual form of Linux names).
-bool is_composed(const QString& s) {
+bool is_composed(QStringView s) {
     if (is_ascii(s))
         return true;
     UErrorCode status = U_ZERO_ERROR;
@@ -55,13 +74,16 @@ struct SearchReplaceVantler::Prepared {
     std::unique_ptr<platform::Regex> composed;
     std::unique_ptr<platform::Regex> decomposed;
     platform::RegexTemplate templ;
+    // "^.*": the whole part, once, when it holds no line terminator.
+    bool whole_part = false;
 };
 
+SearchReplaceVantler::SearchReplaceVantler() = default;
 SearchReplaceVantler::~SearchReplaceVantler() = default;
 
 void SearchReplaceVantler::invalidate() {
     std::lock_guard lock(mutex_);
-    prepared_.reset();
+    prepared_.store(nullptr, std::memory_order_release);
 }
 
 void SearchReplaceVantler::setSearchString(const std::optional<QString>& s) {
@@ -85,11 +107,13 @@ void SearchReplaceVantler::setSearchRegEx(bool on) {
     invalidate();
 }
 
-std::shared_ptr<const SearchReplaceVantler::Prepared> SearchReplaceVantler::prepared() const {
+const SearchReplaceVantler::Prepared& SearchReplaceVantler::prepared() const {
+    if (const Prepared* ready = prepared_.load(std::memory_order_acquire))
+        return *ready;
     std::lock_guard lock(mutex_);
-    if (prepared_)
-        return prepared_;
-    auto p = std::make_shared<Prepared>();
+    if (const Prepared* ready = prepared_.load(std::memory_order_acquire))
+        return *ready;
+    auto p = std::make_unique<Prepared>();
     // The part arrives in its file-system form, where a "/" the user sees is stored as ":".
     QString query = searchString_.value_or(QString());
     query.replace(u'/', u':');
@@ -107,32 +131,43 @@ std::shared_ptr<const SearchReplaceVantler::Prepared> SearchReplaceVantler::prep
             if (nfd != nfc)
                 p->decomposed = std::make_unique<platform::Regex>(nfd, !caseSensitive_);
             p->templ = platform::RegexTemplate(p->replacement, p->composed->group_count());
+            p->whole_part = query == u"^.*";
         } else {
             p->searcher = std::make_unique<platform::CanonicalSearcher>(query, !caseSensitive_);
         }
     }
-    prepared_ = p;
-    return prepared_;
+    const Prepared* ready = p.get();
+    kept_.push_back(std::move(p));
+    prepared_.store(ready, std::memory_order_release);
+    return *ready;
 }
 
-QString SearchReplaceVantler::stringByRenamingString(const QString& part, const QString&,
-                                                     quint64) const {
-    const auto p = prepared();
-    if (p->empty_query)
-        return part;
-    if (!searchRegEx_)
-        return p->searcher->replace(part, p->replacement, replaceFirstMatchOnly_);
+QString SearchReplaceVantler::stringByRenamingString(const QString& part, const QString& path,
+                                                     quint64 index) const {
+    auto out = renamePart(part, path, index);
+    return out ? *out : part;
+}
 
+std::optional<QString> SearchReplaceVantler::renamePart(QStringView part, const QString&,
+                                                        quint64) const {
+    const Prepared* p = &prepared();
+    if (p->empty_query)
+        return std::nullopt;
+    if (!searchRegEx_)
+        return p->searcher->replaced(part, p->replacement, replaceFirstMatchOnly_);
+
+    if (p->whole_part && !has_line_terminator(part))
+        return p->templ.expand_whole_match(part);
     const platform::Regex& re =
         (p->decomposed && !is_composed(part)) ? *p->decomposed : *p->composed;
-    const auto result =
+    auto result =
         replaceFirstMatchOnly_ ? re.replace_first(part, p->templ) : re.replace_all(part, p->templ);
     if (!result) {
         qWarning().noquote() << QStringLiteral("encountered error in Find & Replace: %1")
                                     .arg(re.error_description());
-        return part;
+        return std::nullopt;
     }
-    return *result;
+    return result;
 }
 
 std::unique_ptr<SearchReplaceVantler>

@@ -95,3 +95,21 @@ TEST(StringRegExFormatter, PassesTextThroughAndPaintsInvalidPatternsRed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormatterValidator, AcceptsWhatTheFormatterReads) {
+    NumerizeFormatter digits;
+    platform::FormatterValidator validator(&digits);
+    int pos = 0;
+    QString text = QStringLiteral("12");
+    EXPECT_EQ(validator.validate(text, pos), QValidator::Acceptable);
+    text = QStringLiteral("1x");
+    EXPECT_EQ(validator.validate(text, pos), QValidator::Intermediate);
+    StringRegExFormatter patterns;
+    platform::FormatterValidator any(&patterns);
+    text = QStringLiteral("(");
+    EXPECT_EQ(any.validate(text, pos), QValidator::Acceptable);
+}
+
+} // namespace

@@ -146,3 +146,64 @@ TEST(ChainVantler, ChildrenCanBeReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+// A transform whose view hook leaves every part unchanged.
+class KeepVantler : public Vantler {
+public:
+    explicit KeepVantler(long part) { setFilePart(part); }
+    std::optional<QString> renamePart(QStringView, const QString&, quint64) const override {
+        return std::nullopt;
+    }
+};
+
+struct KeepCase {
+    QString name;
+    long part;
+    QString expected;
+};
+
+class UnchangedParts : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(UnchangedParts, RejoinAsIfTheHookReturnedThePart) {
+    KeepVantler v(GetParam().part);
+    EXPECT_EQ(v.stringByRenamingItemAtPath("/d/x", GetParam().name, 0), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnchangedParts,
+    ::testing::Values(KeepCase{"photo.jpg", VTFilePartNameOnly, "photo.jpg"},
+                      KeepCase{"notes.", VTFilePartNameOnly, "notes"},
+                      KeepCase{"notes.", VTFilePartExtensionOnly, "notes"},
+                      KeepCase{"notes.", VTFilePartNameAndExtension, "notes."},
+                      KeepCase{"", VTFilePartNameOnly, ""},
+                      KeepCase{".bashrc", VTFilePartExtensionOnly, ".bashrc"},
+                      // The hook's result is cleaned, also when it is the part itself.
+                      KeepCase{QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt"),
+                               VTFilePartNameOnly, "ab.txt"},
+                      KeepCase{QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt"),
+                               VTFilePartExtensionOnly,
+                               QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt")}));
+
+} // namespace
+
+namespace {
+
+TEST(ChainVantler, TheResultNeverSharesTheCallersText) {
+    for (long part : {VTFilePartNameOnly, VTFilePartNameAndExtension}) {
+        ChainVantler chain({std::make_shared<KeepVantler>(part)});
+        QString path = QStringLiteral("/folder/name.txt");
+        path.detach();
+        const QString result = chain.stringByRenamingItemAtPath(path, 0);
+        path[9] = u'X';
+        EXPECT_EQ(result, QStringLiteral("name.txt"));
+    }
+    ChainVantler empty;
+    QString path = QStringLiteral("/a/b");
+    const QString result = empty.stringByRenamingItemAtPath(path, 0);
+    path[3] = u'X';
+    EXPECT_EQ(result, QStringLiteral("b"));
+}
+
+} // namespace

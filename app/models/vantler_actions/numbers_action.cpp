@@ -1,0 +1,67 @@
+#include "app/models/vantler_actions/numbers_action.h"
+
+#include "app/core/vt_file_repository.h"
+#include "app/lib/thread_helpers.h"
+#include "app/lib/undo_manager.h"
+#include "app/models/vantler_actions/setting_values.h"
+#include "app/models/vantlers/numerize_vantler.h"
+
+#include <QPointer>
+
+using namespace setting_values;
+
+NumbersAction::NumbersAction() {
+    start_observing();
+    set_numbering_mode(0);
+    set_string_format(0);
+    set_offset(1);
+    set_step(1);
+    set_file_part(0);
+}
+
+QStringList NumbersAction::key_paths() const {
+    return {QStringLiteral("step"),
+            QStringLiteral("continue_numbering"),
+            QStringLiteral("prefix_suffix_text"),
+            QStringLiteral("string_format"),
+            QStringLiteral("offset"),
+            QStringLiteral("numbering_mode"),
+            QStringLiteral("operation"),
+            QStringLiteral("random_string_format"),
+            QStringLiteral("numbering"),
+            QStringLiteral("file_part")};
+}
+
+std::unique_ptr<Vantler> NumbersAction::vantler() {
+    // A stored mode outside the menu's table numbers with single digits.
+    qint64 mode = integer_or(numbering_mode(), 0);
+    if (mode < 0 || mode > static_cast<qint64>(VTNumerizeNumberingModeUppercaseAlphabet))
+        mode = 0;
+    auto t = Vantler::vantlerForNumberingWithMode(
+        static_cast<quint64>(mode), static_cast<quint64>(integer_or(offset(), 1)),
+        static_cast<quint64>(integer_or(step(), 1)), text(prefix_suffix_text()).value_or(QString()),
+        static_cast<long>(integer_or(string_format(), 0)));
+    t->setFilePart(setting_values::file_part(this->file_part()));
+    return t;
+}
+
+void NumbersAction::renaming_finished() {
+    // Settings belong to the main thread; the batch's queue hands the step over and waits.
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        if (!truthy(continue_numbering()))
+            return;
+        const QVariant previous = offset();
+        const qint64 count =
+            static_cast<qint64>(VTFileRepository::sharedFileRepository().fileCount());
+        const quint64 moved =
+            static_cast<quint64>(integer_or(previous, 1)) +
+            static_cast<quint64>(count) * static_cast<quint64>(integer_or(step(), 1));
+        set_offset(QVariant::fromValue<qlonglong>(static_cast<qlonglong>(moved)));
+        // Undo puts the previous start back and registers nothing, so it cannot be redone.
+        QPointer<NumbersAction> self(this);
+        UndoManager::undo_manager().register_undo(this, [self, previous] {
+            if (self)
+                self->set_offset(previous);
+        });
+    });
+}
