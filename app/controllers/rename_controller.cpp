@@ -281,8 +281,9 @@ void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& pa
     // Outside a sandbox no folder is stored, and no address is made for each operation.
     if (!authenticator.hasAuthorizedURLs())
         return;
-    if (const auto folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path)))
-        authenticator.startAccessingURL(*folder);
+    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+    if (!folder.isEmpty())
+        authenticator.startAccessingURL(folder);
 }
 
 void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
@@ -290,8 +291,9 @@ void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString&
     // Outside a sandbox no folder is stored, and no address is made for each operation.
     if (!authenticator.hasAuthorizedURLs())
         return;
-    if (const auto folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path)))
-        authenticator.stopAccessingURL(*folder);
+    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+    if (!folder.isEmpty())
+        authenticator.stopAccessingURL(folder);
 }
 
 void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,

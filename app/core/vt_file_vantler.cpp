@@ -485,7 +485,8 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
     if (from == to)
         return;
     file->setFilePath(to);
-    register_undo([self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
+    register_undo(
+        [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
 
 bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {

@@ -17,9 +17,24 @@ public:
     void authorizeItemsAtURLs(const QList<QUrl>& urls, const QString& message, QWidget* window,
                               CompletionHandler completionHandler);
     void set_refuse_for_testing(bool refuse) { refuse_for_testing_ = refuse; }
+    // Scoped access, counted so that tests can see every start matched by a stop.
+    void startAccessingURL(const QUrl& url) {
+        ++open_accesses_;
+        QKSandboxFileAuthenticator::startAccessingURL(url);
+    }
+    void stopAccessingURL(const QUrl& url) {
+        --open_accesses_;
+        QKSandboxFileAuthenticator::stopAccessingURL(url);
+    }
+    int open_accesses() const { return open_accesses_.load(); }
+    // The stored folder that covers `url`; an empty URL when none does.
+    QUrl authorizedBookmarkURLForURL(const QUrl& url) const {
+        return QKSandboxFileAuthenticator::authorizedBookmarkURLForURL(url).value_or(QUrl());
+    }
 
 private:
     friend class Singleton<SandboxAuthenticator>;
     SandboxAuthenticator() = default;
     std::atomic<bool> refuse_for_testing_{false};
+    std::atomic<int> open_accesses_{0};
 };
