@@ -527,3 +527,13 @@ TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBack
     EXPECT_EQ(second->filePath(), p("S/f"));
     EXPECT_EQ(folder->filePath(), p("S"));
 }
+
+TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) {
+    write_file(p("a"), "A");
+    auto r = record("a", QStringLiteral("a"));
+    repo().set_files_for_testing({r});
+    EXPECT_FALSE(controller.validateMenuItem(Constants::ApplyChangesItem));
+    r->setDestinationName(QStringLiteral("b"));
+    EXPECT_TRUE(controller.validateMenuItem(Constants::ApplyChangesItem));
+    EXPECT_FALSE(controller.validateMenuItem(Constants::RemoveAllFilesMenuItem));
+}
