@@ -526,8 +526,9 @@ TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBack
     // The list may have dropped one of the two as a duplicate after the batch; every record
     // still listed comes back.
     for (const auto& r : repo().files()) {
-        if (r == first || r == second)
+        if (r == first || r == second) {
             EXPECT_EQ(r->filePath(), p("S/f"));
+        }
     }
     EXPECT_EQ(first->filePath(), p("S/f"));
     EXPECT_EQ(folder->filePath(), p("S"));
