@@ -151,7 +151,7 @@ quint64 VTFileVantler::renameFiles() {
     // is freed later in the same batch (swaps and chains of names).
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const auto name = sorted[i]->destinationName();
-        if (name && destinationPathWhenRenamingFile(*sorted[i], *name) != paths[i])
+        if (name && join(folder_of(paths[i]), pathComponentFilesystemName(*name)) != paths[i])
             ++pending_[paths[i]];
     }
 
@@ -179,7 +179,9 @@ quint64 VTFileVantler::renameFiles() {
             handled.push_back(file);
             continue;
         }
-        const Outcome outcome = handle_record(file, *new_name, true, handled, deferred);
+        const QString* next_path = n + 1 < sorted.size() ? &paths[n + 1] : nullptr;
+        const Outcome outcome =
+            handle_record(file, paths[n], next_path, *new_name, true, handled, deferred);
         handled.push_back(file);
         if (outcome == Outcome::Cancelled) {
             cancelled_ = true;
@@ -193,7 +195,8 @@ quint64 VTFileVantler::renameFiles() {
         Outcome outcome = Outcome::Cancelled;
         if (!cancelled_ && !platform::shutdown_requested()) {
             std::vector<Deferred> none;
-            outcome = handle_record(d.file, d.new_name, false, handled, none);
+            outcome = handle_record(d.file, d.file->filePath(), nullptr, d.new_name, false, handled,
+                                    none);
         }
         if (outcome == Outcome::Renamed || outcome == Outcome::Merged)
             continue;
@@ -221,22 +224,24 @@ quint64 VTFileVantler::renameFiles() {
 }
 
 VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
+                                                    const QString& path,
+                                                    const QString* next_original_path,
                                                     const QString& new_name, bool may_defer,
                                                     std::vector<VTFileWrapperPtr>& handled,
                                                     std::vector<Deferred>& deferred) {
-    const QString path = file->filePath();
-    // Records inside a folder sort right after it and are handled before it, so whether any
-    // handled record lies inside this item shows without asking the disk.
+    // Records inside a folder sort right after it and are handled before it (renamed or parked
+    // inside it, never out of it), so whether any handled record lies inside this item shows
+    // from the next record's original path, without asking the disk.
     const QString inside = path + QLatin1Char('/');
     auto holds_handled_records = [&] {
         if (handled.empty())
             return false;
-        if (may_defer)
-            return handled.back()->filePath().startsWith(inside);
+        if (next_original_path)
+            return next_original_path->startsWith(inside);
         return std::any_of(handled.cbegin(), handled.cend(),
                            [&](const auto& h) { return h->filePath().startsWith(inside); });
     };
-    const QString destination = destinationPathWhenRenamingFile(*file, new_name);
+    const QString destination = join(folder_of(path), pathComponentFilesystemName(new_name));
     if (destination == path)
         return Outcome::Unchanged;
 
@@ -257,7 +262,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     bool replace = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         int error = 0;
-        if (rename_item(file, new_name, replace, &error)) {
+        if (rename_item(file, new_name, replace, &error, &path)) {
             ++renamed_;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
@@ -270,7 +275,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
             // under a free name in the same folder until then.
             const QString parked_name = last_component(
                 platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap")));
-            if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error))
+            if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error, &path))
                 break;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
@@ -336,9 +341,9 @@ bool VTFileVantler::renameItem(const VTFileWrapperPtr& file, const QString& new_
 }
 
 bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
-                                int* error) {
+                                int* error, const QString* current_path) {
     *error = 0;
-    const QString old_path = file->filePath();
+    const QString old_path = current_path ? *current_path : file->filePath();
     const QString old_name = pathComponentDisplayName(last_component(old_path));
     if (new_name == old_name)
         return true;

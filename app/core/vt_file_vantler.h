@@ -99,11 +99,14 @@ private:
         QString original_name; // display form
     };
 
-    Outcome handle_record(const VTFileWrapperPtr& file, const QString& new_name, bool may_defer,
-                          std::vector<VTFileWrapperPtr>& handled, std::vector<Deferred>& deferred);
+    Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,
+                          const QString* next_original_path, const QString& new_name,
+                          bool may_defer, std::vector<VTFileWrapperPtr>& handled,
+                          std::vector<Deferred>& deferred);
     // `replace`: the user agreed to replace what is at the destination. `error` receives errno.
+    // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
-                     int* error);
+                     int* error, const QString* current_path = nullptr);
     bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error);
     bool renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
                                     int* error);
