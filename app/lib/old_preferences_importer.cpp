@@ -5,6 +5,7 @@
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/binary_property_list.h"
 #include "platform/user_defaults.h"
+#include "platform/xml_property_list.h"
 
 #include <QDebug>
 #include <QDir>
@@ -89,8 +90,15 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
     QFile plist(dir.filePath(name + QStringLiteral(".plist")));
     if (plist.size() <= kMaxDomainFileSize && plist.open(QIODevice::ReadOnly)) {
         QString error;
-        const auto top = platform::BinaryPropertyListReader::read(plist.readAll(), &error);
-        if (top && top->is(platform::PlistValue::Type::Dictionary)) {
+        const QByteArray bytes = plist.readAll();
+        if (!platform::BinaryPropertyListReader::looks_like_binary_plist(bytes)) {
+            // The text form of a property list.
+            const auto v = platform::value_from_xml_property_list(QString::fromUtf8(bytes), 64);
+            if (v && v->typeId() == QMetaType::QVariantMap)
+                return v->toMap();
+            error = QStringLiteral("not a property list");
+        } else if (const auto top = platform::BinaryPropertyListReader::read(bytes, &error);
+                   top && top->is(platform::PlistValue::Type::Dictionary)) {
             if (const auto v = platform::plist_to_variant(*top, &error))
                 return v->toMap();
         }

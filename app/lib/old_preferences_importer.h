@@ -4,8 +4,8 @@
 // become one group of the preset tree. The running version is recorded first, so the import is
 // attempted once only.
 //
-// The previous domain is read from "$XDG_CONFIG_HOME/<domain>.plist" (a binary property list)
-// or "<domain>.json" (a JSON object); it is never changed. The domain's name is the setting
+// The previous domain is read from "$XDG_CONFIG_HOME/<domain>.plist" (a binary or XML property
+// list) or "<domain>.json" (a JSON object); it is never changed. The domain's name is the setting
 // "OldVersionDefaultsDomain".
 #include <QString>
 #include <QVariantMap>

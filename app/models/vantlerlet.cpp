@@ -72,7 +72,15 @@ QIcon Vantlerlet::icon() {
     return vantlerlet_icon_named(icon_name_);
 }
 
+// The icons live in a resource file of the static program library; naming its initialiser here
+// makes sure the linker keeps it.
+static void init_vantlerlet_icons() {
+    Q_INIT_RESOURCE(vantlerlet_icons);
+}
+
 QIcon vantlerlet_icon_named(const QString& name) {
+    static const bool initialised = (init_vantlerlet_icons(), true);
+    (void)initialised;
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return QIcon();
     for (const char* ext : {".svg", ".png"}) {

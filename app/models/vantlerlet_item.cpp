@@ -1,6 +1,7 @@
 #include "app/models/vantlerlet_item.h"
 
 #include "app/models/vantler_actions/vantler_action.h"
+#include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_group.h"
 
 namespace {
@@ -73,8 +74,10 @@ void VantlerletItem::set_action_reader(ActionReader reader) {
 }
 
 VantlerActionPtr VantlerletItem::action_from_h(const ActionRecord& record) {
-    if (const ActionReader& reader = installed_reader())
+    if (const ActionReader& reader = installed_reader()) {
         if (VantlerActionPtr action = reader(record))
             return action;
-    throw VantlerletRecordError("no action can be read from the record");
+        throw VantlerletRecordError("no action can be read from the record");
+    }
+    return VantlerActionPtr(VantlerAction::from_h(record));
 }

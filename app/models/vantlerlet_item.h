@@ -26,8 +26,9 @@ public:
     VantlerletPtr copy() const override;
     static VantlerletItemPtr from_h(const nlohmann::ordered_json& record);
 
-    // Reads one action record into a new action. The program reads through the action
-    // factory; a test may install another reader (an empty function restores the factory).
+    // Reads one action record into a new action through the action factory (which throws on
+    // an unknown kind). A test may install another reader; an empty function restores the
+    // factory.
     using ActionReader = std::function<VantlerActionPtr(const ActionRecord&)>;
     static void set_action_reader(ActionReader reader);
     static VantlerActionPtr action_from_h(const ActionRecord& record);

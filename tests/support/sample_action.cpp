@@ -11,6 +11,15 @@ QStringList SampleAction::key_paths() const {
     return {QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("flag")};
 }
 
+RecordedAction::RecordedAction(const ActionRecord& record)
+    : identifier_(record.value(QStringLiteral("identifier")).toString()) {
+    for (const QString& key : record.keys())
+        if (key != u"identifier")
+            keys_.append(key);
+    for (const QString& key : keys_)
+        setProperty(key.toUtf8().constData(), record.value(key));
+}
+
 namespace sample_actions {
 
 std::shared_ptr<SampleAction> make(const QString& text, int number) {
@@ -31,6 +40,22 @@ ReaderScope::ReaderScope() {
 }
 
 ReaderScope::~ReaderScope() {
+    VantlerletItem::set_action_reader({});
+}
+
+} // namespace sample_actions
+
+namespace sample_actions {
+
+AnyKindReaderScope::AnyKindReaderScope() {
+    VantlerletItem::set_action_reader([](const ActionRecord& record) -> VantlerActionPtr {
+        if (record.value(QStringLiteral("identifier")).toString().isEmpty())
+            throw ActionRecordError("This should not be happening");
+        return std::make_shared<RecordedAction>(record);
+    });
+}
+
+AnyKindReaderScope::~AnyKindReaderScope() {
     VantlerletItem::set_action_reader({});
 }
 

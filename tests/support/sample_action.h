@@ -24,6 +24,21 @@ Q_SIGNALS:
     void flagChanged();
 };
 
+// An action of any identifier that keeps whatever settings its record holds, so records
+// make a faithful round trip without the real kinds.
+class RecordedAction : public VantlerAction {
+    Q_OBJECT
+public:
+    explicit RecordedAction(const ActionRecord& record);
+    QString identifier() const override { return identifier_; }
+    QStringList key_paths() const override { return keys_; }
+    std::unique_ptr<Vantler> vantler() override { return nullptr; }
+
+private:
+    QString identifier_;
+    QStringList keys_;
+};
+
 namespace sample_actions {
 
 std::shared_ptr<SampleAction> make(const QString& text, int number = 0);
@@ -33,6 +48,13 @@ class ReaderScope {
 public:
     ReaderScope();
     ~ReaderScope();
+};
+
+// Makes VantlerletItem read records of any identifier as RecordedAction.
+class AnyKindReaderScope {
+public:
+    AnyKindReaderScope();
+    ~AnyKindReaderScope();
 };
 
 } // namespace sample_actions

@@ -113,3 +113,19 @@ TEST(FormatterValidator, AcceptsWhatTheFormatterReads) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NumerizeFormatter, AppendingGivesTheSameText) {
+    NumerizeFormatter f;
+    for (const char* format : {"%d", "%03d", "#%05ld%%", "%8d", "plain", "%s%d"}) {
+        f.setFormat(QString::fromLatin1(format));
+        for (qint64 n : {0LL, 7LL, -7LL, 123456LL, std::numeric_limits<qint64>::min()}) {
+            QString out = QStringLiteral("x");
+            f.appendStringForInteger(n, out);
+            EXPECT_EQ(out, "x" + f.stringForInteger(n)) << format << " " << n;
+        }
+    }
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "app/core/vantler.h"
 #include "app/models/preset_to_vantlerlet_converter.h"
 #include "app/models/presets_core_data_reader.h"
 #include "platform/notification_center.h"
@@ -143,8 +144,9 @@ TEST(PresetToVantlerletConverter, MapsEveryOldTransformToItsRecord) {
         for (auto it = c.values.begin(); it != c.values.end(); ++it)
             EXPECT_EQ(r.value(it.key()), it.value())
                 << c.class_name << " " << it.key().toStdString();
-        if (c.keys.contains("file_part"))
+        if (c.keys.contains("file_part")) {
             EXPECT_EQ(r.value("file_part"), QVariant(2));
+        }
         EXPECT_EQ(items[0]->name(), QStringLiteral("T"));
         EXPECT_EQ(items[0]->icon_name(), QStringLiteral("cubeItem"));
         EXPECT_EQ(items[0]->parent(), nullptr);
@@ -339,4 +341,59 @@ TEST(PresetToVantlerletConverter, ConvertsAPresetFileEndToEnd) {
     EXPECT_EQ(items[0]->name(), QStringLiteral("Keep"));
     EXPECT_EQ(items[1]->name(), QStringLiteral("Also"));
     EXPECT_EQ(notices.count, 1); // the empty row
+}
+
+TEST(PresetToVantlerletConverter, OldSettingsLandInTheRealActions) {
+    FailureNotices notices;
+    PresetToVantlerletConverter converter;
+    const QVariantMap date_config{
+        {"dateValue", 1},
+        {"dateTimeFields",
+         QVariantList{
+             QVariantMap{{"fieldType", 0}, {"formatString", "yyyy"}, {"label", "Year"}},
+             QVariantMap{{"fieldType", 1}, {"formatString", "filename"}, {"label", "F"}}}}};
+    const auto items = converter.vantlerlets_from_presets_config(QVariantList{old_preset(
+        "Old", {"SearchReplaceVantler", "NumerizeVantler", "DateTimeVantler"},
+        {search(false), QVariantMap{{"operation", 0}, {"step", 3}, {"offset", 5}}, date_config},
+        1)});
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(notices.count, 0);
+    const auto& actions = items[0]->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->identifier(), QStringLiteral("find and replace"));
+    EXPECT_EQ(actions[0]->property("search_string").toString(), QStringLiteral("a"));
+    EXPECT_EQ(actions[0]->property("file_part").toInt(), 1);
+    EXPECT_EQ(actions[1]->identifier(), QStringLiteral("numbers"));
+    EXPECT_EQ(actions[1]->property("step").toInt(), 3);
+    EXPECT_TRUE(actions[1]->property("continue_numbering").toBool());
+    EXPECT_EQ(actions[2]->identifier(), QStringLiteral("date and time"));
+    const auto record = actions[2]->to_h().to_json();
+    EXPECT_EQ(record["tag_fields"].size(), 2u);
+    EXPECT_EQ(record["tag_fields"][1]["type"], "variable");
+}
+
+TEST(PresetToVantlerletConverter, MissingOldSettingsGiveActionsThatStillRename) {
+    PresetToVantlerletConverter converter;
+    const QVariantList configs{QVariantMap{},
+                               QVariantMap{{"operation", 0}},
+                               QVariantMap{{"operation", 1}},
+                               QVariantMap{{"characterMode", 0}},
+                               QVariantMap{{"characterMode", 1}},
+                               QVariantMap{{"characterMode", 2}},
+                               QVariantMap{},
+                               QVariantMap{{"dateTimeFields", QVariantList{QVariantMap{}}}}};
+    const auto items = converter.vantlerlets_from_presets_config(QVariantList{old_preset(
+        "Sparse",
+        {"SearchReplaceVantler", "NumerizeVantler", "NumerizeVantler", "CharacterVantler",
+         "CharacterVantler", "CharacterVantler", "ConvertCaseVantler", "DateTimeVantler"},
+        configs, QVariant())});
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_EQ(items[0]->actions().size(), 8);
+    for (const auto& action : items[0]->actions()) {
+        const auto vantler = action->vantler();
+        ASSERT_TRUE(vantler) << action->identifier().toStdString();
+        EXPECT_NO_THROW(
+            (void)vantler->stringByRenamingItemAtPath(QStringLiteral("/tmp/a b.txt"), 0))
+            << action->identifier().toStdString();
+    }
 }

@@ -326,4 +326,37 @@ TEST_F(VantlerletTree, IconRewritesTheOlderItemSpelling) {
     EXPECT_EQ(item->to_h()["icon_name"], "musicItem_oldItem");
     const auto none = VantlerletItem::create("y", {}, nullptr, QString());
     EXPECT_TRUE(none->icon().isNull());
+    EXPECT_TRUE(item->icon().isNull()); // no such image
+
+    // Every icon name the factory presets and the defaults use has an image.
+    for (const char* name : {"music_group", "image_group", "generic_group", "cube_group",
+                             "cubeItem", "musicItem", "imageItem", "movieItem", "genericItem"}) {
+        const QIcon icon = vantlerlet_icon_named(QString::fromLatin1(name));
+        EXPECT_FALSE(icon.isNull()) << name;
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name;
+    }
+    const auto legacy = VantlerletItem::create("z", {}, nullptr, "music_item");
+    EXPECT_FALSE(legacy->icon().isNull());
+    EXPECT_EQ(legacy->icon_name(), QStringLiteral("musicItem"));
+}
+
+TEST_F(VantlerletTree, NameAndIconAreQtPropertiesThatAnnounceEveryAssignment) {
+    const auto item = preset("before");
+    int names = 0;
+    QObject::connect(item.get(), &Vantlerlet::nameChanged, [&names] { ++names; });
+    GroupUpdates updates;
+    EXPECT_TRUE(item->setProperty("name", QStringLiteral("after")));
+    EXPECT_TRUE(item->setProperty("name", QStringLiteral("after")));
+    EXPECT_EQ(item->property("name").toString(), QStringLiteral("after"));
+    EXPECT_TRUE(item->setProperty("icon_name", QStringLiteral("imageItem")));
+    EXPECT_EQ(item->icon_name(), QStringLiteral("imageItem"));
+    EXPECT_EQ(names, 2);
+    EXPECT_TRUE(updates.objects.isEmpty()); // no notice and no undo step
+    test_env::spin_events();
+    EXPECT_FALSE(undo().can_undo());
+    // A node handed around as a QObject leads back to the shared node.
+    QObject* as_object = item.get();
+    auto* node = qobject_cast<Vantlerlet*>(as_object);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->shared_from_this(), item);
 }

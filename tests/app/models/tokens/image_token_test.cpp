@@ -1,0 +1,178 @@
+#include "app/controllers/file_controller.h"
+#include "app/core/vt_file_repository.h"
+#include "app/models/tokens/image_token.h"
+#include "app/models/tokens/token_metadata_cache.h"
+#include "support/media_fixtures.h"
+#include "support/qt_printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImageTokenFiles : public ::testing::Test {
+protected:
+    void TearDown() override { VTFileRepository::sharedFileRepository().set_files_for_testing({}); }
+    void load(const QStringList& paths) {
+        std::vector<VTFileWrapperPtr> files;
+        for (const QString& p : paths)
+            files.push_back(VTFileWrapper::fileWrapperWithPath(p));
+        VTFileRepository::sharedFileRepository().set_files_for_testing(files);
+    }
+    static std::optional<QString> expand(const TokenPtr& t, const QString& path) {
+        return t->expand(QStringLiteral("name"), path);
+    }
+    QTemporaryDir dir;
+};
+
+TEST(ImageToken, ConstructorsNameTheirPropertiesAndLabels) {
+    const struct {
+        TokenPtr token;
+        const char* value;
+        const char* label;
+    } cases[] = {
+        {ImageToken::width(), "PixelWidth", "Width"},
+        {ImageToken::height(), "PixelHeight", "Height"},
+        {ImageToken::dpi_width(), "DPIWidth", "DPI Width"},
+        {ImageToken::dpi_height(), "DPIHeight", "DPI Height"},
+        {ImageToken::longitude(), "Longitude", "Longitude"},
+        {ImageToken::latitude(), "Latitude", "Latitude"},
+        {ImageToken::altitude(), "Altitude", "Altitude"},
+        {ImageToken::make(), "Make", "Camera Make"},
+        {ImageToken::model(), "Model", "Camera Model"},
+        {ImageToken::subsec_original(), "SubsecTimeOriginal", "Subseconds Original"},
+        {ImageToken::subsec_digitized(), "SubsecTimeDigitized", "Subseconds Digitized"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.token->value().toString(), QString::fromLatin1(c.value));
+        EXPECT_EQ(c.token->label().toString(), QString::fromLatin1(c.label));
+        EXPECT_EQ(c.token->type().toString(), QStringLiteral("format"));
+    }
+}
+
+TEST(ImageToken, EqualityComparesTheWholeRecord) {
+    EXPECT_TRUE(ImageToken::width()->isEqual(*ImageToken::width()));
+    EXPECT_FALSE(ImageToken::width()->isEqual(*ImageToken::height()));
+    const TokenPtr localised = ImageToken::from_h(
+        QVariantMap{{"value", "PixelWidth"}, {"label", "Breite"}, {"type", "format"}});
+    EXPECT_FALSE(ImageToken::width()->isEqual(*localised));
+}
+
+TEST(ImageToken, ValuesTakeTheirTextForms) {
+    const struct {
+        QVariant value;
+        std::optional<QString> text;
+    } cases[] = {
+        {QVariant(qlonglong(4032)), QStringLiteral("4032")},
+        {QVariant(qlonglong(-7)), QStringLiteral("-7")},
+        {QVariant(72.0), QStringLiteral("72.0")},
+        {QVariant(0.5), QStringLiteral("0.5")},
+        {QVariant(48.858222), QStringLiteral("48.858222")},
+        {QVariant(1e20), QStringLiteral("1.0e+20")},
+        {QVariant(123456789012345.0), QStringLiteral("1.23456789012345e+14")},
+        {QVariant(std::numeric_limits<double>::infinity()), QStringLiteral("Infinity")},
+        {QVariant(-std::numeric_limits<double>::infinity()), QStringLiteral("-Infinity")},
+        {QVariant(std::nan("")), QStringLiteral("NaN")},
+        {QVariant(true), QStringLiteral("true")},
+        {QVariant(false), std::nullopt},
+        {QVariant(QStringLiteral("")), QStringLiteral("")},
+        {QVariant(QVariantList{qlonglong(100), qlonglong(200)}), QStringLiteral("100, 200")},
+        {QVariant(QVariantMap{{"a", 1}}), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageToken::property_text(c.value), c.text) << c.value.toString().toStdString();
+}
+
+TEST(ImageToken, DeepFindPrefersTheTopLevelThenGoesDepthFirst) {
+    const QVariantMap tree{
+        {"Model", "top"},
+        {"{A}", QVariantMap{{"Model", "nested"}, {"Deep", QVariantMap{{"Key", "deep-a"}}}}},
+        {"{B}", QVariantList{QVariantMap{{"Key", "in-list"}}, QVariantMap{{"Flag", false}}}},
+        {"{C}", QVariantMap{{"Flag", false}}},
+    };
+    EXPECT_EQ(ImageToken::deep_find("Model", tree).toString(), QStringLiteral("top"));
+    EXPECT_EQ(ImageToken::deep_find("Key", tree).toString(), QStringLiteral("deep-a"));
+    const QVariant flag = ImageToken::deep_find("Flag", tree);
+    EXPECT_EQ(flag.typeId(), QMetaType::Bool);
+    EXPECT_FALSE(flag.toBool());
+    EXPECT_FALSE(ImageToken::deep_find("Missing", tree).isValid());
+    EXPECT_FALSE(ImageToken::deep_find("{A}", QVariant(QStringLiteral("text"))).isValid());
+}
+
+TEST_F(ImageTokenFiles, PropertiesOfALoadedImageAreReadOnceAndKeptOnItsRecord) {
+    const QString p = dir.filePath(QStringLiteral("cam.jpg"));
+    ASSERT_TRUE(media_fixtures::write_jpeg(
+        p, 40, 30, {{"Exif.Image.Model", "X100: V"}, {"Exif.Photo.SubSecTimeOriginal", "37"}}));
+    load({p});
+    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("40")));
+    EXPECT_EQ(expand(ImageToken::model(), p), std::optional<QString>(QStringLiteral("X100/ V")));
+    EXPECT_TRUE(TokenMetadataCache::entry(p, TokenMetadataCache::ImageEntry).has_value());
+
+    // The record now answers without the file: no second read.
+    ASSERT_TRUE(QFile::remove(p));
+    EXPECT_EQ(expand(ImageToken::height(), p), std::optional<QString>(QStringLiteral("30")));
+    const TokenPtr stored_subsec = ImageToken::from_h(
+        QVariantMap{{"value", "SubsecTimeOriginal"}, {"label", "x"}, {"type", "format"}});
+    EXPECT_EQ(expand(stored_subsec, p), std::optional<QString>(QStringLiteral("37")));
+    EXPECT_EQ(expand(ImageToken::latitude(), p), std::nullopt);
+}
+
+TEST_F(ImageTokenFiles, ANonImageIsRememberedAsEmptyAndEveryTokenGivesNothing) {
+    const QString p = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("text");
+    f.close();
+    load({p});
+    EXPECT_EQ(expand(ImageToken::width(), p), std::nullopt);
+    const std::optional<QVariantMap> cached =
+        TokenMetadataCache::entry(p, TokenMetadataCache::ImageEntry);
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(cached->isEmpty());
+    // Turning it into an image now changes nothing: it is not read again.
+    ASSERT_TRUE(media_fixtures::write_jpeg(p, 5, 5));
+    EXPECT_EQ(expand(ImageToken::width(), p), std::nullopt);
+}
+
+TEST_F(ImageTokenFiles, APathOfNoLoadedFileIsReadAtEveryExpansion) {
+    const QString p = dir.filePath(QStringLiteral("free.jpg"));
+    ASSERT_TRUE(media_fixtures::write_jpeg(p, 12, 10));
+    load({});
+    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("12")));
+    ASSERT_TRUE(media_fixtures::write_jpeg(p, 14, 10));
+    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("14")));
+}
+
+TEST_F(ImageTokenFiles, AudioTagsCachedFirstDoNotHideTheImageProperties) {
+    const QString p = dir.filePath(QStringLiteral("both.jpg"));
+    ASSERT_TRUE(media_fixtures::write_jpeg(p, 16, 9));
+    load({p});
+    TokenMetadataCache::store_entry(p, TokenMetadataCache::AudioEntry,
+                                    {{"artist", QStringLiteral("Someone")}});
+    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("16")));
+    const std::optional<QVariantMap> audio =
+        TokenMetadataCache::entry(p, TokenMetadataCache::AudioEntry);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->value("artist").toString(), QStringLiteral("Someone"));
+}
+
+TEST_F(ImageTokenFiles, AnEmptyPropertyTextIsAResult) {
+    const QString p = dir.filePath(QStringLiteral("nomake.jpg"));
+    ASSERT_TRUE(media_fixtures::write_jpeg(p, 8, 8, {{"Exif.Image.Make", ""}}));
+    load({p});
+    const std::optional<QString> make = expand(ImageToken::make(), p);
+    // Exiv2 may drop an empty text entirely; when it keeps it, it is the empty text.
+    if (make) {
+        EXPECT_EQ(*make, QString());
+    }
+    TokenMetadataCache::store_entry(p, TokenMetadataCache::ImageEntry,
+                                    {{"{TIFF}", QVariantMap{{"Make", QStringLiteral("")}}}});
+    EXPECT_EQ(expand(ImageToken::make(), p), std::optional<QString>(QString()));
+}
+
+} // namespace
