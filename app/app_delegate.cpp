@@ -21,7 +21,8 @@ using platform::localized;
 
 AppDelegate::AppDelegate(AppServices& services, QObject* parent)
     : QObject(parent), services_(services) {
-    listen_for_notification(JSONToVantlerletConversionFailed, &AppDelegate::vantlerlet_data_read_failed);
+    listen_for_notification(JSONToVantlerletConversionFailed,
+                            &AppDelegate::vantlerlet_data_read_failed);
     listen_for_notification(PresetToVantlerletConversionFailed,
                             &AppDelegate::vantlerlet_data_read_failed);
     services_.create_application_helper();
@@ -34,7 +35,9 @@ AppDelegate::AppDelegate(AppServices& services, QObject* parent)
     window->raise();
 }
 
-AppDelegate::~AppDelegate() { stop_listening_for_notifications(); }
+AppDelegate::~AppDelegate() {
+    stop_listening_for_notifications();
+}
 
 QVariantMap AppDelegate::default_settings() {
     return {
@@ -83,9 +86,13 @@ void AppDelegate::observe_notifications() {
     listen_for_notification(FilesDoneRenamingNotification, &AppDelegate::clear_new_names);
 }
 
-WindowLayout& AppDelegate::main_layout() { return WindowLayout::instance(); }
+WindowLayout& AppDelegate::main_layout() {
+    return WindowLayout::instance();
+}
 
-QMainWindow* AppDelegate::main_window() { return main_layout().window(); }
+QMainWindow* AppDelegate::main_window() {
+    return main_layout().window();
+}
 
 void AppDelegate::application_did_finish_launching() {
     services_.startup_logger();
@@ -153,9 +160,9 @@ void AppDelegate::warn_about_aliases_being_resolved_when_dragging_onto_dock() {
     alert->addButton(localized("OK"), QMessageBox::AcceptRole);
     auto* suppress = new QCheckBox(localized("Do not show this message again"));
     alert->setCheckBox(suppress);
-    platform::bind(suppress, platform::BindingKind::Value,
-                   &platform::UserDefaultsController::shared(),
-                   QStringLiteral("values.") + Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
+    platform::bind(
+        suppress, platform::BindingKind::Value, &platform::UserDefaultsController::shared(),
+        QStringLiteral("values.") + Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
     alert->setWindowModality(Qt::ApplicationModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
@@ -224,15 +231,17 @@ void AppDelegate::vantlerlet_data_read_failed(const Notification& notification) 
     alert->setObjectName(QStringLiteral("vantlerlet_read_alert"));
     alert->setIcon(QMessageBox::Warning);
     alert->setText(localized("There was a problem reading Vantlerlet data."));
-    alert->setInformativeText(
-        localized("Some of the Vantlerlets could not be read, likely because the data is corrupt."));
+    alert->setInformativeText(localized(
+        "Some of the Vantlerlets could not be read, likely because the data is corrupt."));
     alert->addButton(localized("OK"), QMessageBox::AcceptRole);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
 }
 
-bool AppDelegate::validate_menu_item(QAction*) { return true; }
+bool AppDelegate::validate_menu_item(QAction*) {
+    return true;
+}
 
 void AppDelegate::close_window() {
     if (QWidget* key = QApplication::activeWindow())

@@ -21,7 +21,8 @@ public:
         QStringLiteral("VTJSONToVantlerletConversionFailed");
     inline static const QString PresetToVantlerletConversionFailed =
         QStringLiteral("VTPresetToVantlerletConversionFailed");
-    inline static const QString VTLoggerURLDidFailNotification = QStringLiteral("VTLoggerURLDidFail");
+    inline static const QString VTLoggerURLDidFailNotification =
+        QStringLiteral("VTLoggerURLDidFail");
     inline static const QString ChainDidUpdateNotification =
         QStringLiteral("VTChainDidUpdateNotification");
     inline static const QString FilesDoneRenamingNotification =

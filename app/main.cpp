@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     int qt_argc = 1;
     platform::Application app(qt_argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
-    QCoreApplication::setApplicationVersion(BUILD_ENV().value(QStringLiteral("version")).toString());
-    QApplication::setQuitOnLastWindowClosed(AppDelegate::application_should_terminate_after_last_window_closed());
+    QCoreApplication::setApplicationVersion(
+        BUILD_ENV().value(QStringLiteral("version")).toString());
+    QApplication::setQuitOnLastWindowClosed(
+        AppDelegate::application_should_terminate_after_last_window_closed());
     if (!QKToolkit::is_loaded())
         return 1;
 

@@ -21,7 +21,8 @@ namespace {
 
 const char* const kActionProperty = "vantler_menu_action";
 
-QList<QKeySequence> key_sequences(const QString& key, Qt::KeyboardModifiers mods, bool explicit_mods) {
+QList<QKeySequence> key_sequences(const QString& key, Qt::KeyboardModifiers mods,
+                                  bool explicit_mods) {
     if (key.isEmpty())
         return {};
     const QChar c = key[0];
@@ -53,11 +54,48 @@ private:
     std::function<bool(QAction*)> fn_;
 };
 
-QWidget* focus_widget() { return QApplication::focusWidget(); }
+QWidget* focus_widget() {
+    return QApplication::focusWidget();
+}
 
 } // namespace
 
 MainMenu::~MainMenu() = default;
+
+void MainMenu::install_window_list(QMenu* menu) {
+    // The program's windows follow the fixed items, one per shown window, the active one checked.
+    const int fixed = int(menu->actions().size());
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fixed] {
+        const QList<QAction*> all = menu->actions();
+        for (int i = fixed; i < all.size(); ++i) {
+            menu->removeAction(all[i]);
+            all[i]->deleteLater();
+        }
+        QList<QWidget*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible() && !w->windowTitle().isEmpty() &&
+                !qobject_cast<QMenu*>(w) && w->windowType() != Qt::Popup &&
+                w->windowType() != Qt::ToolTip)
+                windows.append(w);
+        if (windows.isEmpty())
+            return;
+        menu->addSeparator();
+        for (QWidget* w : windows) {
+            QAction* a = menu->addAction(platform::escaped_menu_title(w->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(w == QApplication::activeWindow());
+            QPointer<QWidget> target(w);
+            QObject::connect(a, &QAction::triggered, a, [target] {
+                if (!target)
+                    return;
+                if (target->isMinimized())
+                    target->showNormal();
+                target->raise();
+                target->activateWindow();
+            });
+        }
+    });
+}
 
 QString MainMenu::menu_item_action(const QAction* item) {
     return item->property(kActionProperty).toString();
@@ -70,9 +108,8 @@ platform::MenuItemValidator* MainMenu::validator_for(AppServices::Target target)
 }
 
 platform::MenuItemValidator* MainMenu::standard_validator() {
-    validators_.push_back(std::make_unique<FunctionValidator>([](QAction* item) {
-        return validate_standard_action(menu_item_action(item), item);
-    }));
+    validators_.push_back(std::make_unique<FunctionValidator>(
+        [](QAction* item) { return validate_standard_action(menu_item_action(item), item); }));
     return validators_.back().get();
 }
 
@@ -218,12 +255,11 @@ QMenuBar* MainMenu::build_menu() {
         columns->setParent(m, columns->windowFlags());
         platform::set_menu_item_title(columns_item, localized("Columns"));
         m->addSeparator();
-        QAction* stats =
-            add_item(m, services().show_statistics_title(), QStringLiteral("toggle_hours_saved:"),
-                     {}, validator_for(T::StatusBar), [this](QAction* sender) {
-                         services().perform(T::StatusBar, QStringLiteral("toggle_hours_saved:"),
-                                            sender);
-                     });
+        QAction* stats = add_item(
+            m, services().show_statistics_title(), QStringLiteral("toggle_hours_saved:"), {},
+            validator_for(T::StatusBar), [this](QAction* sender) {
+                services().perform(T::StatusBar, QStringLiteral("toggle_hours_saved:"), sender);
+            });
         platform::set_menu_item_tag(stats, Constants::ShowStatsItem);
     });
 
@@ -232,11 +268,14 @@ QMenuBar* MainMenu::build_menu() {
                           QStringLiteral("m"));
         add_standard_item(m, localized("Zoom"), QStringLiteral("performZoom:"), {});
         m->addSeparator();
-        add_standard_item(m, localized("Bring All to Front"), QStringLiteral("arrangeInFront:"), {});
+        add_standard_item(m, localized("Bring All to Front"), QStringLiteral("arrangeInFront:"),
+                          {});
+        install_window_list(m);
     });
 
     add_menu(localized("Help"), [&](QMenu* m) {
-        add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"), QStringLiteral("?"));
+        add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"),
+                          QStringLiteral("?"));
         m->addSeparator();
     });
 
@@ -303,26 +342,42 @@ void MainMenu::perform_standard_action(const QString& action) {
         else
             UndoManager::undo_manager().redo();
     } else if (action == QLatin1String("cut:")) {
-        if (line) line->cut();
-        else if (text) text->cut();
-        else if (plain) plain->cut();
+        if (line)
+            line->cut();
+        else if (text)
+            text->cut();
+        else if (plain)
+            plain->cut();
     } else if (action == QLatin1String("copy:")) {
-        if (line) line->copy();
-        else if (text) text->copy();
-        else if (plain) plain->copy();
+        if (line)
+            line->copy();
+        else if (text)
+            text->copy();
+        else if (plain)
+            plain->copy();
     } else if (action == QLatin1String("paste:")) {
-        if (line) line->paste();
-        else if (text) text->paste();
-        else if (plain) plain->paste();
+        if (line)
+            line->paste();
+        else if (text)
+            text->paste();
+        else if (plain)
+            plain->paste();
     } else if (action == QLatin1String("delete:")) {
-        if (line) line->del();
-        else if (text) text->textCursor().removeSelectedText();
-        else if (plain) plain->textCursor().removeSelectedText();
+        if (line)
+            line->del();
+        else if (text)
+            text->textCursor().removeSelectedText();
+        else if (plain)
+            plain->textCursor().removeSelectedText();
     } else if (action == QLatin1String("selectAll:")) {
-        if (line) line->selectAll();
-        else if (text) text->selectAll();
-        else if (plain) plain->selectAll();
-        else if (list) list->selectAll();
+        if (line)
+            line->selectAll();
+        else if (text)
+            text->selectAll();
+        else if (plain)
+            plain->selectAll();
+        else if (list)
+            list->selectAll();
     } else if (action == QLatin1String("performMiniaturize:")) {
         if (QWidget* w = QApplication::activeWindow())
             w->showMinimized();

@@ -46,18 +46,17 @@ private:
 
     QMenu* create_menu(const QString& title, const std::function<void(QMenu*)>& fill);
     QAction* add_menu(const QString& title, const std::function<void(QMenu*)>& fill);
-    QAction* add_item(QMenu* menu, const QString& title, const QString& action,
-                      const QString& key, platform::MenuItemValidator* target,
-                      std::function<void(QAction*)> perform,
+    QAction* add_item(QMenu* menu, const QString& title, const QString& action, const QString& key,
+                      platform::MenuItemValidator* target, std::function<void(QAction*)> perform,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool explicit_mods = false);
     QAction* add_target_item(QMenu* menu, const char* title, const QString& action,
                              const QString& key, AppServices::Target target, int tag = 0,
                              Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                              bool explicit_mods = false);
     QAction* add_standard_item(QMenu* menu, const QString& title, const QString& action,
-                               const QString& key,
-                               Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                               const QString& key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                                bool explicit_mods = false);
+    static void install_window_list(QMenu* menu);
     platform::MenuItemValidator* validator_for(AppServices::Target target);
     platform::MenuItemValidator* standard_validator();
     platform::MenuItemValidator* delegate_validator();

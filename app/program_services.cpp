@@ -1,12 +1,27 @@
 #include "app/program_services.h"
 
+#include "app/controllers/file_controller.h"
+#include "app/controllers/file_repo_controller.h"
 #include "app/controllers/preferences_window_controller.h"
+#include "app/controllers/progress_controller.h"
+#include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/controllers/toolbar_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/core/vt_file_repository.h"
+#include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
+#include "app/lib/old_preferences_importer.h"
 #include "app/models/central_operation_queue.h"
+#include "app/models/document.h"
+#include "app/models/vantlerlet.h"
+#include "app/models/vantlerlet_persistence_store.h"
+#include "app/views/file_repo_alerts.h"
+#include "app/views/progress_segmented_control.h"
+#include "app/views/shell_presets_alerts.h"
 #include "platform/crash_reporter.h"
+#include "platform/menu_validation.h"
+#include "qk_application_helper.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -15,10 +30,14 @@
 ProgramServices::ProgramServices() = default;
 ProgramServices::~ProgramServices() = default;
 
-void ProgramServices::create_application_helper() {}
+void ProgramServices::create_application_helper() {
+    QKApplicationHelper::sharedApplicationHelper();
+}
 
 void ProgramServices::create_menu_targets() {
     PreferencesWindowController::sharedPrefsWindowController();
+    FileController::instance();
+    RenameController::instance();
     VantlerletController::instance();
     StatusBarController::instance();
 }
@@ -27,7 +46,9 @@ QString ProgramServices::show_statistics_title() {
     return StatusBarController::instance().show_statistics_title();
 }
 
-void ProgramServices::create_document() {}
+void ProgramServices::create_document() {
+    document_ = std::make_unique<Document>();
+}
 
 void ProgramServices::create_toolbar(QMainWindow* window) {
     toolbar_controller_ = std::make_unique<ToolbarController>(window);
@@ -37,18 +58,53 @@ void ProgramServices::startup_status_bar() {
     StatusBarController::instance().startup(*toolbar_controller_);
 }
 
-void ProgramServices::startup_vantlerlets() { VantlerletController::instance().startup(); }
-void ProgramServices::startup_rename() {}
-void ProgramServices::startup_progress() {}
-void ProgramServices::startup_files() {}
-void ProgramServices::import_previous_version() {}
-void ProgramServices::startup_logger() {}
+void ProgramServices::startup_vantlerlets() {
+    PresetsAlerts::set_presenter(&ShellPresetsAlerts::instance());
+    VantlerletController& controller = VantlerletController::instance();
+    Document* document = document_.get();
+    controller.set_selection_source([document](QString* name, bool* is_group) {
+        const std::shared_ptr<Vantlerlet> entry =
+            document ? document->selected_vantlerlet() : nullptr;
+        if (!entry)
+            return false;
+        *name = entry->name();
+        *is_group = document->group_selected();
+        return true;
+    });
+    controller.startup();
+    // The presets store loads its file (or writes the factory presets) on first use, here.
+    VantlerletPersistenceStore::instance().root_vantlerlet_group();
+}
+
+void ProgramServices::startup_rename() {
+    RenameController::instance().startup(toolbar_controller_->status_control());
+}
+
+void ProgramServices::startup_progress() {
+    ProgressController::instance().startup(
+        static_cast<ProgressView*>(toolbar_controller_->status_control()));
+}
+
+void ProgramServices::startup_files() {
+    FileRepoController::instance().set_prompts(&FileRepoAlerts::instance());
+    FileController::instance().startup(*document_);
+}
+
+void ProgramServices::import_previous_version() {
+    OldPreferencesImporter().import_preferences_from_previous_versions();
+}
+
+void ProgramServices::startup_logger() {
+    VTLogger::sharedLogger().startup();
+}
 
 void ProgramServices::check_for_crash_reports() {
     platform::CrashReporter::shared().check_for_new_crash_reports();
 }
 
-void ProgramServices::startup_toolkit_helper() {}
+void ProgramServices::startup_toolkit_helper() {
+    QKApplicationHelper::sharedApplicationHelper().startup(platform::MainMenuRegistry::main_menu());
+}
 
 void ProgramServices::shutdown_queue() {
     CentralOperationQueue& queue = CentralOperationQueue::instance();
@@ -62,14 +118,34 @@ void ProgramServices::shutdown_queue() {
         qWarning("Quitting while a background operation is still running");
 }
 
-void ProgramServices::add_files(const QList<QUrl>&) {}
-void ProgramServices::clear_new_names() {}
-void ProgramServices::update_status() { StatusBarController::instance().update(); }
+void ProgramServices::add_files(const QList<QUrl>& urls) {
+    FileController::instance().add_files(urls);
+}
 
-QString ProgramServices::logger_basename() { return QStringLiteral("Vantler.log"); }
-void ProgramServices::logger_set_url(const QUrl&) {}
-void ProgramServices::logger_revert_to_default_url() {}
-void ProgramServices::logger_set_enabled(bool) {}
+void ProgramServices::clear_new_names() {
+    FileController::instance().clear_new_names();
+}
+
+void ProgramServices::update_status() {
+    StatusBarController::instance().update();
+}
+
+QString ProgramServices::logger_basename() {
+    return VTLogger::sharedLogger().basename();
+}
+
+void ProgramServices::logger_set_url(const QUrl& url) {
+    VTLogger::sharedLogger().setURL(url);
+}
+
+void ProgramServices::logger_revert_to_default_url() {
+    VTLogger::sharedLogger().revertToDefaultURL();
+}
+
+void ProgramServices::logger_set_enabled(bool enabled) {
+    VTLogger::sharedLogger().setEnabled(enabled);
+}
+
 void ProgramServices::update_log_path() {
     PreferencesWindowController::sharedPrefsWindowController().update_log_path();
 }
@@ -100,9 +176,50 @@ void ProgramServices::perform(Target target, const QString& action, QAction* sen
             c.import(sender);
         break;
     }
-    case Target::Files:
-    case Target::Rename:
+    case Target::Files: {
+        FileController& files = FileController::instance();
+        if (action == QLatin1String("prompt_to_add_files"))
+            files.prompt_to_add_files();
+        else if (action == QLatin1String("remove_selected_files"))
+            remove_selected_files();
+        else if (action == QLatin1String("remove_all_files"))
+            files.remove_all_files();
+        else if (action == QLatin1String("remove_unaffected_files"))
+            files.remove_unaffected_files();
         break;
+    }
+    case Target::Rename:
+        if (action == QLatin1String("start_rename:"))
+            RenameController::instance().start_rename();
+        break;
+    }
+}
+
+void ProgramServices::remove_selected_files() {
+    if (!document_ || !document_->selected_files())
+        return;
+    FileController::instance().deselect_files(); // ends an inline edit first
+    const std::vector<VTFileWrapperPtr> selected = *document_->selected_files();
+    const std::vector<VTFileWrapperPtr> all = FileRepoController::instance().files();
+    VTIndexSet indexes;
+    for (const VTFileWrapperPtr& file : selected)
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i] == file)
+                indexes.insert(i);
+    if (!indexes.empty())
+        FileRepoController::instance().remove_files_at_indexes(indexes);
+}
+
+bool ProgramServices::validate_file_item(QAction* item) {
+    switch (platform::menu_item_tag(item)) {
+    case Constants::RemoveAllFilesMenuItem:
+        return FileRepoController::instance().file_count() > 0;
+    case Constants::RemoveSelectedFilesMenuItem:
+        return document_ && document_->selected_file_count() > 0;
+    case Constants::RemoveUnaffectedFilesMenuItem:
+        return !FileController::instance().unaffected_files().empty();
+    default:
+        return true;
     }
 }
 
@@ -115,9 +232,9 @@ bool ProgramServices::validate(Target target, QAction* item) {
     case Target::Vantlerlets:
         return VantlerletController::instance().validateMenuItem(item);
     case Target::Files:
-        return true;
+        return validate_file_item(item);
     case Target::Rename:
-        return false;
+        return RenameController::instance().validateMenuItem(platform::menu_item_tag(item));
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class Document;
 class ToolbarController;
 
 class ProgramServices : public AppServices {
@@ -46,6 +47,12 @@ public:
     // How long quitting waits for a running batch to reach a file boundary.
     static constexpr int kQuitWaitMs = 5000;
 
+    Document* document() const { return document_.get(); }
+
 private:
+    void remove_selected_files();
+    bool validate_file_item(QAction* item);
+
+    std::unique_ptr<Document> document_;
     std::unique_ptr<ToolbarController> toolbar_controller_;
 };

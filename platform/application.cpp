@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QDebug>
+#include <QEvent>
 
 #include <exception>
 
@@ -22,6 +23,15 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event) {
     return deliver_guarded([&] { return QApplication::notify(receiver, event); },
                            receiver ? receiver->metaObject()->className() : "an event");
+}
+
+bool Application::event(QEvent* event) {
+    if (event->type() == QEvent::Quit) {
+        // Leaves the event loop at once; aboutToQuit still follows as on every quit.
+        QCoreApplication::exit(0);
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The application object of the program: a QApplication that keeps a programming error (an
-// exception) raised while an event is handled from leaving through the event loop. The error is
-// logged and the program keeps running; the event counts as not handled.
+// exception) raised while an event is handled from leaving through the event loop (the error is
+// logged, the program keeps running and the event counts as not handled), and that quits when
+// asked without first asking every window to close: an open alert cannot hold a quit back.
 #include <QApplication>
 
 #include <functional>
@@ -13,6 +14,9 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // Runs `deliver`; an exception is logged (with `what`) and turns into false.

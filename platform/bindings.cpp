@@ -64,11 +64,10 @@ public:
 
 void observe(Binding* b) {
     if (auto* udc = qobject_cast<UserDefaultsController*>(b->object_.data())) {
-        QObject::connect(udc, &UserDefaultsController::value_changed, b,
-                         [b](const QString& path) {
-                             if (path == b->key_path_)
-                                 b->push();
-                         });
+        QObject::connect(udc, &UserDefaultsController::value_changed, b, [b](const QString& path) {
+            if (path == b->key_path_)
+                b->push();
+        });
         return;
     }
     observe_property(b->object_, b->key_path_, b, [b] { b->push(); });
@@ -87,9 +86,10 @@ UserDefaultsController& UserDefaultsController::shared() {
 
 UserDefaultsController::UserDefaultsController(UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {
-    connect(&defaults_, &UserDefaults::value_changed, this,
-            [this](const QString& key) { Q_EMIT value_changed(kValuesPrefix + key); },
-            Qt::DirectConnection);
+    connect(
+        &defaults_, &UserDefaults::value_changed, this,
+        [this](const QString& key) { Q_EMIT value_changed(kValuesPrefix + key); },
+        Qt::DirectConnection);
 }
 
 QVariant UserDefaultsController::value_for_key_path(const QString& key_path) const {

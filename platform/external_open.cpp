@@ -124,7 +124,7 @@ bool ExternalOpenServer::listen() {
         QLocalSocket probe;
         probe.connectToServer(path);
         if (probe.waitForConnected(500))
-            return false; // another program of this user is running
+            return false;                 // another program of this user is running
         QLocalServer::removeServer(path); // left over from a crash
     }
     server_ = new QLocalServer(this);
@@ -135,7 +135,9 @@ bool ExternalOpenServer::listen() {
     return true;
 }
 
-bool ExternalOpenServer::is_listening() const { return server_ && server_->isListening(); }
+bool ExternalOpenServer::is_listening() const {
+    return server_ && server_->isListening();
+}
 
 void ExternalOpenServer::accept_connection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

@@ -8,7 +8,9 @@ QString localized(const char* english) {
     return QCoreApplication::translate("Localizable", english);
 }
 
-QString localized(const QString& english) { return localized(english.toUtf8().constData()); }
+QString localized(const QString& english) {
+    return localized(english.toUtf8().constData());
+}
 
 QString format_with_objects(const QString& format, const QStringList& arguments) {
     QString out;

@@ -39,7 +39,9 @@ void set_menu_item_tag(QAction* item, int tag) {
     item->setData(tag);
 }
 
-int menu_item_tag(const QAction* item) { return item->property(kTagProperty).toInt(); }
+int menu_item_tag(const QAction* item) {
+    return item->property(kTagProperty).toInt();
+}
 
 void set_menu_item_target(QAction* item, MenuItemValidator* target) {
     if (!target) {
@@ -52,7 +54,9 @@ void set_menu_item_target(QAction* item, MenuItemValidator* target) {
         QObject::connect(item, &QObject::destroyed, [item] { targets().remove(item); });
 }
 
-MenuItemValidator* menu_item_target(const QAction* item) { return targets().value(item); }
+MenuItemValidator* menu_item_target(const QAction* item) {
+    return targets().value(item);
+}
 
 bool validate_menu_item(QAction* item) {
     MenuItemValidator* target = menu_item_target(item);
@@ -105,6 +109,10 @@ QPointer<QMenuBar>& main_menu_slot() {
     return slot;
 }
 } // namespace
-void MainMenuRegistry::set_main_menu(QMenuBar* menu_bar) { main_menu_slot() = menu_bar; }
-QMenuBar* MainMenuRegistry::main_menu() { return main_menu_slot(); }
+void MainMenuRegistry::set_main_menu(QMenuBar* menu_bar) {
+    main_menu_slot() = menu_bar;
+}
+QMenuBar* MainMenuRegistry::main_menu() {
+    return main_menu_slot();
+}
 } // namespace platform

@@ -19,7 +19,9 @@ void set_represented_object(QAction* item, const QVariant& object) {
     item->setProperty(kRepresentedObject, object);
 }
 
-QVariant represented_object(const QAction* item) { return item->property(kRepresentedObject); }
+QVariant represented_object(const QAction* item) {
+    return item->property(kRepresentedObject);
+}
 
 PopUpButton::PopUpButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -50,7 +52,9 @@ void PopUpButton::set_menu(QMenu* menu) {
     Q_EMIT selection_changed();
 }
 
-QList<QAction*> PopUpButton::items() const { return menu_ ? menu_->actions() : QList<QAction*>(); }
+QList<QAction*> PopUpButton::items() const {
+    return menu_ ? menu_->actions() : QList<QAction*>();
+}
 
 int PopUpButton::index_of_selected_item() const {
     return selected_ ? static_cast<int>(items().indexOf(selected_.data())) : -1;
@@ -61,7 +65,9 @@ void PopUpButton::select_item_at_index(int index) {
     select_item(index >= 0 && index < all.size() ? all[index] : nullptr);
 }
 
-QAction* PopUpButton::selected_item() const { return selected_; }
+QAction* PopUpButton::selected_item() const {
+    return selected_;
+}
 
 void PopUpButton::select_item(QAction* item) {
     if (selected_ == item)
@@ -71,7 +77,9 @@ void PopUpButton::select_item(QAction* item) {
     Q_EMIT selection_changed();
 }
 
-int PopUpButton::selected_tag() const { return selected_ ? menu_item_tag(selected_) : -1; }
+int PopUpButton::selected_tag() const {
+    return selected_ ? menu_item_tag(selected_) : -1;
+}
 
 void PopUpButton::select_item_with_tag(int tag) {
     for (QAction* a : items())

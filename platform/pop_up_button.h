@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <QMenu>
 #include <QAction>
+#include <QMenu>
 
 namespace platform {
 
@@ -17,7 +17,8 @@ class PopUpButton;
 class PopUpButtonCell {
 public:
     virtual ~PopUpButtonCell() = default;
-    virtual void draw_with_frame(QPainter& painter, const QRectF& frame, const PopUpButton& control) = 0;
+    virtual void draw_with_frame(QPainter& painter, const QRectF& frame,
+                                 const PopUpButton& control) = 0;
 };
 
 void set_represented_object(QAction* item, const QVariant& object);
@@ -27,7 +28,8 @@ class PopUpButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(int selectedIndex READ index_of_selected_item WRITE select_item_at_index NOTIFY
                    selection_changed)
-    Q_PROPERTY(int selectedTag READ selected_tag WRITE select_item_with_tag NOTIFY selection_changed)
+    Q_PROPERTY(
+        int selectedTag READ selected_tag WRITE select_item_with_tag NOTIFY selection_changed)
 public:
     explicit PopUpButton(QWidget* parent = nullptr);
     ~PopUpButton() override;

@@ -116,7 +116,9 @@ QRectF frame(const QWidget* view) {
     return frame_from_qt(view);
 }
 
-bool has_frame(const QWidget* view) { return find_record(view) != nullptr; }
+bool has_frame(const QWidget* view) {
+    return find_record(view) != nullptr;
+}
 
 QRectF bounds(const QWidget* view) {
     const QRectF f = frame(view);
@@ -157,7 +159,9 @@ unsigned autoresizing_mask(const QWidget* view) {
     return r ? r->mask : ViewNotSizable;
 }
 
-void set_autoresizing_mask(QWidget* view, unsigned mask) { record(view)->mask = mask; }
+void set_autoresizing_mask(QWidget* view, unsigned mask) {
+    record(view)->mask = mask;
+}
 
 bool is_flipped(const QWidget* view) {
     const FrameRecord* r = find_record(view);
@@ -252,8 +256,7 @@ void resize_subviews_by_masks(QWidget* view, const QSizeF& old_size) {
             f.moveLeft(f.x() + sx);
         if (m & ViewWidthSizable)
             f.setWidth(f.width() + sx);
-        const double sy =
-            share(dh, m & ViewMinYMargin, m & ViewHeightSizable, m & ViewMaxYMargin);
+        const double sy = share(dh, m & ViewMinYMargin, m & ViewHeightSizable, m & ViewMaxYMargin);
         // In an unflipped view the bottom margin is the "min Y" one; flipped, the top margin.
         if (m & ViewMinYMargin)
             f.moveTop(f.y() + sy);

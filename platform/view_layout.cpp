@@ -31,7 +31,9 @@ Layout::~Layout() {
         delete root_.data();
 }
 
-QWidget* Layout::make_root() { return new QWidget(); }
+QWidget* Layout::make_root() {
+    return new QWidget();
+}
 
 QWidget* Layout::view() {
     if (!built_) {
@@ -158,7 +160,9 @@ void Layout::set_origin_y(double y) {
     set_frame_origin(e, QPointF(frame(e).x(), y));
 }
 
-void Layout::set_resizing_mask(unsigned mask) { set_autoresizing_mask(current(), mask); }
+void Layout::set_resizing_mask(unsigned mask) {
+    set_autoresizing_mask(current(), mask);
+}
 
 void Layout::place_right_of(const QString& sibling, double gap) {
     QWidget* e = current();
@@ -195,6 +199,8 @@ QAction* MenuLayout::add_item(const QString& title) {
     return a;
 }
 
-QAction* MenuLayout::add_separator() { return menu_->addSeparator(); }
+QAction* MenuLayout::add_separator() {
+    return menu_->addSeparator();
+}
 
 } // namespace platform

@@ -81,7 +81,8 @@ protected:
 
     // Creates a view, registers it, adds it to the current container (the root, or the element
     // given to within()) and runs its style.
-    template <class T, class... Args> T* add(const QString& identifier, Style style, Args&&... args) {
+    template <class T, class... Args>
+    T* add(const QString& identifier, Style style, Args&&... args) {
         T* v = new T(std::forward<Args>(args)...);
         register_view(identifier, v, true, std::move(style));
         return v;

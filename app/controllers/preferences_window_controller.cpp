@@ -3,21 +3,23 @@
 #include "platform/localized_string.h"
 
 PreferencesWindowController& PreferencesWindowController::sharedPrefsWindowController() {
-    static auto* c = new PreferencesWindowController();
-    return *c;
+    return QKTabbedPreferences::sharedPrefsWindowController<PreferencesWindowController>();
 }
 
-void PreferencesWindowController::showWindow(QObject*) {
-    if (!window_) {
-        // A window of its own (no parent), so that it counts when the last window closes.
-        window_ = new QWidget(nullptr, Qt::Window);
-        window_->setObjectName(QStringLiteral("preferences_window"));
-        window_->setWindowTitle(platform::localized("Preferences"));
-        window_->resize(520, 360);
-    }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+void PreferencesWindowController::setupToolbar() {
+    general_ = new QWidget();
+    general_->setObjectName(QStringLiteral("general_pane"));
+    general_->resize(500, 240);
+    statistics_ = new QWidget();
+    statistics_->setObjectName(QStringLiteral("statistics_pane"));
+    statistics_->resize(500, 240);
+    addView(general_, platform::localized("General"));
+    addView(statistics_, platform::localized("Statistics"));
+    QKPreferencesWindowController::setupToolbar();
+}
+
+void PreferencesWindowController::showWindow(QObject* sender) {
+    QKPreferencesWindowController::showWindow(sender);
 }
 
 void PreferencesWindowController::update_log_path() {}

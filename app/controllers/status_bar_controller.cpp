@@ -1,6 +1,8 @@
 #include "app/controllers/status_bar_controller.h"
 
+#include "app/controllers/file_controller.h"
 #include "app/controllers/toolbar_controller.h"
+#include "app/models/rename_statistics.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
@@ -21,10 +23,26 @@ int StatusBarController::view_mode() const {
 }
 
 void StatusBarController::update() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
-        if (toolbar_controller_ && toolbar_controller_->status_item())
-            toolbar_controller_->status_item()->update();
-    });
+    // The text is worked out on the calling thread; only showing it happens on the main thread.
+    QString text;
+    const int mode = view_mode();
+    if (mode == Constants::StatusTabViewStatsNotification) {
+        text = platform::format_with_objects(platform::localized("%@ hours saved using Vantler"),
+                                             {QString::number(RenameStatistics::instance().hours_saved())});
+    } else if (mode == Constants::StatusTabViewFileCount) {
+        const std::size_t total = FileController::instance().files().size();
+        const std::size_t to_rename = FileController::instance().files_to_be_renamed().size();
+        if (total == 0)
+            text = platform::localized("No files added");
+        else
+            text = platform::format_with_objects(
+                total > 1 ? platform::localized("%@ out of %@ files to be renamed")
+                          : platform::localized("%@ out of %@ file to be renamed"),
+                {QString::number(to_rename), QString::number(total)});
+    } else {
+        return;
+    }
+    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { show_status_text(text); });
 }
 
 QString StatusBarController::show_statistics_title() const {

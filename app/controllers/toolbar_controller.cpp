@@ -3,6 +3,7 @@
 #include "app/layouts/layout_helpers.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/views/progress_segmented_control.h"
 #include "platform/localized_string.h"
 
 #include <QAction>
@@ -32,12 +33,9 @@ ToolbarController::ToolbarController(QMainWindow* window) {
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
-    status_label_ = new QLabel(localized("No files added"), toolbar_);
-    status_label_->setObjectName(QStringLiteral("status_item"));
-    status_label_->setAlignment(Qt::AlignCenter);
-    status_label_->setMinimumWidth(320);
-    status_label_->setFrameShape(QFrame::StyledPanel);
-    toolbar_->addWidget(status_label_);
+    status_control_ = new ProgressSegmentedControl(toolbar_);
+    status_control_->label()->setText(localized("No files added"));
+    toolbar_->addWidget(status_control_);
     auto* spacer2 = new QWidget(toolbar_);
     spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer2);
@@ -46,14 +44,23 @@ ToolbarController::ToolbarController(QMainWindow* window) {
     listen_for_notification(MainLayout::VantlerletChainToggled, &ToolbarController::chain_toggled);
 }
 
-ToolbarController::~ToolbarController() { stop_listening_for_notifications(); }
+ToolbarController::~ToolbarController() {
+    stop_listening_for_notifications();
+}
 
-QWidget* ToolbarController::status_item() const { return status_label_; }
+QWidget* ToolbarController::status_item() const {
+    return status_control_;
+}
+
+QLabel* ToolbarController::status_label() const {
+    return status_control_ ? status_control_->label() : nullptr;
+}
 
 void ToolbarController::chain_toggled(const Notification& notification) {
     auto* layout = qobject_cast<MainLayout*>(notification.sender());
     if (!layout || !chain_item_)
         return;
-    chain_item_->setToolTip(layout->vantlerlet_chain_shown() ? localized("Hide Vantlerlet details")
-                                                             : localized("Show Vantlerlet details"));
+    chain_item_->setToolTip(layout->vantlerlet_chain_shown()
+                                ? localized("Hide Vantlerlet details")
+                                : localized("Show Vantlerlet details"));
 }

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QLabel>
+
+#include "app/views/progress_segmented_control.h"
 class QMainWindow;
 #include <QToolBar>
 class QWidget;
@@ -23,12 +25,13 @@ public:
     QAction* chain_item() const { return chain_item_; }
     // The status item's view: the status control.
     QWidget* status_item() const;
-    QLabel* status_label() const { return status_label_; }
+    ProgressSegmentedControl* status_control() const { return status_control_; }
+    QLabel* status_label() const;
 
 private:
     void chain_toggled(const Notification& notification);
 
     QPointer<QToolBar> toolbar_;
     QPointer<QAction> chain_item_;
-    QPointer<QLabel> status_label_;
+    QPointer<ProgressSegmentedControl> status_control_;
 };

@@ -26,20 +26,20 @@ bool VantlerletController::validateMenuItem(QAction* item) {
     const bool selected = selection(&name, &is_group);
     switch (platform::menu_item_tag(item)) {
     case Constants::EditVantlerletMenuItem:
-        platform::set_menu_item_title(item, selected
-                                                ? format_with_objects(localized("Edit “%@”…"), {name})
-                                                : localized("Edit Vantlerlet…"));
+        platform::set_menu_item_title(
+            item, selected ? format_with_objects(localized("Edit “%@”…"), {name})
+                           : localized("Edit Vantlerlet…"));
         return selected;
     case Constants::ExportSingleVantlerletMenuItem:
         platform::set_menu_item_title(
-            item, !selected ? localized("Export Vantlerlet…")
+            item, !selected  ? localized("Export Vantlerlet…")
                   : is_group ? format_with_objects(localized("Export “%@” Group…"), {name})
                              : format_with_objects(localized("Export “%@” Vantlerlet…"), {name}));
         return selected;
     case Constants::DuplicateVantlerlet:
-        platform::set_menu_item_title(item, selected
-                                                ? format_with_objects(localized("Duplicate “%@”"), {name})
-                                                : localized("Duplicate Vantlerlet"));
+        platform::set_menu_item_title(
+            item, selected ? format_with_objects(localized("Duplicate “%@”"), {name})
+                           : localized("Duplicate Vantlerlet"));
         return selected;
     default:
         return true;

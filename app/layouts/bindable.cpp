@@ -9,8 +9,9 @@ namespace {
 void bind_current(platform::BindingKind kind, QObject* object, const QString& key_path) {
     QWidget* control = platform::Layout::current_element();
     if (!platform::bind(control, kind, object, key_path))
-        qWarning().noquote() << "Cannot bind" << (control ? control->metaObject()->className() : "nothing")
-                             << "to" << key_path;
+        qWarning().noquote() << "Cannot bind"
+                             << (control ? control->metaObject()->className() : "nothing") << "to"
+                             << key_path;
 }
 } // namespace
 

@@ -60,9 +60,8 @@ void LayoutHelpers::disclosure_triangle_properties() {
     if (auto* tb = qobject_cast<QToolButton*>(b)) {
         tb->setAutoRaise(true);
         tb->setArrowType(tb->isChecked() ? Qt::DownArrow : Qt::RightArrow);
-        QObject::connect(tb, &QToolButton::toggled, tb, [tb](bool on) {
-            tb->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        });
+        QObject::connect(tb, &QToolButton::toggled, tb,
+                         [tb](bool on) { tb->setArrowType(on ? Qt::DownArrow : Qt::RightArrow); });
     }
     fit(b);
 }
@@ -127,7 +126,9 @@ void LayoutHelpers::small_font() {
     e->setFont(f);
 }
 
-void LayoutHelpers::regular_font() { current()->setFont(QApplication::font()); }
+void LayoutHelpers::regular_font() {
+    current()->setFont(QApplication::font());
+}
 
 void LayoutHelpers::element_right_of(const QString& identifier, double x_offset, double y_offset) {
     QWidget* e = current();

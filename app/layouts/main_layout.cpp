@@ -14,7 +14,9 @@ constexpr unsigned kSizable = platform::ViewWidthSizable | platform::ViewHeightS
 
 MainLayout::MainLayout(QObject* parent) : platform::Layout(parent) {}
 
-MainLayout::~MainLayout() { stop_listening_for_notifications(); }
+MainLayout::~MainLayout() {
+    stop_listening_for_notifications();
+}
 
 VerticalSplitView* MainLayout::main_split_view() const {
     return get_view_as<VerticalSplitView>(QStringLiteral("main_split_view"));
@@ -81,7 +83,9 @@ void MainLayout::layout_complete(const Notification&) {
     sub_split_view()->set_autosave_name(QStringLiteral("ChainVsFiles"));
 }
 
-bool MainLayout::vantlerlet_chain_shown() const { return !sub_split_view()->collapsed(); }
+bool MainLayout::vantlerlet_chain_shown() const {
+    return !sub_split_view()->collapsed();
+}
 
 void MainLayout::show_chain_view() {
     sub_split_view()->expand();

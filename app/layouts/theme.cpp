@@ -21,16 +21,30 @@ QColor named(const char* name) {
 }
 } // namespace
 
-QColor Theme::control_background_color() { return named("controlBackgroundColor"); }
-QColor Theme::sheet_background_color() { return named("sheetBackgroundColor"); }
+QColor Theme::control_background_color() {
+    return named("controlBackgroundColor");
+}
+QColor Theme::sheet_background_color() {
+    return named("sheetBackgroundColor");
+}
 QColor Theme::control_selected_background_color() {
     return platform::color_with_hex_string(QStringLiteral("345EF2"));
 }
-QColor Theme::disabled_color() { return QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.5f); }
+QColor Theme::disabled_color() {
+    return QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.5f);
+}
 QColor Theme::info_panel_label_color() {
     return platform::color_with_hex_string(QStringLiteral("9f9f9f"));
 }
-QColor Theme::main_text_color() { return named("mainTextColor"); }
-QColor Theme::unemphasized_text_color() { return named("unemphasizedTextColor"); }
-int Theme::file_icon_size() { return 400; }
-QColor Theme::border_color() { return named("borderColor"); }
+QColor Theme::main_text_color() {
+    return named("mainTextColor");
+}
+QColor Theme::unemphasized_text_color() {
+    return named("unemphasizedTextColor");
+}
+int Theme::file_icon_size() {
+    return 400;
+}
+QColor Theme::border_color() {
+    return named("borderColor");
+}

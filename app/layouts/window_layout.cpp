@@ -14,7 +14,9 @@
 
 namespace {
 
-QString frame_key() { return QStringLiteral("NSWindow Frame ") + WindowLayout::FrameAutosaveName; }
+QString frame_key() {
+    return QStringLiteral("NSWindow Frame ") + WindowLayout::FrameAutosaveName;
+}
 
 // Keeps the window's frame in the user defaults while the user moves and resizes it.
 class FrameKeeper : public QObject {
@@ -43,7 +45,9 @@ private:
 
 } // namespace
 
-QString WindowLayout::bundle_name() { return QStringLiteral("Vantler"); }
+QString WindowLayout::bundle_name() {
+    return QStringLiteral("Vantler");
+}
 
 QMainWindow* WindowLayout::window() {
     if (!window_)

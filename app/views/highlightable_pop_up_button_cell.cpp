@@ -23,7 +23,9 @@ QRectF HighlightablePopUpButtonCell::lower_arrow_box(const QRectF& r) {
     return upper_arrow_box(r).translated(0, kArrowHeight + 2);
 }
 
-QRectF HighlightablePopUpButtonCell::title_rect(const QRectF& r) { return r.translated(8, 1); }
+QRectF HighlightablePopUpButtonCell::title_rect(const QRectF& r) {
+    return r.translated(8, 1);
+}
 
 QPainterPath HighlightablePopUpButtonCell::single_arrow_path(const QRectF& b, Direction direction) {
     QPainterPath path;
@@ -48,11 +50,13 @@ QPainterPath HighlightablePopUpButtonCell::single_arrow_path(const QRectF& b, Di
 }
 
 QColor HighlightablePopUpButtonCell::border_color() const {
-    return selected_ ? QColor(Qt::white) : platform::color_with_hex_string(QStringLiteral("b2b2b2"));
+    return selected_ ? QColor(Qt::white)
+                     : platform::color_with_hex_string(QStringLiteral("b2b2b2"));
 }
 
 QColor HighlightablePopUpButtonCell::arrow_color() const {
-    return selected_ ? QColor(Qt::white) : platform::color_with_hex_string(QStringLiteral("909090"));
+    return selected_ ? QColor(Qt::white)
+                     : platform::color_with_hex_string(QStringLiteral("909090"));
 }
 
 QColor HighlightablePopUpButtonCell::title_color() const {

@@ -15,8 +15,10 @@ public:
 
     // The smallest and largest positions divider `index` (between panes index and index + 1)
     // may be dragged to. A divider outside the list gets no limit.
-    double constrain_min_coordinate(QSplitter* split_view, double proposed_minimum, int index) const;
-    double constrain_max_coordinate(QSplitter* split_view, double proposed_maximum, int index) const;
+    double constrain_min_coordinate(QSplitter* split_view, double proposed_minimum,
+                                    int index) const;
+    double constrain_max_coordinate(QSplitter* split_view, double proposed_maximum,
+                                    int index) const;
     bool should_adjust_size_of_subview(QSplitter* split_view, QWidget* subview) const;
 
     // Applies the minimums to a splitter (each pane's minimum width, no collapsing).

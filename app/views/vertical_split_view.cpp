@@ -50,7 +50,8 @@ protected:
         owner_->mouse_down(owner_->to_view(mapTo(owner_, e->position().toPoint()), e->position()));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        owner_->mouse_dragged(owner_->to_view(mapTo(owner_, e->position().toPoint()), e->position()));
+        owner_->mouse_dragged(
+            owner_->to_view(mapTo(owner_, e->position().toPoint()), e->position()));
     }
     void mouseReleaseEvent(QMouseEvent*) override { owner_->mouse_up(); }
 
@@ -94,10 +95,18 @@ QWidget* VerticalSplitView::right_view() const {
     return subs.size() > 1 ? subs[1] : nullptr;
 }
 
-double VerticalSplitView::my_width() const { return platform::frame(this).width(); }
-double VerticalSplitView::my_height() const { return platform::frame(this).height(); }
-double VerticalSplitView::left_view_width() const { return platform::frame(left_view()).width(); }
-double VerticalSplitView::right_view_width() const { return platform::frame(right_view()).width(); }
+double VerticalSplitView::my_width() const {
+    return platform::frame(this).width();
+}
+double VerticalSplitView::my_height() const {
+    return platform::frame(this).height();
+}
+double VerticalSplitView::left_view_width() const {
+    return platform::frame(left_view()).width();
+}
+double VerticalSplitView::right_view_width() const {
+    return platform::frame(right_view()).width();
+}
 
 std::optional<double> VerticalSplitView::relative_divider_position() const {
     const double w = my_width();
@@ -106,7 +115,9 @@ std::optional<double> VerticalSplitView::relative_divider_position() const {
     return *divider_position_ / w;
 }
 
-double VerticalSplitView::minimum_divider_position() const { return minimum_widths().first; }
+double VerticalSplitView::minimum_divider_position() const {
+    return minimum_widths().first;
+}
 
 double VerticalSplitView::maximum_divider_position() const {
     return my_width() - minimum_widths().second;
@@ -143,7 +154,8 @@ void VerticalSplitView::move_divider_to_relative_position_by_resizing_views(doub
 void VerticalSplitView::move_divider_to_position_by_shifting_left_view(double p) {
     if (!installed())
         return;
-    platform::set_frame(left_view(), QRectF(p - left_view_width(), 0, left_view_width(), my_height()));
+    platform::set_frame(left_view(),
+                        QRectF(p - left_view_width(), 0, left_view_width(), my_height()));
     set_divider_position(p);
     platform::set_frame(right_view(), calculate_right_view_frame_from_divider_position());
     divider_position_changed();
@@ -289,7 +301,9 @@ bool VerticalSplitView::point_in_divider(const QPointF& p) const {
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() <= r.bottom();
 }
 
-bool VerticalSplitView::has_tracking_area() const { return tracking_; }
+bool VerticalSplitView::has_tracking_area() const {
+    return tracking_;
+}
 
 void VerticalSplitView::update_tracking_areas() {
     tracking_ = !dragging_ && !collapsed() && installed();
@@ -332,7 +346,9 @@ void VerticalSplitView::mouse_dragged(const QPointF& p) {
         move_divider_to_position_by_resizing_views(p.x());
 }
 
-void VerticalSplitView::mouse_up() { end_divider_dragging(); }
+void VerticalSplitView::mouse_up() {
+    end_divider_dragging();
+}
 
 void VerticalSplitView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -349,4 +365,6 @@ void VerticalSplitView::mouseMoveEvent(QMouseEvent* e) {
     mouse_dragged(to_view(e->position().toPoint(), e->position()));
 }
 
-void VerticalSplitView::mouseReleaseEvent(QMouseEvent*) { mouse_up(); }
+void VerticalSplitView::mouseReleaseEvent(QMouseEvent*) {
+    mouse_up();
+}

@@ -50,7 +50,9 @@ public:
     double minimum_divider_position() const;
     double maximum_divider_position() const;
     double adjust_divider_position_to_respect_minimum_widths(double q) const;
-    std::pair<double, double> minimum_widths() const { return minimum_widths_.value_or(std::pair{0.0, 0.0}); }
+    std::pair<double, double> minimum_widths() const {
+        return minimum_widths_.value_or(std::pair{0.0, 0.0});
+    }
 
     void move_divider_to_position_by_resizing_views(double q);
     void move_divider_to_relative_position_by_resizing_views(double r);

@@ -38,9 +38,9 @@ TEST(ExternalOpen, MessagesKeepOnlyAbsolutePathsWithinLimits) {
     EXPECT_TRUE(complete);
     platform::parse_hand_off_message(m.left(3), &complete);
     EXPECT_FALSE(complete);
-    const QByteArray too_long =
-        QByteArray(1, '/') + QByteArray(platform::ExternalOpenServer::kMaxPathBytes, 'x') +
-        QByteArray(2, '\0');
+    const QByteArray too_long = QByteArray(1, '/') +
+                                QByteArray(platform::ExternalOpenServer::kMaxPathBytes, 'x') +
+                                QByteArray(2, '\0');
     EXPECT_TRUE(platform::parse_hand_off_message(too_long).isEmpty());
     EXPECT_TRUE(platform::parse_hand_off_message(QByteArray("\xff\xfe/bad\0\0", 8)).isEmpty());
 }
@@ -139,7 +139,7 @@ TEST(CrashReporter, FindsNewReportsOfThisProgramOnce) {
 
 TEST(Application, AnErrorWhileHandlingAnEventIsContained) {
     EXPECT_FALSE(platform::deliver_guarded(
-        [] () -> bool { throw std::logic_error("This should not be happening"); }, "test"));
+        []() -> bool { throw std::logic_error("This should not be happening"); }, "test"));
     EXPECT_TRUE(platform::deliver_guarded([] { return true; }, "test"));
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 using namespace platform;
@@ -15,6 +16,8 @@ struct MaskCase {
     unsigned mask;
     QRectF expected; // child (10, 10, 50, 30) in a 100 x 100 view grown to 200 x 160
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << "mask " << c.mask; }
 
 class Autoresize : public ::testing::TestWithParam<MaskCase> {};
 
@@ -109,10 +112,13 @@ public:
 protected:
     void layout() override {
         set_frame_size(view(), QSizeF(200, 100));
-        child = add_layout<Recording>(QStringLiteral("child"), [this] {
-            log.push_back(QStringLiteral("child_style"));
-            set_size(Length::percent(50), Length::percent(100));
-        }, &log);
+        child = add_layout<Recording>(
+            QStringLiteral("child"),
+            [this] {
+                log.push_back(QStringLiteral("child_style"));
+                set_size(Length::percent(50), Length::percent(100));
+            },
+            &log);
     }
 };
 

@@ -12,5 +12,6 @@ QWidget* VantlerletsLayout::make_root() {
 }
 
 void VantlerletsLayout::layout() {
-    platform::set_frame_size(view(), QSizeF(MainLayout::PRESET_SIDEBAR_WIDTH, platform::frame(view()).height()));
+    platform::set_frame_size(
+        view(), QSizeF(MainLayout::PRESET_SIDEBAR_WIDTH, platform::frame(view()).height()));
 }

@@ -34,9 +34,9 @@ TEST(Theme, FixedColoursAndSize) {
 }
 
 TEST(Theme, NamedColoursShipWithTheProgram) {
-    for (const QColor& c : {Theme::control_background_color(), Theme::sheet_background_color(),
-                            Theme::main_text_color(), Theme::unemphasized_text_color(),
-                            Theme::border_color()})
+    for (const QColor& c :
+         {Theme::control_background_color(), Theme::sheet_background_color(),
+          Theme::main_text_color(), Theme::unemphasized_text_color(), Theme::border_color()})
         EXPECT_TRUE(c.isValid());
 }
 

@@ -20,13 +20,14 @@ protected:
         d.remove_object(QStringLiteral("VerticalSplitView ChainVsFiles"));
         toggles_ = 0;
         platform::NotificationCenter::default_center().add_observer(
-            this, MainLayout::VantlerletChainToggled,
-            [this](const platform::Notification& n) {
+            this, MainLayout::VantlerletChainToggled, [this](const platform::Notification& n) {
                 ++toggles_;
                 last_sender_ = n.sender();
             });
     }
-    void TearDown() override { platform::NotificationCenter::default_center().remove_observer(this); }
+    void TearDown() override {
+        platform::NotificationCenter::default_center().remove_observer(this);
+    }
 
     // A main layout put into a window content of the given width, as the window layout does.
     std::unique_ptr<MainLayout> in_window(double width) {

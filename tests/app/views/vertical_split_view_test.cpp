@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -44,8 +45,12 @@ protected:
     std::unique_ptr<platform::UserDefaults> defaults_;
 };
 
-QRectF left_frame(VerticalSplitView& v) { return platform::frame(v.left_view()); }
-QRectF right_frame(VerticalSplitView& v) { return platform::frame(v.right_view()); }
+QRectF left_frame(VerticalSplitView& v) {
+    return platform::frame(v.left_view());
+}
+QRectF right_frame(VerticalSplitView& v) {
+    return platform::frame(v.right_view());
+}
 
 TEST_F(SplitViewTest, NewViewHasDocumentedDefaults) {
     VerticalSplitView v;
@@ -82,6 +87,10 @@ struct MoveCase {
     double request;
     double expected;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << "width " << c.width << " request " << c.request;
+}
 
 class MoveByResizing : public SplitViewTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -232,7 +241,8 @@ TEST_F(SplitViewTest, ZeroWidthNeverStoresAnUndefinedFraction) {
     v->expand();
     platform::set_frame_size(v.get(), QSizeF(1000, 600));
     EXPECT_TRUE(std::isfinite(v->divider_position()));
-    EXPECT_EQ(defaults_->object_for_key(v->autosave_defaults_key()).typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(defaults_->object_for_key(v->autosave_defaults_key()).typeId(),
+              QMetaType::QByteArray);
 }
 
 TEST_F(SplitViewTest, HitBandAroundTheDivider) {

@@ -1,0 +1,48 @@
+#include "app/views/shell_presets_alerts.h"
+
+#include "app/layouts/window_layout.h"
+#include "app/lib/thread_helpers.h"
+#include "platform/localized_string.h"
+
+#include <QMessageBox>
+
+using platform::format_with_objects;
+using platform::localized;
+
+void ShellPresetsAlerts::show(const QString& message, const QString& informative) {
+    ThreadHelpers::perform_on_main_thread_without_waiting([message, informative] {
+        auto* alert = new QMessageBox(WindowLayout::instance().window());
+        alert->setObjectName(QStringLiteral("presets_file_alert"));
+        alert->setIcon(QMessageBox::Warning);
+        alert->setText(message);
+        alert->setInformativeText(informative);
+        alert->addButton(localized("OK"), QMessageBox::AcceptRole);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->open();
+    });
+}
+
+void ShellPresetsAlerts::presets_file_set_aside(const QString& file_path,
+                                                const QString& copy_path) {
+    PresetsAlerts::presets_file_set_aside(file_path, copy_path);
+    show(
+        localized("The Vantlerlets file could not be read completely."),
+        format_with_objects(localized("A copy of “%@” was kept as “%@”."), {file_path, copy_path}));
+}
+
+void ShellPresetsAlerts::presets_file_kept_unchanged(const QString& file_path,
+                                                     const QString& reason) {
+    PresetsAlerts::presets_file_kept_unchanged(file_path, reason);
+    show(localized("The Vantlerlets file could not be read."),
+         format_with_objects(
+             localized("“%@” is left as it is and changes to Vantlerlets are not saved until "
+                       "the next start (%@)."),
+             {file_path, reason}));
+}
+
+void ShellPresetsAlerts::export_failed(const QString& path, const QString& reason) {
+    PresetsAlerts::export_failed(path, reason);
+    show(localized("The Vantlerlets could not be exported."),
+         format_with_objects(localized("Writing “%@” failed: %@"), {path, reason}));
+}

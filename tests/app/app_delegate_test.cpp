@@ -1,0 +1,406 @@
+// The application shell driven offscreen: start-up order, default settings, the menu bar with
+// its tags and validation, files opened from outside, alerts and quitting.
+#include "app/app_delegate.h"
+#include "app/layouts/main_layout.h"
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
+#include "app/lib/undo_manager.h"
+#include "app/views/vertical_split_view.h"
+#include "platform/main_thread.h"
+#include "platform/menu_validation.h"
+#include "platform/user_defaults.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class FakeServices : public AppServices {
+public:
+    QStringList calls;
+    QList<QUrl> added;
+    std::atomic<int> cleared{0};
+    std::atomic<int> status_updates{0};
+    std::atomic<bool> cleared_on_main{true};
+    QThread* status_thread = nullptr;
+    bool window_built_at_toolbar = false;
+    bool menu_installed_at_window = false;
+    QHash<int, bool> answers; // by tag
+    QStringList performed;
+
+    void note(const QString& c) { calls.append(c); }
+    void create_application_helper() override { note(QStringLiteral("application_helper")); }
+    void create_menu_targets() override {
+        note(QStringLiteral("menu_targets"));
+        menu_installed_at_window = !WindowLayout::instance().is_built();
+    }
+    QString show_statistics_title() override { return QStringLiteral("Show Hours Saved"); }
+    void create_document() override { note(QStringLiteral("document")); }
+    void create_toolbar(QMainWindow* window) override {
+        note(QStringLiteral("toolbar"));
+        window_built_at_toolbar = window && WindowLayout::instance().main_layout();
+    }
+    void startup_status_bar() override { note(QStringLiteral("status_bar")); }
+    void startup_vantlerlets() override { note(QStringLiteral("vantlerlets")); }
+    void startup_rename() override { note(QStringLiteral("rename")); }
+    void startup_progress() override { note(QStringLiteral("progress")); }
+    void startup_files() override { note(QStringLiteral("files")); }
+    void import_previous_version() override { note(QStringLiteral("import")); }
+    void startup_logger() override { note(QStringLiteral("logger")); }
+    void check_for_crash_reports() override { note(QStringLiteral("crash_reports")); }
+    void startup_toolkit_helper() override { note(QStringLiteral("toolkit_helper")); }
+    void shutdown_queue() override { note(QStringLiteral("shutdown_queue")); }
+    void add_files(const QList<QUrl>& urls) override { added += urls; }
+    void clear_new_names() override {
+        cleared_on_main = cleared_on_main && platform::is_main_thread();
+        ++cleared;
+    }
+    void update_status() override {
+        status_thread = QThread::currentThread();
+        ++status_updates;
+    }
+    QString logger_basename() override { return QStringLiteral("Old.log"); }
+    void logger_set_url(const QUrl&) override { note(QStringLiteral("logger_set_url")); }
+    void logger_revert_to_default_url() override { note(QStringLiteral("logger_revert")); }
+    void logger_set_enabled(bool on) override {
+        note(QStringLiteral("logger_enabled ") +
+             (on ? QStringLiteral("yes") : QStringLiteral("no")));
+    }
+    void update_log_path() override { note(QStringLiteral("update_log_path")); }
+    void perform(Target, const QString& action, QAction*) override { performed.append(action); }
+    bool validate(Target, QAction* item) override {
+        return answers.value(platform::menu_item_tag(item), true);
+    }
+};
+
+FakeServices* g_services = nullptr;
+AppDelegate* g_delegate = nullptr;
+QStringList g_startup_calls;
+
+class Shell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (g_delegate)
+            return;
+        g_services = new FakeServices;
+        g_delegate = new AppDelegate(*g_services);
+        g_startup_calls = g_services->calls;
+        g_delegate->application_did_finish_launching();
+    }
+    void SetUp() override {
+        services().calls.clear();
+        services().performed.clear();
+        services().added.clear();
+        services().answers.clear();
+        close_alerts();
+    }
+    void TearDown() override { close_alerts(); }
+    static void close_alerts() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) || qobject_cast<QDialog*>(w))
+                w->close();
+        test_env::spin_events();
+    }
+    static FakeServices& services() { return *g_services; }
+    static AppDelegate& delegate() { return *g_delegate; }
+    static QMenuBar* bar() { return delegate().main_menu(); }
+    static QMenu* top(int i) { return bar()->actions()[i]->menu(); }
+    static QAction* item(int menu, const QString& title) {
+        for (QAction* a : top(menu)->actions())
+            if (platform::menu_item_title(a) == title)
+                return a;
+        return nullptr;
+    }
+    template <class T> static T* find_top_level(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->objectName() == name && t->isVisible())
+                return t;
+        return nullptr;
+    }
+};
+
+TEST_F(Shell, StartsUpInItsFixedOrder) {
+    EXPECT_EQ(g_startup_calls,
+              (QStringList{QStringLiteral("application_helper"), QStringLiteral("menu_targets"),
+                           QStringLiteral("document"), QStringLiteral("toolbar"),
+                           QStringLiteral("status_bar"), QStringLiteral("vantlerlets"),
+                           QStringLiteral("rename"), QStringLiteral("progress"),
+                           QStringLiteral("files"), QStringLiteral("import")}));
+    EXPECT_TRUE(services().menu_installed_at_window) << "the menu exists before the window";
+    EXPECT_TRUE(services().window_built_at_toolbar) << "the toolbar's window holds its panes";
+    QMainWindow* window = WindowLayout::instance().window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->menuBar(), bar());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantler"));
+    EXPECT_EQ(WindowLayout::instance().view(), window);
+    EXPECT_FALSE(WindowLayout::instance().main_layout()->vantlerlet_chain_shown());
+}
+
+TEST_F(Shell, LaunchFinishingOpensTheLogThenLooksForCrashesThenStartsTheToolkit) {
+    services().calls.clear();
+    delegate().application_did_finish_launching();
+    EXPECT_EQ(services().calls,
+              (QStringList{QStringLiteral("logger"), QStringLiteral("crash_reports"),
+                           QStringLiteral("toolkit_helper")}));
+}
+
+TEST_F(Shell, RegistersTheTenDefaultsWithoutWritingThem) {
+    auto& d = platform::UserDefaults::standard();
+    const QVariantMap expected{{QStringLiteral("AutoClearList"), false},
+                               {QStringLiteral("RenameTechnique"), 0},
+                               {QStringLiteral("SuppressWarnAliasesResolved"), false},
+                               {QStringLiteral("VTNumberOfFilesRenamed"), 0},
+                               {QStringLiteral("VTStatusBarViewMode"), 1},
+                               {QStringLiteral("VTNumberOfRenames"), 0},
+                               {QStringLiteral("TrackStatistics"), true},
+                               {QStringLiteral("ManualRenameTime"), 10},
+                               {QStringLiteral("PreviousStatisticNotificationTime"), 0},
+                               {QStringLiteral("SuppressStatisticsNotification"), false}};
+    EXPECT_EQ(AppDelegate::default_settings(), expected);
+    EXPECT_FALSE(AppDelegate::default_settings().contains(QStringLiteral("UseStatusItem")));
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        EXPECT_EQ(d.object_for_key(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_FALSE(d.has_stored_value(it.key())) << it.key().toStdString();
+    }
+    d.synchronize();
+    QFile file(d.path());
+    if (file.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(file.readAll().contains("TrackStatistics"));
+    }
+    // A stored value wins; removing it brings the default back.
+    d.set_bool(QStringLiteral("TrackStatistics"), false);
+    EXPECT_FALSE(d.bool_for_key(QStringLiteral("TrackStatistics")));
+    d.remove_object(QStringLiteral("TrackStatistics"));
+    EXPECT_TRUE(d.bool_for_key(QStringLiteral("TrackStatistics")));
+}
+
+TEST_F(Shell, MenuBarOrderTitlesShortcutsAndTags) {
+    ASSERT_EQ(bar()->actions().size(), 6);
+    QStringList titles;
+    for (QAction* a : bar()->actions())
+        titles << platform::menu_item_title(a);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Vantler"), QStringLiteral("File"),
+                                   QStringLiteral("Edit"), QStringLiteral("View"),
+                                   QStringLiteral("Window"), QStringLiteral("Help")}));
+    EXPECT_EQ(platform::menu_item_title(top(3)->actions()[0]), QStringLiteral("Columns"));
+    EXPECT_NE(top(3)->actions()[0]->menu(), nullptr);
+    EXPECT_EQ(platform::menu_item_title(top(0)->actions()[0]), QStringLiteral("About Vantler"));
+    EXPECT_EQ(platform::menu_item_title(top(0)->actions()[10]), QStringLiteral("Quit Vantler"));
+    EXPECT_EQ(platform::menu_item_title(top(5)->actions()[0]), QStringLiteral("Vantler Help"));
+
+    struct Expect {
+        int menu;
+        const char* title;
+        QKeySequence key;
+        int tag;
+    };
+    const Expect table[] = {
+        {1, "Apply Changes", QKeySequence(Qt::CTRL | Qt::Key_Return), Constants::ApplyChangesItem},
+        {1, "Add Files…", QKeySequence(Qt::CTRL | Qt::Key_Plus), 0},
+        {1, "Remove Selected Files", QKeySequence(Qt::CTRL | Qt::Key_Minus),
+         Constants::RemoveSelectedFilesMenuItem},
+        {1, "Remove All Files", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus),
+         Constants::RemoveAllFilesMenuItem},
+        {1, "Remove Unaffected Files", QKeySequence(), Constants::RemoveUnaffectedFilesMenuItem},
+        {1, "New Vantlerlet…", QKeySequence(Qt::CTRL | Qt::Key_N), 0},
+        {1, "New Group…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), 0},
+        {1, "Edit Vantlerlet…", QKeySequence(), Constants::EditVantlerletMenuItem},
+        {1, "Duplicate Vantlerlet", QKeySequence(), Constants::DuplicateVantlerlet},
+        {1, "Export Vantlerlet…", QKeySequence(), Constants::ExportSingleVantlerletMenuItem},
+        {1, "Close Window", QKeySequence(Qt::CTRL | Qt::Key_W), 0},
+        {0, "Hide Others", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), 0},
+        {2, "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 0},
+        {2, "Delete", QKeySequence(), 0},
+        {3, "Show Hours Saved", QKeySequence(), Constants::ShowStatsItem},
+    };
+    for (const Expect& e : table) {
+        QAction* a = item(e.menu, QString::fromUtf8(e.title));
+        ASSERT_NE(a, nullptr) << e.title;
+        EXPECT_EQ(a->shortcut(), e.key) << e.title;
+        EXPECT_EQ(platform::menu_item_tag(a), e.tag) << e.title;
+    }
+}
+
+TEST_F(Shell, ItemsAreValidatedByTagWhenTheMenuOpensAndBeforeAShortcutActs) {
+    QAction* remove_all = item(1, QStringLiteral("Remove All Files"));
+    services().answers[Constants::RemoveAllFilesMenuItem] = false;
+    Q_EMIT top(1)->aboutToShow();
+    EXPECT_FALSE(remove_all->isEnabled());
+    EXPECT_TRUE(item(1, QStringLiteral("Add Files…"))->isEnabled());
+    Q_EMIT top(1)->aboutToHide();
+
+    QMainWindow* window = WindowLayout::instance().window();
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(services().performed.contains(QStringLiteral("remove_all_files")));
+    services().answers[Constants::RemoveAllFilesMenuItem] = true;
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(services().performed.contains(QStringLiteral("remove_all_files")));
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(services().performed.contains(QStringLiteral("start_rename:")));
+}
+
+TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
+    const int before = services().cleared;
+    platform::NotificationCenter::default_center().post(AppDelegate::ChainDidUpdateNotification);
+    EXPECT_EQ(services().cleared, before + 1);
+    // A batch ends on the background queue: the list work waits for the main thread.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        platform::NotificationCenter::default_center().post(
+            AppDelegate::FilesDoneRenamingNotification);
+        done = true;
+    });
+    EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(services().cleared, before + 2);
+    EXPECT_TRUE(services().cleared_on_main);
+    EXPECT_NE(services().status_thread, QApplication::instance()->thread())
+        << "the status update runs on the calling thread";
+}
+
+TEST_F(Shell, UndoAnywhereCommitsTheEditAndClearsNames) {
+    QMainWindow* window = WindowLayout::instance().window();
+    auto* field = new QLineEdit(window);
+    field->show();
+    window->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    const int before = services().cleared;
+    platform::UndoManager other; // not the main window's
+    other.register_undo(this, [] {});
+    other.undo();
+    EXPECT_EQ(services().cleared, before + 1);
+    EXPECT_FALSE(field->hasFocus());
+    delete field;
+}
+
+TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("a.txt"))).open(QIODevice::WriteOnly);
+    QFile::link(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("link")));
+    auto& d = platform::UserDefaults::standard();
+    d.remove_object(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
+
+    delegate().application_open_files({dir.filePath(QStringLiteral("missing"))});
+    EXPECT_TRUE(services().added.isEmpty());
+    EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
+
+    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    ASSERT_EQ(services().added.size(), 1);
+    EXPECT_EQ(services().added[0].toLocalFile(),
+              QFileInfo(dir.filePath(QStringLiteral("a.txt"))).canonicalFilePath());
+    QMessageBox* notice = find_top_level<QMessageBox>(QStringLiteral("alias_notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Aliases and symbolic links will be resolved."));
+    notice->checkBox()->click();
+    EXPECT_TRUE(d.bool_for_key(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop));
+    close_alerts();
+    delegate().application_open_files({dir.filePath(QStringLiteral("a.txt"))});
+    EXPECT_EQ(services().added.size(), 2);
+    EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
+
+    EXPECT_TRUE(delegate().application_open_file(dir.filePath(QStringLiteral("a.txt"))));
+    EXPECT_EQ(services().added.size(), 3);
+    d.remove_object(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
+}
+
+TEST_F(Shell, LostLogFileAlertCanDisableLogging) {
+    platform::NotificationCenter::default_center().post(
+        AppDelegate::VTLoggerURLDidFailNotification);
+    QMessageBox* alert = find_top_level<QMessageBox>(QStringLiteral("log_file_alert"));
+    if (!alert) // a window-modal alert may live under the main window
+        alert = WindowLayout::instance().window()->findChild<QMessageBox*>(
+            QStringLiteral("log_file_alert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("\"Old.log\"")));
+    ASSERT_EQ(alert->buttons().size(), 2);
+    QAbstractButton* disable = nullptr;
+    for (QAbstractButton* b : alert->buttons())
+        if (b->text() == QStringLiteral("Disable Logging"))
+            disable = b;
+    ASSERT_NE(disable, nullptr);
+    disable->click();
+    test_env::spin_events();
+    EXPECT_EQ(services().calls,
+              (QStringList{QStringLiteral("logger_revert"), QStringLiteral("logger_enabled no")}));
+}
+
+TEST_F(Shell, EachPresetReadFailureShowsItsOwnAlert) {
+    platform::NotificationCenter::default_center().post(
+        AppDelegate::JSONToVantlerletConversionFailed);
+    platform::NotificationCenter::default_center().post(
+        AppDelegate::PresetToVantlerletConversionFailed);
+    const auto alerts = WindowLayout::instance().window()->findChildren<QMessageBox*>(
+        QStringLiteral("vantlerlet_read_alert"));
+    EXPECT_EQ(alerts.size(), 2);
+    for (QMessageBox* a : alerts)
+        EXPECT_EQ(a->text(), QStringLiteral("There was a problem reading Vantlerlet data."));
+}
+
+TEST_F(Shell, CloseWindowIsAlwaysEnabledAndQuittingCancelsTheQueue) {
+    QAction* close = item(1, QStringLiteral("Close Window"));
+    EXPECT_TRUE(platform::validate_menu_item(close));
+    delegate().application_will_terminate();
+    EXPECT_TRUE(services().calls.contains(QStringLiteral("shutdown_queue")));
+    EXPECT_TRUE(platform::shutdown_requested());
+    platform::reset_shutdown_for_testing();
+    EXPECT_TRUE(AppDelegate::application_should_terminate_after_last_window_closed());
+}
+
+TEST_F(Shell, DraggingTheSidebarDividerOfTheShownWindow) {
+    QMainWindow* window = WindowLayout::instance().window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    VerticalSplitView* split = WindowLayout::instance().main_layout()->main_split_view();
+    split->move_divider_to_position_by_resizing_views(230);
+    const int y = split->height() / 2;
+    QWidget* target = split->childAt(231, y);
+    ASSERT_NE(target, nullptr);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(split, QPoint(231, y)));
+    EXPECT_TRUE(split->divider_dragging());
+    QTest::mouseMove(target, target->mapFrom(split, QPoint(255, y)));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(split, QPoint(255, y)));
+    EXPECT_EQ(split->divider_position(), 255);
+    EXPECT_EQ(platform::frame(split->left_view()).width(), 255);
+    EXPECT_TRUE(platform::UserDefaults::standard().has_stored_value(
+        QStringLiteral("VerticalSplitView VantlerletVsChainAndFiles")));
+    split->move_divider_to_position_by_resizing_views(230);
+}
+
+TEST_F(Shell, ChainItemOfTheToolbarFollowsTheChainPane) {
+    MainLayout* layout = WindowLayout::instance().main_layout();
+    layout->show_chain_view();
+    EXPECT_TRUE(layout->vantlerlet_chain_shown());
+    EXPECT_GT(platform::frame(layout->get_view(QStringLiteral("chain_sidebar_layout"))).width(),
+              300);
+    layout->hide_chain_view();
+    EXPECT_FALSE(layout->vantlerlet_chain_shown());
+}
+
+TEST_F(Shell, WindowMenuListsTheOpenWindows) {
+    QMenu* window_menu = top(4);
+    Q_EMIT window_menu->aboutToShow();
+    Q_EMIT window_menu->aboutToShow(); // rebuilt, not appended to
+    QStringList titles;
+    for (QAction* a : window_menu->actions())
+        if (!a->isSeparator())
+            titles << a->text();
+    EXPECT_EQ(titles.count(QStringLiteral("Vantler")), 1);
+    EXPECT_EQ(titles.first(), QStringLiteral("Minimize"));
+}
+
+} // namespace
