@@ -5,16 +5,6 @@
 
 #include <QUrl>
 
-#include <mutex>
-
-namespace {
-// Serialises the read-modify-write of a slot, so two kinds stored at once both stay.
-std::mutex& slot_mutex() {
-    static std::mutex m;
-    return m;
-}
-} // namespace
-
 std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const QString& kind) {
     const std::optional<QVariantMap> slot =
         FileController::instance().metadata_for_file_wrapper_at_path(path);
@@ -28,7 +18,9 @@ std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const 
 
 void TokenMetadataCache::store_entry(const QString& path, const QString& kind,
                                      const QVariantMap& value) {
-    std::lock_guard lock(slot_mutex());
+    // No lock of our own around the facade: names are computed inside the file list's lock, so
+    // a second lock here could deadlock. Two kinds stored at the same moment may lose one entry,
+    // which is then read again at its next expansion.
     FileController& files = FileController::instance();
     QVariantMap slot = files.metadata_for_file_wrapper_at_path(path).value_or(QVariantMap());
     slot.insert(kind, value);

@@ -18,7 +18,11 @@ PathAction::PathAction() {
 TokenList PathAction::tokens() const {
     const TokenPtr separator_token = PathToken::literal(separator());
     const TokenPtr name_token = PathToken::filename();
-    const TokenPtr folder_token = PathToken::path_token(level());
+    // A level that is no whole number of 0 or more (only an edited preset holds one) counts as
+    // the default, the enclosing folder.
+    const std::optional<qint64> l =
+        setting_values::is_number(level()) ? setting_values::integer(level()) : std::nullopt;
+    const TokenPtr folder_token = PathToken::path_token(qlonglong(l && *l >= 0 ? *l : 0));
     const QVariant d = direction();
     const std::optional<qint64> whole =
         setting_values::is_number(d) ? setting_values::integer(d) : std::nullopt;

@@ -116,6 +116,10 @@ TEST_F(DateTimeActionFiles, ExifSourcesUseTheImagesDatesAndNothingElse) {
     EXPECT_EQ(rename(a, photo), QStringLiteral("2013-02-06 16.10.03.jpg"));
     for (const QString& p : {png, text, path(QStringLiteral("folder"))})
         EXPECT_EQ(rename(a, p), QFileInfo(p).fileName());
+
+    // The properties read for a loaded image stay on its record: no second read.
+    ASSERT_TRUE(QFile::remove(photo));
+    EXPECT_EQ(rename(a, photo), QStringLiteral("2013-02-06 16.10.03.jpg"));
 }
 
 TEST_F(DateTimeActionFiles, NowGivesTheCurrentDate) {

@@ -67,6 +67,14 @@ TEST(PathAction, AnInvalidDirectionFromARecordIsLoggedAndLeavesNames) {
     EXPECT_EQ(log.lines().front(), QStringLiteral("Invalid direction 2"));
 }
 
+TEST(PathAction, ALevelOfTheWrongKindCountsAsTheEnclosingFolder) {
+    for (const QVariant& level : {QVariant(QStringLiteral("x")), QVariant(-2), QVariant()}) {
+        PathAction a;
+        a.set_level(level);
+        EXPECT_EQ(rename(a, "/Photos/Holidays/beach.jpg"), QStringLiteral("Holidays - beach.jpg"));
+    }
+}
+
 TEST(PathAction, ChangingTheLevelAnnouncesOnceAndTheNextTransformUsesIt) {
     PathAction a;
     Announcements seen(&a);
