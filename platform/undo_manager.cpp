@@ -7,29 +7,42 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace platform {
 
 UndoManager::UndoManager(QObject* parent) : QObject(parent) {}
 UndoManager::~UndoManager() = default;
 
-void UndoManager::open_group_locked() {
-    if (level_ == 0)
-        open_group_ = Group{};
-    ++level_;
+UndoManager::OpenGroups& UndoManager::current_locked() {
+    return open_[std::this_thread::get_id()];
 }
 
-bool UndoManager::close_group_locked() {
-    if (level_ == 0)
+void UndoManager::forget_if_idle_locked(std::thread::id id) {
+    auto it = open_.find(id);
+    if (it != open_.end() && it->second.level == 0 && it->second.state == State::Normal &&
+        !it->second.close_scheduled)
+        open_.erase(it);
+}
+
+void UndoManager::open_group_locked(OpenGroups& o) {
+    if (o.level == 0)
+        o.group = Group{};
+    ++o.level;
+}
+
+bool UndoManager::close_group_locked(OpenGroups& o) {
+    if (o.level == 0)
         return false;
-    --level_;
-    if (level_ > 0)
+    --o.level;
+    if (o.level > 0)
         return false;
-    implicit_group_ = false;
-    Group group = std::move(open_group_);
-    open_group_ = Group{};
+    o.implicit = false;
+    Group group = std::move(o.group);
+    o.group = Group{};
     if (group.entries.empty())
         return false;
-    if (state_ == State::Undoing) {
+    if (o.state == State::Undoing) {
         redo_stack_.push_back(std::move(group));
         trim_locked(redo_stack_);
     } else {
@@ -44,37 +57,45 @@ void UndoManager::trim_locked(std::vector<Group>& stack) {
         stack.erase(stack.begin(), stack.begin() + (static_cast<int>(stack.size()) - levels_));
 }
 
-void UndoManager::schedule_implicit_close_locked() {
-    if (implicit_close_scheduled_)
+void UndoManager::schedule_implicit_close_locked(OpenGroups& o) {
+    if (o.close_scheduled)
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    implicit_close_scheduled_ = true;
+    o.close_scheduled = true;
     QPointer<UndoManager> self(this);
+    const std::thread::id id = std::this_thread::get_id();
     QMetaObject::invokeMethod(
         app,
-        [self] {
+        [self, id] {
             if (self)
-                self->close_implicit_group();
+                self->close_implicit_group(id);
         },
         Qt::QueuedConnection);
 }
 
-void UndoManager::close_implicit_group() {
+void UndoManager::announce_closed_group() {
+    NotificationCenter::default_center().post(DidCloseUndoGroupNotification,
+                                              QVariant::fromValue<QObject*>(this));
+    Q_EMIT changed();
+}
+
+void UndoManager::close_implicit_group(std::thread::id id) {
     bool stored = false;
     {
         std::lock_guard lock(mutex_);
-        implicit_close_scheduled_ = false;
-        if (!implicit_group_ || level_ != 1)
+        auto it = open_.find(id);
+        if (it == open_.end())
             return;
-        stored = close_group_locked();
+        OpenGroups& o = it->second;
+        o.close_scheduled = false;
+        if (o.implicit && o.level == 1)
+            stored = close_group_locked(o);
+        forget_if_idle_locked(id);
     }
-    if (stored) {
-        NotificationCenter::default_center().post(DidCloseUndoGroupNotification,
-                                                  QVariant::fromValue<QObject*>(this));
-        Q_EMIT changed();
-    }
+    if (stored)
+        announce_closed_group();
 }
 
 void UndoManager::register_undo(const void* target, Step step) {
@@ -82,19 +103,21 @@ void UndoManager::register_undo(const void* target, Step step) {
         std::lock_guard lock(mutex_);
         if (disabled_ > 0)
             return;
-        if (level_ == 0) {
+        OpenGroups& o = current_locked();
+        if (o.level == 0) {
             if (!groups_by_event_) {
                 qWarning("UndoManager: registration outside a group ignored");
+                forget_if_idle_locked(std::this_thread::get_id());
                 return;
             }
-            open_group_locked();
-            implicit_group_ = true;
-            schedule_implicit_close_locked();
+            open_group_locked(o);
+            o.implicit = true;
+            schedule_implicit_close_locked(o);
         }
         // A new edit makes what could be redone meaningless.
-        if (state_ == State::Normal)
+        if (o.state == State::Normal)
             redo_stack_.clear();
-        open_group_.entries.push_back(Entry{target, std::move(step)});
+        o.group.entries.push_back(Entry{target, std::move(step)});
     }
     Q_EMIT changed();
 }
@@ -102,29 +125,30 @@ void UndoManager::register_undo(const void* target, Step step) {
 void UndoManager::begin_undo_grouping() {
     std::lock_guard lock(mutex_);
     // An explicit group opened inside the event's implicit group nests in it.
-    open_group_locked();
+    open_group_locked(current_locked());
 }
 
 void UndoManager::end_undo_grouping() {
     bool stored = false;
     {
         std::lock_guard lock(mutex_);
-        if (level_ == 0) {
+        OpenGroups& o = current_locked();
+        if (o.level == 0) {
             qWarning("UndoManager: end_undo_grouping without a matching begin");
+            forget_if_idle_locked(std::this_thread::get_id());
             return;
         }
-        stored = close_group_locked();
+        stored = close_group_locked(o);
+        forget_if_idle_locked(std::this_thread::get_id());
     }
-    if (stored) {
-        NotificationCenter::default_center().post(DidCloseUndoGroupNotification,
-                                                  QVariant::fromValue<QObject*>(this));
-        Q_EMIT changed();
-    }
+    if (stored)
+        announce_closed_group();
 }
 
 int UndoManager::grouping_level() const {
     std::lock_guard lock(mutex_);
-    return level_;
+    auto it = open_.find(std::this_thread::get_id());
+    return it == open_.end() ? 0 : it->second.level;
 }
 
 void UndoManager::set_groups_by_event(bool on) {
@@ -141,7 +165,9 @@ bool UndoManager::can_undo() const {
     std::lock_guard lock(mutex_);
     if (!undo_stack_.empty())
         return true;
-    return level_ == 1 && implicit_group_ && !open_group_.entries.empty();
+    auto it = open_.find(std::this_thread::get_id());
+    return it != open_.end() && it->second.level == 1 && it->second.implicit &&
+           !it->second.group.entries.empty();
 }
 
 bool UndoManager::can_redo() const {
@@ -152,9 +178,10 @@ bool UndoManager::can_redo() const {
 void UndoManager::run_group(Group group, State state) {
     {
         std::lock_guard lock(mutex_);
-        state_ = state;
-        open_group_locked();
-        open_group_.action_name = group.action_name;
+        OpenGroups& o = current_locked();
+        o.state = state;
+        open_group_locked(o);
+        o.group.action_name = group.action_name;
     }
     // Steps run in the reverse order of their registration; they may register the opposite
     // steps, which collect in the group opened above.
@@ -162,88 +189,94 @@ void UndoManager::run_group(Group group, State state) {
         it->step();
     {
         std::lock_guard lock(mutex_);
-        const QString name = group.action_name;
+        OpenGroups& o = current_locked();
         // Keep the name even when the steps renamed the group while running.
-        if (open_group_.action_name.isEmpty())
-            open_group_.action_name = name;
-        close_group_locked();
-        state_ = State::Normal;
+        if (o.group.action_name.isEmpty())
+            o.group.action_name = group.action_name;
+        close_group_locked(o);
+        o.state = State::Normal;
+        running_ = false;
+        forget_if_idle_locked(std::this_thread::get_id());
     }
+}
+
+bool UndoManager::undo_or_redo(bool undo) {
+    Group group;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_)
+            return false;
+        OpenGroups& o = current_locked();
+        if (o.level == 1 && o.implicit)
+            close_group_locked(o);
+        // A group still open on any thread (a batch at work) would be undone half-made.
+        const bool group_open = std::any_of(
+            open_.begin(), open_.end(), [](const auto& entry) { return entry.second.level > 0; });
+        if (group_open) {
+            qWarning(undo ? "UndoManager: undo called with an open undo group"
+                          : "UndoManager: redo called with an open undo group");
+            forget_if_idle_locked(std::this_thread::get_id());
+            return false;
+        }
+        std::vector<Group>& stack = undo ? undo_stack_ : redo_stack_;
+        if (stack.empty()) {
+            forget_if_idle_locked(std::this_thread::get_id());
+            return false;
+        }
+        group = std::move(stack.back());
+        stack.pop_back();
+        running_ = true;
+    }
+    run_group(std::move(group), undo ? State::Undoing : State::Redoing);
+    NotificationCenter::default_center().post(undo ? DidUndoChangeNotification
+                                                   : DidRedoChangeNotification,
+                                              QVariant::fromValue<QObject*>(this));
+    Q_EMIT changed();
+    return true;
 }
 
 void UndoManager::undo() {
-    Group group;
-    {
-        std::lock_guard lock(mutex_);
-        if (state_ != State::Normal)
-            return;
-        if (level_ == 1 && implicit_group_)
-            close_group_locked();
-        if (level_ > 0) {
-            qWarning("UndoManager: undo called with an open undo group");
-            return;
-        }
-        if (undo_stack_.empty())
-            return;
-        group = std::move(undo_stack_.back());
-        undo_stack_.pop_back();
-    }
-    run_group(std::move(group), State::Undoing);
-    NotificationCenter::default_center().post(DidUndoChangeNotification,
-                                              QVariant::fromValue<QObject*>(this));
-    Q_EMIT changed();
+    undo_or_redo(true);
 }
-
 void UndoManager::redo() {
-    Group group;
-    {
-        std::lock_guard lock(mutex_);
-        if (state_ != State::Normal)
-            return;
-        if (level_ == 1 && implicit_group_)
-            close_group_locked();
-        if (level_ > 0) {
-            qWarning("UndoManager: redo called with an open undo group");
-            return;
-        }
-        if (redo_stack_.empty())
-            return;
-        group = std::move(redo_stack_.back());
-        redo_stack_.pop_back();
-    }
-    run_group(std::move(group), State::Redoing);
-    NotificationCenter::default_center().post(DidRedoChangeNotification,
-                                              QVariant::fromValue<QObject*>(this));
-    Q_EMIT changed();
+    undo_or_redo(false);
 }
 
 bool UndoManager::is_undoing() const {
     std::lock_guard lock(mutex_);
-    return state_ == State::Undoing;
+    auto it = open_.find(std::this_thread::get_id());
+    return it != open_.end() && it->second.state == State::Undoing;
 }
 
 bool UndoManager::is_redoing() const {
     std::lock_guard lock(mutex_);
-    return state_ == State::Redoing;
+    auto it = open_.find(std::this_thread::get_id());
+    return it != open_.end() && it->second.state == State::Redoing;
 }
 
 void UndoManager::set_action_name(const QString& name) {
     {
         std::lock_guard lock(mutex_);
-        if (level_ > 0)
-            open_group_.action_name = name;
-        else if (state_ == State::Normal && !undo_stack_.empty())
+        OpenGroups& o = current_locked();
+        if (o.level > 0) {
+            o.group.action_name = name;
+        } else if (o.state == State::Normal && !undo_stack_.empty()) {
             undo_stack_.back().action_name = name;
-        else
+            forget_if_idle_locked(std::this_thread::get_id());
+        } else {
+            forget_if_idle_locked(std::this_thread::get_id());
             return;
+        }
     }
     Q_EMIT changed();
 }
 
 QString UndoManager::undo_action_name() const {
     std::lock_guard lock(mutex_);
-    if (level_ == 1 && implicit_group_ && !open_group_.entries.empty())
-        return open_group_.action_name;
+    auto it = open_.find(std::this_thread::get_id());
+    if (it != open_.end() && it->second.level == 1 && it->second.implicit &&
+        !it->second.group.entries.empty())
+        return it->second.group.action_name;
     return undo_stack_.empty() ? QString() : undo_stack_.back().action_name;
 }
 
@@ -267,9 +300,9 @@ void UndoManager::remove_all_actions() {
         std::lock_guard lock(mutex_);
         undo_stack_.clear();
         redo_stack_.clear();
-        open_group_ = Group{};
-        level_ = 0;
-        implicit_group_ = false;
+        // Groups still open on some thread stay open (their end must still match), but empty.
+        for (auto& [id, o] : open_)
+            o.group.entries.clear();
         disabled_ = 0;
     }
     Q_EMIT changed();
@@ -285,7 +318,8 @@ void UndoManager::remove_all_actions_with_target(const void* target) {
         };
         strip(undo_stack_);
         strip(redo_stack_);
-        std::erase_if(open_group_.entries, [target](const Entry& e) { return e.target == target; });
+        for (auto& [id, o] : open_)
+            std::erase_if(o.group.entries, [target](const Entry& e) { return e.target == target; });
     }
     Q_EMIT changed();
 }

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -77,23 +79,33 @@ private:
         std::vector<Entry> entries;
     };
     enum class State { Normal, Undoing, Redoing };
+    // Grouping is kept per thread: a batch holding its group open on the background queue
+    // must not swallow what the main thread registers meanwhile, and the other way round.
+    struct OpenGroups {
+        int level = 0;
+        bool implicit = false;
+        bool close_scheduled = false;
+        State state = State::Normal;
+        Group group;
+    };
 
-    void open_group_locked();
-    bool close_group_locked(); // true when a non-empty group was stored
-    void schedule_implicit_close_locked();
-    void close_implicit_group();
+    OpenGroups& current_locked();
+    void forget_if_idle_locked(std::thread::id id);
+    void open_group_locked(OpenGroups& o);
+    bool close_group_locked(OpenGroups& o); // true when a non-empty group was stored
+    void schedule_implicit_close_locked(OpenGroups& o);
+    void close_implicit_group(std::thread::id id);
     void trim_locked(std::vector<Group>& stack);
     void run_group(Group group, State state);
+    bool undo_or_redo(bool undo);
+    void announce_closed_group();
 
     mutable std::recursive_mutex mutex_;
     std::vector<Group> undo_stack_;
     std::vector<Group> redo_stack_;
-    Group open_group_;
-    int level_ = 0;
-    bool implicit_group_ = false;
-    bool implicit_close_scheduled_ = false;
+    std::map<std::thread::id, OpenGroups> open_;
     bool groups_by_event_ = true;
-    State state_ = State::Normal;
+    bool running_ = false; // an undo or redo is running on some thread
     int disabled_ = 0;
     int levels_ = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using platform::UndoManager;
@@ -150,6 +152,62 @@ TEST(UndoManager, GroupOpenedAndClosedOnAWorkerThread) {
     });
     worker.join();
     EXPECT_EQ(um.undo_action_name(), QStringLiteral("Rename Files"));
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+}
+
+TEST(UndoManager, AWorkersOpenGroupDoesNotSwallowMainThreadEdits) {
+    UndoManager um;
+    Value batch{um}, chain{um};
+    std::atomic<int> phase{0};
+    std::thread worker([&] {
+        um.begin_undo_grouping();
+        batch.set(1);
+        phase = 1;
+        while (phase != 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        batch.set(2);
+        um.set_action_name(QStringLiteral("Rename Files"));
+        um.end_undo_grouping();
+    });
+    while (phase != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(um.grouping_level(), 0); // the worker's group is its own
+    chain.set(5);
+    um.set_action_name(QStringLiteral("Add Action"));
+    test_env::spin_events();
+    phase = 2;
+    worker.join();
+
+    EXPECT_EQ(um.undo_action_name(), QStringLiteral("Rename Files"));
+    um.undo();
+    EXPECT_EQ(batch.v, 0);
+    EXPECT_EQ(chain.v, 5);
+    EXPECT_EQ(um.undo_action_name(), QStringLiteral("Add Action"));
+    um.undo();
+    EXPECT_EQ(chain.v, 0);
+}
+
+TEST(UndoManager, UndoWaitsForNoGroupToBeOpenOnAnyThread) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    x.set(1);
+    um.end_undo_grouping();
+    std::atomic<bool> opened{false}, finish{false};
+    std::thread worker([&] {
+        um.begin_undo_grouping();
+        opened = true;
+        while (!finish)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        um.end_undo_grouping();
+    });
+    while (!opened)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    um.undo();
+    EXPECT_EQ(x.v, 1);
+    finish = true;
+    worker.join();
     um.undo();
     EXPECT_EQ(x.v, 0);
 }
