@@ -138,6 +138,42 @@ void BM_AddFolderAllFilesRecursively(benchmark::State& state) {
 }
 BENCHMARK(BM_AddFolderAllFilesRecursively)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_UndoOfTheAdd(benchmark::State& state) {
+    auto& repo = VTFileRepository::sharedFileRepository();
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_list();
+        repo.addFiles({QUrl::fromLocalFile(tree_root())},
+                      VTFileRepository::VTSingleFolderAddContentRecursively);
+        state.ResumeTiming();
+        UndoManager::undo_manager().undo();
+        benchmark::DoNotOptimize(repo.fileCount());
+    }
+    state.counters["files_per_second"] =
+        benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_UndoOfTheAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RemoveAllThenUndoAndRedo(benchmark::State& state) {
+    auto& repo = VTFileRepository::sharedFileRepository();
+    auto& undo = UndoManager::undo_manager();
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_list();
+        repo.addFiles({QUrl::fromLocalFile(tree_root())},
+                      VTFileRepository::VTSingleFolderAddContentRecursively);
+        undo.remove_all_actions();
+        state.ResumeTiming();
+        undo.begin_undo_grouping();
+        repo.removeAll();
+        undo.end_undo_grouping();
+        undo.undo();
+        undo.redo();
+        benchmark::DoNotOptimize(repo.fileCount());
+    }
+}
+BENCHMARK(BM_RemoveAllThenUndoAndRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 VantlerList five_action_chain() {
     VantlerList chain;
     chain.push_back(Vantler::vantlerForReplacingString(QStringLiteral("photo"),
@@ -190,7 +226,6 @@ int main(int argc, char** argv) {
             std::printf("peak resident memory: %s", line + 6);
     if (status)
         std::fclose(status);
-    (void)kItems;
     benchmark::Shutdown();
     return 0;
 }

@@ -74,6 +74,8 @@ RegexTemplate::RegexTemplate(const QString& text, int group_count) {
 }
 
 QString RegexTemplate::expand_whole_match(QStringView match) const {
+    if (segments_.size() == 1 && segments_[0].group == -1)
+        return segments_[0].literal; // shared, not copied
     QString out;
     for (const auto& seg : segments_) {
         if (seg.group == -1)
@@ -105,11 +107,16 @@ struct RequiredReader {
     const QString& p;
     qsizetype i = 0;
     bool ok = true;
+    // Quantifiers that repeat more than once, and whether one of them repeats something that
+    // itself holds one (which can make backtracking exponential).
+    int repeats = 0;
+    bool nested = false;
 
     std::vector<char16_t> sequence() {
         std::vector<char16_t> req;
         while (ok && i < p.size() && p[i] != u')') {
             std::vector<char16_t> atom;
+            const int repeats_before = repeats;
             const char16_t c = p[i].unicode();
             if (c == u'|') {
                 ok = false;
@@ -176,14 +183,17 @@ struct RequiredReader {
             // Its quantifier, if any, and a lazy or possessive mark after it.
             qint64 min = 1;
             bool quantified = false;
+            bool repeated = false;
             if (i < p.size()) {
                 const char16_t q = p[i].unicode();
                 if (q == u'*' || q == u'?') {
                     min = 0;
                     quantified = true;
+                    repeated = q == u'*';
                     ++i;
                 } else if (q == u'+') {
                     quantified = true;
+                    repeated = true;
                     ++i;
                 } else if (q == u'{') {
                     qsizetype j = i + 1;
@@ -194,20 +204,36 @@ struct RequiredReader {
                         digits = true;
                         ++j;
                     }
-                    while (j < p.size() && p[j] != u'}' &&
-                           ((p[j].unicode() >= u'0' && p[j].unicode() <= u'9') || p[j] == u','))
+                    qint64 max = m;
+                    if (j < p.size() && p[j] == u',') {
                         ++j;
+                        max = -1; // unbounded unless a number follows
+                        if (j < p.size() && p[j].unicode() >= u'0' && p[j].unicode() <= u'9') {
+                            max = 0;
+                            while (j < p.size() && p[j].unicode() >= u'0' &&
+                                   p[j].unicode() <= u'9') {
+                                max = std::min<qint64>(max * 10 + (p[j].unicode() - u'0'), 1000000);
+                                ++j;
+                            }
+                        }
+                    }
                     if (!digits || j >= p.size() || p[j] != u'}') {
                         ok = false;
                         break;
                     }
                     min = m;
                     quantified = true;
+                    repeated = max < 0 || max > 1;
                     i = j + 1;
                 }
             }
             if (quantified && i < p.size() && (p[i] == u'?' || p[i] == u'+'))
                 ++i;
+            if (repeated) {
+                if (repeats > repeats_before)
+                    nested = true;
+                ++repeats;
+            }
             if (i < p.size() && (p[i] == u'*' || p[i] == u'?' || p[i] == u'+' || p[i] == u'{')) {
                 ok = false;
                 break;
@@ -220,6 +246,14 @@ struct RequiredReader {
 };
 
 } // namespace
+
+int Regex::backtracking_degree(const QString& pattern) {
+    RequiredReader reader{pattern};
+    reader.sequence();
+    if (!reader.ok || reader.i != pattern.size() || reader.nested)
+        return -1;
+    return reader.repeats + 1;
+}
 
 char16_t Regex::required_character(const QString& pattern, bool case_insensitive) {
     RequiredReader reader{pattern};
@@ -255,6 +289,7 @@ Regex::Regex(const QString& pattern, bool case_insensitive) : pattern_(pattern) 
     group_count_ = U_SUCCESS(status) && probe ? probe->groupCount() : 0;
     compiled_ = std::shared_ptr<const icu::RegexPattern>(std::move(compiled));
     required_ = required_character(pattern, case_insensitive);
+    degree_ = backtracking_degree(pattern);
     id_ = g_next_id.fetch_add(1);
 }
 
@@ -263,28 +298,50 @@ Regex::~Regex() = default;
 QString Regex::error_description() const {
     if (!compiled_)
         return compile_error_;
-    if (exhausted_.load())
-        return QStringLiteral("U_REGEX_TIME_OUT: matching took too long for pattern \"%1\"")
-            .arg(pattern_);
+    if (exhausted_.load()) {
+        const auto code = static_cast<UErrorCode>(failure_.load());
+        if (code == U_REGEX_TIME_OUT)
+            return QStringLiteral("U_REGEX_TIME_OUT: matching took too long for pattern \"%1\"")
+                .arg(pattern_);
+        return QStringLiteral("%1 while matching pattern \"%2\"")
+            .arg(QString::fromLatin1(u_errorName(code)), pattern_);
+    }
     return QString();
 }
 
-icu::RegexMatcher* Regex::matcher() const {
+bool Regex::needs_time_limit(qsizetype length) const {
+    if (degree_ < 0)
+        return true;
+    // Searches that stay well below a millisecond run without the limit's bookkeeping.
+    double steps = 1;
+    for (int k = 0; k < degree_; ++k) {
+        steps *= static_cast<double>(std::max<qsizetype>(length, 1));
+        if (steps > 100000)
+            return true;
+    }
+    return false;
+}
+
+icu::RegexMatcher* Regex::matcher(qsizetype subject_length) const {
     auto& cache = matcher_cache();
+    icu::RegexMatcher* m = nullptr;
     auto it = cache.find(id_);
-    if (it != cache.end())
-        return it->second.matcher.get();
-    if (cache.size() >= 32)
-        cache.clear();
+    if (it != cache.end()) {
+        m = it->second.matcher.get();
+    } else {
+        if (cache.size() >= 32)
+            cache.clear();
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> made(compiled_->matcher(status));
+        if (U_FAILURE(status) || !made)
+            return nullptr;
+        made->setStackLimit(kStackLimitBytes, status);
+        m = made.get();
+        cache.emplace(id_, CachedMatcher{compiled_, std::move(made)});
+    }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(compiled_->matcher(status));
-    if (U_FAILURE(status) || !m)
-        return nullptr;
-    m->setTimeLimit(kTimeLimit, status);
-    m->setStackLimit(kStackLimitBytes, status);
-    auto* raw = m.get();
-    cache.emplace(id_, CachedMatcher{compiled_, std::move(m)});
-    return raw;
+    m->setTimeLimit(needs_time_limit(subject_length) ? kTimeLimit : 0, status);
+    return m;
 }
 
 // Records a failed match; a time-out or stack overflow makes the pattern unusable from now on.
@@ -292,6 +349,7 @@ bool Regex::note_failure(int code) const {
     const auto status = static_cast<UErrorCode>(code);
     if (U_SUCCESS(status))
         return false;
+    failure_.store(code);
     exhausted_.store(true);
     return true;
 }
@@ -318,7 +376,7 @@ namespace {} // namespace
 std::optional<QString> Regex::replace_all(QStringView subject, const RegexTemplate& templ) const {
     if (!is_usable())
         return std::nullopt;
-    icu::RegexMatcher* m = matcher();
+    icu::RegexMatcher* m = matcher(subject.size());
     if (!m)
         return std::nullopt;
     const icu::UnicodeString input = alias(subject);
@@ -348,7 +406,7 @@ std::optional<QString> Regex::replace_all(QStringView subject, const RegexTempla
 std::optional<QString> Regex::replace_first(QStringView subject, const RegexTemplate& templ) const {
     if (!is_usable())
         return std::nullopt;
-    icu::RegexMatcher* m = matcher();
+    icu::RegexMatcher* m = matcher(subject.size());
     if (!m)
         return std::nullopt;
     const icu::UnicodeString input = alias(subject);
@@ -398,7 +456,7 @@ std::optional<QString> Regex::replace_first(QStringView subject, const RegexTemp
 std::optional<bool> Regex::search(QStringView subject) const {
     if (!is_usable())
         return std::nullopt;
-    icu::RegexMatcher* m = matcher();
+    icu::RegexMatcher* m = matcher(subject.size());
     if (!m)
         return std::nullopt;
     const icu::UnicodeString input = alias(subject);

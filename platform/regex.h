@@ -36,10 +36,6 @@ public:
     // The expansion for a match of a pattern without groups ($0 is `match`).
     QString expand_whole_match(QStringView match) const;
 
-    bool is_literal() const {
-        return segments_.size() <= 1 && (segments_.empty() || segments_[0].group < 0);
-    }
-
 private:
     friend class Regex;
     struct Segment {
@@ -71,6 +67,11 @@ public:
 
     // The character every match of `pattern` must contain, or 0 when the reading is not sure.
     static char16_t required_character(const QString& pattern, bool case_insensitive);
+    // d when a search can take at most about n^d steps on a subject of n characters (a pattern
+    // whose repeats do not nest); -1 when that is not certain.
+    static int backtracking_degree(const QString& pattern);
+    // Whether a search on a subject of this length needs the time limit.
+    bool needs_time_limit(qsizetype length) const;
 
     // The subject with every match replaced; nothing when the pattern is unusable or a match
     // failed (the failure then is in error_description()).
@@ -82,8 +83,7 @@ public:
     std::optional<bool> search(QStringView subject) const;
 
 private:
-    struct MatcherLease;
-    icu::RegexMatcher* matcher() const;
+    icu::RegexMatcher* matcher(qsizetype subject_length) const;
     bool note_failure(int status) const;
     void expand(const RegexTemplate& templ, const icu::RegexMatcher& m, QStringView subject,
                 QString& out) const;
@@ -91,12 +91,14 @@ private:
     // A character every match must hold (0: none known), found by a cautious reading of the
     // pattern; a subject without it past a position has no match there, so the search stops.
     char16_t required_ = 0;
+    int degree_ = -1;
     QString pattern_;
     std::shared_ptr<const icu::RegexPattern> compiled_;
     quint64 id_ = 0;
     int group_count_ = 0;
     QString compile_error_;
     mutable std::atomic<bool> exhausted_{false};
+    mutable std::atomic<int> failure_{0};
 };
 
 } // namespace platform

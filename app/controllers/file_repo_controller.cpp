@@ -219,7 +219,7 @@ void FileRepoController::prepare_files_for_rename(const std::vector<VTFileWrappe
 
 std::shared_ptr<const FileRepoController::PathIndex> FileRepoController::path_index() const {
     std::lock_guard lock(paths_mutex_);
-    return paths_;
+    return paths_stale_ ? nullptr : paths_;
 }
 
 // The path list is replaced whole, so a reader on another thread keeps a complete list.
@@ -227,27 +227,26 @@ std::shared_ptr<const FileRepoController::PathIndex> FileRepoController::rebuild
     auto index = std::make_shared<PathIndex>();
     const std::vector<VTFileWrapperPtr> all = files();
     index->paths.reserve(qsizetype(all.size()));
+    for (const auto& record : all)
+        index->paths.append(record->filePath());
+    // Walking backwards leaves each repeated path at its first position.
     index->first_position.reserve(qsizetype(all.size()));
-    for (const auto& record : all) {
-        const QString path = record->filePath();
-        index->first_position.insert(path, index->paths.size()); // replaced below when repeated
-        index->paths.append(path);
-    }
-    // Keep the first position of a repeated path.
     for (qsizetype i = index->paths.size() - 1; i >= 0; --i)
-        index->first_position[index->paths[i]] = i;
+        index->first_position.insert(index->paths[i], i);
     std::lock_guard lock(paths_mutex_);
     paths_ = index;
+    paths_stale_ = false;
     return index;
 }
 
-QStringList FileRepoController::paths() const {
-    return path_index()->paths;
+QStringList FileRepoController::paths() {
+    std::shared_ptr<const PathIndex> index = path_index();
+    return (index ? index : rebuild_paths())->paths;
 }
 
 VTFileWrapperPtr FileRepoController::loaded_file_at_path(const QString& path) {
     std::shared_ptr<const PathIndex> index = path_index();
-    if (index->paths.size() != qsizetype(file_count()))
+    if (!index || index->paths.size() != qsizetype(file_count()))
         index = rebuild_paths();
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto it = index->first_position.constFind(path);
@@ -355,8 +354,13 @@ QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigne
     return RenameController::instance().new_name_for_file(file, index, vantler);
 }
 
+// The path list is rebuilt from the updated list at its next use rather than at once: an add or
+// an icon refresh announces several updates in a row, and most pass without a tag lookup.
 void FileRepoController::filesDidUpdate(VTFileRepository&) {
-    rebuild_paths();
+    {
+        std::lock_guard lock(paths_mutex_);
+        paths_stale_ = true;
+    }
     post_notification(FilesWillBeRenamedNotification);
 }
 

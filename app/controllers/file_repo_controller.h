@@ -96,8 +96,8 @@ public:
     void async_load_icon_for_file(const VTFileWrapperPtr& file);
     void register_file_observer(VTFilesObserver* observer);
 
-    // The paths of the loaded records as of the last rebuild, in list order.
-    QStringList paths() const;
+    // The paths of the loaded records in list order, rebuilt first when the list was updated.
+    QStringList paths();
     std::optional<int> progress_count() const;
 
     // Repository delegate.
@@ -160,4 +160,5 @@ private:
 
     mutable std::mutex paths_mutex_;
     std::shared_ptr<const PathIndex> paths_ = std::make_shared<PathIndex>();
+    bool paths_stale_ = false;
 };

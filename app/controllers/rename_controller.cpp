@@ -35,16 +35,22 @@ QString tr(const char* text) {
     return QCoreApplication::translate("RenameController", text);
 }
 
-// Progress and the status text are brought up to date at most every 20 renames or 50 ms, so
-// that a large batch is not paced by round trips to the main thread.
+// Progress and the status text are brought up to date at most every 50 ms (and at the end), in
+// one trip to the main thread, so that a large batch is not paced by those round trips.
 struct ProgressThrottle {
     int pending = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    bool due() {
-        return pending >= 20 ||
-               std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(50);
+    bool due() const {
+        return std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(50);
     }
 };
+
+void report_progress(int amount, qint64 count, qint64 total) {
+    ThreadHelpers::perform_on_main_thread_and_wait([=] {
+        ProgressController::instance().increment(amount);
+        StatusBarController::instance().rename_update(count, total);
+    });
+}
 thread_local ProgressThrottle g_throttle;
 
 } // namespace
@@ -53,7 +59,7 @@ RenameController::RenameController()
     : vantler_(Vantler::vantlerByChainingVantlers(VantlerList{})) {}
 
 void RenameController::did_become_instance() {
-    SandboxAuthenticator::instance().set_delegate(this);
+    SandboxAuthenticator::instance().setDelegate(this);
     auto on_undo = [this](const Notification& n) {
         if (n.sender() == &UndoManager::undo_manager())
             undo_did_finish();
@@ -126,7 +132,8 @@ bool RenameController::validateMenuItem(int tag) const {
 void RenameController::rename_urls_with_authentication(const QList<QUrl>& urls,
                                                        std::function<void()> then) {
     SandboxAuthenticator::instance().authorizeItemsAtURLs(
-        urls, QString(), window(), [then = std::move(then)](bool granted, const QList<QUrl>&) {
+        urls, QString(), window(),
+        [then = std::move(then)](bool granted, const std::optional<QList<QUrl>>&) {
             if (granted)
                 then();
         });
@@ -192,9 +199,7 @@ void RenameController::rename_files_with_collision_warning(
     const quint64 failures = executor->renameFiles();
     // The rest of the progress, held back by the throttle.
     if (g_throttle.pending > 0) {
-        ProgressController::instance().increment(g_throttle.pending);
-        StatusBarController::instance().rename_update(progress_.load(),
-                                                      static_cast<qint64>(files.size()));
+        report_progress(g_throttle.pending, progress_.load(), static_cast<qint64>(files.size()));
         g_throttle.pending = 0;
     }
     ProgressController::instance().stop_progress();
@@ -273,6 +278,9 @@ QString RenameController::escape_double_quotes(const QString& text) {
 
 void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    // Outside a sandbox no folder is stored, and no address is made for each operation.
+    if (!authenticator.hasAuthorizedURLs())
+        return;
     const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
     if (!folder.isEmpty())
         authenticator.startAccessingURL(folder);
@@ -280,6 +288,9 @@ void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& pa
 
 void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
+    // Outside a sandbox no folder is stored, and no address is made for each operation.
+    if (!authenticator.hasAuthorizedURLs())
+        return;
     const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
     if (!folder.isEmpty())
         authenticator.stopAccessingURL(folder);
@@ -290,9 +301,8 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
     ++progress_;
     ++g_throttle.pending;
     if (platform::is_main_thread() || g_throttle.due()) {
-        ProgressController::instance().increment(g_throttle.pending);
-        StatusBarController::instance().rename_update(
-            progress_.load(), static_cast<qint64>(file_vantler.files().size()));
+        report_progress(g_throttle.pending, progress_.load(),
+                        static_cast<qint64>(file_vantler.fileCount()));
         g_throttle.pending = 0;
         g_throttle.last = std::chrono::steady_clock::now();
     }
@@ -340,7 +350,7 @@ int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, con
                                                 const QString& to_path) {
     if (combine_folders_action_)
         return *combine_folders_action_;
-    const qint64 count = static_cast<qint64>(file_vantler.files().size());
+    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     int answer = VTFileVantler::VTFileVantlerFileCancel;
     bool apply_to_all = false;
     const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
@@ -365,7 +375,7 @@ int RenameController::overwrite_path(const QString&, const QString& with_path,
                                      VTFileVantler& file_vantler) {
     if (overwrite_action_)
         return *overwrite_action_;
-    const qint64 count = static_cast<qint64>(file_vantler.files().size());
+    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     int answer = VTFileVantler::VTFileVantlerFileCancel;
     bool apply_to_all = false;
     const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
@@ -393,23 +403,22 @@ QString RenameController::sandbox_folder_message(const QString& folder_name) {
         .arg(folder_name);
 }
 
-void RenameController::fileAuthenticatorWillPromptWhetherToAuthorizeAllWithAlert(
-    SandboxAuthenticator&, QMessageBox& alert) {
+void RenameController::willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
+                                                                QMessageBox& alert) {
     alert.setText(sandbox_message());
 }
 
-void RenameController::fileAuthenticatorWillPromptWhetherToAuthorizeAllOrURL(SandboxAuthenticator&,
-                                                                             const QUrl&,
-                                                                             QMessageBox& alert) {
+void RenameController::willPromptWhetherToAuthorizeAllOrURL(QKSandboxFileAuthenticator&,
+                                                            const QUrl&, QMessageBox& alert) {
     alert.setText(sandbox_message());
 }
 
-void RenameController::fileAuthenticatorWillRequestAuthorizationOfURL(SandboxAuthenticator&,
-                                                                      const QUrl& url,
-                                                                      QFileDialog& panel) {
+void RenameController::willRequestAuthorizationOfURL(QKSandboxFileAuthenticator& authenticator,
+                                                     const QUrl& url, QFileDialog& panel) {
     const QString folder_name = QFileInfo(url.toLocalFile()).fileName();
-    panel.setProperty("accessoryMessage", sandbox_folder_message(folder_name));
+    authenticator.addAccessoryViewForOpenPanel(panel, sandbox_folder_message(folder_name));
     panel.setWindowTitle(tr("Rename"));
     panel.setLabelText(QFileDialog::Accept, tr("Rename"));
-    panel.setLabelText(QFileDialog::LookIn, sandbox_message());
+    // The panel's message line.
+    panel.setProperty("message", sandbox_message());
 }

@@ -38,7 +38,7 @@ public:
 class RenameController : public Singleton<RenameController>,
                          public NotifierAndListener,
                          public VTFileVantlerDelegate,
-                         public SandboxAuthenticatorDelegate {
+                         public QKSandboxFileAuthenticatorDelegate {
 public:
     inline static const QString FilesDoneRenamingNotification =
         QStringLiteral("VTFilesDoneRenamingNotification");
@@ -109,13 +109,13 @@ public:
                                   const QString& to_path) override;
     void didFailUndoStepAtPath(VTFileVantler&, const QString& path) override;
 
-    // SandboxAuthenticatorDelegate: the program's wording of the authorisation prompts.
-    void fileAuthenticatorWillPromptWhetherToAuthorizeAllWithAlert(SandboxAuthenticator&,
-                                                                   QMessageBox& alert) override;
-    void fileAuthenticatorWillPromptWhetherToAuthorizeAllOrURL(SandboxAuthenticator&, const QUrl&,
-                                                               QMessageBox& alert) override;
-    void fileAuthenticatorWillRequestAuthorizationOfURL(SandboxAuthenticator&, const QUrl& url,
-                                                        QFileDialog& panel) override;
+    // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
+    void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
+                                                  QMessageBox& alert) override;
+    void willPromptWhetherToAuthorizeAllOrURL(QKSandboxFileAuthenticator&, const QUrl&,
+                                              QMessageBox& alert) override;
+    void willRequestAuthorizationOfURL(QKSandboxFileAuthenticator& authenticator, const QUrl& url,
+                                       QFileDialog& panel) override;
     static QString sandbox_message();
     static QString sandbox_folder_message(const QString& folder_name);
 

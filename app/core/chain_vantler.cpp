@@ -32,7 +32,17 @@ QString ChainVantler::run(QString name, const QString& path, quint64 index) cons
 }
 
 QString ChainVantler::stringByRenamingItemAtPath(const QString& path, quint64 index) const {
-    return run(lastPathComponent(path), path, index);
+    // The name starts as a view into the path's own text (no copy); a transform that changes it
+    // makes a string of its own. Whatever is left pointing into the path is copied at the end,
+    // so the result never depends on the caller's string.
+    const QStringView start = lastPathComponentView(path);
+    QString name =
+        start.size() == path.size() ? path : QString::fromRawData(start.data(), start.size());
+    name = run(std::move(name), path, index);
+    const QChar* d = name.constData();
+    if (!name.isEmpty() && d >= path.constData() && d < path.constData() + path.size())
+        return QString(d, name.size());
+    return name;
 }
 
 QString ChainVantler::stringByRenamingString(const QString& part, const QString& path,

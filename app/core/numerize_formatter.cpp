@@ -11,7 +11,7 @@ NumerizeFormatter::NumerizeFormatter() : validateRegex_(QStringLiteral("^[0-9]{1
     setFormat(QStringLiteral("%d"));
 }
 
-QString NumerizeFormatter::zeroPadded(qint64 n, qint64 width) {
+void NumerizeFormatter::appendZeroPadded(qint64 n, qint64 width, QString& out) {
     width = std::clamp<qint64>(width, 0, kMaxWidth);
     const bool negative = n < 0;
     // The magnitude of the most negative number does not fit in qint64.
@@ -23,9 +23,9 @@ QString NumerizeFormatter::zeroPadded(qint64 n, qint64 width) {
         magnitude /= 10;
     } while (magnitude);
     const qint64 body = std::max<qint64>(count, width - (negative ? 1 : 0));
-    QString out;
-    out.resize(body + (negative ? 1 : 0));
-    QChar* d = out.data();
+    const qsizetype start = out.size();
+    out.resize(start + body + (negative ? 1 : 0));
+    QChar* d = out.data() + start;
     qsizetype at = 0;
     if (negative)
         d[at++] = u'-';
@@ -33,6 +33,11 @@ QString NumerizeFormatter::zeroPadded(qint64 n, qint64 width) {
         d[at++] = u'0';
     while (count)
         d[at++] = digits[--count];
+}
+
+QString NumerizeFormatter::zeroPadded(qint64 n, qint64 width) {
+    QString out;
+    appendZeroPadded(n, width, out);
     return out;
 }
 
@@ -91,6 +96,20 @@ QString NumerizeFormatter::stringForInteger(qint64 n) const {
     if (parsed_.prefix.isEmpty() && parsed_.suffix.isEmpty())
         return num;
     return parsed_.prefix + num + parsed_.suffix;
+}
+
+void NumerizeFormatter::appendStringForInteger(qint64 n, QString& out) const {
+    if (!parsed_.has_conversion) {
+        out.append(stringForInteger(n));
+        return;
+    }
+    out.append(parsed_.prefix);
+    const qsizetype start = out.size();
+    appendZeroPadded(n, parsed_.zero ? parsed_.width : 0, out);
+    const qsizetype written = out.size() - start;
+    if (written < parsed_.width)
+        out.insert(start, QString(parsed_.width - written, u' '));
+    out.append(parsed_.suffix);
 }
 
 qint64 NumerizeFormatter::integerForString(const QString& s) const {

@@ -20,6 +20,8 @@ public:
     void setFormat(const QString& format);
 
     virtual QString stringForInteger(qint64 n) const;
+    // Appends stringForInteger(n) to `out`.
+    virtual void appendStringForInteger(qint64 n, QString& out) const;
     virtual qint64 integerForString(const QString& s) const;
 
     QString stringForObjectValue(const QVariant& value) const override;
@@ -27,6 +29,7 @@ public:
 
     // Decimal digits of n with at least `width` digits (zeros after the sign), width ≤ 255.
     static QString zeroPadded(qint64 n, qint64 width);
+    static void appendZeroPadded(qint64 n, qint64 width, QString& out);
 
 protected:
     QString validateRegex_;
@@ -54,6 +57,9 @@ public:
     void setIsUppercase(bool on) { isUppercase_ = on; }
 
     QString stringForInteger(qint64 n) const override;
+    void appendStringForInteger(qint64 n, QString& out) const override {
+        out.append(stringForInteger(n));
+    }
     qint64 integerForString(const QString& s) const override;
 
 private:

@@ -20,16 +20,21 @@ char32_t codePointAt(QStringView s, qsizetype i) {
 
 } // namespace
 
-QString Vantler::lastPathComponent(const QString& path) {
+QStringView Vantler::lastPathComponentView(const QString& path) {
     qsizetype end = path.size();
     while (end > 0 && path[end - 1] == u'/')
         --end;
     if (end == 0)
-        return path.isEmpty() ? QString() : QStringLiteral("/");
+        return QStringView(path).left(path.isEmpty() ? 0 : 1);
     const qsizetype slash = path.lastIndexOf(u'/', end - 1);
-    if (slash < 0 && end == path.size())
+    return QStringView(path).mid(slash + 1, end - slash - 1);
+}
+
+QString Vantler::lastPathComponent(const QString& path) {
+    const QStringView v = lastPathComponentView(path);
+    if (v.size() == path.size())
         return path;
-    return path.mid(slash + 1, end - slash - 1);
+    return v.toString();
 }
 
 qsizetype Vantler::extensionDotIndex(QStringView name) {

@@ -76,6 +76,8 @@ public:
     // The last path component with the platform's rules: trailing slashes are ignored, "/"
     // stays "/", the empty path stays empty.
     static QString lastPathComponent(const QString& path);
+    // The same as a view into `path`.
+    static QStringView lastPathComponentView(const QString& path);
     // Index of the dot that starts the extension of `name`, or -1 when it has none. A dot that
     // begins a combining sequence (followed by a combining mark) is not a dot of its own.
     static qsizetype extensionDotIndex(QStringView name);

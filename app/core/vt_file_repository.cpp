@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QStorageInfo>
 
@@ -240,13 +241,15 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
         pending.push_back(VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc)));
     }
 
+    // Appended as one undo step: removing a large add record by record would search the whole
+    // list once for every record.
     {
         std::lock_guard lock(mutex_);
-        filesArray_.reserve(filesArray_.size() + pending.size());
-        for (const auto& record : pending)
-            appendFileDetails(record);
+        filesArray_.insert(filesArray_.end(), pending.begin(), pending.end());
     }
     const bool added = !pending.empty();
+    if (added)
+        register_undo([this, pending] { removeAddedFileDetails(pending); });
     if (added && um)
         um->set_action_name(localized("Add"));
 
@@ -442,10 +445,82 @@ void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
     register_undo([this, record, index] { addFileDetails(record, index); });
 }
 
+void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files) {
+    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        QHash<QString, int> wanted;
+        wanted.reserve(qsizetype(files.size()));
+        for (const auto& f : files)
+            ++wanted[f->filePath()];
+        std::vector<VTFileWrapperPtr> kept;
+        kept.reserve(filesArray_.size());
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            auto it = wanted.find(filesArray_[i]->filePath());
+            if (it != wanted.end() && *it > 0) {
+                --*it;
+                removed.emplace_back(i, filesArray_[i]);
+            } else {
+                kept.push_back(filesArray_[i]);
+            }
+        }
+        filesArray_ = std::move(kept);
+        for (const auto& f : files) {
+            auto it = wanted.find(f->filePath());
+            if (it != wanted.end() && *it > 0) {
+                --*it;
+                qInfo("no file %s in list to remove", qPrintable(f->filePath()));
+            }
+        }
+    }
+    if (!removed.empty())
+        register_undo([this, removed] { reinsertFileDetails(removed); });
+}
+
+void VTFileRepository::reinsertFileDetails(
+    const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed) {
+    std::vector<VTFileWrapperPtr> records;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<VTFileWrapperPtr> merged;
+        merged.reserve(filesArray_.size() + placed.size());
+        std::size_t from_list = 0;
+        for (const auto& [index, record] : placed) {
+            while (merged.size() < index && from_list < filesArray_.size())
+                merged.push_back(filesArray_[from_list++]);
+            merged.push_back(record);
+            records.push_back(record);
+        }
+        while (from_list < filesArray_.size())
+            merged.push_back(filesArray_[from_list++]);
+        filesArray_ = std::move(merged);
+    }
+    register_undo([this, records] { removeAddedFileDetails(records); });
+}
+
+// One pass, one undo step: taking the records out one at a time (and putting them back one at a
+// time on redo, each found by a search of the whole list) would cost the square of the list.
 void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
-    std::lock_guard lock(mutex_);
-    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
-        removeFileDetailsAtIndex(*it);
+    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        if (indexes.empty())
+            return;
+        std::vector<VTFileWrapperPtr> kept;
+        kept.reserve(filesArray_.size());
+        auto next = indexes.begin();
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            if (next != indexes.end() && *next == i) {
+                removed.emplace_back(i, filesArray_[i]);
+                ++next;
+            } else {
+                kept.push_back(filesArray_[i]);
+            }
+        }
+        filesArray_ = std::move(kept);
+    }
+    if (!removed.empty())
+        register_undo([this, removed] { reinsertFileDetails(removed); });
 }
 
 void VTFileRepository::appendFileDetails(const VTFileWrapperPtr& file) {

@@ -125,8 +125,15 @@ public:
     void addFileDetails(const VTFileWrapperPtr& file, std::size_t index);
     void removeFileDetails(const VTFileWrapperPtr& file);
     void removeFileDetailsAtIndex(std::size_t index);
+    // Removes the records at the indexes (the caller holds the lock) as one undo step.
     void synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes);
     void appendFileDetails(const VTFileWrapperPtr& file);
+
+    // The undo of an add as one step: drops, for every given record, the first record equal to
+    // it (as removeFileDetails() for each would), and registers their re-insertion.
+    void removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files);
+    // Puts records back at their positions (ascending), registering their removal.
+    void reinsertFileDetails(const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed);
 
     void notifyFilesUpdated();
     void notifyFilesAdded();

@@ -151,7 +151,7 @@ quint64 VTFileVantler::renameFiles() {
     // is freed later in the same batch (swaps and chains of names).
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const auto name = sorted[i]->destinationName();
-        if (name && destinationPathWhenRenamingFile(*sorted[i], *name) != paths[i])
+        if (name && join(folder_of(paths[i]), pathComponentFilesystemName(*name)) != paths[i])
             ++pending_[paths[i]];
     }
 
@@ -166,13 +166,22 @@ quint64 VTFileVantler::renameFiles() {
             cancelled_ = true;
             break;
         }
+        // A second record of the same item (loaded twice) follows the first one instead of
+        // failing on a path that is gone.
+        if (n + 1 < sorted.size() && paths[n] == paths[n + 1]) {
+            follow_record(file, paths[n], sorted[n + 1]->filePath());
+            handled.push_back(file);
+            continue;
+        }
         const auto new_name = file->destinationName();
         if (!new_name) {
             // No preview was ever made for it: nothing to rename to.
             handled.push_back(file);
             continue;
         }
-        const Outcome outcome = handle_record(file, *new_name, true, handled, deferred);
+        const QString* next_path = n + 1 < sorted.size() ? &paths[n + 1] : nullptr;
+        const Outcome outcome =
+            handle_record(file, paths[n], next_path, *new_name, true, handled, deferred);
         handled.push_back(file);
         if (outcome == Outcome::Cancelled) {
             cancelled_ = true;
@@ -186,7 +195,8 @@ quint64 VTFileVantler::renameFiles() {
         Outcome outcome = Outcome::Cancelled;
         if (!cancelled_ && !platform::shutdown_requested()) {
             std::vector<Deferred> none;
-            outcome = handle_record(d.file, d.new_name, false, handled, none);
+            outcome = handle_record(d.file, d.file->filePath(), nullptr, d.new_name, false, handled,
+                                    none);
         }
         if (outcome == Outcome::Renamed || outcome == Outcome::Merged)
             continue;
@@ -214,12 +224,24 @@ quint64 VTFileVantler::renameFiles() {
 }
 
 VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
+                                                    const QString& path,
+                                                    const QString* next_original_path,
                                                     const QString& new_name, bool may_defer,
                                                     std::vector<VTFileWrapperPtr>& handled,
                                                     std::vector<Deferred>& deferred) {
-    const QString path = file->filePath();
-    const bool is_folder = file->isFolder();
-    const QString destination = destinationPathWhenRenamingFile(*file, new_name);
+    // Records inside a folder sort right after it and are handled before it (renamed or parked
+    // inside it, never out of it), so whether any handled record lies inside this item shows
+    // from the next record's original path, without asking the disk.
+    const QString inside = path + QLatin1Char('/');
+    auto holds_handled_records = [&] {
+        if (handled.empty())
+            return false;
+        if (next_original_path)
+            return next_original_path->startsWith(inside);
+        return std::any_of(handled.cbegin(), handled.cend(),
+                           [&](const auto& h) { return h->filePath().startsWith(inside); });
+    };
+    const QString destination = join(folder_of(path), pathComponentFilesystemName(new_name));
     if (destination == path)
         return Outcome::Unchanged;
 
@@ -234,80 +256,76 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         return Outcome::Failed;
     }
 
-    // An item that appears between the check and the rename is a collision too: ask again.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        bool replace = false;
-        const bool collides = platform::item_exists(destination) &&
-                              !(destination.compare(path, Qt::CaseInsensitive) == 0 &&
-                                platform::is_same_item(path, destination));
-        if (collides) {
-            if (may_defer && pending_.count(destination)) {
-                const QString parked_name = last_component(platform::unused_hidden_path(
-                    file->dirName(), QString(), QStringLiteral("swap")));
-                int error = 0;
-                if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error)) {
-                    ++failures_;
-                    return Outcome::Failed;
-                }
-                if (is_folder)
-                    replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-                deferred.push_back(
-                    Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
-                return Outcome::Deferred;
-            }
-            if (is_folder) {
-                const int action =
-                    delegate_ ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
-                              : VTFileVantlerFileCancel;
-                switch (action) {
-                case VTFileVantlerFileOverwrite:
-                    if (mergeFilesInFolder(file, destination)) {
-                        ++renamed_;
-                        return Outcome::Merged;
-                    }
-                    ++failures_;
-                    return Outcome::Failed;
-                case VTFileVantlerFileSkip:
-                    return Outcome::Skipped;
-                case VTFileVantlerFileCancel:
-                    return Outcome::Cancelled;
-                default:
-                    // Never merge without consent.
-                    qWarning("unknown folder combine action %d", action);
-                    return Outcome::Skipped;
-                }
-            }
+    // The rename itself is the collision test: it refuses any existing item at the
+    // destination (a dangling link included) at the moment it happens, so an item that appears
+    // after a question is asked about in turn and never replaced unasked.
+    bool replace = false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int error = 0;
+        if (rename_item(file, new_name, replace, &error, &path)) {
+            ++renamed_;
+            if (holds_handled_records())
+                replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
+            return Outcome::Renamed;
+        }
+        if (error != EEXIST || replace)
+            break;
+        if (may_defer && pending_.count(destination)) {
+            // Another item of this batch moves away from the destination later: park this one
+            // under a free name in the same folder until then.
+            const QString parked_name = last_component(
+                platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap")));
+            if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error, &path))
+                break;
+            if (holds_handled_records())
+                replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
+            deferred.push_back(
+                Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
+            return Outcome::Deferred;
+        }
+        if (file->isFolder()) {
             const int action = delegate_
-                                   ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
+                                   ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
                                    : VTFileVantlerFileCancel;
             switch (action) {
             case VTFileVantlerFileOverwrite:
-                replace = true;
-                break;
+                if (mergeFilesInFolder(file, destination)) {
+                    ++renamed_;
+                    return Outcome::Merged;
+                }
+                ++failures_;
+                return Outcome::Failed;
             case VTFileVantlerFileSkip:
                 return Outcome::Skipped;
             case VTFileVantlerFileCancel:
                 return Outcome::Cancelled;
-            case VTFileVantlerFileKeep:
-                if (!backupItemAtPath(destination)) {
-                    ++failures_;
-                    return Outcome::Failed;
-                }
-                break;
             default:
-                qWarning("unknown file action %d", action);
+                // Never merge without consent.
+                qWarning("unknown folder combine action %d", action);
                 return Outcome::Skipped;
             }
         }
-        int error = 0;
-        if (rename_item(file, new_name, replace, &error)) {
-            ++renamed_;
-            if (is_folder)
-                replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-            return Outcome::Renamed;
-        }
-        if (error != EEXIST)
+        const int action = delegate_
+                               ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
+                               : VTFileVantlerFileCancel;
+        switch (action) {
+        case VTFileVantlerFileOverwrite:
+            replace = true;
             break;
+        case VTFileVantlerFileSkip:
+            return Outcome::Skipped;
+        case VTFileVantlerFileCancel:
+            return Outcome::Cancelled;
+        case VTFileVantlerFileKeep:
+            if (!backupItemAtPath(destination)) {
+                ++failures_;
+                return Outcome::Failed;
+            }
+            break;
+        default:
+            qWarning("unknown file action %d", action);
+            return Outcome::Skipped;
+        }
     }
     ++failures_;
     return Outcome::Failed;
@@ -323,9 +341,11 @@ bool VTFileVantler::renameItem(const VTFileWrapperPtr& file, const QString& new_
 }
 
 bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
-                                int* error) {
+                                int* error, const QString* current_path) {
     *error = 0;
-    if (new_name == file->name())
+    const QString old_path = current_path ? *current_path : file->filePath();
+    const QString old_name = pathComponentDisplayName(last_component(old_path));
+    if (new_name == old_name)
         return true;
     if (new_name.contains(QLatin1Char(':'))) {
         *error = EINVAL;
@@ -336,9 +356,7 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         *error = EINVAL;
         return false;
     }
-    const QString old_path = file->filePath();
-    const QString old_name = file->name();
-    const QString destination = destinationPathWhenRenamingFile(*file, new_name);
+    const QString destination = join(folder_of(old_path), filesystem_name);
     fileOperationStartedAtPath(destination);
     const bool ok = rename_with_technique(old_path, destination, replace, error);
     fileOperationEndedAtPath(destination);
@@ -363,19 +381,13 @@ bool VTFileVantler::rename_with_technique(const QString& from, const QString& to
 
 bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
                                                int* error) {
-    const std::optional<QString> comment = platform::file_comment(from);
+    // rename(2) keeps the item's inode, and with it the comment attribute: nothing to carry over.
     *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
     if (*error != 0) {
         qWarning().noquote() << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
                                     .arg(*error)
                                     .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
         return false;
-    }
-    if (comment && !comment->isEmpty()) {
-        if (const int failed = platform::set_file_comment(to, *comment); failed != 0)
-            qWarning().noquote() << QStringLiteral("Error setting comment of %1 to '%2': %3")
-                                        .arg(to, *comment,
-                                             QString::fromLocal8Bit(error_text(failed)));
     }
     return true;
 }
@@ -471,6 +483,15 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     }
     fileOperationEndedAtPath(to_path);
     return true;
+}
+
+void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& from,
+                                  const QString& to) {
+    if (from == to)
+        return;
+    file->setFilePath(to);
+    register_undo(
+        [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
 
 bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {

@@ -82,6 +82,7 @@ public:
                                             const QString& new_name) const;
 
     std::vector<VTFileWrapperPtr> files() const { return files_; }
+    std::size_t fileCount() const { return files_.size(); }
     void setFiles(std::vector<VTFileWrapperPtr> files) { files_ = std::move(files); }
     unsigned renameMethod() const { return renameMethod_; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }
@@ -98,11 +99,14 @@ private:
         QString original_name; // display form
     };
 
-    Outcome handle_record(const VTFileWrapperPtr& file, const QString& new_name, bool may_defer,
-                          std::vector<VTFileWrapperPtr>& handled, std::vector<Deferred>& deferred);
+    Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,
+                          const QString* next_original_path, const QString& new_name,
+                          bool may_defer, std::vector<VTFileWrapperPtr>& handled,
+                          std::vector<Deferred>& deferred);
     // `replace`: the user agreed to replace what is at the destination. `error` receives errno.
+    // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
-                     int* error);
+                     int* error, const QString* current_path = nullptr);
     bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error);
     bool renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
                                     int* error);
@@ -111,6 +115,7 @@ private:
     bool backupItemAtPath(const QString& path);
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     bool move_merged_item(const QString& from, const QString& to);
+    void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
     void replacePathsInFilesAfterFolderRenamed(const std::vector<VTFileWrapperPtr>& files,
                                                const QString& from_path, const QString& to_path);
     void fileOperationStartedAtPath(const QString& path);

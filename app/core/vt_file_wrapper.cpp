@@ -116,29 +116,13 @@ QVariant VTFileWrapper::valueForKey(const QString& key) const {
         const auto d = destinationName();
         return d ? QVariant(*d) : QVariant();
     }
-    if (key == QLatin1String("filePath"))
-        return filePath();
-    if (key == QLatin1String("dirName") || key == QLatin1String("path"))
+    if (key == QLatin1String("path"))
         return dirName();
     if (key == QLatin1String("kind"))
         return kind();
     if (key == QLatin1String("icon"))
         return icon();
-    if (key == QLatin1String("fileSize")) {
-        const auto t = fileSize();
-        return t ? QVariant(*t) : QVariant();
-    }
-    if (key == QLatin1String("fileSizeBytes")) {
-        const auto n = fileSizeBytes();
-        return n ? QVariant(*n) : QVariant();
-    }
-    if (key == QLatin1String("lastModified"))
-        return lastModified();
-    if (key == QLatin1String("fileCreated"))
-        return fileCreated();
-    if (key == QLatin1String("URL"))
-        return URL();
-    return QVariant();
+    return QKFileWrapper::valueForKey(key);
 }
 
 QString pathComponentDisplayName(const QString& component) {

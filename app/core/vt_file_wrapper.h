@@ -60,10 +60,9 @@ public:
     // Whether the item's extension names a text type; the contents are never read.
     bool isTextFile() const;
 
-    // Values by key for sorting and display: "name", "destinationName", "filePath", "dirName",
-    // "path", "kind", "icon", "fileSize", "fileSizeBytes", "lastModified", "fileCreated", "URL";
-    // an invalid value for any other key.
-    virtual QVariant valueForKey(const QString& key) const;
+    // Values by key for sorting and display: the base's, and "name", "destinationName",
+    // "path", "kind" and "icon".
+    QVariant valueForKey(const QString& key) const override;
 
 private:
     mutable std::mutex mutex_;

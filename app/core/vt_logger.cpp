@@ -1,14 +1,13 @@
 #include "app/core/vt_logger.h"
 
 #include "app/lib/notifier_and_listener.h"
+#include "platform/security_scoped_bookmark.h"
 #include "platform/user_defaults.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cerrno>
 #include <cstring>
@@ -22,29 +21,14 @@ platform::UserDefaults& defaults() {
     return platform::UserDefaults::standard();
 }
 
-// A location kept across launches: the path, with the item's identity for telling staleness.
-QByteArray bookmark_for_path(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QByteArray();
-    QJsonObject o;
-    o.insert(QStringLiteral("path"), path);
-    o.insert(QStringLiteral("dev"), QString::number(st.st_dev));
-    o.insert(QStringLiteral("ino"), QString::number(st.st_ino));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 QString path_in_bookmark(const QByteArray& data) {
-    const QJsonDocument doc = QJsonDocument::fromJson(data);
-    return doc.isObject() ? doc.object().value(QStringLiteral("path")).toString() : QString();
+    return platform::path_from_bookmark_data(data);
 }
 
-// Resolving fails when nothing is at the stored path any more.
+// Resolving fails when nothing is at the stored path any more; staleness is not looked at.
 QString resolve_bookmark(const QByteArray& data) {
-    const QString path = path_in_bookmark(data);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return QString();
-    return path;
+    const auto resolved = platform::url_by_resolving_bookmark_data(data);
+    return resolved ? resolved->url.toLocalFile() : QString();
 }
 
 void register_enabled_default() {
@@ -111,11 +95,14 @@ QByteArray VTLogger::createBookmarkAtURL(const QUrl& url) {
         qWarning().noquote() << "ERROR creating log file" << url.toString();
         return QByteArray();
     }
-    const QByteArray bookmark = bookmark_for_path(url.toLocalFile());
-    if (bookmark.isEmpty())
+    QString error;
+    const auto bookmark = platform::bookmark_data_for_url(url, &error);
+    if (!bookmark) {
         qWarning().noquote() << "ERROR creating security-scoped bookmark for log file path"
-                             << url.toString() << ":" << std::strerror(errno);
-    return bookmark;
+                             << url.toString() << ":" << error;
+        return QByteArray();
+    }
+    return *bookmark;
 }
 
 void VTLogger::registerDefaultURL() {
@@ -172,6 +159,8 @@ void VTLogger::openLogFile() {
             return;
     }
     const QUrl url = URL();
+    if (!url.isEmpty())
+        platform::start_accessing_security_scoped_resource(url);
     if (!createEmptyFileAtURLIfNotExists(url))
         qWarning().noquote() << "ERROR: creating log file" << url.toString();
     const QString path = url.toLocalFile();
@@ -191,11 +180,16 @@ void VTLogger::openLogFile() {
 }
 
 void VTLogger::closeLogFile() {
-    std::lock_guard lock(mutex_);
-    if (logFileHandle_ < 0)
-        return;
-    ::close(logFileHandle_);
-    logFileHandle_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (logFileHandle_ < 0)
+            return;
+        ::close(logFileHandle_);
+        logFileHandle_ = -1;
+    }
+    const QUrl url = URL();
+    if (!url.isEmpty())
+        platform::stop_accessing_security_scoped_resource(url);
 }
 
 void VTLogger::log(const QString& line) {

@@ -14,18 +14,53 @@ AsyncIconLoader::AsyncIconLoader(AsyncIconLoaderDelegate* delegate, ThumbnailFun
         thumbnail_ = [](const QString& path, const QSize& size, bool as_icon) {
             return platform::Thumbnailer::image_with_preview_of_file_at_path(path, size, as_icon);
         };
-    operation_queue_.setMaxThreadCount(MAX_CONCURRENT_LOADS);
 }
 
 AsyncIconLoader::~AsyncIconLoader() {
-    operation_queue_.waitForDone();
+    wait_until_idle();
+    {
+        std::lock_guard lock(queue_mutex_);
+        stopping_ = true;
+    }
+    queue_cv_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
+}
+
+void AsyncIconLoader::run_loads() {
+    for (;;) {
+        std::function<void()> operation;
+        {
+            std::unique_lock lock(queue_mutex_);
+            queue_cv_.wait(lock, [&] { return stopping_ || !operations_.empty(); });
+            if (operations_.empty())
+                return;
+            operation = std::move(operations_.front());
+            operations_.pop_front();
+            ++running_;
+        }
+        operation();
+        {
+            std::lock_guard lock(queue_mutex_);
+            --running_;
+        }
+        idle_cv_.notify_all();
+    }
 }
 
 void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file) {
     if (file_pending(url))
         return;
     mark_file_as_pending(url);
-    operation_queue_.start([this, url, file] { real_load_icon_for_file(url, file); });
+    {
+        std::lock_guard lock(queue_mutex_);
+        operations_.push_back([this, url, file] { real_load_icon_for_file(url, file); });
+        // Workers are started as loads arrive, up to the limit, and then stay.
+        if (workers_.size() < std::size_t(MAX_CONCURRENT_LOADS) &&
+            operations_.size() + std::size_t(running_) > workers_.size())
+            workers_.emplace_back([this] { run_loads(); });
+    }
+    queue_cv_.notify_one();
 }
 
 void AsyncIconLoader::real_load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file) {
@@ -68,5 +103,6 @@ void AsyncIconLoader::mark_file_as_complete(const QUrl& url) {
 }
 
 void AsyncIconLoader::wait_until_idle() {
-    operation_queue_.waitForDone();
+    std::unique_lock lock(queue_mutex_);
+    idle_cv_.wait(lock, [&] { return operations_.empty() && running_ == 0; });
 }

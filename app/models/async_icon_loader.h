@@ -7,11 +7,14 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 // What the loader needs of its delegate. The access calls bracket each thumbnail; the icon is
 // delivered last, on the loading thread, without the loader's lock.
@@ -53,9 +56,19 @@ private:
     void mark_file_as_pending(const QUrl& url);
     void mark_file_as_complete(const QUrl& url);
 
+    void run_loads();
+
     AsyncIconLoaderDelegate* delegate_;
     ThumbnailFunction thumbnail_;
-    QThreadPool operation_queue_;
     mutable std::mutex mutex_;
     QSet<QUrl> pending_urls_;
+
+    // The loader's own queue: up to four workers take the loads in order.
+    std::mutex queue_mutex_;
+    std::condition_variable queue_cv_;
+    std::condition_variable idle_cv_;
+    std::deque<std::function<void()>> operations_;
+    int running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };

@@ -1,6 +1,7 @@
 #include "app/models/image_tags.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QVariantList>

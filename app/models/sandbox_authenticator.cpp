@@ -1,28 +1,13 @@
 #include "app/models/sandbox_authenticator.h"
 
-void SandboxAuthenticator::authorizeItemsAtURLs(const QList<QUrl>&, const QString&, QWidget*,
-                                                const CompletionHandler& completion) {
-    if (!completion)
-        return;
+void SandboxAuthenticator::authorizeItemsAtURLs(const QList<QUrl>& urls, const QString& message,
+                                                QWidget* window,
+                                                CompletionHandler completionHandler) {
     if (refuse_for_testing_.load()) {
-        completion(false, {});
+        if (completionHandler)
+            completionHandler(false, std::nullopt);
         return;
     }
-    completion(true, {QUrl::fromLocalFile(QStringLiteral("/"))});
-}
-
-QUrl SandboxAuthenticator::authorizedBookmarkURLForURL(const QUrl&) const {
-    return QUrl();
-}
-
-bool SandboxAuthenticator::startAccessingURL(const QUrl& url) {
-    if (url.isEmpty())
-        return false;
-    ++open_accesses_;
-    return true;
-}
-
-void SandboxAuthenticator::stopAccessingURL(const QUrl& url) {
-    if (!url.isEmpty())
-        --open_accesses_;
+    QKSandboxFileAuthenticator::authorizeItemsAtURLs(urls, message, window,
+                                                     std::move(completionHandler));
 }

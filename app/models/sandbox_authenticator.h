@@ -1,57 +1,40 @@
 #pragma once
-// The program's one folder authoriser. There is no sandbox here, so every request is granted at
-// once with the root folder, no stored folder ever covers a path, and scoped access is a
-// balanced no-op; the delegate hooks carry the program's wording for when it does prompt.
+// The program's one folder authoriser: the toolkit's, made once through the program's Singleton.
+// Outside a sandbox (always, here) every request is granted at once with the root folder.
 #include "app/lib/singleton.h"
 
-#include <QList>
-#include <QString>
-#include <QUrl>
+// The toolkit keeps a guarded pointer to the window.
+#include <QWidget>
+
+#include "qk_sandbox_file_authenticator.h"
 
 #include <atomic>
-#include <functional>
 
-class QMessageBox;
-class QFileDialog;
-class QWidget;
-class SandboxAuthenticator;
-
-class SandboxAuthenticatorDelegate {
+class SandboxAuthenticator : public QKSandboxFileAuthenticator,
+                             public Singleton<SandboxAuthenticator> {
 public:
-    virtual ~SandboxAuthenticatorDelegate() = default;
-    virtual void fileAuthenticatorWillPromptWhetherToAuthorizeAllWithAlert(SandboxAuthenticator&,
-                                                                           QMessageBox&) {}
-    virtual void fileAuthenticatorWillPromptWhetherToAuthorizeAllOrURL(SandboxAuthenticator&,
-                                                                       const QUrl&, QMessageBox&) {}
-    virtual void fileAuthenticatorWillRequestAuthorizationOfURL(SandboxAuthenticator&, const QUrl&,
-                                                                QFileDialog&) {}
-};
-
-class SandboxAuthenticator : public Singleton<SandboxAuthenticator> {
-public:
-    using CompletionHandler = std::function<void(bool granted, const QList<QUrl>& urls)>;
-
-    void set_delegate(SandboxAuthenticatorDelegate* delegate) { delegate_ = delegate; }
-    SandboxAuthenticatorDelegate* delegate() const { return delegate_; }
-
-    // Calls `completion` exactly once; outside a sandbox at once, on the calling thread.
+    // As the toolkit's request; tests can make it refuse.
     void authorizeItemsAtURLs(const QList<QUrl>& urls, const QString& message, QWidget* window,
-                              const CompletionHandler& completion);
-    // The stored folder that covers `url`; empty when none does.
-    QUrl authorizedBookmarkURLForURL(const QUrl& url) const;
-    bool startAccessingURL(const QUrl& url);
-    void stopAccessingURL(const QUrl& url);
-
-    // Starts not yet matched by a stop (tests).
-    int open_accesses() const { return open_accesses_.load(); }
-    // Makes the next requests refused (tests).
+                              CompletionHandler completionHandler);
     void set_refuse_for_testing(bool refuse) { refuse_for_testing_ = refuse; }
+    // Scoped access, counted so that tests can see every start matched by a stop.
+    void startAccessingURL(const QUrl& url) {
+        ++open_accesses_;
+        QKSandboxFileAuthenticator::startAccessingURL(url);
+    }
+    void stopAccessingURL(const QUrl& url) {
+        --open_accesses_;
+        QKSandboxFileAuthenticator::stopAccessingURL(url);
+    }
+    int open_accesses() const { return open_accesses_.load(); }
+    // The stored folder that covers `url`; an empty URL when none does.
+    QUrl authorizedBookmarkURLForURL(const QUrl& url) const {
+        return QKSandboxFileAuthenticator::authorizedBookmarkURLForURL(url).value_or(QUrl());
+    }
 
 private:
     friend class Singleton<SandboxAuthenticator>;
     SandboxAuthenticator() = default;
-
-    std::atomic<SandboxAuthenticatorDelegate*> delegate_{nullptr};
-    std::atomic<int> open_accesses_{0};
     std::atomic<bool> refuse_for_testing_{false};
+    std::atomic<int> open_accesses_{0};
 };

@@ -159,13 +159,14 @@ bool VantlerletPersistenceStore::save_built_in_vantlerlets() {
 
 bool VantlerletPersistenceStore::save() {
     if (!ThreadHelpers::is_main_thread()) {
-        // The tree belongs to the main thread; a save asked for elsewhere runs there.
-        bool written = false;
-        const bool ran =
-            ThreadHelpers::perform_on_main_thread_and_wait([this, &written] { written = save(); });
-        if (!ran)
-            qWarning().noquote() << "Presets not saved: the program is quitting";
-        return ran && written;
+        // The tree belongs to the main thread: the save is queued there, in order with the
+        // others, and never waited for, so a worker cannot stall on a busy main thread.
+        std::weak_ptr<int> alive = alive_;
+        ThreadHelpers::perform_on_main_thread_without_waiting([this, alive] {
+            if (alive.lock())
+                save();
+        });
+        return true;
     }
     std::lock_guard lock(save_mutex_);
     return save_vantlerlets(root_vantlerlet_group()->vantlerlets());

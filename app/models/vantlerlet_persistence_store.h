@@ -5,7 +5,7 @@
 // and duplicate, and the imports of the previous version's presets.
 //
 // Saves always run on the main thread, one at a time: a save asked for on another thread is
-// handed over and waited for. A presets file that could not be read is copied aside before the
+// handed over to it. A presets file that could not be read is copied aside before the
 // first save can replace it.
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class VantlerletPersistenceStore : public Singleton<VantlerletPersistenceStore>,
@@ -34,7 +35,8 @@ public:
 
     VantlerletGroupPtr root_vantlerlet_group();
 
-    // Writes the whole tree to the presets file; the write's success.
+    // Writes the whole tree to the presets file; the write's success. Asked for on another
+    // thread, the save is queued on the main thread and the answer is that it was queued.
     bool save();
     // Appends each readable top-level entry of a presets document to `into_group`, undoably.
     void import_vantlerlets_at_path(const QString& path, const VantlerletGroupPtr& into_group);
@@ -83,4 +85,6 @@ private:
     bool write_failing_ = false;
     QString set_aside_path_;
     std::atomic<int> writes_{0};
+    // Lets saves queued from other threads see that the store is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -175,3 +175,29 @@ TEST(Regex, TheRequiredCharacterShortcutGivesTheSameResults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Regex, BacktrackingDegreeIsOnlyGivenForPatternsWithoutNestedRepeats) {
+    EXPECT_EQ(Regex::backtracking_degree("(\\w+)_(\\d+)"), 3);
+    EXPECT_EQ(Regex::backtracking_degree("abc"), 1);
+    EXPECT_EQ(Regex::backtracking_degree("a?b{2}c{1,3}"), 3);
+    EXPECT_EQ(Regex::backtracking_degree("(a+)+$"), -1);
+    EXPECT_EQ(Regex::backtracking_degree("(a*b)*"), -1);
+    EXPECT_EQ(Regex::backtracking_degree("(a|b)*"), -1);
+    EXPECT_EQ(Regex::backtracking_degree("(?=a)a"), -1);
+    EXPECT_EQ(Regex::backtracking_degree("(\\w+)?x"), 2);
+}
+
+TEST(Regex, LongSubjectsOfPolynomialPatternsStillHaveTheTimeLimit) {
+    // Many sequential repeats over the same characters blow up without nesting.
+    Regex re(QStringLiteral("\\w*\\w*\\w*\\w*\\w*\\w*\\w*\\w*!"), false);
+    ASSERT_TRUE(re.compiles());
+    EXPECT_TRUE(re.needs_time_limit(40));
+    EXPECT_FALSE(re.replace_all(QString(60, u'a') + QStringLiteral(" !"), RegexTemplate("x", 0))
+                     .has_value());
+    EXPECT_FALSE(re.is_usable());
+    EXPECT_FALSE(Regex(QStringLiteral("(\\w+)_(\\d+)"), false).needs_time_limit(30));
+}
+
+} // namespace

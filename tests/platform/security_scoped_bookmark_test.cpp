@@ -51,7 +51,8 @@ TEST(Bookmark, NothingToBookmarkAndNoBookmarkData) {
     EXPECT_TRUE(platform::path_from_bookmark_data("garbage").isEmpty());
     EXPECT_TRUE(platform::path_from_bookmark_data(R"({"v":2,"path":"/x"})").isEmpty());
     // Data without a format number reads as the first format.
-    EXPECT_EQ(platform::path_from_bookmark_data(R"({"path":"/x","dev":"1","ino":"2"})"), QStringLiteral("/x"));
+    EXPECT_EQ(platform::path_from_bookmark_data(R"({"path":"/x","dev":"1","ino":"2"})"),
+              QStringLiteral("/x"));
 }
 
 TEST(Bookmark, AccessIsCountedPerUrl) {

@@ -142,6 +142,28 @@ bool write_ogg(const QString& path, const QVariantMap& tags) {
     return write_bytes(path, file) && tag_file(path, tags);
 }
 
+namespace {
+QByteArray be32(quint32 v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+    return b;
+}
+QByteArray box(const char* type, const QByteArray& body) {
+    return be32(quint32(8 + body.size())) + QByteArray(type, 4) + body;
+}
+} // namespace
+
+bool write_m4a(const QString& path, const QVariantMap& tags) {
+    const QByteArray ftyp = box("ftyp", QByteArray("M4A ") + be32(0) + "M4A mp42isom");
+    QByteArray mvhd(100, '\0');
+    mvhd[14] = char(0xE8); // time scale 1000
+    mvhd[15] = char(0x03);
+    mvhd[20] = char(0x01); // rate 1.0
+    mvhd[24] = char(0x01); // volume 1.0
+    return write_bytes(path, ftyp + box("moov", box("mvhd", mvhd))) && tag_file(path, tags);
+}
+
 bool set_modification_time(const QString& path, qint64 seconds) {
     struct timespec times[2];
     times[0].tv_sec = seconds;

@@ -1,6 +1,6 @@
 #pragma once
 // Tiny media files made at test time: JPEG images with EXIF data written through Exiv2, and
-// MP3, FLAC and Ogg Vorbis files with tags written through TagLib.
+// MP3, FLAC, Ogg Vorbis and M4A files with tags written through TagLib.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,6 +21,8 @@ bool write_png(const QString& path, int width, int height);
 bool write_mp3(const QString& path, const QVariantMap& tags);
 bool write_flac(const QString& path, const QVariantMap& tags);
 bool write_ogg(const QString& path, const QVariantMap& tags);
+// An MPEG-4 audio file holding only its movie header.
+bool write_m4a(const QString& path, const QVariantMap& tags);
 
 // Sets the access and modification times (seconds since the epoch) with utimensat.
 bool set_modification_time(const QString& path, qint64 seconds);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -134,21 +135,42 @@ QString DateTimeToken::user_locale_name() {
     return QStringLiteral("en_US_POSIX");
 }
 
-QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern) {
+namespace {
+
+// Formatters are costly to make and every name of a preview needs several, so each thread keeps
+// the ones it made, keyed by locale and pattern: a change of the user's locale is still seen at
+// the next expansion.
+icu::SimpleDateFormat* formatter_for(const QString& locale_name, const QString& pattern) {
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::SimpleDateFormat>> cache;
+    const QString key = locale_name + QLatin1Char('\n') + pattern;
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second.get();
+    if (cache.size() >= 64)
+        cache.clear();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(user_locale_name().toLatin1().constData());
-    icu::SimpleDateFormat formatter(to_icu(calendar_year_pattern(pattern)), locale, status);
+    const icu::Locale locale(locale_name.toLatin1().constData());
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(to_icu(calendar_year_pattern(pattern)),
+                                                             locale, status);
     if (U_FAILURE(status))
-        return QString();
+        return nullptr;
     if (pattern.contains(QLatin1Char('a'))) {
-        auto symbols = std::make_unique<icu::DateFormatSymbols>(*formatter.getDateFormatSymbols());
+        auto symbols = std::make_unique<icu::DateFormatSymbols>(*formatter->getDateFormatSymbols());
         const icu::UnicodeString markers[2] = {icu::UnicodeString(u"AM"),
                                                icu::UnicodeString(u"PM")};
         symbols->setAmPmStrings(markers, 2);
-        formatter.adoptDateFormatSymbols(symbols.release());
+        formatter->adoptDateFormatSymbols(symbols.release());
     }
+    return cache.emplace(key, std::move(formatter)).first->second.get();
+}
+
+} // namespace
+
+QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern) {
+    icu::SimpleDateFormat* formatter = formatter_for(user_locale_name(), pattern);
+    if (!formatter)
+        return QString();
     icu::UnicodeString out;
-    formatter.format(UDate(date.toMSecsSinceEpoch()), out);
+    formatter->format(UDate(date.toMSecsSinceEpoch()), out);
     return from_icu(out);
 }
 

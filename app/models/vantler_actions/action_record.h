@@ -25,7 +25,10 @@ public:
     // The value of `key`, or an invalid QVariant when absent.
     QVariant value(const QString& key) const;
     QStringList keys() const;
-    const QList<Entry>& entries() const { return entries_; }
+    const QList<Entry>& entries() const& { return entries_; }
+    // From a temporary record the entries are moved out, so a loop over
+    // `make_record().entries()` never reads a freed list.
+    QList<Entry> entries() && { return std::move(entries_); }
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }
 

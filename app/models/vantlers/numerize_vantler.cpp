@@ -108,11 +108,26 @@ std::optional<QString> NumerizeVantler::renamePart(QStringView part, const QStri
         return compose(number, text, part, randomStringFormat_);
     }
     case VTSequentialNumerizeOperation: {
-        const auto n = static_cast<qint64>(index * step_ + offset_);
-        const QString number = formatter_ ? formatter_->stringForInteger(n) : QString();
-        if (number.isEmpty())
+        if (!formatter_)
             return QString();
-        return compose(number, text, part, stringFormat_);
+        const auto n = static_cast<qint64>(index * step_ + offset_);
+        // The number is written straight into the result: text and part around it.
+        const QStringView p = stringFormat_ >= 2 ? QStringView() : part;
+        QString out;
+        out.reserve(p.size() + text.size() + 24);
+        if (stringFormat_ & 1) {
+            formatter_->appendStringForInteger(n, out);
+            if (out.isEmpty())
+                return QString();
+            out.append(text).append(p);
+        } else {
+            out.append(p).append(text);
+            const qsizetype before = out.size();
+            formatter_->appendStringForInteger(n, out);
+            if (out.size() == before)
+                return QString();
+        }
+        return out;
     }
     default:
         qWarning().noquote() << QStringLiteral("Unknown VTNumerizeOperation %1").arg(operation_);

@@ -78,11 +78,12 @@ struct SearchReplaceVantler::Prepared {
     bool whole_part = false;
 };
 
+SearchReplaceVantler::SearchReplaceVantler() = default;
 SearchReplaceVantler::~SearchReplaceVantler() = default;
 
 void SearchReplaceVantler::invalidate() {
     std::lock_guard lock(mutex_);
-    prepared_.reset();
+    prepared_.store(nullptr, std::memory_order_release);
 }
 
 void SearchReplaceVantler::setSearchString(const std::optional<QString>& s) {
@@ -106,11 +107,13 @@ void SearchReplaceVantler::setSearchRegEx(bool on) {
     invalidate();
 }
 
-std::shared_ptr<const SearchReplaceVantler::Prepared> SearchReplaceVantler::prepared() const {
+const SearchReplaceVantler::Prepared& SearchReplaceVantler::prepared() const {
+    if (const Prepared* ready = prepared_.load(std::memory_order_acquire))
+        return *ready;
     std::lock_guard lock(mutex_);
-    if (prepared_)
-        return prepared_;
-    auto p = std::make_shared<Prepared>();
+    if (const Prepared* ready = prepared_.load(std::memory_order_acquire))
+        return *ready;
+    auto p = std::make_unique<Prepared>();
     // The part arrives in its file-system form, where a "/" the user sees is stored as ":".
     QString query = searchString_.value_or(QString());
     query.replace(u'/', u':');
@@ -133,8 +136,10 @@ std::shared_ptr<const SearchReplaceVantler::Prepared> SearchReplaceVantler::prep
             p->searcher = std::make_unique<platform::CanonicalSearcher>(query, !caseSensitive_);
         }
     }
-    prepared_ = p;
-    return prepared_;
+    const Prepared* ready = p.get();
+    kept_.push_back(std::move(p));
+    prepared_.store(ready, std::memory_order_release);
+    return *ready;
 }
 
 QString SearchReplaceVantler::stringByRenamingString(const QString& part, const QString& path,
@@ -145,7 +150,7 @@ QString SearchReplaceVantler::stringByRenamingString(const QString& part, const 
 
 std::optional<QString> SearchReplaceVantler::renamePart(QStringView part, const QString&,
                                                         quint64) const {
-    const auto p = prepared();
+    const Prepared* p = &prepared();
     if (p->empty_query)
         return std::nullopt;
     if (!searchRegEx_)

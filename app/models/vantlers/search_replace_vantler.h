@@ -7,13 +7,15 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class SearchReplaceVantler : public Vantler {
 public:
-    SearchReplaceVantler() = default;
+    SearchReplaceVantler();
     ~SearchReplaceVantler() override;
 
     std::optional<QString> searchString() const { return searchString_; }
@@ -35,7 +37,7 @@ public:
 
 private:
     struct Prepared;
-    std::shared_ptr<const Prepared> prepared() const;
+    const Prepared& prepared() const;
     void invalidate();
 
     std::optional<QString> searchString_;
@@ -44,6 +46,10 @@ private:
     bool replaceFirstMatchOnly_ = false;
     bool searchRegEx_ = false;
 
+    // Made on first use and then only read, from any thread. A setting changed afterwards
+    // (only while the transform is being configured) retires it; retired ones live on with the
+    // transform, so a reader never holds a freed one.
     mutable std::mutex mutex_;
-    mutable std::shared_ptr<const Prepared> prepared_;
+    mutable std::atomic<const Prepared*> prepared_{nullptr};
+    mutable std::vector<std::unique_ptr<const Prepared>> kept_;
 };

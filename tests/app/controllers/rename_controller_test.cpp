@@ -490,3 +490,56 @@ TEST_F(RenameControllerTest, AuthorisationTextsNameTheFolderTwice) {
                        "sandbox blocking access to it. Please click on “Rename” in order to "
                        "unlock “Photos”."));
 }
+
+TEST_F(RenameControllerTest, KeepOriginalAppliedToAllKeepsEveryLaterExistingItem) {
+    for (const char* n : {"a", "b", "A1", "B1"})
+        write_file(p(n), n);
+    repo().set_files_for_testing(
+        {record("a", QStringLiteral("A1")), record("b", QStringLiteral("B1"))});
+    PromptAnswerer files(QStringLiteral("OverwriteAlert"),
+                         {{QStringLiteral("Keep Original"), true}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(files.shown, 1);
+    EXPECT_EQ(read_file(p("A1")), "a");
+    EXPECT_EQ(read_file(p("A1.orig")), "A1");
+    EXPECT_EQ(read_file(p("B1")), "b");
+    EXPECT_EQ(read_file(p("B1.orig")), "B1");
+}
+
+TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBackOnUndo) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "f");
+    auto folder = record("S", QStringLiteral("T"));
+    auto first = record("S/f", QStringLiteral("f"));
+    auto second = record("S/f", QStringLiteral("f"));
+    repo().set_files_for_testing({folder, first, second});
+    PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(read_file(p("T/f")), "f");
+    EXPECT_EQ(first->filePath(), p("T/f"));
+    EXPECT_EQ(second->filePath(), p("T/f"));
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("S/f")), "f");
+    // The list may have dropped one of the two as a duplicate after the batch; every record
+    // still listed comes back.
+    for (const auto& r : repo().files()) {
+        if (r == first || r == second) {
+            EXPECT_EQ(r->filePath(), p("S/f"));
+        }
+    }
+    EXPECT_EQ(first->filePath(), p("S/f"));
+    EXPECT_EQ(folder->filePath(), p("S"));
+}
+
+TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) {
+    write_file(p("a"), "A");
+    auto r = record("a", QStringLiteral("a"));
+    repo().set_files_for_testing({r});
+    EXPECT_FALSE(controller.validateMenuItem(Constants::ApplyChangesItem));
+    r->setDestinationName(QStringLiteral("b"));
+    EXPECT_TRUE(controller.validateMenuItem(Constants::ApplyChangesItem));
+    EXPECT_FALSE(controller.validateMenuItem(Constants::RemoveAllFilesMenuItem));
+}

@@ -95,3 +95,37 @@ TEST(StringRegExFormatter, PassesTextThroughAndPaintsInvalidPatternsRed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormatterValidator, AcceptsWhatTheFormatterReads) {
+    NumerizeFormatter digits;
+    platform::FormatterValidator validator(&digits);
+    int pos = 0;
+    QString text = QStringLiteral("12");
+    EXPECT_EQ(validator.validate(text, pos), QValidator::Acceptable);
+    text = QStringLiteral("1x");
+    EXPECT_EQ(validator.validate(text, pos), QValidator::Intermediate);
+    StringRegExFormatter patterns;
+    platform::FormatterValidator any(&patterns);
+    text = QStringLiteral("(");
+    EXPECT_EQ(any.validate(text, pos), QValidator::Acceptable);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NumerizeFormatter, AppendingGivesTheSameText) {
+    NumerizeFormatter f;
+    for (const char* format : {"%d", "%03d", "#%05ld%%", "%8d", "plain", "%s%d"}) {
+        f.setFormat(QString::fromLatin1(format));
+        for (qint64 n : {0LL, 7LL, -7LL, 123456LL, std::numeric_limits<qint64>::min()}) {
+            QString out = QStringLiteral("x");
+            f.appendStringForInteger(n, out);
+            EXPECT_EQ(out, "x" + f.stringForInteger(n)) << format << " " << n;
+        }
+    }
+}
+
+} // namespace

@@ -187,3 +187,23 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.txt")}));
 
 } // namespace
+
+namespace {
+
+TEST(ChainVantler, TheResultNeverSharesTheCallersText) {
+    for (long part : {VTFilePartNameOnly, VTFilePartNameAndExtension}) {
+        ChainVantler chain({std::make_shared<KeepVantler>(part)});
+        QString path = QStringLiteral("/folder/name.txt");
+        path.detach();
+        const QString result = chain.stringByRenamingItemAtPath(path, 0);
+        path[9] = u'X';
+        EXPECT_EQ(result, QStringLiteral("name.txt"));
+    }
+    ChainVantler empty;
+    QString path = QStringLiteral("/a/b");
+    const QString result = empty.stringByRenamingItemAtPath(path, 0);
+    path[3] = u'X';
+    EXPECT_EQ(result, QStringLiteral("b"));
+}
+
+} // namespace

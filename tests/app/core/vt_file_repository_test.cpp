@@ -277,6 +277,29 @@ TEST_F(Repository, AddIsOneUndoStepNamedAddAndRedoable) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 }
 
+TEST_F(Repository, UndoOfAnAddTakesOutItsRecordsWhereverTheyNowStand) {
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    repo_.set_files_for_testing(records({QStringLiteral("x")}));
+    repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(a)}, 0);
+    // Something else lands between them before the undo.
+    auto list = repo_.files();
+    list.insert(list.begin() + 2,
+                VTFileWrapper::fileWrapperWithPath(dir_.filePath(QStringLiteral("c"))));
+    repo_.set_files_for_testing(list);
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("x"), QStringLiteral("a.txt"), QStringLiteral("c"),
+                           QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
+    undo_.redo();
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("x"), QStringLiteral("a.txt"), QStringLiteral("c"),
+                           QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
+}
+
 TEST_F(Repository, RemovalIsUndoneBackIntoTheOldPositions) {
     repo_.set_files_for_testing(records(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));

@@ -223,6 +223,20 @@ TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
     }
 }
 
+TEST_P(VTFileVantlerTest, ItemLoadedTwiceIsRenamedOnceAndBothRecordsFollow) {
+    write_file(p("a"), "A");
+    auto first = record("a", QStringLiteral("b"));
+    auto second = record("a", QStringLiteral("b"));
+    EXPECT_EQ(run({first, second}), 0u);
+    EXPECT_EQ(read_file(p("b")), "A");
+    EXPECT_EQ(first->filePath(), p("b"));
+    EXPECT_EQ(second->filePath(), p("b"));
+    undo.undo();
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_EQ(first->filePath(), p("a"));
+    EXPECT_EQ(second->filePath(), p("a"));
+}
+
 TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {
     write_file(p("Report.pdf"), "old");
     write_file(p("Report.orig.pdf"), "older");
@@ -310,13 +324,16 @@ TEST_P(VTFileVantlerTest, ItemAppearingBeforeTheRenameIsAskedAboutNotReplaced) {
 TEST_P(VTFileVantlerTest, ReplacedItemSurvivesWhenTheRenameFails) {
     write_file(p("a"), "A");
     write_file(p("b"), "B");
-    // The source moves away right before the rename, so the rename itself fails.
+    // Once "Replace" is answered, the source moves away right before the rename, so the
+    // replacing rename itself fails.
     delegate.on_begin = [&](const QString&) {
-        ::rename(QFile::encodeName(p("a")).constData(),
-                 QFile::encodeName(p("elsewhere")).constData());
+        if (!delegate.calls.isEmpty())
+            ::rename(QFile::encodeName(p("a")).constData(),
+                     QFile::encodeName(p("elsewhere")).constData());
     };
     delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
     EXPECT_EQ(run({record("a", QStringLiteral("b"))}), 1u);
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("overwrite a b")});
     EXPECT_EQ(read_file(p("b")), "B");
     EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("b"), QStringLiteral("elsewhere")}));
 }

@@ -27,6 +27,8 @@ bool write(const QString& kind, const QString& path, const QVariantMap& tags) {
         return media_fixtures::write_mp3(path, tags);
     if (kind == u"flac")
         return media_fixtures::write_flac(path, tags);
+    if (kind == u"m4a")
+        return media_fixtures::write_m4a(path, tags);
     return media_fixtures::write_ogg(path, tags);
 }
 
@@ -53,7 +55,8 @@ TEST_P(AudioFileTagsTest, AFileWithoutTagsGivesADictionaryNotNothing) {
     EXPECT_FALSE(t->contains("artist"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, AudioFileTagsTest, ::testing::Values("mp3", "flac", "ogg"));
+INSTANTIATE_TEST_SUITE_P(Formats, AudioFileTagsTest,
+                         ::testing::Values("mp3", "flac", "ogg", "m4a"));
 
 TEST(AudioFileTags, SeparateTrackTotalIsJoinedIntoTheTrackNumber) {
     QTemporaryDir dir;

@@ -176,16 +176,19 @@ TEST_F(PersistenceStore, SavesOnEveryTreeAndChainChangeButNotWhileLoading) {
 TEST_F(PersistenceStore, ASaveAskedForOnAnotherThreadRunsOnTheMainThread) {
     write_file(presets_file(), document({kEntry.arg("a")}));
     auto store = open_store();
-    std::atomic<bool> done{false};
-    bool result = false;
-    std::thread worker([&] {
-        result = store->save();
-        done = true;
+    std::thread worker([] {
+        // As when files added on the background queue make the chain editor recompute.
+        NotifierAndListener::post_notification(QStringLiteral("VTChainDidUpdateNotification"));
     });
-    EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
-    EXPECT_TRUE(result);
-    EXPECT_EQ(store->presets_file_writes(), 1);
+    EXPECT_EQ(store->presets_file_writes(), 0); // not written on the worker
+    EXPECT_TRUE(test_env::spin_until([&] { return store->presets_file_writes() == 1; }));
+
+    // A save still queued when its store is gone is dropped.
+    std::thread late([&store] { store->save(); });
+    late.join();
+    store.reset();
+    test_env::spin_events();
 }
 
 TEST_F(PersistenceStore, AnEmptyFileIsSetAsideBeforeAnythingReplacesIt) {

@@ -339,3 +339,24 @@ TEST_F(VantlerletTree, IconRewritesTheOlderItemSpelling) {
     EXPECT_FALSE(legacy->icon().isNull());
     EXPECT_EQ(legacy->icon_name(), QStringLiteral("musicItem"));
 }
+
+TEST_F(VantlerletTree, NameAndIconAreQtPropertiesThatAnnounceEveryAssignment) {
+    const auto item = preset("before");
+    int names = 0;
+    QObject::connect(item.get(), &Vantlerlet::nameChanged, [&names] { ++names; });
+    GroupUpdates updates;
+    EXPECT_TRUE(item->setProperty("name", QStringLiteral("after")));
+    EXPECT_TRUE(item->setProperty("name", QStringLiteral("after")));
+    EXPECT_EQ(item->property("name").toString(), QStringLiteral("after"));
+    EXPECT_TRUE(item->setProperty("icon_name", QStringLiteral("imageItem")));
+    EXPECT_EQ(item->icon_name(), QStringLiteral("imageItem"));
+    EXPECT_EQ(names, 2);
+    EXPECT_TRUE(updates.objects.isEmpty()); // no notice and no undo step
+    test_env::spin_events();
+    EXPECT_FALSE(undo().can_undo());
+    // A node handed around as a QObject leads back to the shared node.
+    QObject* as_object = item.get();
+    auto* node = qobject_cast<Vantlerlet*>(as_object);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->shared_from_this(), item);
+}

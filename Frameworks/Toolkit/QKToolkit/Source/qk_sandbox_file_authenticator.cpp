@@ -14,10 +14,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QThread>
 #include <QtDebug>
 
 #include <stdexcept>
+#include <thread>
 
 const QString VTAuthorizedURLsKey = QStringLiteral("VTAuthorizedURLsKey");
 const QString VTAuthorizeAllAlertSuppressKey = QStringLiteral("VTAuthorizeAllAlertSuppressKey");
@@ -298,9 +298,7 @@ void QKSandboxFileAuthenticator::beginPanelAsSheet(QFileDialog* panel, QWidget* 
 }
 
 void QKSandboxFileAuthenticator::runInBackground(std::function<void()> fn) {
-    QThread* thread = QThread::create(std::move(fn));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    std::thread(std::move(fn)).detach();
 }
 
 QFileDialog* QKSandboxFileAuthenticator::openPanelAtDirectoryURL(const QUrl& url) {

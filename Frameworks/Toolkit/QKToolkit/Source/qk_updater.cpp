@@ -103,10 +103,10 @@ void QKUpdater::finish(QNetworkReply* reply, bool interactive) {
     reply_ = nullptr;
     QKUpdateCheckResult result;
     const int http_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        result.error = reply->errorString();
-    } else if (http_status != 0 && (http_status < 200 || http_status >= 300)) {
+    if (http_status != 0 && (http_status < 200 || http_status >= 300)) {
         result.error = tr_updater("The update server answered with status %1.").arg(http_status);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.error = reply->errorString();
     } else {
         const QString current =
             current_version_.isNull() ? QKAppInfo::sharedInfo().build() : current_version_;

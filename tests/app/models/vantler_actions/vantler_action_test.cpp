@@ -130,6 +130,14 @@ TEST(VantlerAction, AKeyThatIsNotASettingOfTheKindFailsTheReadAndAssignsNothing)
     EXPECT_EQ(seen.count, 0);
 }
 
+TEST(ActionRecord, EntriesOfATemporaryRecordOutliveIt) {
+    const QVariant held = QVariant::fromValue(ActionRecord{{"value", "x"}, {"type", "literal"}});
+    QStringList keys;
+    for (const auto& [key, value] : held.value<ActionRecord>().entries())
+        keys << key;
+    EXPECT_EQ(keys, (QStringList{"value", "type"}));
+}
+
 TEST(ActionRecord, JsonRoundTripKeepsOrderAndKinds) {
     const auto json = nlohmann::ordered_json::parse(
         R"({"identifier":"x","b":1,"a":true,"s":"t","n":null,"d":2.5,"m":{"k":"v"},"l":[1,"2"]})");

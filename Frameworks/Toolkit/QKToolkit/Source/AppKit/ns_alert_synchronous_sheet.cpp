@@ -14,8 +14,12 @@ namespace {
 const char* const kIndexProperty = "qk_alert_button_index";
 
 int run_on_this_thread(QMessageBox& alert, QWidget* window) {
-    if (window && alert.parentWidget() != window)
-        alert.setParent(window, alert.windowFlags() | Qt::Sheet);
+    // A sheet belongs to its window while it is shown; the alert's own parent comes back after.
+    QPointer<QWidget> own_parent = alert.parentWidget();
+    const Qt::WindowFlags own_flags = alert.windowFlags();
+    const bool adopted = window && own_parent != window;
+    if (adopted)
+        alert.setParent(window, own_flags | Qt::Sheet);
     alert.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
 
     QEventLoop loop;
@@ -33,6 +37,8 @@ int run_on_this_thread(QMessageBox& alert, QWidget* window) {
     loop.exec(QEventLoop::DialogExec);
     QObject::disconnect(clicked);
     alert.hide();
+    if (adopted)
+        alert.setParent(own_parent, own_flags);
     return code;
 }
 

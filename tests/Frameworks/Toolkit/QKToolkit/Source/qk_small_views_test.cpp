@@ -87,7 +87,7 @@ TEST(StatusItemAnimator, CyclesFramesAndGivesTheIconBack) {
     EXPECT_FALSE(animator.isAnimating());
 
     animator.setAnimationFrames(frames);
-    animator.setAnimationFrameInterval(0.04f);
+    animator.setAnimationFrameInterval(0.15f); // long enough to see every frame
     animator.startAnimation();
     EXPECT_TRUE(animator.isAnimating());
     QList<qint64> seen;

@@ -3,7 +3,12 @@
 #include "local_http_server.h"
 #include "support/test_env.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +129,53 @@ TEST(UpdateCheck, SettingsAreStoredAndOffByDefault) {
     EXPECT_TRUE(updater.sendsSystemProfile());
     updater.setAutomaticallyChecksForUpdates(false);
     updater.setSendsSystemProfile(false);
+}
+
+} // namespace
+
+namespace {
+
+QMessageBox* visible_alert() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+TEST(UpdateCheck, TheUserSeesTheOutcomeOfACheckNow) {
+    LocalHttpServer server;
+    server.body = kFeed;
+    QKUpdater updater;
+    updater.setCurrentVersion(QStringLiteral("430"));
+    updater.setFeedURL(QUrl(server.base() + QStringLiteral("/updates.php")));
+    run_check(updater);
+    QPointer<QMessageBox> box = visible_alert();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QString::fromUtf8("You\u2019re up to date!"));
+    QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+    EXPECT_TRUE(test_env::spin_until([&] { return box.isNull(); }, 2000));
+
+    // The automatic check is silent unless there is something new.
+    run_check(updater, false);
+    EXPECT_EQ(visible_alert(), nullptr);
+    updater.setCurrentVersion(QStringLiteral("100"));
+    run_check(updater, false);
+    box = visible_alert();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("4.3")));
+    box->close();
+    test_env::spin_events();
+
+    // A failed check says so.
+    server.status = "500 Internal Server Error";
+    run_check(updater);
+    box = visible_alert();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Update Error!"));
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("500")));
+    box->close();
+    test_env::spin_events();
 }
 
 } // namespace

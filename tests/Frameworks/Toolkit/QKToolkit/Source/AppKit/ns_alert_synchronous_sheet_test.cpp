@@ -35,6 +35,8 @@ TEST(SynchronousSheet, ReturnsThousandPlusTheButtonIndex) {
         press_later(alert, index);
         EXPECT_EQ(NSAlert::runModalSheetForWindow(alert, &window), 1000 + index);
         EXPECT_FALSE(alert.isVisible());
+        // The window lent itself for the sheet only: the alert is the caller's again.
+        EXPECT_EQ(alert.parentWidget(), nullptr);
     }
 }
 
