@@ -46,7 +46,8 @@ public:
     void create_application_helper() override { note(QStringLiteral("application_helper")); }
     void create_menu_targets() override {
         note(QStringLiteral("menu_targets"));
-        menu_installed_at_window = !WindowLayout::instance().is_built();
+        menu_installed_at_window = !WindowLayout::instance().is_built() &&
+                                   WindowLayout::instance().main_layout() == nullptr;
     }
     QString show_statistics_title() override { return QStringLiteral("Show Hours Saved"); }
     void create_document() override { note(QStringLiteral("document")); }
@@ -147,6 +148,9 @@ TEST_F(Shell, StartsUpInItsFixedOrder) {
     EXPECT_EQ(window->menuBar(), bar());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantler"));
     EXPECT_EQ(WindowLayout::instance().view(), window);
+    EXPECT_EQ(window->size(), QSize(WindowLayout::WINDOW_WIDTH, WindowLayout::WINDOW_HEIGHT));
+    EXPECT_EQ(window->centralWidget()->minimumSize(), QSize(974, 450));
+    EXPECT_EQ(WindowLayout::instance().main_layout(), WindowLayout::instance().main_layout());
     EXPECT_FALSE(WindowLayout::instance().main_layout()->vantlerlet_chain_shown());
 }
 
