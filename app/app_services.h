@@ -51,4 +51,7 @@ public:
     // Menu commands and their validation by the target's own rules.
     virtual void perform(Target target, const QString& action, QAction* sender) = 0;
     virtual bool validate(Target target, QAction* item) = 0;
+
+    // Whether a rename batch is running; undo and redo wait for its end.
+    virtual bool is_renaming() { return false; }
 };

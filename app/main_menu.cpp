@@ -108,8 +108,15 @@ platform::MenuItemValidator* MainMenu::validator_for(AppServices::Target target)
 }
 
 platform::MenuItemValidator* MainMenu::standard_validator() {
-    validators_.push_back(std::make_unique<FunctionValidator>(
-        [](QAction* item) { return validate_standard_action(menu_item_action(item), item); }));
+    validators_.push_back(std::make_unique<FunctionValidator>([this](QAction* item) {
+        const QString action = menu_item_action(item);
+        // A running batch is an undo step still being written: undoing or redoing under it
+        // would work on files the batch is moving.
+        if ((action == QLatin1String("undo:") || action == QLatin1String("redo:")) &&
+            services().is_renaming())
+            return false;
+        return validate_standard_action(action, item);
+    }));
     return validators_.back().get();
 }
 

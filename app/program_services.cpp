@@ -238,3 +238,7 @@ bool ProgramServices::validate(Target target, QAction* item) {
     }
     return false;
 }
+
+bool ProgramServices::is_renaming() {
+    return RenameController::instance().is_renaming();
+}

@@ -43,6 +43,7 @@ public:
 
     void perform(Target target, const QString& action, QAction* sender) override;
     bool validate(Target target, QAction* item) override;
+    bool is_renaming() override;
 
     // How long quitting waits for a running batch to reach a file boundary.
     static constexpr int kQuitWaitMs = 5000;

@@ -1,17 +1,54 @@
 #include "app/controllers/status_bar_controller.h"
 
 #include "app/controllers/file_controller.h"
+#include "app/controllers/rename_controller.h"
 #include "app/controllers/toolbar_controller.h"
-#include "app/models/rename_statistics.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
+#include "app/models/central_operation_queue.h"
+#include "app/models/rename_statistics.h"
 #include "platform/localized_string.h"
 #include "platform/user_defaults.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
+
+void StatusBarController::did_become_instance() {
+    listen_for_notification(RenameController::FilesDoneRenamingNotification,
+                            &StatusBarController::files_renamed);
+}
+
+void StatusBarController::files_renamed(const Notification& notification) {
+    const QVariantMap& info = notification.user_info;
+    // A batch that failed or was cancelled is never announced as a success.
+    if (info.value(RenameController::FailuresKey).toULongLong() > 0 ||
+        info.value(RenameController::CancelledKey).toBool())
+        return;
+    // Queued behind the batch that posted this, so the end-of-batch redraw has happened.
+    CentralOperationQueue::instance().launch_operation([this] {
+        // Not waiting: the queue is never held by the status display.
+        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
+            const QString success = platform::localized("Files successfully renamed!");
+            // Batches that end close together show one message; the text from before the
+            // first comes back after the last.
+            if (status_text_ != success)
+                text_before_success_ = status_text_;
+            show_status_text(success);
+            const quint64 generation = ++success_generation_;
+            // A timer on the main thread, not a sleep on the queue: the next batch or add need
+            // not wait for it, nor does quitting.
+            QTimer::singleShot(kSuccessShownMs, QCoreApplication::instance(),
+                               [this, success, generation] {
+                                   if (generation == success_generation_ && status_text_ == success)
+                                       show_status_text(text_before_success_);
+                               });
+        });
+    });
+}
 
 void StatusBarController::startup(ToolbarController& toolbar_controller) {
     toolbar_controller_ = &toolbar_controller;
@@ -27,8 +64,9 @@ void StatusBarController::update() {
     QString text;
     const int mode = view_mode();
     if (mode == Constants::StatusTabViewStatsNotification) {
-        text = platform::format_with_objects(platform::localized("%@ hours saved using Vantler"),
-                                             {QString::number(RenameStatistics::instance().hours_saved())});
+        text = platform::format_with_objects(
+            platform::localized("%@ hours saved using Vantler"),
+            {QString::number(RenameStatistics::instance().hours_saved())});
     } else if (mode == Constants::StatusTabViewFileCount) {
         const std::size_t total = FileController::instance().files().size();
         const std::size_t to_rename = FileController::instance().files_to_be_renamed().size();

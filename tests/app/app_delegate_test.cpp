@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -40,6 +41,7 @@ public:
     bool window_built_at_toolbar = false;
     bool menu_installed_at_window = false;
     QHash<int, bool> answers; // by tag
+    bool renaming = false;
     QStringList performed;
 
     void note(const QString& c) { calls.append(c); }
@@ -86,6 +88,7 @@ public:
     bool validate(Target, QAction* item) override {
         return answers.value(platform::menu_item_tag(item), true);
     }
+    bool is_renaming() override { return renaming; }
 };
 
 FakeServices* g_services = nullptr;
@@ -256,6 +259,70 @@ TEST_F(Shell, ItemsAreValidatedByTagWhenTheMenuOpensAndBeforeAShortcutActs) {
     EXPECT_TRUE(services().performed.contains(QStringLiteral("remove_all_files")));
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(services().performed.contains(QStringLiteral("start_rename:")));
+}
+
+TEST_F(Shell, UndoAndRedoAreRefusedWhileABatchRuns) {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    undo.remove_all_actions();
+    int undone = 0;
+    int redone = 0;
+    std::function<void()> step;
+    step = [&] {
+        ++undone;
+        undo.register_undo(this, [&] {
+            ++redone;
+            undo.register_undo(this, step);
+        });
+    };
+    undo.register_undo(this, step);
+    test_env::spin_events(); // the step's group closes with the event loop turn
+    ASSERT_TRUE(undo.can_undo());
+
+    QMainWindow* window = WindowLayout::instance().window();
+    window->activateWindow();
+    window->setFocus();
+    QMenu* edit = top(2);
+    QAction* undo_item = nullptr;
+    QAction* redo_item = nullptr;
+    for (QAction* a : edit->actions()) {
+        if (MainMenu::menu_item_action(a) == QLatin1String("undo:"))
+            undo_item = a;
+        if (MainMenu::menu_item_action(a) == QLatin1String("redo:"))
+            redo_item = a;
+    }
+    ASSERT_NE(undo_item, nullptr);
+    ASSERT_NE(redo_item, nullptr);
+
+    services().renaming = true;
+    Q_EMIT edit->aboutToShow();
+    EXPECT_FALSE(undo_item->isEnabled());
+    Q_EMIT edit->aboutToHide();
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone, 0) << "the shortcut is refused during the batch";
+    EXPECT_TRUE(undo.can_undo());
+
+    services().renaming = false;
+    Q_EMIT edit->aboutToShow();
+    EXPECT_TRUE(undo_item->isEnabled());
+    Q_EMIT edit->aboutToHide();
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone, 1);
+    ASSERT_TRUE(undo.can_redo());
+
+    services().renaming = true;
+    Q_EMIT edit->aboutToShow();
+    EXPECT_FALSE(redo_item->isEnabled());
+    Q_EMIT edit->aboutToHide();
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(redone, 0);
+
+    services().renaming = false;
+    Q_EMIT edit->aboutToShow();
+    EXPECT_TRUE(redo_item->isEnabled());
+    Q_EMIT edit->aboutToHide();
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(redone, 1);
+    undo.remove_all_actions();
 }
 
 TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {

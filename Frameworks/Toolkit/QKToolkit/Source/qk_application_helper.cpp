@@ -149,5 +149,5 @@ void QKApplicationHelper::openTwitterPage() {
 }
 
 void QKApplicationHelper::offerAutoInstallToApplicationsFolder() {
-    QKDesktopEntryOffer::offer();
+    QKDesktopEntryOffer::offerWhenNoOtherAlertIsShown(this);
 }

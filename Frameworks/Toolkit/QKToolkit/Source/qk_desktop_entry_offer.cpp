@@ -4,6 +4,7 @@
 #include "platform/user_defaults.h"
 #include "qk_app_info.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtDebug>
 
 #include <cerrno>
@@ -160,4 +162,26 @@ QMessageBox* QKDesktopEntryOffer::offer() {
         });
     alert->open();
     return alert;
+}
+
+void QKDesktopEntryOffer::offerWhenNoOtherAlertIsShown(QObject* context) {
+    if (!shouldOffer())
+        return;
+    if (!QApplication::activeModalWidget()) {
+        offer();
+        return;
+    }
+    // Another dialog is up: look again a little later rather than stacking on it. A timer (not
+    // a nested loop) keeps quitting free while the wait lasts.
+    auto* timer = new QTimer(context);
+    timer->setInterval(kRecheckMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (QApplication::activeModalWidget())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (shouldOffer())
+            offer();
+    });
+    timer->start();
 }

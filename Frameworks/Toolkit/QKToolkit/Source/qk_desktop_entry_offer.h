@@ -7,6 +7,7 @@
 #include <QString>
 
 class QMessageBox;
+class QObject;
 
 class QKTOOLKIT_EXPORT QKDesktopEntryOffer {
 public:
@@ -25,4 +26,9 @@ public:
 
     // Shows the offer (without blocking) when it should be made; returns the alert or null.
     static QMessageBox* offer();
+    // Makes the offer once no other modal dialog is shown, so it never stacks on another alert
+    // (such as one shown at launch); the wait ends with `context`. Never blocks.
+    static void offerWhenNoOtherAlertIsShown(QObject* context);
+    // How often the wait looks again.
+    static constexpr int kRecheckMs = 250;
 };

@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -257,6 +258,60 @@ TEST(DesktopEntry, OfferWritesTheEntryOnceAndIsSuppressible) {
     EXPECT_TRUE(defaults.bool_for_key(QKDesktopEntryOffer::SuppressKey));
     EXPECT_FALSE(QKDesktopEntryOffer::shouldOffer());
     defaults.remove_object(QKDesktopEntryOffer::SuppressKey);
+}
+
+void click_not_now(QMessageBox* offer) {
+    for (QAbstractButton* b : offer->buttons())
+        if (NSAlert::indexOfButton(*offer, b) == 1)
+            QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QMessageBox* shown_offer() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->objectName() == QLatin1String("QKDesktopEntryOffer") && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+TEST(DesktopEntry, OfferWaitsUntilNoOtherAlertIsShown) {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.remove_object(QKDesktopEntryOffer::SuppressKey);
+    QFile::remove(QKDesktopEntryOffer::desktopEntryPath());
+    ASSERT_TRUE(QKDesktopEntryOffer::shouldOffer());
+
+    auto* other = new QMessageBox(QMessageBox::Information, QStringLiteral("Other"),
+                                  QStringLiteral("Shown at launch"));
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->setWindowModality(Qt::ApplicationModal);
+    other->open();
+    ASSERT_TRUE(test_env::spin_until([] { return QApplication::activeModalWidget(); }, 2000));
+
+    QObject context;
+    QKDesktopEntryOffer::offerWhenNoOtherAlertIsShown(&context);
+    EXPECT_FALSE(test_env::spin_until([] { return shown_offer() != nullptr; },
+                                      3 * QKDesktopEntryOffer::kRecheckMs))
+        << "the offer must not stack on the other alert";
+    other->close();
+    ASSERT_TRUE(test_env::spin_until([] { return shown_offer() != nullptr; }, 3000));
+    QPointer<QMessageBox> offer = shown_offer();
+    EXPECT_EQ(QApplication::activeModalWidget(), offer.data());
+    click_not_now(offer);
+    test_env::spin_until([&] { return offer.isNull(); }, 2000);
+
+    // With no other alert the offer comes at once; a wait whose owner has gone never offers.
+    QKDesktopEntryOffer::offerWhenNoOtherAlertIsShown(&context);
+    offer = shown_offer();
+    ASSERT_TRUE(offer);
+    {
+        QObject short_lived;
+        QKDesktopEntryOffer::offerWhenNoOtherAlertIsShown(&short_lived);
+    }
+    click_not_now(offer);
+    test_env::spin_until([&] { return offer.isNull(); }, 2000);
+    EXPECT_FALSE(test_env::spin_until([] { return shown_offer() != nullptr; },
+                                      3 * QKDesktopEntryOffer::kRecheckMs));
+    EXPECT_FALSE(QFile::exists(QKDesktopEntryOffer::desktopEntryPath()));
 }
 
 } // namespace
