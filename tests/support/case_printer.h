@@ -3,20 +3,20 @@
 // Without one, a case is shown as its raw bytes, which change from run to run.
 #include <QString>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace case_printer {
 
-// Only characters that survive in test names as they are; anything else becomes '_'.
+// Letters, digits, UTF-8 and a few marks stay as they are; any other character becomes '_'.
 inline std::string plain(const std::string& text) {
+    static const std::string marks = " -.,:+=/*?()!&|";
     std::string out;
     for (const char c : text) {
-        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '.' || c == ',' ||
-                          c == ':' || c == '+' || c == '=' || c == '/' || c == '*' || c == '?' ||
-                          c == '(' || c == ')' || c == '!' || c == '&' || c == '|';
+        const auto u = static_cast<unsigned char>(c);
+        const bool kept = std::isalnum(u) || u >= 0x80 || marks.find(c) != std::string::npos;
         out += kept ? c : '_';
     }
     return out;

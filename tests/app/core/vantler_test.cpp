@@ -48,7 +48,10 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os) {
     using case_printer::plain;
-    *os << plain(c.name) << " part " << c.part;
+    *os << plain(c.name) << " part " << c.part << " hook gives "
+        << (!c.result   ? std::string("its input")
+            : *c.result ? plain(c.result)
+                        : "nothing");
 }
 
 class SplitRejoin : public ::testing::TestWithParam<SplitCase> {};
