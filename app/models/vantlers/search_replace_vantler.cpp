@@ -26,12 +26,7 @@ QString normalized(const QString& s, bool composed) {
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
-bool is_ascii(QStringView s) {
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
+using platform::is_ascii;
 
 // The characters a regular expression's "." does not match.
 bool has_line_terminator(QStringView s) {
