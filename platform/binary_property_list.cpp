@@ -380,22 +380,18 @@ std::optional<QVariant> to_variant(const PlistValue& v, QString* error, int dept
             *error = QStringLiteral("nesting too deep");
         return std::nullopt;
     }
+    if (auto scalar = plist_scalar_to_variant(v))
+        return scalar;
     using T = PlistValue::Type;
     switch (v.type) {
     case T::Null:
-        return QVariant();
     case T::Bool:
-        return QVariant(v.boolean);
     case T::Integer:
-        return QVariant(v.integer);
     case T::Real:
-        return QVariant(v.real);
     case T::Date:
-        return QVariant(v.date);
     case T::Data:
-        return QVariant(v.data);
     case T::String:
-        return QVariant(v.string);
+        break;
     case T::Uid:
         if (error)
             *error = QStringLiteral("archive reference outside an archive");
@@ -434,6 +430,31 @@ bool BinaryPropertyListReader::looks_like_binary_plist(const QByteArray& bytes) 
 std::optional<PlistValue> BinaryPropertyListReader::read(const QByteArray& bytes, QString* error,
                                                          BinaryPropertyListLimits limits) {
     return Parser(bytes, limits).run(error);
+}
+
+std::optional<QVariant> plist_scalar_to_variant(const PlistValue& v) {
+    using T = PlistValue::Type;
+    switch (v.type) {
+    case T::Null:
+        return QVariant();
+    case T::Bool:
+        return QVariant(v.boolean);
+    case T::Integer:
+        return QVariant(v.integer);
+    case T::Real:
+        return QVariant(v.real);
+    case T::Date:
+        return QVariant(v.date);
+    case T::Data:
+        return QVariant(v.data);
+    case T::String:
+        return QVariant(v.string);
+    case T::Uid:
+    case T::Array:
+    case T::Dictionary:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::optional<QVariant> plist_to_variant(const PlistValue& value, QString* error) {

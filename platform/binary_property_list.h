@@ -70,5 +70,8 @@ public:
 // QByteArray, strings QString and null an invalid QVariant. UIDs have no plain form and give
 // nothing with `error` set.
 std::optional<QVariant> plist_to_variant(const PlistValue& value, QString* error = nullptr);
+// The variant of a scalar (null, boolean, number, date, data, text); none for a reference,
+// an array or a dictionary.
+std::optional<QVariant> plist_scalar_to_variant(const PlistValue& value);
 
 } // namespace platform

@@ -10,13 +10,6 @@ namespace platform {
 
 namespace {
 
-bool is_ascii(QStringView s) {
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
 const icu::Normalizer2* nfd() {
     static const icu::Normalizer2* n = [] {
         UErrorCode status = U_ZERO_ERROR;

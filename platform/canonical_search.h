@@ -11,6 +11,14 @@
 
 namespace platform {
 
+// True when every character is ASCII, so that no normalisation or Unicode casing can apply.
+inline bool is_ascii(QStringView s) {
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 struct TextRange {
     qsizetype start = 0;
     qsizetype length = 0;

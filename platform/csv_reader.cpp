@@ -1,5 +1,7 @@
 #include "platform/csv_reader.h"
 
+#include "platform/regex.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -73,18 +75,7 @@ bool reads_as_utf8(const char* p, qsizetype n) {
 }
 
 bool is_line_break(QChar c) {
-    switch (c.unicode()) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
+    return is_line_terminator(c.unicode());
 }
 
 } // namespace

@@ -87,23 +87,19 @@ std::optional<QVariant> KeyedArchiveDecoder::decode_uid(quint64 uid, int depth) 
 }
 
 std::optional<QVariant> KeyedArchiveDecoder::decode_value(const PlistValue& v, int depth) {
+    if (v.is(T::String) && v.string == QLatin1String("$null"))
+        return QVariant();
+    if (auto scalar = plist_scalar_to_variant(v))
+        return scalar;
     switch (v.type) {
     case T::Null:
-        return QVariant();
     case T::Bool:
-        return QVariant(v.boolean);
     case T::Integer:
-        return QVariant(v.integer);
     case T::Real:
-        return QVariant(v.real);
     case T::Data:
-        return QVariant(v.data);
     case T::Date:
-        return QVariant(v.date);
     case T::String:
-        if (v.string == QLatin1String("$null"))
-            return QVariant();
-        return QVariant(v.string);
+        break;
     case T::Uid:
         return decode_uid(v.uid, depth + 1);
     case T::Array:

@@ -88,19 +88,4 @@ bool has_named_color(const QString& name) {
     return table().contains(name);
 }
 
-QColor color_with_hex_string(const QString& hex) {
-    // Reads like a scanner of one hexadecimal number: leading digits only, nothing read is 0.
-    quint64 v = 0;
-    for (QChar c : hex.trimmed()) {
-        const int d = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
-        if (d < 0)
-            break;
-        v = (v << 4) | quint64(d);
-        v &= 0xffffffffull;
-    }
-    const quint32 n = quint32(v);
-    return QColor::fromRgbF(((n >> 16) & 0xff) / 255.0, ((n >> 8) & 0xff) / 255.0,
-                            (n & 0xff) / 255.0, 1.0);
-}
-
 } // namespace platform

@@ -15,7 +15,4 @@ bool has_named_color(const QString& name);
 
 bool is_dark_appearance();
 
-// A colour from six hexadecimal digits; digits that cannot be read count as 0 (black).
-QColor color_with_hex_string(const QString& hex);
-
 } // namespace platform

@@ -21,6 +21,22 @@ U_NAMESPACE_END
 
 namespace platform {
 
+// The line terminators of Unicode: the characters a regular expression's "." does not match.
+inline bool is_line_terminator(char16_t c) {
+    switch (c) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class Regex;
 
 // A parsed replacement template.

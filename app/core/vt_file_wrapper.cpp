@@ -1,5 +1,7 @@
 #include "app/core/vt_file_wrapper.h"
 
+#include "platform/file_rename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,15 +128,11 @@ QVariant VTFileWrapper::valueForKey(const QString& key) const {
 }
 
 QString pathComponentDisplayName(const QString& component) {
-    QString copy = component;
-    copy.replace(QLatin1Char(':'), QLatin1Char('/'));
-    return copy;
+    return platform::display_name_from_filesystem(component);
 }
 
 QString pathComponentFilesystemName(const QString& component) {
-    QString copy = component;
-    copy.replace(QLatin1Char('/'), QLatin1Char(':'));
-    return copy;
+    return platform::filesystem_name_from_display(component);
 }
 
 // Equal records are records with equal locations, so one pass over a set of seen paths keeps

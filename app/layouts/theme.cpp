@@ -1,5 +1,6 @@
 #include "app/layouts/theme.h"
 
+#include "AppKit/ns_color_draw_utilities.h"
 #include "platform/named_colors.h"
 
 #include <QString>
@@ -28,13 +29,13 @@ QColor Theme::sheet_background_color() {
     return named("sheetBackgroundColor");
 }
 QColor Theme::control_selected_background_color() {
-    return platform::color_with_hex_string(QStringLiteral("345EF2"));
+    return NSColor::colorWithHexColorString(QStringLiteral("345EF2"));
 }
 QColor Theme::disabled_color() {
     return QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.5f);
 }
 QColor Theme::info_panel_label_color() {
-    return platform::color_with_hex_string(QStringLiteral("9f9f9f"));
+    return NSColor::colorWithHexColorString(QStringLiteral("9f9f9f"));
 }
 QColor Theme::main_text_color() {
     return named("mainTextColor");

@@ -1,5 +1,6 @@
 #include "app/models/preset_to_vantlerlet_converter.h"
 
+#include "app/lib/variant_kinds.h"
 #include "app/models/presets_core_data_reader.h"
 
 #include <QDebug>
@@ -27,21 +28,9 @@ bool is_nothing(const QVariant& v) {
 
 // The value of a number (not a boolean, not text), or nothing.
 std::optional<double> number(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    default:
+    if (!variant_kinds::is_number(v))
         return std::nullopt;
-    }
+    return v.toDouble();
 }
 
 bool number_equals(const QVariant& v, int constant) {

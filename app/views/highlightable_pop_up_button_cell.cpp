@@ -1,5 +1,6 @@
 #include "app/views/highlightable_pop_up_button_cell.h"
 
+#include "AppKit/ns_color_draw_utilities.h"
 #include "platform/named_colors.h"
 
 #include <QApplication>
@@ -51,12 +52,12 @@ QPainterPath HighlightablePopUpButtonCell::single_arrow_path(const QRectF& b, Di
 
 QColor HighlightablePopUpButtonCell::border_color() const {
     return selected_ ? QColor(Qt::white)
-                     : platform::color_with_hex_string(QStringLiteral("b2b2b2"));
+                     : NSColor::colorWithHexColorString(QStringLiteral("b2b2b2"));
 }
 
 QColor HighlightablePopUpButtonCell::arrow_color() const {
     return selected_ ? QColor(Qt::white)
-                     : platform::color_with_hex_string(QStringLiteral("909090"));
+                     : NSColor::colorWithHexColorString(QStringLiteral("909090"));
 }
 
 QColor HighlightablePopUpButtonCell::title_color() const {

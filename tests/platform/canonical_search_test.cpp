@@ -1,4 +1,5 @@
 #include "platform/canonical_search.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,11 @@ struct FindCase {
     bool ci;
     std::optional<TextRange> expected;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.needle) << " in " << plain(c.haystack) << (c.ci ? " ignoring case" : "");
+}
 
 class Finds : public ::testing::TestWithParam<FindCase> {};
 

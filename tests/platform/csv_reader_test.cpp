@@ -1,4 +1,5 @@
 #include "platform/csv_reader.h"
+#include "support/case_printer.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
@@ -63,6 +64,11 @@ struct EncodingCase {
     QByteArray bytes;
     QString expected;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.name);
+}
 
 class Encodings : public ::testing::TestWithParam<EncodingCase> {};
 

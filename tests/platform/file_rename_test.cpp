@@ -1,4 +1,5 @@
 #include "platform/file_rename.h"
+#include "support/file_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,18 +14,8 @@ using namespace platform;
 
 namespace {
 
-void write_file(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
+using file_fixtures::read_file;
+using file_fixtures::write_file;
 
 class FileRenameTest : public ::testing::TestWithParam<bool> {
 protected:

@@ -94,18 +94,6 @@ TEST(NamedColors, FollowTheAppearance) {
     EXPECT_FALSE(platform::named_color(QStringLiteral("noSuchColor")).isValid());
 }
 
-TEST(NamedColors, HexStringsAreOpaqueAndUnreadableOnesBlack) {
-    const QColor c = platform::color_with_hex_string(QStringLiteral("345EF2"));
-    EXPECT_NEAR(c.redF(), 52 / 255.0, 1e-6);
-    EXPECT_NEAR(c.greenF(), 94 / 255.0, 1e-6);
-    EXPECT_NEAR(c.blueF(), 242 / 255.0, 1e-6);
-    EXPECT_EQ(c.alphaF(), 1.0);
-    EXPECT_EQ(platform::color_with_hex_string(QStringLiteral("9f9f9f")),
-              platform::color_with_hex_string(QStringLiteral("9F9F9F")));
-    EXPECT_EQ(platform::color_with_hex_string(QStringLiteral("zz")), QColor(0, 0, 0));
-    EXPECT_EQ(platform::color_with_hex_string(QStringLiteral("1ff0000")), QColor(255, 0, 0));
-}
-
 TEST(LocalizedString, FormatsFillObjectsInTurnWithoutPrintf) {
     using platform::format_with_objects;
     EXPECT_EQ(format_with_objects(QStringLiteral("About %@"), {QStringLiteral("Vantler")}),

@@ -1,4 +1,5 @@
 #include "platform/regex.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ struct TemplateCase {
     const char* subject;
     const char* expected;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.pattern) << " with " << plain(c.templ) << " on " << plain(c.subject);
+}
 
 class Templates : public ::testing::TestWithParam<TemplateCase> {};
 
@@ -131,6 +137,11 @@ struct RequiredCase {
     bool ci;
     char16_t expected;
 };
+
+void PrintTo(const RequiredCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.pattern) << (c.ci ? " ignoring case" : "");
+}
 
 class RequiredCharacter : public ::testing::TestWithParam<RequiredCase> {};
 

@@ -1,5 +1,6 @@
 #include "app/models/tokens/music_token.h"
 
+#include "app/lib/variant_kinds.h"
 #include "app/models/audio_file_tags.h"
 #include "app/models/tokens/token_metadata_cache.h"
 
@@ -13,31 +14,20 @@ namespace {
 
 // The width as a whole number: numbers truncate, text gives its leading integer.
 std::optional<qint64> whole_width(const QVariant& w) {
-    switch (w.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (variant_kinds::is_integer(w))
         return w.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    if (variant_kinds::is_floating(w)) {
         const double d = w.toDouble();
         if (!(d == d))
             return std::nullopt;
         return d > 1e6 ? qint64(1e6) : d < -1e6 ? qint64(-1e6) : qint64(d);
     }
-    case QMetaType::QString: {
+    if (w.typeId() == QMetaType::QString) {
         static const QRegularExpression lead(QStringLiteral("^\\s*([-+]?[0-9]{1,9})"));
         const QRegularExpressionMatch m = lead.match(w.toString());
         return m.hasMatch() ? m.captured(1).toLongLong() : 0;
     }
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 } // namespace

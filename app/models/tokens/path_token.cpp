@@ -1,5 +1,7 @@
 #include "app/models/tokens/path_token.h"
 
+#include "app/lib/variant_kinds.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -19,26 +21,12 @@ std::optional<QString> PathToken::expand_placeholder(const QString& path,
                                                      const TokenSubstitutions&) const {
     const QVariant& v = value();
     qint64 level = -1;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (variant_kinds::is_integer(v)) {
         level = v.toLongLong();
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    } else if (variant_kinds::is_floating(v)) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && d >= 0 && d < 1e6)
             level = qint64(d);
-        break;
-    }
-    default:
-        break;
     }
     if (level < 0)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "app/models/vantler_actions/setting_values.h"
 
+#include "app/lib/variant_kinds.h"
+
 #include <cmath>
 #include <limits>
 
@@ -18,24 +20,10 @@ bool truthy(const QVariant& v) {
 }
 
 bool is_number(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    // Settings also take the byte-sized integer kinds.
+    const int id = v.metaType().id();
+    return variant_kinds::is_number(v) || id == QMetaType::Char || id == QMetaType::SChar ||
+           id == QMetaType::UChar;
 }
 
 std::optional<qint64> integer(const QVariant& v) {

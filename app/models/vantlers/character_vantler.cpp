@@ -1,24 +1,12 @@
 #include "app/models/vantlers/character_vantler.h"
 
+#include "platform/regex.h"
+
 #include <algorithm>
 
 namespace {
 
-// The characters a regular expression's "." does not match.
-bool is_line_terminator(char16_t c) {
-    switch (c) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
+using platform::is_line_terminator;
 
 std::optional<QString> text_or_nothing(const QString& s) {
     return s.isNull() ? std::nullopt : std::optional<QString>(s);

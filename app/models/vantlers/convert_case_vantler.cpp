@@ -1,5 +1,7 @@
 #include "app/models/vantlers/convert_case_vantler.h"
 
+#include "platform/canonical_search.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -9,12 +11,7 @@
 
 namespace {
 
-bool is_ascii(QStringView s) {
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
+using platform::is_ascii;
 
 icu::UnicodeString to_icu(const QString& s) {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()),

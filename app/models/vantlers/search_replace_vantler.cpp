@@ -26,28 +26,13 @@ QString normalized(const QString& s, bool composed) {
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
-bool is_ascii(QStringView s) {
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
+using platform::is_ascii;
 
 // The characters a regular expression's "." does not match.
 bool has_line_terminator(QStringView s) {
     for (const QChar c : s) {
-        switch (c.unicode()) {
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x85:
-        case 0x2028:
-        case 0x2029:
+        if (platform::is_line_terminator(c.unicode()))
             return true;
-        default:
-            break;
-        }
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
+#include "support/file_fixtures.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -32,16 +33,8 @@
 
 namespace {
 
-void write_file(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using file_fixtures::read_file;
+using file_fixtures::write_file;
 
 QMessageBox* visible_box(const QString& object_name) {
     for (QWidget* w : QApplication::topLevelWidgets())

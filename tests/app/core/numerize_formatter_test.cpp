@@ -1,5 +1,6 @@
 #include "app/core/numerize_formatter.h"
 #include "app/core/string_reg_ex_formatter.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ struct ReadCase {
     bool ok;
     qint64 value;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.text);
+}
 
 class DigitsReading : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(DigitsReading, AcceptsOneToNineDigits) {

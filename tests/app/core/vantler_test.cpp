@@ -1,5 +1,6 @@
 #include "app/core/chain_vantler.h"
 #include "app/core/vantler.h"
+#include "support/case_printer.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
@@ -44,6 +45,14 @@ struct SplitCase {
     const char* expected;
     const char* hook_input;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.name) << " part " << c.part << " hook gives "
+        << (!c.result   ? std::string("its input")
+            : *c.result ? plain(c.result)
+                        : "nothing");
+}
 
 class SplitRejoin : public ::testing::TestWithParam<SplitCase> {};
 
@@ -163,6 +172,11 @@ struct KeepCase {
     long part;
     QString expected;
 };
+
+void PrintTo(const KeepCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.name) << " part " << c.part;
+}
 
 class UnchangedParts : public ::testing::TestWithParam<KeepCase> {};
 

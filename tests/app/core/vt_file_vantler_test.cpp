@@ -3,6 +3,7 @@
 #include "platform/file_rename.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
+#include "support/file_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +18,8 @@
 
 namespace {
 
-void write_file(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using file_fixtures::read_file;
+using file_fixtures::write_file;
 
 QStringList entries(const QString& folder) {
     QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |

@@ -2,6 +2,7 @@
 
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "support/file_fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,7 @@
 
 namespace {
 
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using file_fixtures::read_file;
 
 class VTLoggerTest : public ::testing::Test {
 protected:

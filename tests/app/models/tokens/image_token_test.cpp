@@ -2,6 +2,7 @@
 #include "app/core/vt_file_repository.h"
 #include "app/models/tokens/image_token.h"
 #include "app/models/tokens/token_metadata_cache.h"
+#include "support/loaded_files.h"
 #include "support/media_fixtures.h"
 #include "support/qt_printers.h"
 
@@ -15,19 +16,11 @@
 
 namespace {
 
-class ImageTokenFiles : public ::testing::Test {
+class ImageTokenFiles : public LoadedFilesTest {
 protected:
-    void TearDown() override { VTFileRepository::sharedFileRepository().set_files_for_testing({}); }
-    void load(const QStringList& paths) {
-        std::vector<VTFileWrapperPtr> files;
-        for (const QString& p : paths)
-            files.push_back(VTFileWrapper::fileWrapperWithPath(p));
-        VTFileRepository::sharedFileRepository().set_files_for_testing(files);
-    }
     static std::optional<QString> expand(const TokenPtr& t, const QString& path) {
         return t->expand(QStringLiteral("name"), path);
     }
-    QTemporaryDir dir;
 };
 
 TEST(ImageToken, ConstructorsNameTheirPropertiesAndLabels) {

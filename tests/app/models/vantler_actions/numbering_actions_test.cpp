@@ -4,6 +4,7 @@
 #include "app/lib/undo_manager.h"
 #include "app/models/vantler_actions/numbers_action.h"
 #include "app/models/vantler_actions/random_numbers_action.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -55,6 +56,11 @@ struct NumbersCase {
     quint64 index;
     const char* expected;
 };
+
+void PrintTo(const NumbersCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.record) << " at " << c.index;
+}
 
 class NumbersSettings : public ::testing::TestWithParam<NumbersCase> {};
 

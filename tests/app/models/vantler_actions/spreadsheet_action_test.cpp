@@ -2,6 +2,7 @@
 #include "app/core/chain_vantler.h"
 #include "app/models/vantler_actions/find_replace_action.h"
 #include "app/models/vantler_actions/spreadsheet_action.h"
+#include "support/case_printer.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
@@ -49,6 +50,11 @@ struct RowsCase {
     bool skip_headers;
     QVariantMap expected;
 };
+
+void PrintTo(const RowsCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.label);
+}
 
 class SpreadsheetRows : public Spreadsheet, public ::testing::WithParamInterface<RowsCase> {};
 

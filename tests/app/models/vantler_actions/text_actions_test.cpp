@@ -7,6 +7,7 @@
 #include "app/models/vantler_actions/remove_character_action.h"
 #include "app/models/vantler_actions/remove_text_action.h"
 #include "app/models/vantler_actions/set_extension_action.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <QTemporaryDir>
@@ -26,6 +27,11 @@ struct NewActionCase {
     const char* record;
     int announcements;
 };
+
+void PrintTo(const NewActionCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.identifier);
+}
 
 class NewActions : public ::testing::TestWithParam<NewActionCase> {};
 

@@ -3,6 +3,7 @@
 #include "app/core/vt_file_repository.h"
 #include "app/models/vantler_actions/vantler_action.h"
 #include "platform/notification_center.h"
+#include "support/loaded_files.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,20 +28,12 @@ struct Announcements {
 };
 
 // A temporary folder whose files can be loaded into the file list.
-class LoadedFiles : public ::testing::Test {
+class LoadedFiles : public LoadedFilesTest {
 protected:
-    void TearDown() override { VTFileRepository::sharedFileRepository().set_files_for_testing({}); }
-    void load(const QStringList& paths) {
-        std::vector<VTFileWrapperPtr> files;
-        for (const QString& p : paths)
-            files.push_back(VTFileWrapper::fileWrapperWithPath(p));
-        VTFileRepository::sharedFileRepository().set_files_for_testing(files);
-    }
     QString path(const QString& name) const { return dir.filePath(name); }
     static QString rename(VantlerAction& action, const QString& p) {
         return action.vantler()->stringByRenamingItemAtPath(p, 0);
     }
-    QTemporaryDir dir;
 };
 
 } // namespace token_actions_test

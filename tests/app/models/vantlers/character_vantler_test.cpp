@@ -1,4 +1,5 @@
 #include "app/models/vantlers/character_vantler.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@ struct PosCase {
     long side;
     const char* expected;
 };
+
+void PrintTo(const PosCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << "position " << c.position << " side " << c.side;
+}
 
 class Insert : public ::testing::TestWithParam<PosCase> {};
 TEST_P(Insert, PlacesTheTextByCodePoints) {
@@ -47,6 +53,12 @@ struct RemoveCase {
     bool to_right;
     const char* expected;
 };
+
+void PrintTo(const RemoveCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << "from " << c.from << (c.from_right ? " right" : " left") << " to " << c.to
+        << (c.to_right ? " right" : " left");
+}
 class Remove : public ::testing::TestWithParam<RemoveCase> {};
 TEST_P(Remove, RemovesTheRangeBothEndsIncluded) {
     const auto& c = GetParam();

@@ -1,4 +1,5 @@
 #include "app/models/vantlers/convert_case_vantler.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,16 @@ struct Case {
     QString part;
     QString expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << "direction ";
+    if (c.direction)
+        *os << *c.direction;
+    else
+        *os << "(none)";
+    *os << " of " << plain(c.part);
+}
 
 class Converts : public ::testing::TestWithParam<Case> {};
 

@@ -1,4 +1,5 @@
 #include "app/models/vantlers/numerize_vantler.h"
+#include "support/case_printer.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
@@ -17,6 +18,12 @@ struct SeqCase {
     quint64 index;
     QString expected;
 };
+
+void PrintTo(const SeqCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << "mode " << c.mode << " offset " << c.offset << " step " << c.step << " text "
+        << plain(c.text) << " format " << c.format << " index " << c.index;
+}
 
 class Sequential : public ::testing::TestWithParam<SeqCase> {};
 

@@ -1,4 +1,5 @@
 #include "app/models/vantlers/search_replace_vantler.h"
+#include "support/case_printer.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
@@ -21,6 +22,11 @@ struct Case {
     QString part;
     QString expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.label) << (c.regex ? " (regex)" : "");
+}
 
 class Replaces : public ::testing::TestWithParam<Case> {};
 

@@ -1,4 +1,5 @@
 #include "app/models/vantlers/set_extension_vantler.h"
+#include "support/case_printer.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -22,6 +23,11 @@ struct Case {
     std::optional<QString> ext;
     QString expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << plain(c.name) << " to " << plain(c.ext);
+}
 
 class SetsExtension : public ::testing::TestWithParam<Case> {};
 

@@ -1,6 +1,7 @@
 #include "qk_bytes_value_transformer.h"
 
 #include "Foundation/system_version.h"
+#include "support/case_printer.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -14,6 +15,11 @@ struct SizeCase {
     quint64 count;
     const char* text;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    using case_printer::plain;
+    *os << "mode " << c.mode << " count " << c.count;
+}
 
 class ByteCountText : public ::testing::TestWithParam<SizeCase> {};
 

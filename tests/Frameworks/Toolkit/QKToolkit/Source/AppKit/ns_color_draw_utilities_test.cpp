@@ -12,6 +12,7 @@ struct HexCase {
 TEST(HexColour, ReadsLikeAHexScanner) {
     const HexCase cases[] = {{"345EF2", 52, 94, 242},
                              {"9f9f9f", 159, 159, 159},
+                             {"9F9F9F", 159, 159, 159},
                              {"b2b2b2", 178, 178, 178},
                              {"0x345EF2", 52, 94, 242},
                              {"0X00ff00", 0, 255, 0},
@@ -21,6 +22,7 @@ TEST(HexColour, ReadsLikeAHexScanner) {
                              {"12", 0, 0, 0x12},
                              // Bits above the lowest 24 are ignored; an overflow saturates.
                              {"AA345EF2", 52, 94, 242},
+                             {"1ff0000", 255, 0, 0},
                              {"123456789abc", 255, 255, 255},
                              // No hex digit at the start: black.
                              {"#345EF2", 0, 0, 0},
