@@ -371,8 +371,6 @@ void Regex::expand(const RegexTemplate& templ, const icu::RegexMatcher& m, QStri
     }
 }
 
-namespace {} // namespace
-
 std::optional<QString> Regex::replace_all(QStringView subject, const RegexTemplate& templ) const {
     if (!is_usable())
         return std::nullopt;
