@@ -9,6 +9,7 @@
 // appears in between is asked about like any other collision. Undo and redo never replace.
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/notification_names.h"
 
 #include <QString>
 
@@ -56,8 +57,8 @@ public:
         VTFileVantlerFileCancel = 2,
         VTFileVantlerFileKeep = 3,
     };
-    inline static const QString FinishedRenamingNotification =
-        QStringLiteral("FinishedRenamingNotification");
+    inline static const QString& FinishedRenamingNotification =
+        notification_names::FinishedRenamingNotification;
 
     // Undo steps keep the executor alive, so it is always shared.
     static std::shared_ptr<VTFileVantler> initWithFiles(std::vector<VTFileWrapperPtr> files,
