@@ -1,5 +1,7 @@
 #include "platform/file_rename.h"
 
+#include "platform/logging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
@@ -212,13 +214,13 @@ int set_display_name_replacing(const QString& path, const QString& new_name, QSt
     if (error != 0) {
         // The replaced item goes back; should that fail too, it stays aside, never deleted.
         if (const int back = rename_no_replace(aside, destination); back != 0)
-            qWarning().noquote() << "ERROR moving" << aside << "back to" << destination << ":"
-                                 << std::strerror(back);
+            qCWarning(lcPlatform).noquote() << "ERROR moving" << aside << "back to" << destination
+                                            << ":" << std::strerror(back);
         return error;
     }
     if (const int removed = remove_item_recursively(aside); removed != 0)
-        qWarning().noquote() << "ERROR removing replaced item" << aside << ":"
-                             << std::strerror(removed);
+        qCWarning(lcPlatform).noquote()
+            << "ERROR removing replaced item" << aside << ":" << std::strerror(removed);
     return 0;
 }
 

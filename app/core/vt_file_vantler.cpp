@@ -1,5 +1,6 @@
 #include "app/core/vt_file_vantler.h"
 
+#include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
@@ -207,10 +208,10 @@ quint64 VTFileVantler::renameFiles() {
         const QString parked = d.file->filePath();
         if (!rename_item(d.file, d.original_name, false, &error)) {
             ++failures_;
-            qWarning().noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
-                                        .arg(error)
-                                        .arg(parked, d.original_name)
-                                        .arg(QString::fromLocal8Bit(error_text(error)));
+            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                                 .arg(error)
+                                                 .arg(parked, d.original_name)
+                                                 .arg(QString::fromLocal8Bit(error_text(error)));
         } else if (d.file->isFolder()) {
             replacePathsInFilesAfterFolderRenamed(handled, parked, d.file->filePath());
         }
@@ -248,10 +249,11 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     const QString filesystem_name = pathComponentFilesystemName(new_name);
     if (new_name.contains(QLatin1Char(':')) ||
         !platform::is_acceptable_filesystem_name(filesystem_name)) {
-        qWarning().noquote() << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
-                                    .arg(path, new_name,
-                                         platform::describe_name_problem(
-                                             platform::check_filesystem_name(filesystem_name)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
+                   .arg(path, new_name,
+                        platform::describe_name_problem(
+                            platform::check_filesystem_name(filesystem_name)));
         ++failures_;
         return Outcome::Failed;
     }
@@ -301,7 +303,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 return Outcome::Cancelled;
             default:
                 // Never merge without consent.
-                qWarning("unknown folder combine action %d", action);
+                qCWarning(lcRename, "unknown folder combine action %d", action);
                 return Outcome::Skipped;
             }
         }
@@ -323,7 +325,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
             }
             break;
         default:
-            qWarning("unknown file action %d", action);
+            qCWarning(lcRename, "unknown file action %d", action);
             return Outcome::Skipped;
         }
     }
@@ -384,9 +386,10 @@ bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QStrin
     // rename(2) keeps the item's inode, and with it the comment attribute: nothing to carry over.
     *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
     if (*error != 0) {
-        qWarning().noquote() << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
-                                    .arg(*error)
-                                    .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
+                   .arg(*error)
+                   .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
         return false;
     }
     return true;
@@ -397,15 +400,15 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     if (from.compare(to, Qt::CaseInsensitive) == 0) {
         if (!platform::item_exists(from)) {
             *error = ENOENT;
-            qWarning().noquote() << "ERROR getting attributes of old path" << from << ":"
-                                 << error_text(ENOENT);
+            qCWarning(lcRename).noquote()
+                << "ERROR getting attributes of old path" << from << ":" << error_text(ENOENT);
             return false;
         }
         if (platform::is_same_item(from, to)) {
             // Only the letter case changes: the item itself is at the destination.
             *error = platform::rename_no_replace(from, to);
             if (*error != 0)
-                qWarning().noquote() << "ERROR:" << error_text(*error);
+                qCWarning(lcRename).noquote() << "ERROR:" << error_text(*error);
             return *error == 0;
         }
     }
@@ -414,7 +417,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     *error = replace ? platform::set_display_name_replacing(from, name, &message)
                      : platform::set_display_name(from, name, &message);
     if (*error != 0) {
-        qWarning().noquote() << "ERROR:" << message;
+        qCWarning(lcRename).noquote() << "ERROR:" << message;
         return false;
     }
     return true;
@@ -453,7 +456,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
             delegate_->mergeWillRenameFileAtPath(this, source, target);
         if (platform::is_directory(source)) {
             if (!platform::item_exists(target) && !createDirectoryAtPath(target))
-                qWarning().noquote() << "ERROR: creating" << target;
+                qCWarning(lcRename).noquote() << "ERROR: creating" << target;
             sources << source;
         } else {
             int error = 0;
@@ -476,7 +479,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     });
     for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
         if (!removeDirectoryAtPath(*it)) {
-            qWarning().noquote() << "ERROR: removing" << *it;
+            qCWarning(lcRename).noquote() << "ERROR: removing" << *it;
             fileOperationEndedAtPath(to_path);
             return false;
         }
@@ -513,7 +516,7 @@ bool VTFileVantler::createDirectoryAtPath(const QString& path) {
             delegate_->didCreateFolderAtPath(*this, path);
         register_undo([self = shared_from_this(), path] { self->removeDirectoryAtPath(path); });
     } else {
-        qWarning().noquote() << "ERROR: creating" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote() << "ERROR: creating" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)
@@ -531,7 +534,8 @@ bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
             delegate_->didRemoveFolderAtPath(*this, path);
         register_undo([self = shared_from_this(), path] { self->createDirectoryAtPath(path); });
     } else {
-        qWarning().noquote() << "ERROR: removing directory" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote()
+            << "ERROR: removing directory" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)

@@ -1,5 +1,6 @@
 #include "app/models/presets_core_data_reader.h"
 
+#include "app/lib/logging.h"
 #include "platform/keyed_archive_decoder.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 namespace {
 
 void print_error(const QString& line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    qCInfo(lcPresets).noquote() << line;
     std::fflush(stderr);
 }
 
