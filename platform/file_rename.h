@@ -37,6 +37,8 @@ std::optional<ItemId> item_id(const QString& path);
 bool item_exists(const QString& path);
 // A real folder, not a link to one.
 bool is_directory(const QString& path);
+// A symbolic link, whatever it points to (or whether it points anywhere).
+bool is_symbolic_link(const QString& path);
 bool is_same_item(const QString& a, const QString& b);
 
 // rename(2) that never replaces: fails with EEXIST when anything is at `to`. Where the file
@@ -45,7 +47,8 @@ bool is_same_item(const QString& a, const QString& b);
 // case) is allowed.
 int rename_no_replace(const QString& from, const QString& to);
 // Plain rename(2): an existing item at `to` is replaced atomically, so it is gone only once the
-// rename has succeeded. Only for replacements the user agreed to.
+// rename has succeeded. A folder also replaces an item that is no folder (a symbolic link is
+// replaced itself, never followed). Only for replacements the user agreed to.
 int rename_replacing(const QString& from, const QString& to);
 
 // The desktop's rename (GIO): gives the item at `path` the new last component `new_name`

@@ -283,7 +283,10 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
             return Outcome::Deferred;
         }
-        if (file->isFolder()) {
+        // Only a real folder is combined into. A symbolic link at the destination is an item of
+        // its own (a merge would follow it and fill the folder it points to), and a file holds
+        // no contents: both are asked about as a file, and replacing replaces the item itself.
+        if (file->isFolder() && platform::is_directory(destination)) {
             const int action = delegate_
                                    ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
                                    : VTFileVantlerFileCancel;
@@ -443,26 +446,45 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
 bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path) {
     const QString folder_path = folder->filePath();
     fileOperationStartedAtPath(to_path);
+    if (!platform::is_directory(to_path)) {
+        // The destination changed since it was asked about: never merge into a link or a file.
+        qWarning().noquote() << "ERROR: not a folder to combine into:" << to_path;
+        fileOperationEndedAtPath(to_path);
+        return false;
+    }
     QStringList sources{folder_path};
     QStringList entries;
     collect_entries(folder_path, QString(), entries);
+    // A folder put whole in place of an item that is no folder: what it holds went with it (or,
+    // when that failed, stays with it in the source, never sent through the item in the way).
+    QString skip_under;
     for (const QString& relative : entries) {
+        if (!skip_under.isEmpty() && relative.startsWith(skip_under))
+            continue;
         const QString source = join(folder_path, relative);
         const QString target = join(to_path, relative);
         if (delegate_)
             delegate_->mergeWillRenameFileAtPath(this, source, target);
-        if (platform::is_directory(source)) {
-            if (!platform::item_exists(target) && !createDirectoryAtPath(target))
+        const bool source_is_folder = platform::is_directory(source);
+        if (source_is_folder && !platform::item_exists(target)) {
+            if (!createDirectoryAtPath(target))
                 qWarning().noquote() << "ERROR: creating" << target;
+            sources << source;
+        } else if (source_is_folder && platform::is_directory(target)) {
             sources << source;
         } else {
             int error = 0;
-            // The user agreed to combine: a file of the same name in the target is replaced.
+            // The user agreed to combine: an item of the same name in the target is replaced,
+            // a symbolic link included, which is replaced itself and never followed.
             if (renameItemAtPathWithSystem(source, target, true, &error)) {
                 register_undo([self = shared_from_this(), source, target] {
                     self->move_merged_item(target, source);
                 });
+            } else if (source_is_folder) {
+                sources << source;
             }
+            if (source_is_folder)
+                skip_under = relative + QLatin1Char('/');
         }
         if (delegate_)
             delegate_->mergeDidRenameFileAtPath(this, source, target);

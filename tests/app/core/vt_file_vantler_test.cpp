@@ -426,6 +426,106 @@ TEST_P(VTFileVantlerTest, FailedMoveInsideAMergeKeepsTheSourceAndCountsOneFailur
     EXPECT_EQ(read_file(p("S/d/g")), "S-g");
 }
 
+TEST_P(VTFileVantlerTest, FolderOntoAnItemThatIsNoFolderIsAskedAboutAsAFile) {
+    enum Kind { LinkToFolder, DanglingLink, File };
+    const struct {
+        Kind kind;
+        int answer;
+        QStringList calls;
+        QStringList after;
+    } cases[] = {
+        {LinkToFolder,
+         VTFileVantler::VTFileVantlerFileOverwrite,
+         {"overwrite S T", "rename S T"},
+         {"T", "elsewhere"}},
+        {LinkToFolder,
+         VTFileVantler::VTFileVantlerFileKeep,
+         {"overwrite S T", "rename T T.orig", "rename S T"},
+         {"T", "T.orig", "elsewhere"}},
+        {LinkToFolder,
+         VTFileVantler::VTFileVantlerFileSkip,
+         {"overwrite S T"},
+         {"S", "T", "elsewhere"}},
+        {DanglingLink,
+         VTFileVantler::VTFileVantlerFileOverwrite,
+         {"overwrite S T", "rename S T"},
+         {"T", "elsewhere"}},
+        {File,
+         VTFileVantler::VTFileVantlerFileOverwrite,
+         {"overwrite S T", "rename S T"},
+         {"T", "elsewhere"}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        ASSERT_TRUE(QDir(d.path()).mkpath(QStringLiteral("S")));
+        ASSERT_TRUE(QDir(d.path()).mkpath(QStringLiteral("elsewhere")));
+        write_file(d.filePath("S/f"), "S-f");
+        write_file(d.filePath("elsewhere/f"), "precious");
+        const QByteArray t = QFile::encodeName(d.filePath("T"));
+        if (c.kind == LinkToFolder)
+            ASSERT_EQ(::symlink("elsewhere", t.constData()), 0);
+        else if (c.kind == DanglingLink)
+            ASSERT_EQ(::symlink("nowhere", t.constData()), 0);
+        else
+            write_file(d.filePath("T"), "file");
+        delegate.calls.clear();
+        delegate.answers = {c.answer};
+        auto s = VTFileWrapper::fileWrapperWithPath(d.filePath("S"));
+        s->setDestinationName(QStringLiteral("T"));
+        vantler = VTFileVantler::initWithFiles(
+            {s, VTFileWrapper::fileWrapperWithPath(d.filePath("z"))}, GetParam(), &delegate, &undo);
+        undo.begin_undo_grouping();
+        EXPECT_EQ(vantler->renameFiles(), 0u) << c.kind;
+        undo.end_undo_grouping();
+        EXPECT_EQ(delegate.calls, c.calls) << c.kind;
+        EXPECT_EQ(entries(d.path()), c.after) << c.kind;
+        // Whatever the answer, the folder the link points to is never touched.
+        EXPECT_EQ(entries(d.filePath("elsewhere")), QStringList{QStringLiteral("f")}) << c.kind;
+        EXPECT_EQ(read_file(d.filePath("elsewhere/f")), "precious") << c.kind;
+        if (c.answer != VTFileVantler::VTFileVantlerFileSkip) {
+            EXPECT_TRUE(platform::is_directory(d.filePath("T"))) << c.kind;
+            EXPECT_EQ(read_file(d.filePath("T/f")), "S-f") << c.kind;
+            EXPECT_EQ(s->filePath(), d.filePath("T"));
+            undo.undo();
+            EXPECT_EQ(read_file(d.filePath("S/f")), "S-f") << c.kind;
+            EXPECT_EQ(s->filePath(), d.filePath("S"));
+        }
+        if (c.answer == VTFileVantler::VTFileVantlerFileKeep) {
+            EXPECT_TRUE(QFileInfo(d.filePath("T")).isSymLink());
+        }
+        EXPECT_EQ(read_file(d.filePath("elsewhere/f")), "precious") << c.kind;
+        undo.remove_all_actions();
+    }
+}
+
+TEST_P(VTFileVantlerTest, CombiningReplacesLinksInsideTheDestinationWithoutFollowingThem) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    write_file(p("S/sub/f"), "new-f");
+    write_file(p("S/g"), "new-g");
+    write_file(p("elsewhere/f"), "precious-f");
+    write_file(p("elsewhere/g"), "precious-g");
+    ASSERT_EQ(::symlink("../elsewhere", QFile::encodeName(p("T/sub")).constData()), 0);
+    ASSERT_EQ(::symlink("../elsewhere/g", QFile::encodeName(p("T/g")).constData()), 0);
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({record("S", QStringLiteral("T")), record("z", std::nullopt)}), 0u);
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("combine S T"));
+    EXPECT_EQ(read_file(p("elsewhere/f")), "precious-f");
+    EXPECT_EQ(read_file(p("elsewhere/g")), "precious-g");
+    EXPECT_TRUE(platform::is_directory(p("T/sub")));
+    EXPECT_FALSE(QFileInfo(p("T/g")).isSymLink());
+    EXPECT_EQ(read_file(p("T/sub/f")), "new-f");
+    EXPECT_EQ(read_file(p("T/g")), "new-g");
+    EXPECT_EQ(entries(dir.path()), (QStringList{"T", "elsewhere"}));
+
+    undo.undo();
+    EXPECT_EQ(read_file(p("S/sub/f")), "new-f");
+    EXPECT_EQ(read_file(p("S/g")), "new-g");
+    EXPECT_EQ(entries(p("elsewhere")), (QStringList{"f", "g"}));
+    EXPECT_EQ(read_file(p("elsewhere/f")), "precious-f");
+}
+
 TEST_P(VTFileVantlerTest, CaseOnlyChangeWithBothSpellingsPresentIsACollision) {
     write_file(p("a.txt"), "lower");
     write_file(p("A.txt"), "upper");
