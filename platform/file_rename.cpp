@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -129,10 +130,14 @@ QString describe_name_problem(NameProblem problem) {
 }
 
 std::optional<ItemId> item_id(const QString& path) {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    struct statx stx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_INO | STATX_BTIME, &stx) != 0)
         return std::nullopt;
-    return ItemId{st.st_dev, st.st_ino};
+    ItemId id{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
+    if (stx.stx_mask & STATX_BTIME)
+        id.birth = qint64(stx.stx_btime.tv_sec) * 1000000000 + stx.stx_btime.tv_nsec;
+    return id;
 }
 
 bool item_exists(const QString& path) {

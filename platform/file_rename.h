@@ -8,6 +8,7 @@
 //
 // Functions that touch the disk answer 0 on success or an errno value.
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <sys/types.h>
@@ -26,11 +27,18 @@ inline bool is_acceptable_filesystem_name(const QString& filesystem_name) {
 }
 QString describe_name_problem(NameProblem problem);
 
-// The identity of a file-system object, read without following a final symbolic link.
+// The identity of a file-system object, read without following a final symbolic link. File
+// systems hand a freed inode number to the next new file at once, so the birth time (where the
+// file system keeps one) tells a file from the one that took its place.
 struct ItemId {
     dev_t device = 0;
     ino_t inode = 0;
-    friend bool operator==(const ItemId&, const ItemId&) = default;
+    // Nanoseconds since the epoch; -1 when the file system keeps no birth time.
+    qint64 birth = -1;
+    friend bool operator==(const ItemId& a, const ItemId& b) {
+        return a.device == b.device && a.inode == b.inode &&
+               (a.birth < 0 || b.birth < 0 || a.birth == b.birth);
+    }
 };
 std::optional<ItemId> item_id(const QString& path);
 // Whether anything (a dangling symbolic link included) is at `path`.

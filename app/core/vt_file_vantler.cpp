@@ -369,7 +369,9 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         delegate_->didRenameItemAtPath(*this, old_path, destination);
     file->setFilePath(destination);
     register_undo(
-        [self = shared_from_this(), file, old_name] { self->renameItem(file, old_name); });
+        [self = shared_from_this(), file, old_name, moved = platform::item_id(destination)] {
+            self->replay_rename(file, old_name, moved);
+        });
     if (undoManager_)
         undoManager_->set_action_name(QCoreApplication::translate("VTFileVantler", "Rename Files"));
     return true;
@@ -477,9 +479,10 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
             // The user agreed to combine: an item of the same name in the target is replaced,
             // a symbolic link included, which is replaced itself and never followed.
             if (renameItemAtPathWithSystem(source, target, true, &error)) {
-                register_undo([self = shared_from_this(), source, target] {
-                    self->move_merged_item(target, source);
-                });
+                register_undo(
+                    [self = shared_from_this(), source, target, moved = platform::item_id(target)] {
+                        self->move_merged_item(target, source, moved);
+                    });
             } else if (source_is_folder) {
                 sources << source;
             }
@@ -516,13 +519,37 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
 
-bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {
+bool VTFileVantler::holds_moved_item(const QString& path,
+                                     const std::optional<platform::ItemId>& moved) {
+    if (moved && platform::item_id(path) == moved)
+        return true;
+    // Changed outside since the step was made (deleted, replaced or moved away): acting on
+    // whatever is there now would put the wrong item under the name and leave the records
+    // disagreeing with the disk.
+    qWarning().noquote() << "ERROR: skipping undo step, the item at" << path
+                         << "is not the one that was renamed";
+    report_undo_failure(path);
+    return false;
+}
+
+bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
+                                  const std::optional<platform::ItemId>& moved) {
+    if (!holds_moved_item(file->filePath(), moved))
+        return false;
+    return renameItem(file, new_name);
+}
+
+bool VTFileVantler::move_merged_item(const QString& from, const QString& to,
+                                     const std::optional<platform::ItemId>& moved) {
+    if (!holds_moved_item(from, moved))
+        return false;
     int error = 0;
     if (!renameItemAtPathWithSystem(from, to, false, &error)) {
         report_undo_failure(from);
         return false;
     }
-    register_undo([self = shared_from_this(), from, to] { self->move_merged_item(to, from); });
+    register_undo(
+        [self = shared_from_this(), from, to, moved] { self->move_merged_item(to, from, moved); });
     return true;
 }
 
@@ -533,7 +560,10 @@ bool VTFileVantler::createDirectoryAtPath(const QString& path) {
     if (ok) {
         if (delegate_)
             delegate_->didCreateFolderAtPath(*this, path);
-        register_undo([self = shared_from_this(), path] { self->removeDirectoryAtPath(path); });
+        register_undo([self = shared_from_this(), path, made = platform::item_id(path)] {
+            if (self->holds_moved_item(path, made))
+                self->removeDirectoryAtPath(path);
+        });
     } else {
         qWarning().noquote() << "ERROR: creating" << path << ":" << error_text(error);
     }

@@ -390,6 +390,91 @@ TEST_P(VTFileVantlerTest, UndoNeverReplacesAnItemThatAppearedMeanwhile) {
     EXPECT_EQ(delegate.undo_failures, 1);
 }
 
+TEST_P(VTFileVantlerTest, UndoSkipsEveryStepWhoseItemWasChangedOutside) {
+    // After a swap a<->b, the item now at a (b's file) is changed outside the program.
+    const struct {
+        const char* change;
+        std::function<void(const QString& a)> apply;
+        QStringList entries;
+        QByteArray at_a;
+        QString record_a; // where a's record ends
+        int failures;
+    } cases[] = {
+        {"deleted", [](const QString& a) { QFile::remove(a); }, {"a"}, "A", "a", 2},
+        {"moved away",
+         [](const QString& a) { QFile::rename(a, a + QStringLiteral("-moved")); },
+         {"a", "a-moved"},
+         "A",
+         "a",
+         2},
+        {"replaced",
+         [](const QString& a) {
+             QFile::remove(a);
+             write_file(a, "newcomer");
+         },
+         {"a", "b"},
+         "newcomer",
+         "b",
+         3},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        write_file(d.filePath("a"), "A");
+        write_file(d.filePath("b"), "B");
+        auto a = VTFileWrapper::fileWrapperWithPath(d.filePath("a"));
+        auto b = VTFileWrapper::fileWrapperWithPath(d.filePath("b"));
+        a->setDestinationName(QStringLiteral("b"));
+        b->setDestinationName(QStringLiteral("a"));
+        vantler = VTFileVantler::initWithFiles({a, b}, GetParam(), &delegate, &undo);
+        undo.begin_undo_grouping();
+        ASSERT_EQ(vantler->renameFiles(), 0u);
+        undo.end_undo_grouping();
+        c.apply(d.filePath("a"));
+        delegate.undo_failures = 0;
+        undo.undo();
+        EXPECT_EQ(entries(d.path()), c.entries) << c.change;
+        EXPECT_EQ(read_file(d.filePath("a")), c.at_a) << c.change;
+        EXPECT_EQ(a->filePath(), d.filePath(c.record_a)) << c.change;
+        EXPECT_EQ(read_file(a->filePath()), "A") << c.change;
+        EXPECT_EQ(delegate.undo_failures, c.failures) << c.change;
+        // Redo does again only what undo did.
+        undo.redo();
+        EXPECT_EQ(read_file(d.filePath("b")), "A") << c.change;
+        EXPECT_EQ(a->filePath(), d.filePath("b")) << c.change;
+        undo.remove_all_actions();
+    }
+}
+
+TEST_P(VTFileVantlerTest, RedoSkipsAStepWhoseItemWasReplacedOutside) {
+    write_file(p("a"), "A");
+    auto r = record("a", QStringLiteral("b"));
+    EXPECT_EQ(run({r}), 0u);
+    undo.undo();
+    ASSERT_EQ(read_file(p("a")), "A");
+    QFile::remove(p("a"));
+    write_file(p("a"), "newcomer");
+    undo.redo();
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(read_file(p("a")), "newcomer");
+    EXPECT_EQ(delegate.undo_failures, 1);
+}
+
+TEST_P(VTFileVantlerTest, UndoOfACombineLeavesAFileReplacedOutsideWhereItIs) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "S-f");
+    write_file(p("S/g"), "S-g");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({record("S", QStringLiteral("T")), record("z", std::nullopt)}), 0u);
+    QFile::remove(p("T/f"));
+    write_file(p("T/f"), "other");
+    undo.undo();
+    EXPECT_EQ(read_file(p("T/f")), "other");
+    EXPECT_EQ(read_file(p("S/g")), "S-g");
+    EXPECT_EQ(entries(p("S")), QStringList{QStringLiteral("g")});
+    EXPECT_EQ(delegate.undo_failures, 1);
+}
+
 TEST_P(VTFileVantlerTest, MergingAFolderCombinesAndUndoTakesItApart) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/d")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
