@@ -201,8 +201,8 @@ int rename_replacing(const QString& from, const QString& to) {
         errno = EINVAL;
     else if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_EXCHANGE) == 0) {
         if (::unlink(f.constData()) != 0)
-            qWarning().noquote() << "ERROR removing replaced item now at" << from << ":"
-                                 << std::strerror(errno);
+            qCWarning(lcPlatform).noquote()
+                << "ERROR removing replaced item now at" << from << ":" << std::strerror(errno);
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
@@ -213,13 +213,13 @@ int rename_replacing(const QString& from, const QString& to) {
         return moved;
     if (const int renamed = rename_no_replace(from, to); renamed != 0) {
         if (const int back = rename_no_replace(aside, to); back != 0)
-            qWarning().noquote() << "ERROR moving" << aside << "back to" << to << ":"
-                                 << std::strerror(back);
+            qCWarning(lcPlatform).noquote()
+                << "ERROR moving" << aside << "back to" << to << ":" << std::strerror(back);
         return renamed;
     }
     if (::unlink(QFile::encodeName(aside).constData()) != 0)
-        qWarning().noquote() << "ERROR removing replaced item" << aside << ":"
-                             << std::strerror(errno);
+        qCWarning(lcPlatform).noquote()
+            << "ERROR removing replaced item" << aside << ":" << std::strerror(errno);
     return 0;
 }
 

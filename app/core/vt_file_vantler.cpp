@@ -453,7 +453,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     fileOperationStartedAtPath(to_path);
     if (!platform::is_directory(to_path)) {
         // The destination changed since it was asked about: never merge into a link or a file.
-        qWarning().noquote() << "ERROR: not a folder to combine into:" << to_path;
+        qCWarning(lcRename).noquote() << "ERROR: not a folder to combine into:" << to_path;
         fileOperationEndedAtPath(to_path);
         return false;
     }
@@ -529,8 +529,8 @@ bool VTFileVantler::holds_moved_item(const QString& path,
     // Changed outside since the step was made (deleted, replaced or moved away): acting on
     // whatever is there now would put the wrong item under the name and leave the records
     // disagreeing with the disk.
-    qWarning().noquote() << "ERROR: skipping undo step, the item at" << path
-                         << "is not the one that was renamed";
+    qCWarning(lcRename).noquote() << "ERROR: skipping undo step, the item at" << path
+                                  << "is not the one that was renamed";
     report_undo_failure(path);
     return false;
 }

@@ -1,6 +1,5 @@
 #include "app/models/presets_core_data_reader.h"
 
-#include "app/lib/logging.h"
 #include "platform/keyed_archive_decoder.h"
 
 #include <QDir>
@@ -16,7 +15,7 @@
 namespace {
 
 void print_error(const QString& line) {
-    qCInfo(lcPresets).noquote() << line;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

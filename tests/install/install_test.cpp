@@ -73,8 +73,12 @@ void quit(QProcess& p) {
 }
 
 TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
-    const QString build = qEnvironmentVariable("VANTLER_BUILD_DIR");
-    ASSERT_FALSE(build.isEmpty());
+    // The build folder is the one above the program that holds the build's cache.
+    QDir build_dir = QFileInfo(QStringLiteral(VANTLER_PROGRAM_PATH)).absoluteDir();
+    while (!build_dir.exists(QStringLiteral("CMakeCache.txt")) && build_dir.cdUp()) {
+    }
+    const QString build = build_dir.absolutePath();
+    ASSERT_TRUE(build_dir.exists(QStringLiteral("CMakeCache.txt")));
     QTemporaryDir prefix;
     QProcess install;
     install.start(QStandardPaths::findExecutable(QStringLiteral("cmake")),
