@@ -249,6 +249,7 @@ void VantlerletActionBarController::export_vantlerlet(bool single) {
     panel_ = panel;
     connect(panel, &QFileDialog::finished, this, [this, panel, single, extension](int result) {
         panel->deleteLater();
+        panel_ = nullptr;
         if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
             return;
         QString path = panel->selectedFiles().constLast();
@@ -280,6 +281,7 @@ void VantlerletActionBarController::import(QAction*) {
     panel_ = panel;
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
         panel->deleteLater();
+        panel_ = nullptr;
         if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
             return;
         import_at_path(panel->selectedFiles().constLast());

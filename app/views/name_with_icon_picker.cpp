@@ -188,6 +188,8 @@ void NameWithIconPicker::sheet_ended(int code) {
     if (ended_)
         return;
     ended_ = true;
+    if (newest_open() == this)
+        newest_open() = nullptr;
     if (code == CONFIRM_PRESSED && sheet_layout_) {
         QComboBox* pop_up = sheet_layout_->icon_pop_up_button();
         const QString name = sheet_layout_->name_field()->text();

@@ -65,6 +65,15 @@ void VantlerletsOutlineView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
+void VantlerletsOutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // The view would select a neighbour of a removed selected row; which row is selected after a
+    // change of the tree is the owner's decision.
+    const SelectionMode mode = selectionMode();
+    setSelectionMode(QAbstractItemView::NoSelection);
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    setSelectionMode(mode);
+}
+
 bool VantlerletsOutlineView::on_branch(const QModelIndex& index, const QPoint& pos) const {
     return index.isValid() && pos.x() < visualRect(index).left();
 }
