@@ -11,6 +11,7 @@
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/old_preferences_importer.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
@@ -104,7 +105,7 @@ void ProgramServices::shutdown_queue() {
     while (queue.busy() && !deadline.hasExpired())
         QThread::msleep(10);
     if (queue.busy())
-        qWarning("Quitting while a background operation is still running");
+        qCWarning(lcShell, "Quitting while a background operation is still running");
 }
 
 void ProgramServices::add_files(const QList<QUrl>& urls) {
