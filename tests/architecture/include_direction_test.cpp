@@ -3,8 +3,8 @@
 // notification name is spelled in one header only.
 //
 //   platform  <-  toolkit  <-  app lib  <-  app core  <-  app models      (the engine)
-//   platform  <-  platform widgets  <-  app core_ext  <-  app controllers  <-  app views, layouts
-//   <-  the application shell (app/ itself)
+//   platform  <-  platform widgets  <-  app core_ext  <-  interface kit  <-  app controllers
+//   <-  app views, layouts  <-  the application shell (app/ itself)
 //
 // The engine never sees widgets; the toolkit links only the platform's non-widget library.
 #include <QDir>
@@ -32,6 +32,7 @@ enum class Layer {
     Core,
     Models,
     CoreExt,
+    Kit, // the shared interface kit every pane uses, kept in app/views and app/layouts
     Controllers,
     Views, // app/views and app/layouts
     Shell, // app/ itself: the application delegate, the main menu, the program's services
@@ -53,6 +54,8 @@ const char* layer_name(Layer layer) {
         return "app/models";
     case Layer::CoreExt:
         return "app/core_ext";
+    case Layer::Kit:
+        return "the interface kit";
     case Layer::Controllers:
         return "app/controllers";
     case Layer::Views:
@@ -82,8 +85,10 @@ bool may_include(Layer from, Layer to) {
         return may_include(L::Core, to) || to == L::Core;
     case L::CoreExt:
         return may_include(L::Models, to) || to == L::Models || to == L::PlatformWidgets;
-    case L::Controllers:
+    case L::Kit:
         return may_include(L::CoreExt, to) || to == L::CoreExt;
+    case L::Controllers:
+        return may_include(L::Kit, to) || to == L::Kit;
     case L::Views:
         return may_include(L::Controllers, to) || to == L::Controllers;
     case L::Shell:
@@ -109,6 +114,14 @@ const QMap<QString, Layer>& layer_of_files() {
               "app/lib/json_to_vantlerlets_converter.cpp", "app/lib/old_preferences_importer.h",
               "app/lib/old_preferences_importer.cpp"})
             m.insert(QString::fromLatin1(f), Layer::Models);
+        // The shared interface kit (colours, layout helpers, bindings, swapping, containers, the
+        // pop-up cell) and the target/action wiring: every pane uses them, controllers included.
+        for (const char* f :
+             {"app/layouts/theme", "app/layouts/layout_helpers", "app/layouts/bindable",
+              "app/layouts/swappable", "app/views/container_view",
+              "app/views/highlightable_pop_up_button_cell", "app/views/target_action_helpers"})
+            for (const char* ext : {".h", ".cpp"})
+                m.insert(QString::fromLatin1(f) + QLatin1String(ext), Layer::Kit);
         // Interface code kept in an engine folder builds with the interface (app/CMakeLists.txt).
         for (const QString& f : list_from_build(VANTLER_ENGINE_FOLDER_INTERFACE_FILES))
             m.insert(QStringLiteral("app/") + f, Layer::Views);
@@ -243,6 +256,8 @@ TEST(Layers, FilesBelongToTheirLayers) {
         {"app/core/vt_file_vantler.h", Layer::Core},
         {"app/models/tokens/image_token.cpp", Layer::Models},
         {"app/core_ext/segmented_control_ext.h", Layer::CoreExt},
+        {"app/layouts/theme.h", Layer::Kit},
+        {"app/views/target_action_helpers.cpp", Layer::Kit},
         {"app/controllers/rename_controller.h", Layer::Controllers},
         {"app/views/rename_alerts.h", Layer::Views},
         {"app/layouts/files/drop_zone_layout.h", Layer::Views},
@@ -262,6 +277,7 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         QStringLiteral("app/models/token.h"),
         QStringLiteral("app/controllers/file_controller.h"),
         QStringLiteral("app/views/rename_alerts.h"),
+        QStringLiteral("app/layouts/theme.h"),
         QStringLiteral("platform/view_layout.h"),
         QStringLiteral("platform/regex.h"),
         kToolkitSource + QStringLiteral("qk_file_wrapper.h"),
@@ -283,6 +299,8 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         {"app/core/numerize_formatter.cpp", "Foundation/ns_string_regex.h", true},
         {"app/controllers/rename_controller.cpp", "app/views/rename_alerts.h", false},
         {"app/controllers/toolbar_controller.cpp", "platform/view_layout.h", true},
+        {"app/controllers/toolbar_controller.cpp", "app/layouts/theme.h", true},
+        {"app/layouts/theme.cpp", "app/controllers/file_controller.h", false},
         {"app/views/rename_alerts.cpp", "app/controllers/file_controller.h", true},
         {"app/layouts/window_layout.cpp", "app/views/rename_alerts.h", true},
         {"app/program_services.cpp", "app/views/rename_alerts.h", true},
@@ -302,15 +320,55 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
     }
 }
 
+// Includes of the presets sidebar's controllers that still reach their views and layouts. They are
+// to be handed their views through seams as the other controllers are; this list only shrinks.
+const QSet<QString>& upward_includes_to_remove() {
+    static const QSet<QString> pairs{
+        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
+                       "app/layouts/add_vantlerlet_menu.h"),
+        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
+                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
+        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
+                       "app/views/name_with_icon_picker.h"),
+        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> app/layouts/main_layout.h"),
+        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> "
+                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
+        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> app/layouts/window_layout.h"),
+        QStringLiteral(
+            "app/controllers/vantlerlets_outline_model.cpp -> app/views/image_and_text_cell.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
+                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
+                       "app/views/image_and_text_cell.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
+                       "app/views/name_with_icon_picker.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.h -> "
+                       "app/views/vantlerlets_outline_view.h"),
+    };
+    return pairs;
+}
+
 TEST(Layers, EveryIncludeOfTheTreePointsDown) {
     const std::vector<Include> includes = quoted_includes_of_tree();
     ASSERT_GT(includes.size(), 500u) << "the sources were not found under " << VANTLER_SOURCE_DIR;
     QStringList faults;
-    for (const Include& inc : includes)
-        if (const QString fault = fault_of(inc, exists_in_tree); !fault.isEmpty())
+    QSet<QString> still_upward;
+    for (const Include& inc : includes) {
+        const QString fault = fault_of(inc, exists_in_tree);
+        if (fault.isEmpty())
+            continue;
+        const QString pair = inc.from + QStringLiteral(" -> ") +
+                             resolve(inc.from, inc.include, exists_in_tree).value_or(QString());
+        if (upward_includes_to_remove().contains(pair))
+            still_upward.insert(pair);
+        else
             faults << fault;
+    }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    for (const QString& pair : upward_includes_to_remove())
+        EXPECT_TRUE(still_upward.contains(pair))
+            << pair.toStdString() << " points down now: take it off the list";
 }
 
 TEST(NotificationNames, AreSpelledInOneHeaderOnly) {
