@@ -1,5 +1,7 @@
 #include "platform/file_rename.h"
 
+#include "platform/logging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
@@ -199,8 +201,8 @@ int rename_replacing(const QString& from, const QString& to) {
         errno = EINVAL;
     else if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_EXCHANGE) == 0) {
         if (::unlink(f.constData()) != 0)
-            qWarning().noquote() << "ERROR removing replaced item now at" << from << ":"
-                                 << std::strerror(errno);
+            qCWarning(lcPlatform).noquote()
+                << "ERROR removing replaced item now at" << from << ":" << std::strerror(errno);
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
@@ -211,13 +213,13 @@ int rename_replacing(const QString& from, const QString& to) {
         return moved;
     if (const int renamed = rename_no_replace(from, to); renamed != 0) {
         if (const int back = rename_no_replace(aside, to); back != 0)
-            qWarning().noquote() << "ERROR moving" << aside << "back to" << to << ":"
-                                 << std::strerror(back);
+            qCWarning(lcPlatform).noquote()
+                << "ERROR moving" << aside << "back to" << to << ":" << std::strerror(back);
         return renamed;
     }
     if (::unlink(QFile::encodeName(aside).constData()) != 0)
-        qWarning().noquote() << "ERROR removing replaced item" << aside << ":"
-                             << std::strerror(errno);
+        qCWarning(lcPlatform).noquote()
+            << "ERROR removing replaced item" << aside << ":" << std::strerror(errno);
     return 0;
 }
 
@@ -256,13 +258,13 @@ int set_display_name_replacing(const QString& path, const QString& new_name, QSt
     if (error != 0) {
         // The replaced item goes back; should that fail too, it stays aside, never deleted.
         if (const int back = rename_no_replace(aside, destination); back != 0)
-            qWarning().noquote() << "ERROR moving" << aside << "back to" << destination << ":"
-                                 << std::strerror(back);
+            qCWarning(lcPlatform).noquote() << "ERROR moving" << aside << "back to" << destination
+                                            << ":" << std::strerror(back);
         return error;
     }
     if (const int removed = remove_item_recursively(aside); removed != 0)
-        qWarning().noquote() << "ERROR removing replaced item" << aside << ":"
-                             << std::strerror(removed);
+        qCWarning(lcPlatform).noquote()
+            << "ERROR removing replaced item" << aside << ":" << std::strerror(removed);
     return 0;
 }
 

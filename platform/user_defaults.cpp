@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 
+#include "platform/logging.h"
 #include "platform/notification_center.h"
 #include "platform/regular_file.h"
 
@@ -164,8 +165,8 @@ bool UserDefaults::load() {
     if (!read) {
         if (read.error == ENOENT)
             return true;
-        qWarning("Could not read the settings file %s: %s", qPrintable(path_),
-                 qPrintable(read.reason));
+        qCWarning(lcPlatform, "Could not read the settings file %s: %s", qPrintable(path_),
+                  qPrintable(read.reason));
         load_failed_ = true;
         return false;
     }
@@ -177,8 +178,8 @@ bool UserDefaults::load() {
             path_ + QStringLiteral(".unreadable-") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QFile::copy(path_, aside);
-        qWarning("The settings file %s is not readable (%s); a copy was kept at %s",
-                 qPrintable(path_), qPrintable(err.errorString()), qPrintable(aside));
+        qCWarning(lcPlatform, "The settings file %s is not readable (%s); a copy was kept at %s",
+                  qPrintable(path_), qPrintable(err.errorString()), qPrintable(aside));
         return false;
     }
     stored_ = from_json(doc.object()).toMap();
@@ -193,14 +194,14 @@ bool UserDefaults::save_locked() {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("Could not write the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not write the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         return false;
     }
     file.write(QJsonDocument(to_json(stored_).toObject()).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        qWarning("Could not write the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not write the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "app/core/vt_file_vantler.h"
 
+#include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
@@ -207,10 +208,10 @@ quint64 VTFileVantler::renameFiles() {
         const QString parked = d.file->filePath();
         if (!rename_item(d.file, d.original_name, false, &error)) {
             ++failures_;
-            qWarning().noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
-                                        .arg(error)
-                                        .arg(parked, d.original_name)
-                                        .arg(QString::fromLocal8Bit(error_text(error)));
+            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                                 .arg(error)
+                                                 .arg(parked, d.original_name)
+                                                 .arg(QString::fromLocal8Bit(error_text(error)));
         } else if (d.file->isFolder()) {
             replacePathsInFilesAfterFolderRenamed(handled, parked, d.file->filePath());
         }
@@ -248,10 +249,11 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     const QString filesystem_name = pathComponentFilesystemName(new_name);
     if (new_name.contains(QLatin1Char(':')) ||
         !platform::is_acceptable_filesystem_name(filesystem_name)) {
-        qWarning().noquote() << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
-                                    .arg(path, new_name,
-                                         platform::describe_name_problem(
-                                             platform::check_filesystem_name(filesystem_name)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
+                   .arg(path, new_name,
+                        platform::describe_name_problem(
+                            platform::check_filesystem_name(filesystem_name)));
         ++failures_;
         return Outcome::Failed;
     }
@@ -304,7 +306,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 return Outcome::Cancelled;
             default:
                 // Never merge without consent.
-                qWarning("unknown folder combine action %d", action);
+                qCWarning(lcRename, "unknown folder combine action %d", action);
                 return Outcome::Skipped;
             }
         }
@@ -326,7 +328,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
             }
             break;
         default:
-            qWarning("unknown file action %d", action);
+            qCWarning(lcRename, "unknown file action %d", action);
             return Outcome::Skipped;
         }
     }
@@ -389,9 +391,10 @@ bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QStrin
     // rename(2) keeps the item's inode, and with it the comment attribute: nothing to carry over.
     *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
     if (*error != 0) {
-        qWarning().noquote() << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
-                                    .arg(*error)
-                                    .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
+                   .arg(*error)
+                   .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
         return false;
     }
     return true;
@@ -402,15 +405,15 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     if (from.compare(to, Qt::CaseInsensitive) == 0) {
         if (!platform::item_exists(from)) {
             *error = ENOENT;
-            qWarning().noquote() << "ERROR getting attributes of old path" << from << ":"
-                                 << error_text(ENOENT);
+            qCWarning(lcRename).noquote()
+                << "ERROR getting attributes of old path" << from << ":" << error_text(ENOENT);
             return false;
         }
         if (platform::is_same_item(from, to)) {
             // Only the letter case changes: the item itself is at the destination.
             *error = platform::rename_no_replace(from, to);
             if (*error != 0)
-                qWarning().noquote() << "ERROR:" << error_text(*error);
+                qCWarning(lcRename).noquote() << "ERROR:" << error_text(*error);
             return *error == 0;
         }
     }
@@ -419,7 +422,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     *error = replace ? platform::set_display_name_replacing(from, name, &message)
                      : platform::set_display_name(from, name, &message);
     if (*error != 0) {
-        qWarning().noquote() << "ERROR:" << message;
+        qCWarning(lcRename).noquote() << "ERROR:" << message;
         return false;
     }
     return true;
@@ -450,7 +453,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     fileOperationStartedAtPath(to_path);
     if (!platform::is_directory(to_path)) {
         // The destination changed since it was asked about: never merge into a link or a file.
-        qWarning().noquote() << "ERROR: not a folder to combine into:" << to_path;
+        qCWarning(lcRename).noquote() << "ERROR: not a folder to combine into:" << to_path;
         fileOperationEndedAtPath(to_path);
         return false;
     }
@@ -470,7 +473,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
         const bool source_is_folder = platform::is_directory(source);
         if (source_is_folder && !platform::item_exists(target)) {
             if (!createDirectoryAtPath(target))
-                qWarning().noquote() << "ERROR: creating" << target;
+                qCWarning(lcRename).noquote() << "ERROR: creating" << target;
             sources << source;
         } else if (source_is_folder && platform::is_directory(target)) {
             sources << source;
@@ -501,7 +504,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     });
     for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
         if (!removeDirectoryAtPath(*it)) {
-            qWarning().noquote() << "ERROR: removing" << *it;
+            qCWarning(lcRename).noquote() << "ERROR: removing" << *it;
             fileOperationEndedAtPath(to_path);
             return false;
         }
@@ -526,8 +529,8 @@ bool VTFileVantler::holds_moved_item(const QString& path,
     // Changed outside since the step was made (deleted, replaced or moved away): acting on
     // whatever is there now would put the wrong item under the name and leave the records
     // disagreeing with the disk.
-    qWarning().noquote() << "ERROR: skipping undo step, the item at" << path
-                         << "is not the one that was renamed";
+    qCWarning(lcRename).noquote() << "ERROR: skipping undo step, the item at" << path
+                                  << "is not the one that was renamed";
     report_undo_failure(path);
     return false;
 }
@@ -565,7 +568,7 @@ bool VTFileVantler::createDirectoryAtPath(const QString& path) {
                 self->removeDirectoryAtPath(path);
         });
     } else {
-        qWarning().noquote() << "ERROR: creating" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote() << "ERROR: creating" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)
@@ -583,7 +586,8 @@ bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
             delegate_->didRemoveFolderAtPath(*this, path);
         register_undo([self = shared_from_this(), path] { self->createDirectoryAtPath(path); });
     } else {
-        qWarning().noquote() << "ERROR: removing directory" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote()
+            << "ERROR: removing directory" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)

@@ -2,6 +2,7 @@
 
 #include "app/lib/build_env.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/binary_property_list.h"
 #include "platform/regular_file.h"
@@ -32,7 +33,7 @@ QString bundle_version() {
 }
 
 void log_line(const QString& line) {
-    qInfo("%s", qUtf8Printable(line));
+    qCInfo(lcPresets, "%s", qUtf8Printable(line));
 }
 
 // Settings files are small; anything larger is not a settings domain.
@@ -95,7 +96,8 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
     auto read = [](const QString& path) {
         auto r = platform::read_regular_file(path, kMaxDomainFileSize);
         if (!r && r.error != ENOENT)
-            qWarning().noquote() << "Cannot read the settings domain" << path + ":" << r.reason;
+            qCWarning(lcPresets).noquote()
+                << "Cannot read the settings domain" << path + ":" << r.reason;
         return r.bytes;
     };
     const QString plist = dir.filePath(name + QStringLiteral(".plist"));
@@ -113,8 +115,9 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
             if (const auto v = platform::plist_to_variant(*top, &error))
                 return v->toMap();
         }
-        qWarning().noquote() << "Cannot read the settings domain" << plist + ":"
-                             << (error.isEmpty() ? QStringLiteral("not a dictionary") : error);
+        qCWarning(lcPresets).noquote()
+            << "Cannot read the settings domain" << plist + ":"
+            << (error.isEmpty() ? QStringLiteral("not a dictionary") : error);
         return std::nullopt;
     }
     const QString json = dir.filePath(name + QStringLiteral(".json"));
@@ -123,8 +126,8 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
         const QJsonDocument doc = QJsonDocument::fromJson(*read_json, &error);
         if (doc.isObject())
             return doc.object().toVariantMap();
-        qWarning().noquote() << "Cannot read the settings domain" << json + ":"
-                             << error.errorString();
+        qCWarning(lcPresets).noquote()
+            << "Cannot read the settings domain" << json + ":" << error.errorString();
     }
     return std::nullopt;
 }
