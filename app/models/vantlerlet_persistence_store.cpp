@@ -4,6 +4,7 @@
 #include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/logging.h"
 #include "app/lib/memory_intensive_operation.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/builtin_vantlerlets.h"
 #include "app/models/json_parser.h"
@@ -27,9 +28,6 @@
 #include <limits>
 
 namespace {
-
-// Posted by the chain editor after every change of the chain.
-const QString kChainDidUpdateNotification = QStringLiteral("VTChainDidUpdateNotification");
 
 QString localized(const char* key) {
     return QCoreApplication::translate("Localizable", key);
@@ -86,7 +84,9 @@ void VantlerletPersistenceStore::initialize() {
     load();
     listen_for_notification(VantlerletGroup::VantlerletGroupDidUpdateNotification,
                             &VantlerletPersistenceStore::on_change);
-    listen_for_notification(kChainDidUpdateNotification, &VantlerletPersistenceStore::on_change);
+    // Posted by the chain editor after every change of the chain.
+    listen_for_notification(notification_names::ChainDidUpdateNotification,
+                            &VantlerletPersistenceStore::on_change);
 }
 
 void VantlerletPersistenceStore::on_change(const Notification&) {
