@@ -8,6 +8,8 @@ class VantlerAction;
 class ActionRecord;
 using VantlerActionPtr = std::shared_ptr<VantlerAction>;
 using VantlerActionList = QList<VantlerActionPtr>;
+// The chain's announcement carries its actions in this form.
+Q_DECLARE_METATYPE(VantlerActionList)
 
 class VantlerletItem : public Vantlerlet {
     Q_OBJECT
