@@ -1,5 +1,6 @@
 #include "app/program_services.h"
 
+#include "app/controllers/chain_controller.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/preferences_window_controller.h"
@@ -11,6 +12,7 @@
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/old_preferences_importer.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
@@ -60,20 +62,13 @@ void ProgramServices::startup_status_bar() {
 
 void ProgramServices::startup_vantlerlets() {
     PresetsAlerts::set_presenter(&ShellPresetsAlerts::instance());
-    VantlerletController& controller = VantlerletController::instance();
-    Document* document = document_.get();
-    controller.set_selection_source([document](QString* name, bool* is_group) {
-        const std::shared_ptr<Vantlerlet> entry =
-            document ? document->selected_vantlerlet() : nullptr;
-        if (!entry)
-            return false;
-        *name = entry->name();
-        *is_group = document->group_selected();
-        return true;
-    });
-    controller.startup();
-    // The presets store loads its file (or writes the factory presets) on first use, here.
-    VantlerletPersistenceStore::instance().root_vantlerlet_group();
+    // Builds the sidebar's controllers; the presets store loads its file (or writes the
+    // factory presets) on first use, here.
+    VantlerletController::instance().set_chain_editor_factory(
+        []() -> std::unique_ptr<VantlerletController::ChainEditor> {
+            return ChainController::for_main_window();
+        });
+    VantlerletController::instance().startup(*document_);
 }
 
 void ProgramServices::startup_rename() {
@@ -115,7 +110,7 @@ void ProgramServices::shutdown_queue() {
     while (queue.busy() && !deadline.hasExpired())
         QThread::msleep(10);
     if (queue.busy())
-        qWarning("Quitting while a background operation is still running");
+        qCWarning(lcShell, "Quitting while a background operation is still running");
 }
 
 void ProgramServices::add_files(const QList<QUrl>& urls) {
@@ -158,24 +153,9 @@ void ProgramServices::perform(Target target, const QString& action, QAction* sen
     case Target::StatusBar:
         StatusBarController::instance().toggle_hours_saved(sender);
         break;
-    case Target::Vantlerlets: {
-        VantlerletController& c = VantlerletController::instance();
-        if (action == QLatin1String("add_vantlerlet"))
-            c.add_vantlerlet();
-        else if (action == QLatin1String("add_vantlerlet_group"))
-            c.add_vantlerlet_group();
-        else if (action == QLatin1String("edit_single:"))
-            c.edit_single(sender);
-        else if (action == QLatin1String("duplicate_vantlerlet:"))
-            c.duplicate_vantlerlet(sender);
-        else if (action == QLatin1String("export_all:"))
-            c.export_all(sender);
-        else if (action == QLatin1String("export_single:"))
-            c.export_single(sender);
-        else if (action == QLatin1String("import:"))
-            c.import(sender);
+    case Target::Vantlerlets:
+        VantlerletController::instance().perform(action, sender);
         break;
-    }
     case Target::Files: {
         FileController& files = FileController::instance();
         if (action == QLatin1String("prompt_to_add_files"))

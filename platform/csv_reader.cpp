@@ -1,5 +1,6 @@
 #include "platform/csv_reader.h"
 
+#include "platform/logging.h"
 #include "platform/regex.h"
 
 #include <QDebug>
@@ -106,8 +107,8 @@ QString CsvReader::decode(const QByteArray& data) {
         return convert(data, "ISO-2022-KR");
     if (reads_as_utf8(data.constData(), std::min<qsizetype>(n, 512)))
         return convert(data, "UTF-8");
-    qWarning().noquote() << QStringLiteral(
-        "unable to determine stream encoding; assuming MacOSRoman");
+    qCWarning(lcPlatform).noquote()
+        << QStringLiteral("unable to determine stream encoding; assuming MacOSRoman");
     return convert(data, "macintosh");
 }
 

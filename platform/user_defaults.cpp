@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 
+#include "platform/logging.h"
 #include "platform/notification_center.h"
 
 #include <QDateTime>
@@ -157,8 +158,8 @@ bool UserDefaults::load() {
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Could not read the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not read the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         load_failed_ = true;
         return false;
     }
@@ -171,8 +172,8 @@ bool UserDefaults::load() {
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         file.close();
         QFile::copy(path_, aside);
-        qWarning("The settings file %s is not readable (%s); a copy was kept at %s",
-                 qPrintable(path_), qPrintable(err.errorString()), qPrintable(aside));
+        qCWarning(lcPlatform, "The settings file %s is not readable (%s); a copy was kept at %s",
+                  qPrintable(path_), qPrintable(err.errorString()), qPrintable(aside));
         return false;
     }
     stored_ = from_json(doc.object()).toMap();
@@ -187,14 +188,14 @@ bool UserDefaults::save_locked() {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("Could not write the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not write the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         return false;
     }
     file.write(QJsonDocument(to_json(stored_).toObject()).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        qWarning("Could not write the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not write the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #include "app/controllers/chain_controller.h"
 
 #include "app/controllers/rename_controller.h"
-#include "app/controllers/vantlerlet_controller.h"
+#include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/chain/empty_action_layout.h"
 #include "app/layouts/chain/vantler_layout_factory.h"
@@ -33,7 +33,7 @@ ChainController::ChainController(ChainSidebarLayout* layout, MainLayoutSource ma
 
     listen_for_notification(RenameController::FilesDoneRenamingNotification,
                             &ChainController::files_renamed);
-    listen_for_notification(VantlerletSelectedNotification,
+    listen_for_notification(VantlerletsOutlineViewController::VantlerletSelectedNotification,
                             &ChainController::load_selected_vantlerlet);
     listen_for_notification(VantlerAction::VantlerActionDidUpdateNotification,
                             [this](const Notification& n) { action_did_update(n.sender()); });
@@ -41,6 +41,13 @@ ChainController::ChainController(ChainSidebarLayout* layout, MainLayoutSource ma
                             [this](const Notification&) { chain_did_update(); });
     listen_for_notification(RandomNumbersLayoutRefreshedNotification,
                             [this](const Notification&) { chain_did_update(); });
+}
+
+std::unique_ptr<ChainController> ChainController::for_main_window() {
+    MainLayout* main = WindowLayout::instance().main_layout();
+    auto* pane = main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+                      : nullptr;
+    return pane ? std::make_unique<ChainController>(pane) : nullptr;
 }
 
 ChainController::~ChainController() {

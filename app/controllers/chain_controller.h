@@ -9,6 +9,7 @@
 //
 // The chain is the list's items in their order; a loaded chain is made of the preset's own
 // action objects, so an edit in an editor changes the preset's action at once.
+#include "app/controllers/vantlerlet_controller.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/views/collection_view.h"
@@ -27,6 +28,7 @@ class QAbstractButton;
 class QCheckBox;
 
 class ChainController : public QObject,
+                        public VantlerletController::ChainEditor,
                         public NotifierAndListener,
                         public TargetActionHelpers,
                         public CollectionViewDelegate {
@@ -34,9 +36,6 @@ class ChainController : public QObject,
 public:
     inline static const QString ChainDidUpdateNotification =
         QStringLiteral("VTChainDidUpdateNotification");
-    // Posted by the presets sidebar at every selection change with the selected preset or group.
-    inline static const QString VantlerletSelectedNotification =
-        QStringLiteral("VantlerletSelectedNotification");
     // Posted by the random numbers and spreadsheet editors when the chain must be rebuilt.
     inline static const QString RandomNumbersLayoutRefreshedNotification =
         QStringLiteral("VTRandomNumbersLayoutRefreshedNotification");
@@ -54,9 +53,12 @@ public:
     // The preset or group loaded last, while it exists.
     VantlerletPtr loaded_vantlerlet() const { return loaded_.lock(); }
 
+    // The pane of the main window's main layout; none before the window is built.
+    static std::unique_ptr<ChainController> for_main_window();
+
     // The hub: fresh transforms for the preview, then the announcement. Always runs on the main
     // thread; from another thread it is handed over there and waited for.
-    void chain_did_update();
+    void chain_did_update() override;
     Q_INVOKABLE void refresh(QObject* sender);
 
     void load_vantlerlet(const VantlerletPtr& node);

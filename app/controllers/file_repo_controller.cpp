@@ -5,6 +5,7 @@
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
@@ -426,6 +427,6 @@ void FileRepoController::show_info_alert(const QString& message, const QString& 
         if (FileRepoPrompts* prompts = prompts_.load())
             prompts->show_info_alert(message, informative_text, suppression_key);
         else
-            qInfo().noquote() << message << informative_text;
+            qCInfo(lcFiles).noquote() << message << informative_text;
     });
 }

@@ -14,6 +14,7 @@
 #include "app/models/vantlers/search_replace_vantler.h"
 #include "app/views/merge_folder_alert.h"
 #include "app/views/overwrite_alert.h"
+#include "platform/file_rename.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
@@ -329,7 +330,12 @@ void RenameController::mergeWillRenameFileAtPath(VTFileVantler*, const QString& 
 
 void RenameController::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                                 const QString& to_path) {
-    update_loaded_files_after_file_renamed(path, to_path);
+    // Records follow only what the disk shows moved (a merge leaves its source folders until
+    // the end): after a move that failed, or an undo step skipped because its item changed
+    // outside, they stay where the item is.
+    if (platform::item_exists(to_path) &&
+        (!platform::item_exists(path) || platform::is_directory(path)))
+        update_loaded_files_after_file_renamed(path, to_path);
     UndoManager::undo_manager().register_undo(
         this, [this, path, to_path] { mergeDidRenameFileAtPath(nullptr, to_path, path); });
 }

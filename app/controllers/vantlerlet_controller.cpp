@@ -1,119 +1,132 @@
 #include "app/controllers/vantlerlet_controller.h"
 
-#include "app/controllers/chain_controller.h"
 #include "app/controllers/file_controller.h"
-#include "app/layouts/chain/chain_sidebar_layout.h"
+#include "app/controllers/vantlerlet_action_bar_controller.h"
+#include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/layouts/main_layout.h"
+#include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
+#include "app/lib/thread_helpers.h"
+#include "app/models/vantlerlet_item.h"
 #include "app/models/vantlerlet_persistence_store.h"
-#include "platform/localized_string.h"
-#include "platform/user_defaults.h"
-
-#include <algorithm>
-
-using platform::format_with_objects;
-using platform::localized;
 
 VantlerletController::VantlerletController() = default;
-VantlerletController::~VantlerletController() = default;
 
-void VantlerletController::startup() {
-    start_chain_editor();
+VantlerletController::~VantlerletController() {
+    stop_listening_for_notifications();
+    action_bar_.reset();
+    outline_.reset();
+    chain_controller_.reset();
 }
 
-// The chain editor beside the sidebar: built before anything can select a preset, so it hears
-// the first selection; then every chain change is written back into the preset it came from, and
-// the chain is rebuilt whenever the file list grows or shrinks.
-void VantlerletController::start_chain_editor() {
-    MainLayout* main = WindowLayout::instance().main_layout();
-    auto* pane = main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-                      : nullptr;
-    if (!pane || chain_controller_)
-        return;
-    chain_controller_ = std::make_unique<ChainController>(pane);
-    listen_for_notification(ChainController::ChainDidUpdateNotification,
-                            &VantlerletController::vantlerlet_did_change);
+void VantlerletController::startup(Document& document) {
+    WindowLayout& window_layout = WindowLayout::instance();
+    MainLayout* main_layout = window_layout.main_layout();
+    VantlerletsLayout* sidebar =
+        main_layout
+            ? main_layout->get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"))
+            : nullptr;
+    if (!sidebar)
+        throw std::logic_error("This should not be happening");
+    startup(document, *sidebar, window_layout.window(), VantlerletPersistenceStore::instance());
     FileController::instance().register_file_observer(this);
 }
 
-void VantlerletController::update_chain() {
-    if (chain_controller_)
-        chain_controller_->chain_did_update();
+void VantlerletController::startup(Document& document, VantlerletsLayout& sidebar, QWidget* window,
+                                   VantlerletPersistenceStore& store) {
+    if (chain_editor_factory_)
+        chain_controller_ = chain_editor_factory_();
+    outline_ = std::make_unique<VantlerletsOutlineViewController>(sidebar, window, document, store);
+    action_bar_ = std::make_unique<VantlerletActionBarController>(sidebar, *outline_);
+    // Only now: the chain loaded for the restored selection is not written back.
+    listen_for_notification(ChainDidUpdateNotification,
+                            &VantlerletController::vantlerlet_did_change);
 }
 
 void VantlerletController::vantlerlet_did_change(const Notification& notification) {
-    save_vantlerlet_from_actions(notification.object.value<VantlerActionList>());
+    if (!outline_)
+        return;
+    const VantlerActionList chain = notification.object.value<VantlerActionList>();
+    outline_->save_vantlerlet_from_actions(chain);
 }
 
-void VantlerletController::save_vantlerlet_from_actions(const VantlerActionList& actions) {
-    // Into the preset whose chain is shown, never into one the chain was not loaded from.
-    const auto item =
-        chain_controller_
-            ? std::dynamic_pointer_cast<VantlerletItem>(chain_controller_->loaded_vantlerlet())
-            : nullptr;
-    if (!item)
+void VantlerletController::update_chain() {
+    if (!chain_controller_)
         return;
-    item->set_actions(actions);
-    VantlerletPersistenceStore::instance().save();
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        if (chain_controller_)
+            chain_controller_->chain_did_update();
+    });
+}
+
+void VantlerletController::filesWereAdded(VTFileRepository&) {
+    update_chain();
+}
+
+void VantlerletController::filesWereRemoved(VTFileRepository&) {
+    update_chain();
 }
 
 void VantlerletController::store_hidden_chain_for_selected_vantlerlet(bool show) {
-    const VantlerletPtr node = chain_controller_ ? chain_controller_->loaded_vantlerlet() : nullptr;
-    if (!node)
-        return;
-    const IndexPath path = node->index_path();
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    QVariantList hidden = defaults.array_for_key(Constants::VTVantlerletChainHiddenItems);
-    const auto is_path = [&path](const QVariant& entry) {
-        return ChainController::index_path_equals(entry, path);
-    };
-    if (show) {
-        hidden.removeIf(is_path);
-    } else if (std::none_of(hidden.begin(), hidden.end(), is_path)) {
-        QVariantList stored;
-        for (int position : path)
-            stored.append(position);
-        hidden.append(QVariant(stored));
-    }
-    defaults.set_object(Constants::VTVantlerletChainHiddenItems, hidden);
-    defaults.synchronize();
+    if (outline_)
+        outline_->store_hidden_chain_for_selected_vantlerlet(show);
 }
 
-void VantlerletController::add_vantlerlet() {}
-void VantlerletController::add_vantlerlet_group() {}
-void VantlerletController::duplicate_vantlerlet(QAction*) {}
-void VantlerletController::export_all(QAction*) {}
-void VantlerletController::export_single(QAction*) {}
-void VantlerletController::import(QAction*) {}
-void VantlerletController::edit_single(QAction*) {}
+void VantlerletController::add_vantlerlet() {
+    if (action_bar_)
+        action_bar_->add_new_vantlerlet();
+}
 
-bool VantlerletController::selection(QString* name, bool* is_group) const {
-    return selection_source_ && selection_source_(name, is_group);
+void VantlerletController::add_vantlerlet_group() {
+    if (action_bar_)
+        action_bar_->add_new_vantlerlet_group();
+}
+
+void VantlerletController::edit_single(QAction*) {
+    if (outline_)
+        outline_->edit_selected_vantlerlet();
+}
+
+void VantlerletController::duplicate_vantlerlet(QAction* sender) {
+    if (action_bar_)
+        action_bar_->duplicate_vantlerlet(sender);
+}
+
+void VantlerletController::export_all(QAction* sender) {
+    if (action_bar_)
+        action_bar_->export_all(sender);
+}
+
+void VantlerletController::export_single(QAction* sender) {
+    if (action_bar_)
+        action_bar_->export_single(sender);
+}
+
+void VantlerletController::import(QAction* sender) {
+    if (action_bar_)
+        action_bar_->import(sender);
+}
+
+void VantlerletController::perform(const QString& action, QAction* sender) {
+    if (action == QLatin1String("add_vantlerlet"))
+        add_vantlerlet();
+    else if (action == QLatin1String("add_vantlerlet_group"))
+        add_vantlerlet_group();
+    else if (action == QLatin1String("edit_single:"))
+        edit_single(sender);
+    else if (action == QLatin1String("duplicate_vantlerlet:"))
+        duplicate_vantlerlet(sender);
+    else if (action == QLatin1String("export_all:"))
+        export_all(sender);
+    else if (action == QLatin1String("export_single:"))
+        export_single(sender);
+    else if (action == QLatin1String("import:"))
+        import(sender);
 }
 
 bool VantlerletController::validateMenuItem(QAction* item) {
-    QString name;
-    bool is_group = false;
-    const bool selected = selection(&name, &is_group);
-    switch (platform::menu_item_tag(item)) {
-    case Constants::EditVantlerletMenuItem:
-        platform::set_menu_item_title(
-            item, selected ? format_with_objects(localized("Edit “%@”…"), {name})
-                           : localized("Edit Vantlerlet…"));
-        return selected;
-    case Constants::ExportSingleVantlerletMenuItem:
-        platform::set_menu_item_title(
-            item, !selected  ? localized("Export Vantlerlet…")
-                  : is_group ? format_with_objects(localized("Export “%@” Group…"), {name})
-                             : format_with_objects(localized("Export “%@” Vantlerlet…"), {name}));
-        return selected;
-    case Constants::DuplicateVantlerlet:
-        platform::set_menu_item_title(
-            item, selected ? format_with_objects(localized("Duplicate “%@”"), {name})
-                           : localized("Duplicate Vantlerlet"));
-        return selected;
-    default:
-        return true;
-    }
+    if (platform::menu_item_tag(item) == Constants::EditVantlerletMenuItem)
+        return outline_ ? outline_->validateMenuItem(item) : false;
+    return action_bar_ ? action_bar_->validateMenuItem(item) : false;
 }

@@ -1,5 +1,7 @@
 #include "app/core/vantler.h"
 
+#include "app/lib/logging.h"
+
 #include <QDebug>
 
 #include <unicode/uchar.h>
@@ -71,7 +73,7 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
         part = QStringView(name);
         break;
     default:
-        qWarning().noquote() << QStringLiteral("unknown file part %1").arg(filePart_);
+        qCWarning(lcActions).noquote() << QStringLiteral("unknown file part %1").arg(filePart_);
         return name;
     }
 

@@ -1,5 +1,6 @@
 #include "app/core/vt_file_vantler.h"
 
+#include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
@@ -207,10 +208,10 @@ quint64 VTFileVantler::renameFiles() {
         const QString parked = d.file->filePath();
         if (!rename_item(d.file, d.original_name, false, &error)) {
             ++failures_;
-            qWarning().noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
-                                        .arg(error)
-                                        .arg(parked, d.original_name)
-                                        .arg(QString::fromLocal8Bit(error_text(error)));
+            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                                 .arg(error)
+                                                 .arg(parked, d.original_name)
+                                                 .arg(QString::fromLocal8Bit(error_text(error)));
         } else if (d.file->isFolder()) {
             replacePathsInFilesAfterFolderRenamed(handled, parked, d.file->filePath());
         }
@@ -248,10 +249,11 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     const QString filesystem_name = pathComponentFilesystemName(new_name);
     if (new_name.contains(QLatin1Char(':')) ||
         !platform::is_acceptable_filesystem_name(filesystem_name)) {
-        qWarning().noquote() << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
-                                    .arg(path, new_name,
-                                         platform::describe_name_problem(
-                                             platform::check_filesystem_name(filesystem_name)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
+                   .arg(path, new_name,
+                        platform::describe_name_problem(
+                            platform::check_filesystem_name(filesystem_name)));
         ++failures_;
         return Outcome::Failed;
     }
@@ -283,7 +285,10 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
             return Outcome::Deferred;
         }
-        if (file->isFolder()) {
+        // Only a real folder is combined into. A symbolic link at the destination is an item of
+        // its own (a merge would follow it and fill the folder it points to), and a file holds
+        // no contents: both are asked about as a file, and replacing replaces the item itself.
+        if (file->isFolder() && platform::is_directory(destination)) {
             const int action = delegate_
                                    ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
                                    : VTFileVantlerFileCancel;
@@ -301,7 +306,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 return Outcome::Cancelled;
             default:
                 // Never merge without consent.
-                qWarning("unknown folder combine action %d", action);
+                qCWarning(lcRename, "unknown folder combine action %d", action);
                 return Outcome::Skipped;
             }
         }
@@ -323,7 +328,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
             }
             break;
         default:
-            qWarning("unknown file action %d", action);
+            qCWarning(lcRename, "unknown file action %d", action);
             return Outcome::Skipped;
         }
     }
@@ -366,7 +371,9 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         delegate_->didRenameItemAtPath(*this, old_path, destination);
     file->setFilePath(destination);
     register_undo(
-        [self = shared_from_this(), file, old_name] { self->renameItem(file, old_name); });
+        [self = shared_from_this(), file, old_name, moved = platform::item_id(destination)] {
+            self->replay_rename(file, old_name, moved);
+        });
     if (undoManager_)
         undoManager_->set_action_name(QCoreApplication::translate("VTFileVantler", "Rename Files"));
     return true;
@@ -384,9 +391,10 @@ bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QStrin
     // rename(2) keeps the item's inode, and with it the comment attribute: nothing to carry over.
     *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
     if (*error != 0) {
-        qWarning().noquote() << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
-                                    .arg(*error)
-                                    .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
+                   .arg(*error)
+                   .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
         return false;
     }
     return true;
@@ -397,15 +405,15 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     if (from.compare(to, Qt::CaseInsensitive) == 0) {
         if (!platform::item_exists(from)) {
             *error = ENOENT;
-            qWarning().noquote() << "ERROR getting attributes of old path" << from << ":"
-                                 << error_text(ENOENT);
+            qCWarning(lcRename).noquote()
+                << "ERROR getting attributes of old path" << from << ":" << error_text(ENOENT);
             return false;
         }
         if (platform::is_same_item(from, to)) {
             // Only the letter case changes: the item itself is at the destination.
             *error = platform::rename_no_replace(from, to);
             if (*error != 0)
-                qWarning().noquote() << "ERROR:" << error_text(*error);
+                qCWarning(lcRename).noquote() << "ERROR:" << error_text(*error);
             return *error == 0;
         }
     }
@@ -414,7 +422,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     *error = replace ? platform::set_display_name_replacing(from, name, &message)
                      : platform::set_display_name(from, name, &message);
     if (*error != 0) {
-        qWarning().noquote() << "ERROR:" << message;
+        qCWarning(lcRename).noquote() << "ERROR:" << message;
         return false;
     }
     return true;
@@ -443,26 +451,46 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
 bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path) {
     const QString folder_path = folder->filePath();
     fileOperationStartedAtPath(to_path);
+    if (!platform::is_directory(to_path)) {
+        // The destination changed since it was asked about: never merge into a link or a file.
+        qCWarning(lcRename).noquote() << "ERROR: not a folder to combine into:" << to_path;
+        fileOperationEndedAtPath(to_path);
+        return false;
+    }
     QStringList sources{folder_path};
     QStringList entries;
     collect_entries(folder_path, QString(), entries);
+    // A folder put whole in place of an item that is no folder: what it holds went with it (or,
+    // when that failed, stays with it in the source, never sent through the item in the way).
+    QString skip_under;
     for (const QString& relative : entries) {
+        if (!skip_under.isEmpty() && relative.startsWith(skip_under))
+            continue;
         const QString source = join(folder_path, relative);
         const QString target = join(to_path, relative);
         if (delegate_)
             delegate_->mergeWillRenameFileAtPath(this, source, target);
-        if (platform::is_directory(source)) {
-            if (!platform::item_exists(target) && !createDirectoryAtPath(target))
-                qWarning().noquote() << "ERROR: creating" << target;
+        const bool source_is_folder = platform::is_directory(source);
+        if (source_is_folder && !platform::item_exists(target)) {
+            if (!createDirectoryAtPath(target))
+                qCWarning(lcRename).noquote() << "ERROR: creating" << target;
+            sources << source;
+        } else if (source_is_folder && platform::is_directory(target)) {
             sources << source;
         } else {
             int error = 0;
-            // The user agreed to combine: a file of the same name in the target is replaced.
+            // The user agreed to combine: an item of the same name in the target is replaced,
+            // a symbolic link included, which is replaced itself and never followed.
             if (renameItemAtPathWithSystem(source, target, true, &error)) {
-                register_undo([self = shared_from_this(), source, target] {
-                    self->move_merged_item(target, source);
-                });
+                register_undo(
+                    [self = shared_from_this(), source, target, moved = platform::item_id(target)] {
+                        self->move_merged_item(target, source, moved);
+                    });
+            } else if (source_is_folder) {
+                sources << source;
             }
+            if (source_is_folder)
+                skip_under = relative + QLatin1Char('/');
         }
         if (delegate_)
             delegate_->mergeDidRenameFileAtPath(this, source, target);
@@ -476,7 +504,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     });
     for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
         if (!removeDirectoryAtPath(*it)) {
-            qWarning().noquote() << "ERROR: removing" << *it;
+            qCWarning(lcRename).noquote() << "ERROR: removing" << *it;
             fileOperationEndedAtPath(to_path);
             return false;
         }
@@ -494,13 +522,37 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
 
-bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {
+bool VTFileVantler::holds_moved_item(const QString& path,
+                                     const std::optional<platform::ItemId>& moved) {
+    if (moved && platform::item_id(path) == moved)
+        return true;
+    // Changed outside since the step was made (deleted, replaced or moved away): acting on
+    // whatever is there now would put the wrong item under the name and leave the records
+    // disagreeing with the disk.
+    qCWarning(lcRename).noquote() << "ERROR: skipping undo step, the item at" << path
+                                  << "is not the one that was renamed";
+    report_undo_failure(path);
+    return false;
+}
+
+bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
+                                  const std::optional<platform::ItemId>& moved) {
+    if (!holds_moved_item(file->filePath(), moved))
+        return false;
+    return renameItem(file, new_name);
+}
+
+bool VTFileVantler::move_merged_item(const QString& from, const QString& to,
+                                     const std::optional<platform::ItemId>& moved) {
+    if (!holds_moved_item(from, moved))
+        return false;
     int error = 0;
     if (!renameItemAtPathWithSystem(from, to, false, &error)) {
         report_undo_failure(from);
         return false;
     }
-    register_undo([self = shared_from_this(), from, to] { self->move_merged_item(to, from); });
+    register_undo(
+        [self = shared_from_this(), from, to, moved] { self->move_merged_item(to, from, moved); });
     return true;
 }
 
@@ -511,9 +563,12 @@ bool VTFileVantler::createDirectoryAtPath(const QString& path) {
     if (ok) {
         if (delegate_)
             delegate_->didCreateFolderAtPath(*this, path);
-        register_undo([self = shared_from_this(), path] { self->removeDirectoryAtPath(path); });
+        register_undo([self = shared_from_this(), path, made = platform::item_id(path)] {
+            if (self->holds_moved_item(path, made))
+                self->removeDirectoryAtPath(path);
+        });
     } else {
-        qWarning().noquote() << "ERROR: creating" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote() << "ERROR: creating" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)
@@ -531,7 +586,8 @@ bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
             delegate_->didRemoveFolderAtPath(*this, path);
         register_undo([self = shared_from_this(), path] { self->createDirectoryAtPath(path); });
     } else {
-        qWarning().noquote() << "ERROR: removing directory" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote()
+            << "ERROR: removing directory" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)

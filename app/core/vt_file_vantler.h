@@ -6,14 +6,17 @@
 //
 // Nothing is ever replaced unless the delegate answered "replace" (or "combine" for a folder):
 // every other rename refuses an existing destination at the moment it happens, and an item that
-// appears in between is asked about like any other collision. Undo and redo never replace.
+// appears in between is asked about like any other collision. Undo and redo never replace, and
+// each of their steps first checks that the item it would move is still the one it moved.
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
 #include "app/core/vt_file_wrapper.h"
+#include "platform/file_rename.h"
 
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -114,7 +117,13 @@ private:
                                     int* error);
     bool backupItemAtPath(const QString& path);
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
-    bool move_merged_item(const QString& from, const QString& to);
+    // Undo and redo steps act only on the item they moved (device and inode, taken when the
+    // step was made); a step whose item changed is skipped and reported as failed.
+    bool holds_moved_item(const QString& path, const std::optional<platform::ItemId>& moved);
+    bool replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
+                       const std::optional<platform::ItemId>& moved);
+    bool move_merged_item(const QString& from, const QString& to,
+                          const std::optional<platform::ItemId>& moved);
     void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
     void replacePathsInFilesAfterFolderRenamed(const std::vector<VTFileWrapperPtr>& files,
                                                const QString& from_path, const QString& to_path);

@@ -17,8 +17,8 @@ public:
     inline static const QString VTLoggerURLDidFailNotification =
         QStringLiteral("VTLoggerURLDidFail");
 
-    // The one logger; made on first use, which registers the default location (creating the
-    // empty default file).
+    // The one logger; made on first use, which registers the default location (its file is made
+    // only once logging is on).
     static VTLogger& sharedLogger();
     // A separate logger for tests, set up exactly as the shared one is.
     static std::unique_ptr<VTLogger> make_for_testing();
@@ -27,7 +27,8 @@ public:
     VTLogger(const VTLogger&) = delete;
     VTLogger& operator=(const VTLogger&) = delete;
 
-    // Opens the log file for appending (called once launching has finished).
+    // Opens the log file for appending (called once launching has finished); while logging is
+    // off it waits until logging is switched on.
     void startup();
     // The stored location; an empty URL (after posting VTLoggerURLDidFail) when it no longer
     // resolves.

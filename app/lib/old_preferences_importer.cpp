@@ -2,6 +2,7 @@
 
 #include "app/lib/build_env.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/binary_property_list.h"
 #include "platform/user_defaults.h"
@@ -29,7 +30,7 @@ QString bundle_version() {
 }
 
 void log_line(const QString& line) {
-    qInfo("%s", qUtf8Printable(line));
+    qCInfo(lcPresets, "%s", qUtf8Printable(line));
 }
 
 // Settings files are small; anything larger is not a settings domain.
@@ -102,8 +103,9 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
             if (const auto v = platform::plist_to_variant(*top, &error))
                 return v->toMap();
         }
-        qWarning().noquote() << "Cannot read the settings domain" << plist.fileName() + ":"
-                             << (error.isEmpty() ? QStringLiteral("not a dictionary") : error);
+        qCWarning(lcPresets).noquote()
+            << "Cannot read the settings domain" << plist.fileName() + ":"
+            << (error.isEmpty() ? QStringLiteral("not a dictionary") : error);
         return std::nullopt;
     }
     QFile json(dir.filePath(name + QStringLiteral(".json")));
@@ -112,8 +114,8 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
         const QJsonDocument doc = QJsonDocument::fromJson(json.readAll(), &error);
         if (doc.isObject())
             return doc.object().toVariantMap();
-        qWarning().noquote() << "Cannot read the settings domain" << json.fileName() + ":"
-                             << error.errorString();
+        qCWarning(lcPresets).noquote()
+            << "Cannot read the settings domain" << json.fileName() + ":" << error.errorString();
     }
     return std::nullopt;
 }

@@ -8,8 +8,6 @@ class VantlerAction;
 class ActionRecord;
 using VantlerActionPtr = std::shared_ptr<VantlerAction>;
 using VantlerActionList = QList<VantlerActionPtr>;
-// The chain's announcement carries its actions in this form.
-Q_DECLARE_METATYPE(VantlerActionList)
 
 class VantlerletItem : public Vantlerlet {
     Q_OBJECT
@@ -42,3 +40,6 @@ public:
 private:
     VantlerActionList actions_;
 };
+
+// The chain as a notification's object.
+Q_DECLARE_METATYPE(VantlerActionList)

@@ -2,6 +2,7 @@
 
 #include "app/lib/constants.h"
 #include "app/lib/json_to_vantlerlets_converter.h"
+#include "app/lib/logging.h"
 #include "app/lib/memory_intensive_operation.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/builtin_vantlerlets.h"
@@ -44,8 +45,8 @@ VantlerletPersistenceStore::VantlerletPersistenceStore()
 VantlerletPersistenceStore::VantlerletPersistenceStore(const QString& directory)
     : directory_(directory) {
     if (!directory_.isEmpty() && !QDir().mkpath(directory_)) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n" +
-                                    directory_;
+        qCWarning(lcPresets).noquote()
+            << "Unable to find or create application support directory:\n" + directory_;
         directory_.clear();
     }
 }
@@ -57,12 +58,14 @@ VantlerletPersistenceStore::~VantlerletPersistenceStore() {
 QString VantlerletPersistenceStore::application_support_directory() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty()) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n"
-                                "no folder for application data";
+        qCWarning(lcPresets).noquote()
+            << "Unable to find or create application support directory:\n"
+               "no folder for application data";
         return QString();
     }
     if (!QDir().mkpath(base)) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n" + base;
+        qCWarning(lcPresets).noquote()
+            << "Unable to find or create application support directory:\n" + base;
         return QString();
     }
     return base;
@@ -94,8 +97,9 @@ QString VantlerletPersistenceStore::vantlerlets_file() const {
 void VantlerletPersistenceStore::load() {
     VantlerletGroupPtr root = root_vantlerlet_group();
     if (!persistence_available()) {
-        qWarning().noquote() << "No folder for application data: presets are kept in memory "
-                                "and not saved";
+        qCWarning(lcPresets).noquote()
+            << "No folder for application data: presets are kept in memory "
+               "and not saved";
         load_built_in_vantlerlets_in_memory();
         return;
     }
@@ -132,7 +136,7 @@ void VantlerletPersistenceStore::set_aside_unreadable_file(const QString& path) 
     QFile original(path);
     if (original.copy(copy)) {
         set_aside_path_ = copy;
-        qWarning().noquote() << "Copied the unreadable presets file to" << copy;
+        qCWarning(lcPresets).noquote() << "Copied the unreadable presets file to" << copy;
         PresetsAlerts::presenter().presets_file_set_aside(path, copy);
         return;
     }
@@ -177,7 +181,7 @@ bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& en
         return false;
     if (saves_blocked_) {
         if (!write_failing_)
-            qWarning().noquote()
+            qCWarning(lcPresets).noquote()
                 << "Presets not saved: the unreadable presets file is kept as it is";
         write_failing_ = true;
         return false;
@@ -191,8 +195,8 @@ bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& en
     } else {
         // One line per streak of failures, not one per keystroke.
         if (!write_failing_)
-            qWarning().noquote() << "Could not save the presets file" << vantlerlets_file() + ":"
-                                 << error;
+            qCWarning(lcPresets).noquote()
+                << "Could not save the presets file" << vantlerlets_file() + ":" << error;
         write_failing_ = true;
     }
     return ok;
@@ -271,7 +275,7 @@ void VantlerletPersistenceStore::duplicate_vantlerlet(const VantlerletPtr& vantl
         return;
     VantlerletGroupPtr parent = vantlerlet->parent();
     if (!parent) {
-        qDebug() << "Not duplicating an entry without a parent group";
+        qCDebug(lcPresets) << "Not duplicating an entry without a parent group";
         return;
     }
     parent->add_child(vantlerlet->copy());

@@ -1,6 +1,7 @@
 #include "app/views/overwrite_alert.h"
 
 #include "app/core/vt_file_vantler.h"
+#include "platform/file_rename.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,10 +21,19 @@ int OverwriteAlert::prompt_for_overwrite_action(QWidget* window, qint64 count,
     if (count > 1)
         buttons << tr("Skip");
     buttons << tr_shared("Cancel");
-    run(window, QStringLiteral("OverwriteAlert"),
-        tr("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
-        tr("If replaced, the existing file will be overwritten and cannot be recovered."), buttons,
-        count > 1);
+    const QString name = QFileInfo(path).fileName();
+    // A link is replaced itself, never what it points to; the user should know which it is.
+    if (platform::is_symbolic_link(path))
+        run(window, QStringLiteral("OverwriteAlert"),
+            tr("“%1” already exists and is a symbolic link. Do you want to replace it?").arg(name),
+            tr("If replaced, the link will be overwritten and cannot be recovered. The item it "
+               "points to is not changed."),
+            buttons, count > 1);
+    else
+        run(window, QStringLiteral("OverwriteAlert"),
+            tr("“%1” already exists. Do you want to replace it?").arg(name),
+            tr("If replaced, the existing file will be overwritten and cannot be recovered."),
+            buttons, count > 1);
     switch (result_) {
     case NSAlertFirstButtonReturn:
         return VTFileVantler::VTFileVantlerFileKeep;

@@ -1,5 +1,6 @@
 #include "app/views/target_action_helpers.h"
 
+#include "app/lib/logging.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
 
@@ -26,8 +27,8 @@ void invoke(QObject* target, const QByteArray& method, QObject* sender) {
         return;
     if (!QMetaObject::invokeMethod(target, method.constData(), Qt::DirectConnection,
                                    Q_ARG(QObject*, sender)))
-        qWarning("%s does not respond to %s:", target->metaObject()->className(),
-                 method.constData());
+        qCWarning(lcShell, "%s does not respond to %s:", target->metaObject()->className(),
+                  method.constData());
 }
 
 } // namespace
@@ -61,6 +62,6 @@ QString TargetActionHelpers::ControlProxy::on_click(const QString& handler) {
         wiring->connection =
             QObject::connect(s, &platform::SegmentedControl::clicked, wiring, fire);
     else
-        qWarning("%s has no click to wire", control_->metaObject()->className());
+        qCWarning(lcShell, "%s has no click to wire", control_->metaObject()->className());
     return selector;
 }

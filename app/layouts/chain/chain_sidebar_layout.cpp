@@ -23,6 +23,8 @@ QSizeF superview_size(QWidget* w) {
 
 void ChainActionBarLayout::layout() {
     Q_INIT_RESOURCE(chain_images);
+    // The remove image is the presets bar's.
+    Q_INIT_RESOURCE(vantlerlet_icons);
     add<QToolButton>(QStringLiteral("add_button"), [this] { add_button_style(); });
     add<QToolButton>(QStringLiteral("remove_button"), [this] { remove_button_style(); });
 }

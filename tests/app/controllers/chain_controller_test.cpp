@@ -3,6 +3,7 @@
 // change reaching the rename preview and the announcement exactly once.
 #include "app/controllers/chain_controller.h"
 #include "app/controllers/rename_controller.h"
+#include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
@@ -84,7 +85,7 @@ protected:
     CollectionView* list() { return controller_->collection_view(); }
     void select(const VantlerletPtr& node) {
         platform::NotificationCenter::default_center().post(
-            ChainController::VantlerletSelectedNotification,
+            VantlerletsOutlineViewController::VantlerletSelectedNotification,
             QVariant::fromValue(static_cast<QObject*>(node.get())));
     }
     // Ends the current turn of the event loop, as between two clicks of the user.

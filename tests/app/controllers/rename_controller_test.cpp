@@ -423,6 +423,49 @@ TEST_F(RenameControllerTest, UndoThatWouldReplaceANewItemFailsAndSaysSo) {
     EXPECT_EQ(text, QStringLiteral("There was a problem renaming 1 of the files."));
 }
 
+TEST_F(RenameControllerTest, UndoThroughAnItemDeletedOutsideSkipsItsStepsAndSaysSo) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("a"));
+    repo().set_files_for_testing({a, b});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(read_file(p("a")), "B");
+    QFile::remove(p("a"));
+    UndoManager::undo_manager().undo();
+    // a's file is back under its name; b's two steps acted on nothing and are both reported.
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_FALSE(QFileInfo::exists(p("b")));
+    EXPECT_EQ(a->filePath(), p("a"));
+    QString text;
+    ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
+    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+}
+
+TEST_F(RenameControllerTest, LoadedRecordsStayWithAMergedFileReplacedOutsideOnUndo) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "f");
+    write_file(p("S/g"), "g");
+    auto folder = record("S", QStringLiteral("T"));
+    auto f = record("S/f", QStringLiteral("f"));
+    auto g = record("S/g", QStringLiteral("g"));
+    repo().set_files_for_testing({folder, f, g});
+    PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(f->filePath(), p("T/f"));
+    QFile::remove(p("T/f"));
+    write_file(p("T/f"), "other");
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("T/f")), "other");
+    EXPECT_EQ(read_file(p("S/g")), "g");
+    EXPECT_EQ(g->filePath(), p("S/g"));
+    EXPECT_EQ(f->filePath(), p("T/f"));
+    EXPECT_FALSE(QFileInfo::exists(p("S/f")));
+}
+
 TEST_F(RenameControllerTest, RefusedAuthorisationQueuesNothing) {
     write_file(p("a"), "A");
     repo().set_files_for_testing({record("a", QStringLiteral("b"))});

@@ -36,17 +36,40 @@ protected:
 
 } // namespace
 
-TEST_F(VTLoggerTest, DefaultFileIsCreatedEmptyAndNothingIsWrittenWhileOff) {
-    auto logger = VTLogger::make_for_testing();
+TEST_F(VTLoggerTest, NoFileIsMadeWhileLoggingIsOffAndTheDefaultOneWhenItIsSwitchedOn) {
     const QString path = VTLogger::defaultURL().toLocalFile();
-    EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(logger->URL().toLocalFile(), path);
+    QFile::remove(path);
+    auto logger = VTLogger::make_for_testing();
     logger->startup();
-    EXPECT_TRUE(logger->is_open_for_testing());
-    const QByteArray before = read_file(path);
-    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no empty log file while logging is off";
+    EXPECT_FALSE(logger->is_open_for_testing());
+    EXPECT_EQ(logger->URL().toLocalFile(), path);
     EXPECT_EQ(logger->basename(), QStringLiteral("Vantler.log"));
+    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // Disabling logging after a lost location goes back to the default without making it.
+    logger->revertToDefaultURL();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(failures, 0);
+
+    logger->setEnabled(true);
+    EXPECT_TRUE(logger->is_open_for_testing());
+    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
+    EXPECT_EQ(read_file(path), QByteArray("RENAME \"/a/x\" TO \"/a/y\"\n"));
+    logger->setEnabled(false);
+    EXPECT_EQ(logger->URL().toLocalFile(), path);
+    QFile::remove(path);
+}
+
+TEST_F(VTLoggerTest, LoggingSwitchedOnThroughTheSettingsOpensTheFileAtTheFirstLine) {
+    const QString path = dir.filePath("set.log");
+    auto logger = VTLogger::make_for_testing();
+    logger->setURL(QUrl::fromLocalFile(path));
+    logger->startup();
+    platform::UserDefaults::standard().set_bool(VTLogger::VTEnableLoggingKey, true);
+    logger->log(QStringLiteral("CREATE FOLDER \"/b\""));
+    platform::UserDefaults::standard().set_bool(VTLogger::VTEnableLoggingKey, false);
+    EXPECT_EQ(read_file(path), QByteArray("CREATE FOLDER \"/b\"\n"));
 }
 
 TEST_F(VTLoggerTest, LinesAreAppendedWithALineFeedAndNeverTruncate) {
@@ -71,11 +94,11 @@ TEST_F(VTLoggerTest, LinesAreAppendedWithALineFeedAndNeverTruncate) {
 TEST_F(VTLoggerTest, UnusableLocationLeavesThePreviousOneOpen) {
     auto logger = VTLogger::make_for_testing();
     const QString good = dir.filePath("good.log");
+    logger->setEnabled(true);
     logger->setURL(QUrl::fromLocalFile(good));
     logger->setURL(QUrl::fromLocalFile(dir.filePath("no/such/folder/x.log")));
     EXPECT_EQ(logger->URL().toLocalFile(), good);
     EXPECT_TRUE(logger->is_open_for_testing());
-    logger->setEnabled(true);
     logger->log(QStringLiteral("REMOVE FOLDER \"/t\""));
     logger->setEnabled(false);
     EXPECT_EQ(read_file(good), QByteArray("REMOVE FOLDER \"/t\"\n"));

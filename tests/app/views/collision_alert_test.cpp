@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,20 @@ TEST(OverwriteAlert, OneRecordOffersNoSkipAndNoApplyToAll) {
     EXPECT_TRUE(seen.window_modal);
     EXPECT_EQ(seen.text, QStringLiteral("“Report.pdf” already exists. Do you want to replace it?"));
     EXPECT_EQ(alert.result(), 1002);
+}
+
+TEST(OverwriteAlert, SaysWhenTheExistingItemIsALink) {
+    QTemporaryDir d;
+    ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(d.filePath("Report")).constData()), 0);
+    QMainWindow window;
+    window.show();
+    Seen seen;
+    act_when_shown(QStringLiteral("OverwriteAlert"), &seen, click(QStringLiteral("Replace")));
+    OverwriteAlert alert;
+    EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 1, d.filePath("Report")),
+              VTFileVantler::VTFileVantlerFileOverwrite);
+    EXPECT_EQ(seen.text, QStringLiteral("“Report” already exists and is a symbolic link. Do you "
+                                        "want to replace it?"));
 }
 
 TEST(OverwriteAlert, EachButtonGivesItsChoice) {

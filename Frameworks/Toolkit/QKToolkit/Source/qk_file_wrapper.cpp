@@ -1,6 +1,7 @@
 #include "qk_file_wrapper.h"
 
 #include "qk_bytes_value_transformer.h"
+#include "qk_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,9 +134,9 @@ bool QKFileWrapper::read_item(const QString& key, struct statx* stx) const {
         ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, mask, stx) == 0)
         return true;
     const int error = native.isEmpty() ? ENOENT : errno;
-    qWarning().noquote() << QStringLiteral("ERROR getting key %1 for %2: %3")
-                                .arg(key, url.toString(),
-                                     QString::fromLocal8Bit(std::strerror(error)));
+    qCWarning(lcToolkit).noquote()
+        << QStringLiteral("ERROR getting key %1 for %2: %3")
+               .arg(key, url.toString(), QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
 

@@ -79,8 +79,9 @@ void QKSandboxFileAuthenticator::loadAuthorizedURLsFromUserDefaults() {
         if (!resolved || resolved->stale) {
             if (resolved)
                 error = QStringLiteral("The bookmark is stale.");
-            qWarning().noquote() << QStringLiteral("%1 ERROR: restoring authorized URL: %2")
-                                        .arg(QK_LOG_LOCATION, error);
+            qCWarning(lcToolkit).noquote()
+                << QStringLiteral("%1 ERROR: restoring authorized URL: %2")
+                       .arg(QK_LOG_LOCATION, error);
             continue;
         }
         authorized_urls_.append(resolved->url);
@@ -96,9 +97,9 @@ void QKSandboxFileAuthenticator::saveAuthorizedURLsToUserDefaults() {
         const auto data = platform::bookmark_data_for_url(url, &error);
         platform::stop_accessing_security_scoped_resource(url);
         if (!data) {
-            qWarning().noquote() << QStringLiteral(
-                                        "%1 ERROR saving security-scoped bookmark for %2: %3")
-                                        .arg(QK_LOG_LOCATION, url.toString(), error);
+            qCWarning(lcToolkit).noquote()
+                << QStringLiteral("%1 ERROR saving security-scoped bookmark for %2: %3")
+                       .arg(QK_LOG_LOCATION, url.toString(), error);
             continue;
         }
         bookmarks.append(*data);

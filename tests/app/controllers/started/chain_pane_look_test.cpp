@@ -1,8 +1,9 @@
-// The chain pane as a person sees it in the main window: a chain of several items of different
-// kinds, one selected, one collapsed. Set VANTLER_SCREENSHOT_DIR to keep the picture; set
-// VANTLER_DARK to build the window with a dark palette.
+// The chain pane as a person sees it in the running program: a chain of several items of
+// different kinds, one selected, one collapsed, one just added. Set VANTLER_SCREENSHOT_DIR to keep
+// the picture; set VANTLER_DARK to build the window with a dark palette.
 #include "app/controllers/chain_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/theme.h"
@@ -13,6 +14,7 @@
 #include "app/views/container_view.h"
 #include "platform/notification_center.h"
 #include "platform/view_geometry.h"
+#include "running_program.h"
 #include "support/chain_fixtures.h"
 #include "support/test_env.h"
 
@@ -42,21 +44,18 @@ QPalette dark_palette() {
 TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
         QApplication::setPalette(dark_palette());
+    RunningProgram::instance();
     QMainWindow* window = WindowLayout::instance().window();
-    window->show();
-    VantlerletController::instance().startup();
     const VantlerletGroupPtr root = VantlerletPersistenceStore::instance().root_vantlerlet_group();
     const VantlerletItemPtr preset = VantlerletItem::create(
         QStringLiteral("Holiday photos"),
         {VantlerActionFactory::image_action(), VantlerActionFactory::date_time_action(),
          VantlerActionFactory::find_and_replace_action(), VantlerActionFactory::numbers_action(),
-         VantlerActionFactory::set_extension_action()},
-        root);
-    root->add_existing_child(preset);
-    platform::NotificationCenter::default_center().post(
-        ChainController::VantlerletSelectedNotification,
-        QVariant::fromValue(static_cast<QObject*>(preset.get())));
-    ChainController& chain = *VantlerletController::instance().chain_controller();
+         VantlerActionFactory::set_extension_action()});
+    root->add_child(preset, 0);
+    VantlerletController::instance().outline()->select_item(preset);
+    auto& chain =
+        *static_cast<ChainController*>(VantlerletController::instance().chain_controller());
     CollectionView* list = chain.collection_view();
     ASSERT_TRUE(WindowLayout::instance().main_layout()->vantlerlet_chain_shown());
     test_env::spin_events();
@@ -84,6 +83,7 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
                 .arg(scale);
         shot.save(QDir(dir).filePath(name));
     }
+    root->delete_child(preset);
 }
 
 } // namespace

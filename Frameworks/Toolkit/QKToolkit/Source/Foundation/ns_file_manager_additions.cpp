@@ -1,5 +1,6 @@
 #include "Foundation/ns_file_manager_additions.h"
 
+#include "qk_log.h"
 #include "qk_main_bundle.h"
 
 #include <QCoreApplication>
@@ -118,9 +119,9 @@ std::optional<QString> applicationSupportDirectory() {
     std::optional<QString> folder =
         findOrCreateDirectory(NSApplicationSupportDirectory, NSUserDomainMask, executable, &error);
     if (!folder)
-        qWarning().noquote() << QStringLiteral(
-                                    "Unable to find or create application support directory:\n%1")
-                                    .arg(error.description());
+        qCWarning(lcToolkit).noquote()
+            << QStringLiteral("Unable to find or create application support directory:\n%1")
+                   .arg(error.description());
     return folder;
 }
 
