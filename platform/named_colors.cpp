@@ -1,6 +1,5 @@
 #include "platform/named_colors.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>

@@ -17,7 +17,9 @@ struct MaskCase {
     QRectF expected; // child (10, 10, 50, 30) in a 100 x 100 view grown to 200 x 160
 };
 
-void PrintTo(const MaskCase& c, std::ostream* os) { *os << "mask " << c.mask; }
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << "mask " << c.mask;
+}
 
 class Autoresize : public ::testing::TestWithParam<MaskCase> {};
 
