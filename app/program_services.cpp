@@ -13,6 +13,8 @@
 #include "app/core/loaded_files.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
+#include "app/layouts/chain/chain_sidebar_layout.h"
+#include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
@@ -72,7 +74,11 @@ void ProgramServices::startup_vantlerlets() {
     // factory presets) on first use, here.
     VantlerletController::instance().set_chain_editor_factory(
         []() -> std::unique_ptr<VantlerletController::ChainEditor> {
-            return ChainController::for_main_window();
+            MainLayout* main = WindowLayout::instance().main_layout();
+            auto* pane =
+                main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+                     : nullptr;
+            return pane ? std::make_unique<ChainController>(*pane) : nullptr;
         });
     VantlerletController::instance().startup(*document_);
 }

@@ -1,13 +1,9 @@
 #include "app/controllers/chain_controller.h"
 
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/rename_controller.h"
-#include "app/controllers/vantlerlets_outline_view_controller.h"
-#include "app/layouts/chain/chain_sidebar_layout.h"
-#include "app/layouts/chain/empty_action_layout.h"
-#include "app/layouts/chain/vantler_layout_factory.h"
-#include "app/layouts/main_layout.h"
-#include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/lib/variant_kinds.h"
@@ -16,81 +12,52 @@
 #include "platform/user_defaults.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QDebug>
 
 #include <algorithm>
 
-ChainController::ChainController(ChainSidebarLayout* layout, MainLayoutSource main_layout)
-    : layout_(layout), main_layout_(std::move(main_layout)) {
-    if (!main_layout_)
-        main_layout_ = [] { return WindowLayout::instance().main_layout(); };
+ChainController::ChainController(ChainPane& pane) : pane_(&pane) {
     collection_view()->set_delegate(this);
     button(add_button()).on_click(QStringLiteral("add_action:"));
     button(remove_button()).on_click(QStringLiteral("remove_action:"));
     remove_button()->setEnabled(false);
     button(show_chain_checkbox()).on_click(QStringLiteral("toggle_chain_showing:"));
 
-    listen_for_notification(RenameController::FilesDoneRenamingNotification,
+    listen_for_notification(notification_names::FilesDoneRenamingNotification,
                             &ChainController::files_renamed);
-    listen_for_notification(VantlerletsOutlineViewController::VantlerletSelectedNotification,
+    listen_for_notification(notification_names::VantlerletSelectedNotification,
                             &ChainController::load_selected_vantlerlet);
-    listen_for_notification(VantlerAction::VantlerActionDidUpdateNotification,
+    listen_for_notification(notification_names::VantlerActionDidUpdateNotification,
                             [this](const Notification& n) { action_did_update(n.sender()); });
-    listen_for_notification(CollectionViewItem::VantlerLayoutSwitchedNotification,
+    listen_for_notification(notification_names::VantlerLayoutSwitchedNotification,
                             [this](const Notification&) { chain_did_update(); });
     listen_for_notification(RandomNumbersLayoutRefreshedNotification,
                             [this](const Notification&) { chain_did_update(); });
 }
 
-std::unique_ptr<ChainController> ChainController::for_main_window() {
-    MainLayout* main = WindowLayout::instance().main_layout();
-    auto* pane = main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-                      : nullptr;
-    return pane ? std::make_unique<ChainController>(pane) : nullptr;
-}
-
 ChainController::~ChainController() {
     stop_listening_for_notifications();
     UndoManager::undo_manager().remove_all_actions_with_target(this);
-    if (CollectionView* list = collection_view(); list && list->delegate() == this)
+    if (ChainList* list = collection_view(); list && list->delegate() == this)
         list->set_delegate(nullptr);
 }
 
-// --- elements, looked up at each use ---------------------------------------------------------
-
-ChainSidebarLayout* ChainController::layout() const {
-    return layout_;
-}
-
-CollectionView* ChainController::collection_view() const {
-    return layout_ ? layout_->chain_collection_view() : nullptr;
-}
-
-QCheckBox* ChainController::show_chain_checkbox() const {
-    return layout_ ? layout_->show_chain_checkbox() : nullptr;
-}
-
-QAbstractButton* ChainController::add_button() const {
-    return layout_ ? layout_->action_bar()->add_button() : nullptr;
-}
-
-QAbstractButton* ChainController::remove_button() const {
-    return layout_ ? layout_->action_bar()->remove_button() : nullptr;
-}
-
-MainLayout* ChainController::main_layout() const {
-    return main_layout_ ? main_layout_() : nullptr;
+void ChainController::show_chain_view(bool show) {
+    MainWindowViews* views = MainWindowViews::current();
+    if (!views)
+        return;
+    if (show)
+        views->show_chain_view();
+    else
+        views->hide_chain_view();
 }
 
 // --- the hub ---------------------------------------------------------------------------------
 
 VantlerActionList ChainController::actions() const {
     VantlerActionList out;
-    if (CollectionView* list = collection_view())
-        for (const CollectionViewItemPtr& item : list->items())
-            if (VantlerActionPtr action = item->vantler_action())
-                out.append(action);
+    for (const ChainEntryPtr& entry : collection_view()->entries())
+        if (VantlerActionPtr action = entry->vantler_action())
+            out.append(action);
     return out;
 }
 
@@ -106,8 +73,8 @@ void ChainController::chain_did_update() {
         try {
             vantler = action->vantler();
         } catch (const std::exception& e) {
-            qWarning().noquote() << "The" << action->identifier()
-                                 << "action cannot build its transform:" << e.what();
+            qCWarning(lcActions).noquote() << "The" << action->identifier()
+                                           << "action cannot build its transform:" << e.what();
         }
         // An action without a transform leaves names as they are.
         if (!vantler)
@@ -151,54 +118,32 @@ void ChainController::load_vantlerlet(const VantlerletPtr& node) {
         ThreadHelpers::perform_on_main_thread_and_wait([this, node] { load_vantlerlet(node); });
         return;
     }
-    // Steps taken on the chain shown so far would act on this one's items: drop them.
+    // Steps taken on the chain shown so far would act on this one's entries: drop them.
     UndoManager::undo_manager().remove_all_actions_with_target(this);
     memento_.clear();
     loaded_ = node;
     show_chain_ = should_show_chain(node);
-    MainLayout* main = main_layout();
-    CollectionView* list = collection_view();
+    ChainList* list = collection_view();
     if (!node || node->group()) {
-        if (main)
-            main->hide_chain_view();
-        list->remove_all_items();
+        show_chain_view(false);
+        list->remove_all_entries();
         chain_did_update();
     } else {
-        if (main) {
-            if (show_chain_)
-                main->show_chain_view();
-            else
-                main->hide_chain_view();
-        }
-        list->remove_all_items();
-        const auto item = std::static_pointer_cast<VantlerletItem>(node);
-        add_to_chain(item->actions());
+        show_chain_view(show_chain_);
+        list->remove_all_entries();
+        add_to_chain(std::static_pointer_cast<VantlerletItem>(node)->actions());
     }
     show_chain_checkbox()->setChecked(show_chain_);
     update_remove_button();
 }
 
 void ChainController::add_to_chain(const VantlerActionList& actions) {
-    CollectionView::Items items;
+    ChainEntries entries;
     for (const VantlerActionPtr& action : actions)
         if (action)
-            items.push_back(collection_view_item_from_action(action));
-    collection_view()->add_items(items);
+            entries.push_back(pane_->make_entry(action));
+    collection_view()->add_entries(entries);
     chain_did_update();
-}
-
-CollectionViewItemPtr
-ChainController::collection_view_item_from_action(const VantlerActionPtr& action) {
-    std::unique_ptr<VantlerActionLayout> editor;
-    try {
-        editor = VantlerLayoutFactory::layout_for_action(action);
-    } catch (const std::exception& e) {
-        // An action of no known kind still takes its place in the chain, with nothing to edit.
-        qWarning().noquote() << "No editor for the action" << action->identifier() << ":"
-                             << e.what();
-        editor = VantlerActionLayout::create<EmptyActionLayout>(action);
-    }
-    return std::make_shared<CollectionViewItem>(collection_view(), std::move(editor));
 }
 
 bool ChainController::should_show_chain(const VantlerletPtr& node) const {
@@ -217,10 +162,9 @@ bool ChainController::index_path_equals(const QVariant& stored, const IndexPath&
     const QVariantList list = stored.toList();
     if (list.size() != path.size())
         return false;
-    for (qsizetype i = 0; i < path.size(); ++i) {
+    for (qsizetype i = 0; i < path.size(); ++i)
         if (!variant_kinds::is_integer(list[i]) || list[i].toLongLong() != path[i])
             return false;
-    }
     return true;
 }
 
@@ -231,7 +175,7 @@ QVariantList ChainController::hidden_chain_vantlerlets_index_paths() const {
 
 // --- editing ---------------------------------------------------------------------------------
 
-void ChainController::register_restore_step(const CollectionView::Items& memento,
+void ChainController::register_restore_step(const ChainEntries& memento,
                                             const QString& action_name) {
     platform::UndoManager& undo = UndoManager::undo_manager();
     undo.register_undo(this, [this, memento] { restore_memento(memento); });
@@ -241,32 +185,31 @@ void ChainController::register_restore_step(const CollectionView::Items& memento
 }
 
 void ChainController::add_action(QObject*) {
-    CollectionView* list = collection_view();
-    register_restore_step(list->memento(), platform::localized("Add Action"));
-    list->add_item(collection_view_item_from_action(
-        VantlerActionPtr(VantlerActionFactory::find_and_replace_action())));
+    ChainList* list = collection_view();
+    register_restore_step(list->entries(), platform::localized("Add Action"));
+    list->add_entries({pane_->make_entry(VantlerActionFactory::find_and_replace_action())});
     chain_did_update();
     list->scroll_to_bottom();
 }
 
 void ChainController::remove_action(QObject*) {
-    CollectionView* list = collection_view();
-    const CollectionView::Items selected = list->selected_items();
+    ChainList* list = collection_view();
+    const ChainEntries selected = list->selected_entries();
     if (selected.empty()) {
         update_remove_button();
         return;
     }
-    register_restore_step(list->memento(), platform::localized("Remove Action"));
-    for (const CollectionViewItemPtr& item : selected)
-        list->remove_item(item);
+    register_restore_step(list->entries(), platform::localized("Remove Action"));
+    for (const ChainEntryPtr& entry : selected)
+        list->remove_entry(entry);
     chain_did_update();
     update_remove_button();
 }
 
-void ChainController::restore_memento(const CollectionView::Items& memento) {
-    CollectionView* list = collection_view();
-    register_restore_step(list->memento(), QString());
-    list->set_memento(memento);
+void ChainController::restore_memento(const ChainEntries& memento) {
+    ChainList* list = collection_view();
+    register_restore_step(list->entries(), QString());
+    list->set_entries(memento);
     chain_did_update();
     update_remove_button();
 }
@@ -277,7 +220,7 @@ void ChainController::toggle_chain_showing(QObject*) {
 }
 
 void ChainController::update_remove_button() {
-    remove_button()->setEnabled(!collection_view()->selected_items().empty());
+    remove_button()->setEnabled(!collection_view()->selected_entries().empty());
 }
 
 void ChainController::files_renamed(const Notification& notification) {
@@ -292,20 +235,20 @@ void ChainController::files_renamed(const Notification& notification) {
 
 // --- the list's delegate ---------------------------------------------------------------------
 
-void ChainController::collectionViewSelectionDidChange(CollectionView&) {
+void ChainController::collectionViewSelectionDidChange(ChainList&) {
     update_remove_button();
 }
 
-void ChainController::collectionViewReorderWillBegin(CollectionView& list) {
-    memento_ = list.memento();
+void ChainController::collectionViewReorderWillBegin(ChainList& list) {
+    memento_ = list.entries();
 }
 
-void ChainController::collectionViewReorderWillEnd(CollectionView& list) {
-    if (memento_ == list.memento())
+void ChainController::collectionViewReorderWillEnd(ChainList& list) {
+    if (memento_ == list.entries())
         return;
     register_restore_step(memento_, platform::localized("Action Reordering"));
 }
 
-void ChainController::collectionViewOrderDidChange(CollectionView&) {
+void ChainController::collectionViewOrderDidChange(ChainList&) {
     chain_did_update();
 }

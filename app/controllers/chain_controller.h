@@ -7,54 +7,45 @@
 // previews follow) and announces the chain, upon which the preset is saved. After a regular
 // rename batch it tells every action of the chain that renaming finished.
 //
-// The chain is the list's items in their order; a loaded chain is made of the preset's own
-// action objects, so an edit in an editor changes the preset's action at once.
+// The chain is the list's entries in their order; a loaded chain is made of the preset's own
+// action objects, so an edit in an editor changes the preset's action at once. The pane is
+// reached through ChainPane, the main layout's showing and hiding of it through MainWindowViews.
+#include "app/controllers/chain_pane.h"
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet_item.h"
-#include "app/views/collection_view.h"
 #include "app/views/target_action_helpers.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 
-#include <functional>
 #include <memory>
 
-class ChainSidebarLayout;
-class MainLayout;
 class QAbstractButton;
-class QCheckBox;
 
 class ChainController : public QObject,
                         public VantlerletController::ChainEditor,
                         public NotifierAndListener,
                         public TargetActionHelpers,
-                        public CollectionViewDelegate {
+                        public ChainListDelegate {
     Q_OBJECT
 public:
-    inline static const QString ChainDidUpdateNotification =
-        QStringLiteral("VTChainDidUpdateNotification");
+    inline static const QString& ChainDidUpdateNotification =
+        notification_names::ChainDidUpdateNotification;
     // Posted by the random numbers and spreadsheet editors when the chain must be rebuilt.
-    inline static const QString RandomNumbersLayoutRefreshedNotification =
-        QStringLiteral("VTRandomNumbersLayoutRefreshedNotification");
+    inline static const QString& RandomNumbersLayoutRefreshedNotification =
+        notification_names::RandomNumbersLayoutRefreshedNotification;
 
-    using MainLayoutSource = std::function<MainLayout*()>;
-
-    // Wires the pane and starts observing; loads nothing. The pane is shown and hidden through
-    // the main layout that `main_layout` answers at each use (the main window's by default).
-    explicit ChainController(ChainSidebarLayout* layout, MainLayoutSource main_layout = {});
+    // Wires the pane and starts observing; loads nothing.
+    explicit ChainController(ChainPane& pane);
     ~ChainController() override;
 
-    ChainSidebarLayout* layout() const;
+    ChainPane& pane() const { return *pane_; }
     // The show-chain flag of the entry loaded last; false until the first load.
     bool show_chain() const { return show_chain_; }
     // The preset or group loaded last, while it exists.
     VantlerletPtr loaded_vantlerlet() const { return loaded_.lock(); }
-
-    // The pane of the main window's main layout; none before the window is built.
-    static std::unique_ptr<ChainController> for_main_window();
 
     // The hub: fresh transforms for the preview, then the announcement. Always runs on the main
     // thread; from another thread it is handed over there and waited for.
@@ -62,7 +53,7 @@ public:
     Q_INVOKABLE void refresh(QObject* sender);
 
     void load_vantlerlet(const VantlerletPtr& node);
-    // The chain: every item's action in list order, read anew.
+    // The chain: every entry's action in list order, read anew.
     VantlerActionList actions() const;
     bool should_show_chain(const VantlerletPtr& node) const;
     QVariantList hidden_chain_vantlerlets_index_paths() const;
@@ -70,25 +61,25 @@ public:
     static bool index_path_equals(const QVariant& stored, const IndexPath& path);
 
     // Undo and redo of every chain step.
-    void restore_memento(const CollectionView::Items& memento);
-    // The list's items at the last press in the list.
-    const CollectionView::Items& memento() const { return memento_; }
+    void restore_memento(const ChainEntries& memento);
+    // The list's entries at the last press in the list.
+    const ChainEntries& memento() const { return memento_; }
 
     // Targets of the add and remove buttons and of the check box.
     Q_INVOKABLE void add_action(QObject* sender);
     Q_INVOKABLE void remove_action(QObject* sender);
     Q_INVOKABLE void toggle_chain_showing(QObject* sender);
 
-    // CollectionViewDelegate
-    void collectionViewSelectionDidChange(CollectionView& collection_view) override;
-    void collectionViewReorderWillBegin(CollectionView& collection_view) override;
-    void collectionViewReorderWillEnd(CollectionView& collection_view) override;
-    void collectionViewOrderDidChange(CollectionView& collection_view) override;
+    // ChainListDelegate
+    void collectionViewSelectionDidChange(ChainList& list) override;
+    void collectionViewReorderWillBegin(ChainList& list) override;
+    void collectionViewReorderWillEnd(ChainList& list) override;
+    void collectionViewOrderDidChange(ChainList& list) override;
 
-    CollectionView* collection_view() const;
-    QCheckBox* show_chain_checkbox() const;
-    QAbstractButton* add_button() const;
-    QAbstractButton* remove_button() const;
+    ChainList* collection_view() const { return pane_->chain_list(); }
+    QAbstractButton* show_chain_checkbox() const { return pane_->show_chain_checkbox(); }
+    QAbstractButton* add_button() const { return pane_->add_button(); }
+    QAbstractButton* remove_button() const { return pane_->remove_button(); }
 
 protected:
     QObject* target_object() override { return this; }
@@ -98,14 +89,12 @@ private:
     void action_did_update(QObject* action);
     void files_renamed(const Notification& notification);
     void add_to_chain(const VantlerActionList& actions);
-    CollectionViewItemPtr collection_view_item_from_action(const VantlerActionPtr& action);
-    void register_restore_step(const CollectionView::Items& memento, const QString& action_name);
+    void register_restore_step(const ChainEntries& memento, const QString& action_name);
     void update_remove_button();
-    MainLayout* main_layout() const;
+    void show_chain_view(bool show);
 
-    QPointer<ChainSidebarLayout> layout_;
-    MainLayoutSource main_layout_;
+    ChainPane* pane_;
     bool show_chain_ = false;
-    CollectionView::Items memento_;
+    ChainEntries memento_;
     std::weak_ptr<Vantlerlet> loaded_;
 };

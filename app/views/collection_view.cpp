@@ -97,6 +97,39 @@ void CollectionView::remove_items(const Items& items) {
     });
 }
 
+namespace {
+ChainEntries as_entries(const CollectionView::Items& items) {
+    return ChainEntries(items.begin(), items.end());
+}
+CollectionView::Items as_items(const ChainEntries& entries) {
+    CollectionView::Items items;
+    for (const ChainEntryPtr& entry : entries)
+        if (auto item = std::dynamic_pointer_cast<CollectionViewItem>(entry))
+            items.push_back(std::move(item));
+    return items;
+}
+} // namespace
+
+ChainEntries CollectionView::entries() const {
+    return as_entries(items_);
+}
+
+void CollectionView::set_entries(const ChainEntries& entries) {
+    set_memento(as_items(entries));
+}
+
+ChainEntries CollectionView::selected_entries() const {
+    return as_entries(selected_items());
+}
+
+void CollectionView::add_entries(const ChainEntries& entries) {
+    add_items(as_items(entries));
+}
+
+void CollectionView::remove_entry(const ChainEntryPtr& entry) {
+    remove_item(std::dynamic_pointer_cast<CollectionViewItem>(entry));
+}
+
 // --- relayout --------------------------------------------------------------------------------
 
 void CollectionView::updateUI() {

@@ -5,6 +5,7 @@
 // asked, selects by clicks and by the Up and Down keys, and reorders the selection by dragging.
 // The chain controller is its delegate and undoes changes by taking and restoring its memento.
 // It lives in a scroll area, whose visible area it always fills at least.
+#include "app/controllers/chain_pane.h"
 #include "app/views/collection_view_item.h"
 #include "app/views/selector.h"
 
@@ -15,25 +16,10 @@
 
 #include <vector>
 
-class CollectionView;
 class QScrollArea;
 class QVariantAnimation;
 
-// Told by the list, always with the list itself.
-class CollectionViewDelegate {
-public:
-    virtual ~CollectionViewDelegate() = default;
-    // After every selection made by the mouse or the keyboard (also when nothing changed).
-    virtual void collectionViewSelectionDidChange(CollectionView& collection_view) = 0;
-    // At every press of the mouse button in the list, before anything else happens.
-    virtual void collectionViewReorderWillBegin(CollectionView& collection_view) = 0;
-    // At the release of a press that dragged, while the dragged items are still known.
-    virtual void collectionViewReorderWillEnd(CollectionView& collection_view) = 0;
-    // At that same release, after the drag ended; also when the order stayed as it was.
-    virtual void collectionViewOrderDidChange(CollectionView& collection_view) = 0;
-};
-
-class CollectionView : public QWidget {
+class CollectionView : public QWidget, public ChainList {
     Q_OBJECT
 public:
     using Items = std::vector<CollectionViewItemPtr>;
@@ -46,8 +32,8 @@ public:
     ~CollectionView() override;
 
     const Items& items() const { return items_; }
-    CollectionViewDelegate* delegate() const { return delegate_; }
-    void set_delegate(CollectionViewDelegate* delegate) { delegate_ = delegate; }
+    ChainListDelegate* delegate() const override { return delegate_; }
+    void set_delegate(ChainListDelegate* delegate) override { delegate_ = delegate; }
 
     // The current items in their order (the same item objects).
     Items memento() const { return items_; }
@@ -61,10 +47,19 @@ public:
     void remove_item(const CollectionViewItemPtr& item);
     void remove_all_items();
 
+    // The list as the chain controller reaches it: the same operations on chain entries, which
+    // are this list's items.
+    ChainEntries entries() const override;
+    void set_entries(const ChainEntries& entries) override;
+    ChainEntries selected_entries() const override;
+    void add_entries(const ChainEntries& entries) override;
+    void remove_entry(const ChainEntryPtr& entry) override;
+    void remove_all_entries() override { remove_all_items(); }
+
     // Asks for a relayout; any number of requests in one turn of the event loop make one.
     void updateUI();
     // Places the items at once and scrolls the last one into view.
-    void scroll_to_bottom();
+    void scroll_to_bottom() override;
     // The relayout: every item at its slot, the list at least as high as the visible area.
     void adjust_frames(bool animate = true);
     bool is_animating() const;
@@ -118,7 +113,7 @@ private:
 
     Items items_;
     Selector selector_{items_};
-    CollectionViewDelegate* delegate_ = nullptr;
+    ChainListDelegate* delegate_ = nullptr;
     Items dragged_items_;
     double reorder_mouse_offset_ = 0;
 

@@ -2,6 +2,7 @@
 
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/vantler_layout_factory.h"
+#include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/views/collection_view.h"
@@ -10,7 +11,6 @@
 #include "platform/view_geometry.h"
 
 #include <QAbstractButton>
-#include <QDebug>
 
 CollectionViewItem::CollectionViewItem(CollectionView* collection_view,
                                        std::unique_ptr<VantlerActionLayout> action_layout)
@@ -96,7 +96,7 @@ void CollectionViewItem::disclosure_changed(QObject*) {
         collection_view_->updateUI();
 }
 
-VantlerActionLayout::VantlerActionPtr CollectionViewItem::vantler_action() const {
+VantlerActionPtr CollectionViewItem::vantler_action() const {
     return action_layout_ ? action_layout_->action() : nullptr;
 }
 
@@ -123,7 +123,8 @@ void CollectionViewItem::action_selected(QObject*) {
             action_layout_ = std::move(editor);
         } catch (const std::exception& e) {
             // The pop-up offers only known kinds; if one is not, the item keeps what it has.
-            qWarning().noquote() << "Cannot switch the action to" << chosen << ":" << e.what();
+            qCWarning(lcActions).noquote()
+                << "Cannot switch the action to" << chosen << ":" << e.what();
             select_pop_up_item_of_action();
             return;
         }

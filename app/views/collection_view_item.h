@@ -5,7 +5,9 @@
 // selected flag), expands and collapses its body, and switches its action to a fresh one of
 // another kind when the user picks one in the pop-up. Items are shared: the list and the undo
 // snapshots of the list hold the same items, which keep their views, editors and states.
+#include "app/controllers/chain_pane.h"
 #include "app/layouts/chain/vantler_action_layout.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/views/target_action_helpers.h"
 #include "platform/menu_validation.h"
@@ -19,14 +21,15 @@ class ChainItemPrototypeLayout;
 class CollectionView;
 
 class CollectionViewItem : public QObject,
+                           public ChainEntry,
                            public TargetActionHelpers,
                            public NotifierAndListener,
                            public platform::MenuItemValidator {
     Q_OBJECT
 public:
     static constexpr int COLLAPSED_HEIGHT = 40;
-    inline static const QString VantlerLayoutSwitchedNotification =
-        QStringLiteral("VTVantlerLayoutSwitchedNotification");
+    inline static const QString& VantlerLayoutSwitchedNotification =
+        notification_names::VantlerLayoutSwitchedNotification;
 
     // Builds nothing yet.
     CollectionViewItem(CollectionView* collection_view,
@@ -42,7 +45,7 @@ public:
     void set_selected(bool selected);
     void toggle_expand();
     // The action of the current editor: the chain action this item stands for.
-    VantlerActionLayout::VantlerActionPtr vantler_action() const;
+    VantlerActionPtr vantler_action() const override;
 
     bool expanded();
     void expand();

@@ -1,6 +1,9 @@
 #include "app/layouts/chain/chain_sidebar_layout.h"
 
+#include "app/layouts/chain/empty_action_layout.h"
+#include "app/layouts/chain/vantler_layout_factory.h"
 #include "app/layouts/theme.h"
+#include "app/lib/logging.h"
 #include "app/views/collection_view.h"
 #include "app/views/container_view.h"
 #include "platform/localized_string.h"
@@ -134,4 +137,29 @@ QCheckBox* ChainSidebarLayout::show_chain_checkbox() {
 ChainActionBarLayout* ChainSidebarLayout::action_bar() {
     view();
     return get_layout<ChainActionBarLayout>(QStringLiteral("action_bar"));
+}
+
+ChainList* ChainSidebarLayout::chain_list() {
+    return chain_collection_view();
+}
+
+QAbstractButton* ChainSidebarLayout::add_button() {
+    return action_bar()->add_button();
+}
+
+QAbstractButton* ChainSidebarLayout::remove_button() {
+    return action_bar()->remove_button();
+}
+
+ChainEntryPtr ChainSidebarLayout::make_entry(const VantlerActionPtr& action) {
+    std::unique_ptr<VantlerActionLayout> editor;
+    try {
+        editor = VantlerLayoutFactory::layout_for_action(action);
+    } catch (const std::exception& e) {
+        // An action of no known kind still takes its place in the chain, with nothing to edit.
+        qCWarning(lcActions).noquote()
+            << "No editor for the action" << action->identifier() << ":" << e.what();
+        editor = VantlerActionLayout::create<EmptyActionLayout>(action);
+    }
+    return std::make_shared<CollectionViewItem>(chain_collection_view(), std::move(editor));
 }

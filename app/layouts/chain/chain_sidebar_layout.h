@@ -2,12 +2,14 @@
 // The chain pane: a box in the control background colour holding, from the top down, the check
 // box "Show when Vantlerlet selected", a 1-point line, the scrolling chain list and an action bar
 // with the add and remove buttons. The chain controller does all the wiring; the layouts hold no
-// state of their own.
+// state of their own. The pane is what the chain controller reaches of it (ChainPane).
+#include "app/controllers/chain_pane.h"
 #include "app/layouts/chain/chain_layout_helpers.h"
 #include "platform/view_layout.h"
 
+#include <QCheckBox>
+
 class CollectionView;
-class QCheckBox;
 class QAbstractButton;
 
 class ChainActionBarLayout : public platform::Layout, public LayoutHelpers {
@@ -28,14 +30,20 @@ private:
     void button_frame(double x);
 };
 
-class ChainSidebarLayout : public platform::Layout, public ChainLayoutHelpers {
+class ChainSidebarLayout : public platform::Layout, public ChainLayoutHelpers, public ChainPane {
     Q_OBJECT
 public:
     using platform::Layout::Layout;
 
     CollectionView* chain_collection_view();
-    QCheckBox* show_chain_checkbox();
+    QCheckBox* show_chain_checkbox() override;
     ChainActionBarLayout* action_bar();
+
+    // ChainPane
+    ChainList* chain_list() override;
+    QAbstractButton* add_button() override;
+    QAbstractButton* remove_button() override;
+    ChainEntryPtr make_entry(const VantlerActionPtr& action) override;
 
 protected:
     QWidget* make_root() override;

@@ -2,14 +2,15 @@
 // selects, adding, removing, reordering and switching kinds with their undo and redo, and every
 // change reaching the rename preview and the announcement exactly once.
 #include "app/controllers/chain_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/rename_controller.h"
-#include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/chain/empty_action_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_group.h"
@@ -18,7 +19,7 @@
 #include "platform/pop_up_button.h"
 #include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
-#include "support/chain_fixtures.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
 
@@ -41,6 +42,20 @@ VantlerActionPtr replacing(const QString& find, const QString& with) {
     return action;
 }
 
+// The main window's showing and hiding of the chain pane, answered by a main layout of our own.
+class Views : public MainWindowViews {
+public:
+    MainLayout* main = nullptr;
+    QWidget* main_window() override { return nullptr; }
+    ToolbarStatusItem* make_status_item(QWidget*) override { return nullptr; }
+    QIcon image_named(const QString&) override { return {}; }
+    void toggle_chain() override { main->toggle_chain(); }
+    bool chain_shown() override { return main->vantlerlet_chain_shown(); }
+    void show_chain_view() override { main->show_chain_view(); }
+    void hide_chain_view() override { main->hide_chain_view(); }
+    bool file_list_shown() override { return false; }
+};
+
 class Chain : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,7 +76,10 @@ protected:
         platform::set_frame(main_->view(), QRectF(0, 0, 1021, 564));
         window_->show();
         pane_ = main_->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
-        controller_ = std::make_unique<ChainController>(pane_, [this] { return main_.get(); });
+        views_.main = main_.get();
+        previous_views_ = MainWindowViews::current();
+        MainWindowViews::set_current(&views_);
+        controller_ = std::make_unique<ChainController>(*pane_);
         platform::NotificationCenter::default_center().add_observer(
             this, ChainController::ChainDidUpdateNotification,
             [this](const platform::Notification& n) {
@@ -75,6 +93,7 @@ protected:
         platform::NotificationCenter::default_center().remove_observer(this);
         list()->remove_all_items();
         controller_.reset();
+        MainWindowViews::set_current(previous_views_);
         window_.reset();
         main_.reset();
         undo().remove_all_actions();
@@ -82,10 +101,10 @@ protected:
     }
 
     static platform::UndoManager& undo() { return UndoManager::undo_manager(); }
-    CollectionView* list() { return controller_->collection_view(); }
+    CollectionView* list() { return pane_->chain_collection_view(); }
     void select(const VantlerletPtr& node) {
         platform::NotificationCenter::default_center().post(
-            VantlerletsOutlineViewController::VantlerletSelectedNotification,
+            notification_names::VantlerletSelectedNotification,
             QVariant::fromValue(static_cast<QObject*>(node.get())));
     }
     // Ends the current turn of the event loop, as between two clicks of the user.
@@ -113,6 +132,8 @@ protected:
     std::unique_ptr<MainLayout> main_;
     std::unique_ptr<QWidget> window_;
     ChainSidebarLayout* pane_ = nullptr;
+    Views views_;
+    MainWindowViews* previous_views_ = nullptr;
     std::unique_ptr<ChainController> controller_;
     int updates_ = 0;
     bool on_main_ = true;
@@ -123,7 +144,7 @@ TEST_F(Chain, NothingIsLoadedAtConstruction) {
     EXPECT_EQ(updates_, 0);
     EXPECT_FALSE(controller_->show_chain());
     EXPECT_FALSE(controller_->remove_button()->isEnabled());
-    EXPECT_EQ(list()->delegate(), controller_.get());
+    EXPECT_EQ(list()->delegate(), static_cast<ChainListDelegate*>(controller_.get()));
 }
 
 TEST_F(Chain, ASelectedPresetShowsItsOwnActionsAndAnnouncesThemOnce) {

@@ -14,7 +14,7 @@
 #include "platform/menu_validation.h"
 #include "platform/pop_up_button.h"
 #include "platform/view_geometry.h"
-#include "support/chain_fixtures.h"
+#include "support/interface/chain_fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "platform/notification_center.h"
 #include "platform/pop_up_button.h"
 #include "platform/view_geometry.h"
-#include "support/chain_fixtures.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -23,13 +23,13 @@ namespace {
 
 using namespace chain_fixtures;
 
-class RecordingDelegate : public CollectionViewDelegate {
+class RecordingDelegate : public ChainListDelegate {
 public:
     QStringList log;
-    void collectionViewSelectionDidChange(CollectionView&) override { log << "selection"; }
-    void collectionViewReorderWillBegin(CollectionView&) override { log << "begin"; }
-    void collectionViewReorderWillEnd(CollectionView&) override { log << "will_end"; }
-    void collectionViewOrderDidChange(CollectionView&) override { log << "order"; }
+    void collectionViewSelectionDidChange(ChainList&) override { log << "selection"; }
+    void collectionViewReorderWillBegin(ChainList&) override { log << "begin"; }
+    void collectionViewReorderWillEnd(ChainList&) override { log << "will_end"; }
+    void collectionViewOrderDidChange(ChainList&) override { log << "order"; }
 };
 
 class ChainList : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "app/controllers/vantlerlet_controller.h"
 #include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
+#include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/theme.h"
 #include "app/layouts/window_layout.h"
@@ -15,7 +16,7 @@
 #include "platform/notification_center.h"
 #include "platform/view_geometry.h"
 #include "running_program.h"
-#include "support/chain_fixtures.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -56,7 +57,11 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     VantlerletController::instance().outline()->select_item(preset);
     auto& chain =
         *static_cast<ChainController*>(VantlerletController::instance().chain_controller());
-    CollectionView* list = chain.collection_view();
+    CollectionView* list =
+        WindowLayout::instance()
+            .main_layout()
+            ->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+            ->chain_collection_view();
     ASSERT_TRUE(WindowLayout::instance().main_layout()->vantlerlet_chain_shown());
     test_env::spin_events();
     list->adjust_frames(false);

@@ -93,8 +93,8 @@ protected:
 
 TEST_F(Running, TheChainPaneShowsTheSidebarsSelection) {
     ASSERT_NE(VantlerletController::instance().chain_controller(), nullptr);
-    EXPECT_EQ(static_cast<platform::Layout*>(chain().layout()),
-              main_layout().get(QStringLiteral("chain_sidebar_layout")).layout);
+    EXPECT_EQ(&chain().pane(), static_cast<ChainPane*>(main_layout().get_layout<ChainSidebarLayout>(
+                                   QStringLiteral("chain_sidebar_layout"))));
     select(presets_[0]);
     EXPECT_TRUE(main_layout().vantlerlet_chain_shown());
     EXPECT_EQ(chain().actions(), presets_[0]->actions());

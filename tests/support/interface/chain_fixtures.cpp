@@ -1,4 +1,4 @@
-#include "support/chain_fixtures.h"
+#include "support/interface/chain_fixtures.h"
 
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "platform/view_geometry.h"
