@@ -2,6 +2,7 @@
 // so tests never touch the user's files or depend on the machine's settings.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <clocale>
@@ -36,6 +37,17 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     tzset();
 
+    // The offscreen platform's own screen (800 x 600) is smaller than the program's window;
+    // tests see a desktop-sized screen instead, so that the window keeps its default frame.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = h + QStringLiteral("/offscreen-screens.json");
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1600,
+                          "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
     test_env::set_home(h);
