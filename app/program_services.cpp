@@ -2,14 +2,17 @@
 
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_repo_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/preferences_window_controller.h"
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/controllers/toolbar_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/core/loaded_files.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
+#include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
 #include "app/lib/old_preferences_importer.h"
@@ -19,6 +22,7 @@
 #include "app/models/vantlerlet_persistence_store.h"
 #include "app/views/file_repo_alerts.h"
 #include "app/views/progress_segmented_control.h"
+#include "app/views/rename_alerts.h"
 #include "app/views/shell_presets_alerts.h"
 #include "platform/crash_reporter.h"
 #include "platform/menu_validation.h"
@@ -52,6 +56,8 @@ void ProgramServices::create_document() {
 }
 
 void ProgramServices::create_toolbar(QMainWindow* window) {
+    // The controllers reach the window's views through this from now on.
+    MainWindowViews::set_current(&WindowLayout::instance());
     toolbar_controller_ = std::make_unique<ToolbarController>(window);
 }
 
@@ -67,6 +73,7 @@ void ProgramServices::startup_vantlerlets() {
 }
 
 void ProgramServices::startup_rename() {
+    RenameController::instance().set_prompts(&RenameAlerts::instance());
     RenameController::instance().startup(toolbar_controller_->status_control());
 }
 
@@ -78,6 +85,8 @@ void ProgramServices::startup_progress() {
 void ProgramServices::startup_files() {
     FileRepoController::instance().set_prompts(&FileRepoAlerts::instance());
     FileController::instance().startup(*document_);
+    // The actions and tokens read the loaded files through the files side from now on.
+    LoadedFiles::set_current(&FileController::instance());
 }
 
 void ProgramServices::import_previous_version() {

@@ -1,6 +1,7 @@
 #include "platform/file_rename.h"
 
 #include "platform/logging.h"
+#include "platform/path_names.h"
 
 #include <QDebug>
 #include <QFile>
@@ -26,19 +27,6 @@ namespace {
 std::atomic<bool> g_no_replace_refused{false};
 
 const char* const kCommentAttribute = "user.xdg.comment";
-
-QString folder_of(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QStringLiteral(".");
-    if (slash == 0)
-        return QStringLiteral("/");
-    return path.left(slash);
-}
-
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 int errno_for_gio_error(const GError* error) {
     if (!error || error->domain != G_IO_ERROR)
@@ -244,7 +232,7 @@ int set_display_name(const QString& path, const QString& new_name, QString* erro
 
 int set_display_name_replacing(const QString& path, const QString& new_name, QString* error_text) {
     const QString folder = folder_of(path);
-    const QString destination = join(folder, new_name);
+    const QString destination = path_in_folder(folder, new_name);
     if (!item_exists(destination) || is_other_spelling_of_same_item(path, destination))
         return set_display_name(path, new_name, error_text);
 
@@ -271,7 +259,7 @@ int set_display_name_replacing(const QString& path, const QString& new_name, QSt
 QString unused_hidden_path(const QString& folder, const QString& base_name, const QString& tag) {
     Q_UNUSED(base_name);
     for (;;) {
-        const QString candidate = join(
+        const QString candidate = path_in_folder(
             folder, QStringLiteral(".vantler-%1-%2")
                         .arg(tag)
                         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));

@@ -1,6 +1,5 @@
 #include "platform/named_colors.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>

@@ -85,3 +85,7 @@ FileController::set_metadata_for_file_wrapper_at_path(const QString& path,
                                                       const QVariantMap& metadata) {
     return FileRepoController::instance().set_metadata_for_file_wrapper_at_path(path, metadata);
 }
+
+quint64 FileController::loaded_file_count() {
+    return FileRepoController::instance().file_count();
+}

@@ -2,6 +2,7 @@
 // The facade of the files side, used by the menu, the toolbar, the shell and the tokens.
 // (First form: what the file list model and the rename side call; the files pane grows it with
 // its table, drop zone and their swap.)
+#include "app/core/loaded_files.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_wrapper.h"
 #include "app/lib/singleton.h"
@@ -18,7 +19,8 @@
 class Document;
 class VTFilesObserver;
 
-class FileController : public Singleton<FileController> {
+// It is also the loaded files the actions and tokens ask (LoadedFiles), installed at start-up.
+class FileController : public Singleton<FileController>, public LoadedFiles {
 public:
     // Starts the file list model with the application's selection document.
     void startup(Document& document);
@@ -52,6 +54,15 @@ public:
     std::optional<QVariantMap> metadata_for_file_wrapper_at_path(const QString& path);
     std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
                                                                      const QVariantMap& metadata);
+
+    // LoadedFiles
+    quint64 loaded_file_count() override;
+    std::optional<QVariantMap> metadata_for_file_at_path(const QString& path) override {
+        return metadata_for_file_wrapper_at_path(path);
+    }
+    void set_metadata_for_file_at_path(const QString& path, const QVariantMap& metadata) override {
+        set_metadata_for_file_wrapper_at_path(path, metadata);
+    }
 
 private:
     friend class Singleton<FileController>;

@@ -1,19 +1,17 @@
 #include "app/controllers/rename_controller.h"
 
 #include "app/controllers/file_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
-#include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/rename_statistics.h"
 #include "app/models/vantlers/search_replace_vantler.h"
-#include "app/views/merge_folder_alert.h"
-#include "app/views/overwrite_alert.h"
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
@@ -25,7 +23,6 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <chrono>
@@ -113,7 +110,8 @@ std::vector<VTFileWrapperPtr> RenameController::repo_files() {
 QWidget* RenameController::window() const {
     if (window_for_testing_)
         return window_for_testing_;
-    return WindowLayout::instance().view();
+    MainWindowViews* views = MainWindowViews::current();
+    return views ? views->main_window() : nullptr;
 }
 
 void RenameController::rename() {
@@ -249,17 +247,11 @@ void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& fil
 void RenameController::handle_vantler_errors(quint64 count) {
     // The batch waits until the sheet is up, not until it is dismissed.
     ThreadHelpers::perform_on_main_thread_and_wait([this, count] {
-        auto* sheet = new QMessageBox(window());
-        sheet->setObjectName(QStringLiteral("RenameErrorSheet"));
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setIcon(QMessageBox::Warning);
-        sheet->setText(tr("There was a problem renaming %1 of the files.").arg(count));
-        sheet->setInformativeText(
-            tr("Please make sure you have permissions to write over the files, and that the "
-               "files are on a writable disk, then please try again."));
-        sheet->setStandardButtons(QMessageBox::Ok);
-        sheet->setWindowModality(sheet->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-        sheet->open();
+        if (RenamePrompts* prompts = prompts_.load())
+            prompts->show_rename_errors(window(), count);
+        else
+            qWarning("There was a problem renaming %llu of the files.",
+                     static_cast<unsigned long long>(count));
     });
 }
 
@@ -357,19 +349,17 @@ int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, con
     if (combine_folders_action_)
         return *combine_folders_action_;
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
-    int answer = VTFileVantler::VTFileVantlerFileCancel;
-    bool apply_to_all = false;
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
-        auto alert = std::make_unique<MergeFolderAlert>();
-        answer = alert->prompt_for_merge_action(window(), count, to_path);
-        apply_to_all = alert->suppression_checked();
-        alert_ = std::move(alert);
-    });
+    RenamePrompts* prompts = prompts_.load();
+    if (!prompts)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
+        [&] { answer = prompts->prompt_for_merge(window(), count, to_path); });
     if (!shown)
         return VTFileVantler::VTFileVantlerFileCancel;
-    if (apply_to_all)
-        combine_folders_action_ = answer;
-    return answer;
+    if (answer.apply_to_all)
+        combine_folders_action_ = answer.choice;
+    return answer.choice;
 }
 
 int RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
@@ -382,19 +372,17 @@ int RenameController::overwrite_path(const QString&, const QString& with_path,
     if (overwrite_action_)
         return *overwrite_action_;
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
-    int answer = VTFileVantler::VTFileVantlerFileCancel;
-    bool apply_to_all = false;
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
-        auto alert = std::make_unique<OverwriteAlert>();
-        answer = alert->prompt_for_overwrite_action(window(), count, with_path);
-        apply_to_all = alert->suppression_checked();
-        alert_ = std::move(alert);
-    });
+    RenamePrompts* prompts = prompts_.load();
+    if (!prompts)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
+        [&] { answer = prompts->prompt_for_overwrite(window(), count, with_path); });
     if (!shown)
         return VTFileVantler::VTFileVantlerFileCancel;
-    if (apply_to_all)
-        overwrite_action_ = answer;
-    return answer;
+    if (answer.apply_to_all)
+        overwrite_action_ = answer.choice;
+    return answer.choice;
 }
 
 // --- sandbox authoriser delegate ------------------------------------------------------------

@@ -10,6 +10,7 @@
 // into the preset, the save and the rebuild are handed to the main thread and waited for there,
 // so the main thread never waits for the queue.
 #include "app/core/vt_file_repository.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "platform/menu_validation.h"
@@ -32,8 +33,8 @@ class VantlerletController : public Singleton<VantlerletController>,
                              public NotifierAndListener,
                              public VTFilesObserver {
 public:
-    inline static const QString ChainDidUpdateNotification =
-        QStringLiteral("VTChainDidUpdateNotification");
+    inline static const QString& ChainDidUpdateNotification =
+        notification_names::ChainDidUpdateNotification;
 
     // What the coordinator needs of the chain pane's controller.
     class ChainEditor {

@@ -10,6 +10,7 @@
 // Everything that touches the tree, the outline or the presets file runs on the main thread:
 // calls from other threads are handed over and waited for.
 #include "app/controllers/vantlerlet_available_icons.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/views/vantlerlets_outline_view.h"
@@ -33,8 +34,8 @@ class VantlerletsOutlineViewController : public QObject,
                                          public VantlerletsOutlineView::DragHandler {
     Q_OBJECT
 public:
-    inline static const QString VantlerletSelectedNotification =
-        QStringLiteral("VantlerletSelectedNotification");
+    inline static const QString& VantlerletSelectedNotification =
+        notification_names::VantlerletSelectedNotification;
     // Carries the dragged node's identity within this process beside its record.
     inline static const QString IdentityMimeType =
         QStringLiteral("application/x-vantler-preset-identity");

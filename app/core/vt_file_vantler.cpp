@@ -4,6 +4,7 @@
 #include "app/lib/notifier_and_listener.h"
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
+#include "platform/path_names.h"
 #include "platform/undo_manager.h"
 
 #include <QCoreApplication>
@@ -17,25 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString last_component(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString folder_of(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// The extension starts at the last "." that is not the first character.
-qsizetype extension_dot(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? dot : -1;
-}
 
 const char* error_text(int error) {
     return std::strerror(error);
@@ -59,7 +41,7 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
     for (const QString& name : names) {
         const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
         out << relative;
-        const QString full = join(folder, name);
+        const QString full = platform::path_in_folder(folder, name);
         if (platform::is_directory(full))
             collect_entries(full, relative, out);
     }
@@ -68,19 +50,14 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
 } // namespace
 
 QString keptOriginalName(const QString& name) {
-    const qsizetype dot = extension_dot(name);
+    const qsizetype dot = platform::extension_dot_index(name);
     if (dot < 0)
         return name + QStringLiteral(".orig");
     return name.left(dot) + QStringLiteral(".orig") + name.mid(dot);
 }
 
 QString uniqueNameCandidate(const QString& name, int attempt) {
-    if (attempt <= 1)
-        return name;
-    const qsizetype dot = extension_dot(name);
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
-    return base + QLatin1Char(' ') + QString::number(attempt) + extension;
+    return platform::numbered_name(name, attempt);
 }
 
 VTFileVantler::VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
@@ -98,7 +75,7 @@ std::shared_ptr<VTFileVantler> VTFileVantler::initWithFiles(std::vector<VTFileWr
 
 QString VTFileVantler::destinationPathWhenRenamingFile(const VTFileWrapper& file,
                                                        const QString& new_name) const {
-    return join(file.dirName(), pathComponentFilesystemName(new_name));
+    return platform::path_in_folder(file.dirName(), pathComponentFilesystemName(new_name));
 }
 
 void VTFileVantler::register_undo(std::function<void()> step) {
@@ -152,7 +129,8 @@ quint64 VTFileVantler::renameFiles() {
     // is freed later in the same batch (swaps and chains of names).
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const auto name = sorted[i]->destinationName();
-        if (name && join(folder_of(paths[i]), pathComponentFilesystemName(*name)) != paths[i])
+        if (name && platform::path_in_folder(platform::folder_of(paths[i]),
+                                             pathComponentFilesystemName(*name)) != paths[i])
             ++pending_[paths[i]];
     }
 
@@ -242,7 +220,8 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         return std::any_of(handled.cbegin(), handled.cend(),
                            [&](const auto& h) { return h->filePath().startsWith(inside); });
     };
-    const QString destination = join(folder_of(path), pathComponentFilesystemName(new_name));
+    const QString destination =
+        platform::path_in_folder(platform::folder_of(path), pathComponentFilesystemName(new_name));
     if (destination == path)
         return Outcome::Unchanged;
 
@@ -275,14 +254,14 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         if (may_defer && pending_.count(destination)) {
             // Another item of this batch moves away from the destination later: park this one
             // under a free name in the same folder until then.
-            const QString parked_name = last_component(
+            const QString parked_name = platform::last_path_component(
                 platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap")));
             if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error, &path))
                 break;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-            deferred.push_back(
-                Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
+            deferred.push_back(Deferred{
+                file, new_name, pathComponentDisplayName(platform::last_path_component(path))});
             return Outcome::Deferred;
         }
         // Only a real folder is combined into. A symbolic link at the destination is an item of
@@ -349,7 +328,7 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
                                 int* error, const QString* current_path) {
     *error = 0;
     const QString old_path = current_path ? *current_path : file->filePath();
-    const QString old_name = pathComponentDisplayName(last_component(old_path));
+    const QString old_name = pathComponentDisplayName(platform::last_path_component(old_path));
     if (new_name == old_name)
         return true;
     if (new_name.contains(QLatin1Char(':'))) {
@@ -361,7 +340,8 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         *error = EINVAL;
         return false;
     }
-    const QString destination = join(folder_of(old_path), filesystem_name);
+    const QString destination =
+        platform::path_in_folder(platform::folder_of(old_path), filesystem_name);
     fileOperationStartedAtPath(destination);
     const bool ok = rename_with_technique(old_path, destination, replace, error);
     fileOperationEndedAtPath(destination);
@@ -418,7 +398,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
         }
     }
     QString message;
-    const QString name = last_component(to);
+    const QString name = platform::last_path_component(to);
     *error = replace ? platform::set_display_name_replacing(from, name, &message)
                      : platform::set_display_name(from, name, &message);
     if (*error != 0) {
@@ -429,7 +409,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
 }
 
 bool VTFileVantler::backupItemAtPath(const QString& path) {
-    const QString kept = keptOriginalName(last_component(path));
+    const QString kept = keptOriginalName(platform::last_path_component(path));
     auto existing = VTFileWrapper::fileWrapperWithPath(path);
     // Free names are tried with a rename that refuses taken ones, so two items never race for
     // the same kept name.
@@ -437,7 +417,7 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
         const QString candidate = uniqueNameCandidate(kept, attempt);
         if (!platform::is_acceptable_filesystem_name(candidate))
             return false;
-        if (platform::item_exists(join(folder_of(path), candidate)))
+        if (platform::item_exists(platform::path_in_folder(platform::folder_of(path), candidate)))
             continue;
         int error = 0;
         if (rename_item(existing, pathComponentDisplayName(candidate), false, &error))
@@ -466,8 +446,8 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     for (const QString& relative : entries) {
         if (!skip_under.isEmpty() && relative.startsWith(skip_under))
             continue;
-        const QString source = join(folder_path, relative);
-        const QString target = join(to_path, relative);
+        const QString source = platform::path_in_folder(folder_path, relative);
+        const QString target = platform::path_in_folder(to_path, relative);
         if (delegate_)
             delegate_->mergeWillRenameFileAtPath(this, source, target);
         const bool source_is_folder = platform::is_directory(source);

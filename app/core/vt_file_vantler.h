@@ -10,6 +10,7 @@
 // each of their steps first checks that the item it would move is still the one it moved.
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/notification_names.h"
 #include "platform/file_rename.h"
 
 #include <QString>
@@ -59,8 +60,8 @@ public:
         VTFileVantlerFileCancel = 2,
         VTFileVantlerFileKeep = 3,
     };
-    inline static const QString FinishedRenamingNotification =
-        QStringLiteral("FinishedRenamingNotification");
+    inline static const QString& FinishedRenamingNotification =
+        notification_names::FinishedRenamingNotification;
 
     // Undo steps keep the executor alive, so it is always shared.
     static std::shared_ptr<VTFileVantler> initWithFiles(std::vector<VTFileWrapperPtr> files,

@@ -188,12 +188,25 @@ void VTLogger::openLogFile() {
     if (!createEmptyFileAtURLIfNotExists(url))
         qCWarning(lcRename).noquote() << "ERROR: creating log file" << url.toString();
     const QString path = url.toLocalFile();
-    const int fd = path.isEmpty() ? -1
-                                  : ::open(QFile::encodeName(path).constData(),
-                                           O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Opened without blocking (a named pipe without a reader would stall every rename) and
+    // kept only when it is a regular file.
+    int fd = path.isEmpty() ? -1
+                            : ::open(QFile::encodeName(path).constData(),
+                                     O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int error = path.isEmpty() ? ENOENT : errno;
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            ::close(fd);
+            fd = -1;
+        } else {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
     if (fd < 0) {
-        qCWarning(lcRename).noquote() << "ERROR opening log file URL" << url.toString() << ":"
-                                      << std::strerror(path.isEmpty() ? ENOENT : errno);
+        qCWarning(lcRename).noquote()
+            << "ERROR opening log file URL" << url.toString() << ":" << std::strerror(error);
         return;
     }
     {

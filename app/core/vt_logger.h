@@ -1,4 +1,5 @@
 #pragma once
+#include "app/lib/notification_names.h"
 // The rename log: one line per change a batch (or its undo and redo) makes on disk, appended to a
 // plain UTF-8 text file whose location the user can choose. Off unless "WriteLog" is on.
 #include <QObject>
@@ -14,8 +15,8 @@ class VTLogger : public QObject {
 public:
     inline static const QString VTEnableLoggingKey = QStringLiteral("WriteLog");
     inline static const QString VTLogFileBookmarkKey = QStringLiteral("VTLogFileBookmarkKey");
-    inline static const QString VTLoggerURLDidFailNotification =
-        QStringLiteral("VTLoggerURLDidFail");
+    inline static const QString& VTLoggerURLDidFailNotification =
+        notification_names::VTLoggerURLDidFailNotification;
 
     // The one logger; made on first use, which registers the default location (its file is made
     // only once logging is on).

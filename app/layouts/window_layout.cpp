@@ -1,6 +1,7 @@
 #include "app/layouts/window_layout.h"
 
 #include "app/layouts/main_layout.h"
+#include "app/views/progress_segmented_control.h"
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
@@ -135,4 +136,26 @@ void WindowLayout::fit_to_screen() {
 void WindowLayout::save_frame() {
     if (window_)
         platform::UserDefaults::standard().set_object(frame_key(), window_->saveGeometry());
+}
+
+ToolbarStatusItem* WindowLayout::make_status_item(QWidget* parent) {
+    return new ProgressSegmentedControl(parent);
+}
+
+QIcon WindowLayout::image_named(const QString& name) {
+    return LayoutHelpers::image_named(name);
+}
+
+void WindowLayout::toggle_chain() {
+    if (main_layout_)
+        main_layout_->toggle_chain();
+}
+
+bool WindowLayout::chain_shown() {
+    return main_layout_ && main_layout_->vantlerlet_chain_shown();
+}
+
+bool WindowLayout::file_list_shown() {
+    return main_layout_ && main_layout_->current_view() &&
+           main_layout_->current_view() == main_layout_->get_view(QStringLiteral("files_layout"));
 }

@@ -35,6 +35,10 @@ void PresetsAlerts::export_failed(const QString& path, const QString& reason) {
     qCWarning(lcPresets).noquote() << "Could not export presets to" << path + ":" << reason;
 }
 
+void PresetsAlerts::import_refused(const QString& path, const QString& reason) {
+    qCWarning(lcPresets).noquote() << "Did not import" << path + ":" << reason;
+}
+
 PresetsAlerts& PresetsAlerts::presenter() {
     PresetsAlerts* p = installed().load();
     return p ? *p : logging_presenter();

@@ -4,12 +4,15 @@
 #include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/logging.h"
 #include "app/lib/memory_intensive_operation.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/builtin_vantlerlets.h"
 #include "app/models/json_parser.h"
 #include "app/models/preset_to_vantlerlet_converter.h"
 #include "app/models/presets_alerts.h"
+#include "app/models/presets_core_data_reader.h"
 #include "app/models/vantlerlet_item.h"
+#include "platform/regular_file.h"
 #include "platform/user_defaults.h"
 
 #include <QCoreApplication>
@@ -21,20 +24,26 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace {
+#include <cerrno>
+#include <limits>
 
-// Posted by the chain editor after every change of the chain.
-const QString kChainDidUpdateNotification = QStringLiteral("VTChainDidUpdateNotification");
+namespace {
 
 QString localized(const char* key) {
     return QCoreApplication::translate("Localizable", key);
 }
 
-std::optional<QString> read_utf8_file(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+// Presets documents are small: anything larger is not one, and is not read into memory.
+constexpr qint64 kMaxPresetsDocumentBytes = 64LL * 1024 * 1024;
+
+std::optional<QString> read_utf8_file(const QString& path, QString* reason, int* error) {
+    const auto read = platform::read_regular_file(path, kMaxPresetsDocumentBytes);
+    if (!read) {
+        *reason = read.reason;
+        *error = read.error;
         return std::nullopt;
-    return JSONParser::text_from_utf8(f.readAll());
+    }
+    return JSONParser::text_from_utf8(*read.bytes);
 }
 
 } // namespace
@@ -75,7 +84,9 @@ void VantlerletPersistenceStore::initialize() {
     load();
     listen_for_notification(VantlerletGroup::VantlerletGroupDidUpdateNotification,
                             &VantlerletPersistenceStore::on_change);
-    listen_for_notification(kChainDidUpdateNotification, &VantlerletPersistenceStore::on_change);
+    // Posted by the chain editor after every change of the chain.
+    listen_for_notification(notification_names::ChainDidUpdateNotification,
+                            &VantlerletPersistenceStore::on_change);
 }
 
 void VantlerletPersistenceStore::on_change(const Notification&) {
@@ -111,7 +122,11 @@ void VantlerletPersistenceStore::load() {
             return;
         }
     }
-    const auto text = read_utf8_file(path);
+    QString reason;
+    int error = 0;
+    const auto text = read_utf8_file(path, &reason, &error);
+    if (!text)
+        qCWarning(lcPresets).noquote() << "Could not read the presets file" << path + ":" << reason;
     JsonToVantlerletsConverter converter;
     const auto result = converter.vantlerlets_from_json(
         text, [&root](const VantlerletPtr& entry) { root->add_existing_child(entry); });
@@ -128,6 +143,15 @@ void VantlerletPersistenceStore::load_built_in_vantlerlets_in_memory() {
 void VantlerletPersistenceStore::set_aside_unreadable_file(const QString& path) {
     if (!set_aside_path_.isEmpty() || saves_blocked_)
         return;
+    QString reason;
+    if (!platform::is_readable_regular_file(path, std::numeric_limits<qint64>::max(), &reason) &&
+        (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        // Something that cannot be copied (a pipe, a device, a folder): it stays as it is and
+        // nothing is saved over it.
+        saves_blocked_ = true;
+        PresetsAlerts::presenter().presets_file_kept_unchanged(path, reason);
+        return;
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 1; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
@@ -245,7 +269,15 @@ void VantlerletPersistenceStore::import_vantlerlets_at_path(const QString& path,
                                                             const VantlerletGroupPtr& into_group) {
     if (!into_group)
         return;
-    const auto text = read_utf8_file(path);
+    QString reason;
+    int error = 0;
+    const auto text = read_utf8_file(path, &reason, &error);
+    // A missing file reads as an unusable document, like a malformed one; anything else that
+    // is not read is refused with its reason.
+    if (!text && error != ENOENT) {
+        PresetsAlerts::presenter().import_refused(path, reason);
+        return;
+    }
     JsonToVantlerletsConverter converter;
     converter.vantlerlets_from_json(
         text, [&into_group](const VantlerletPtr& entry) { into_group->add_child(entry); });
@@ -294,6 +326,14 @@ void VantlerletPersistenceStore::import_vantler4_presets_config(const QVariant& 
 
 void VantlerletPersistenceStore::import_presets_at_path(const QString& path,
                                                         const VantlerletGroupPtr& into_group) {
+    QString reason;
+    int error = 0;
+    if (!platform::is_readable_regular_file(path, PresetsCoreDataReader::kMaxStoreBytes, &reason,
+                                            &error) &&
+        error != ENOENT) {
+        PresetsAlerts::presenter().import_refused(path, reason);
+        return;
+    }
     PresetToVantlerletConverter converter;
     const QList<VantlerletItemPtr> items = converter.vantlerlets_from_presets_model(path);
     if (into_group)

@@ -135,7 +135,10 @@ void ImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else
         color = option.palette.color(group, QPalette::Text);
     painter->setPen(color);
-    const QRectF text_rect = text_frame.adjusted(kTextInset, 0, -kTextInset, 0);
+    QRectF text_rect = text_frame.adjusted(kTextInset, 0, -kTextInset, 0);
+    // The indent moves the text frame past the cell's right edge; a long name ends in an
+    // ellipsis inside the cell rather than being cut off by it.
+    text_rect.setRight(std::min(text_rect.right(), frame.right() - kTextInset));
     const QString text = QFontMetricsF(f).elidedText(index.data(Qt::DisplayRole).toString(),
                                                      elide_mode_, text_rect.width());
     painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

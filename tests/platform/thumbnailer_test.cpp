@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "support/hang_guard.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -104,6 +106,16 @@ TEST_F(Thumbnails, PipesAndFoldersAreNeverReadAsImages) {
     // Would block for good if the pipe were opened for reading.
     EXPECT_TRUE(platform::Thumbnailer::scaled_image(fifo, QSize(400, 400)).isNull());
     EXPECT_TRUE(platform::Thumbnailer::scaled_image(dir_.path(), QSize(400, 400)).isNull());
+    // Nor is a pipe standing where a cache entry belongs.
+    const QString photo = image(QStringLiteral("photo.png"), QSize(800, 400), Qt::blue);
+    const QString entry = platform::Thumbnailer::cache_path_for(photo, QStringLiteral("large"));
+    QDir().mkpath(QFileInfo(entry).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+    HangGuard guard("thumbnail cache entry that is a pipe");
+    EXPECT_FALSE(
+        platform::Thumbnailer::image_with_preview_of_file_at_path(photo, QSize(200, 200), true)
+            .isNull());
+    QFile::remove(entry);
 }
 
 } // namespace

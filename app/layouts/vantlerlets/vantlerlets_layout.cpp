@@ -7,6 +7,7 @@
 #include "app/views/container_view.h"
 #include "app/views/vantlerlets_outline_view.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolButton>
 
@@ -58,6 +59,10 @@ void VantlerletsLayout::vantlerlets_outline_view_style() {
     outline->setIndentation(14);
     outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outline->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One column as wide as the pane: names longer than that end in an ellipsis.
+    outline->header()->setStretchLastSection(true);
+    outline->header()->setMinimumSectionSize(0);
+    outline->header()->setSectionResizeMode(QHeaderView::Stretch);
     outline->setHidden(false);
     set_frame(0, 0, 0, 0);
     set_size(platform::Length::percent(100), platform::Length::percent(100));

@@ -1,12 +1,13 @@
 #include "app/controllers/rename_controller.h"
 
+#include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
-#include "app/models/sandbox_authenticator.h"
 #include "app/models/vantlers/search_replace_vantler.h"
+#include "app/views/rename_alerts.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
@@ -113,6 +114,7 @@ protected:
         d.remove_object(Constants::VTNumberOfRenames);
         window.show();
         controller.set_window_for_testing(&window);
+        controller.set_prompts(&RenameAlerts::instance());
         log_path = dir.filePath("rename.log");
         VTLogger::sharedLogger().setURL(QUrl::fromLocalFile(log_path));
         VTLogger::sharedLogger().setEnabled(true);
@@ -136,6 +138,7 @@ protected:
         UndoManager::undo_manager().remove_all_actions();
         VTLogger::sharedLogger().setEnabled(false);
         controller.set_window_for_testing(nullptr);
+        controller.set_prompts(nullptr);
         SandboxAuthenticator::instance().set_refuse_for_testing(false);
     }
 
@@ -269,6 +272,20 @@ TEST_F(RenameControllerTest, ApplyToAllHoldsForTheRestOfTheBatchOnly) {
     ASSERT_TRUE(wait_for_batch(2));
     EXPECT_EQ(again.shown, 1);
     EXPECT_EQ(read_file(p("D1")), "D1");
+}
+
+TEST_F(RenameControllerTest, WithoutPromptsACollisionCancelsAndNothingIsReplaced) {
+    controller.set_prompts(nullptr);
+    write_file(p("a"), "a");
+    write_file(p("taken"), "kept");
+    write_file(p("b"), "b");
+    repo().set_files_for_testing(
+        {record("a", QStringLiteral("taken")), record("b", QStringLiteral("b2"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_TRUE(last_cancelled);
+    EXPECT_EQ(read_file(p("taken")), "kept");
+    EXPECT_EQ(read_file(p("a")), "a");
 }
 
 TEST_F(RenameControllerTest, OneRecordBatchOffersNoApplyToAllAndKeepOriginalWorks) {

@@ -1,5 +1,6 @@
 #include "qk_file_wrapper.h"
 
+#include "platform/path_names.h"
 #include "qk_bytes_value_transformer.h"
 #include "qk_log.h"
 
@@ -49,13 +50,7 @@ QString QKFileWrapper::filePath() const {
 }
 
 QString QKFileWrapper::dirName() const {
-    const QString path = filePath();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    if (slash == 0)
-        return path.size() > 1 ? QStringLiteral("/") : QString();
-    return path.left(slash);
+    return platform::folder_of(filePath());
 }
 
 std::optional<qint64> QKFileWrapper::fileSizeBytes() const {

@@ -3,6 +3,7 @@
 #include "AppKit/ns_alert_synchronous_sheet.h"
 #include "Foundation/ns_url_additions.h"
 #include "platform/main_thread.h"
+#include "platform/path_names.h"
 #include "platform/security_scoped_bookmark.h"
 #include "platform/user_defaults.h"
 #include "qk_app_info.h"
@@ -46,10 +47,7 @@ private:
 };
 
 QUrl parent_url(const QUrl& url) {
-    QString path = url.toLocalFile();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    path = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    return QUrl::fromLocalFile(path);
+    return QUrl::fromLocalFile(platform::folder_of(url.toLocalFile()));
 }
 
 QUrl path_form(const QUrl& url) {
