@@ -232,6 +232,25 @@ TEST_F(SplitViewTest, UnreadableOrImpossibleStoredPositionIsIgnored) {
     }
 }
 
+TEST_F(SplitViewTest, StoredRecordsClaimingMoreThanTheyHoldAreIgnoredUnread) {
+    // One entry "D" whose value is a list claiming 0xFFFFFFF0 items (room for them alone would
+    // be about 137 GB), one whose key claims 0xFFFFFFF0 bytes, and a count of two billion.
+    const QByteArray huge_list = QByteArray::fromHex("00000001"
+                                                     "000000020044"
+                                                     "0000000900"
+                                                     "fffffff0");
+    const QByteArray huge_key = QByteArray::fromHex("00000001fffffff00044");
+    const QByteArray huge_count = QByteArray::fromHex("7fffffff000000000000000000");
+    const QString key = QStringLiteral("VerticalSplitView Hostile");
+    for (const QByteArray& record : {huge_list, huge_key, huge_count}) {
+        defaults_->set_object(key, record);
+        auto v = make(1000, 600, 200, 400);
+        v->move_divider_to_position_by_resizing_views(300);
+        v->set_autosave_name(QStringLiteral("Hostile"));
+        EXPECT_EQ(v->divider_position(), 300) << record.toHex().toStdString();
+    }
+}
+
 TEST_F(SplitViewTest, ZeroWidthNeverStoresAnUndefinedFraction) {
     auto v = make(1000, 600, 200, 400);
     v->set_autosave_name(QStringLiteral("Zero"));
