@@ -1,5 +1,6 @@
 #include "app/program_services.h"
 
+#include "app/controllers/chain_controller.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/main_window_views.h"
@@ -12,6 +13,8 @@
 #include "app/core/loaded_files.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
+#include "app/layouts/chain/chain_sidebar_layout.h"
+#include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
@@ -69,6 +72,14 @@ void ProgramServices::startup_vantlerlets() {
     PresetsAlerts::set_presenter(&ShellPresetsAlerts::instance());
     // Builds the sidebar's controllers; the presets store loads its file (or writes the
     // factory presets) on first use, here.
+    VantlerletController::instance().set_chain_editor_factory(
+        []() -> std::unique_ptr<VantlerletController::ChainEditor> {
+            MainLayout* main = WindowLayout::instance().main_layout();
+            auto* pane =
+                main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+                     : nullptr;
+            return pane ? std::make_unique<ChainController>(*pane) : nullptr;
+        });
     VantlerletController::instance().startup(*document_);
 }
 

@@ -130,6 +130,16 @@ void WindowLayout::toggle_chain() {
         main_layout_->toggle_chain();
 }
 
+void WindowLayout::show_chain_view() {
+    if (main_layout_)
+        main_layout_->show_chain_view();
+}
+
+void WindowLayout::hide_chain_view() {
+    if (main_layout_)
+        main_layout_->hide_chain_view();
+}
+
 bool WindowLayout::chain_shown() {
     return main_layout_ && main_layout_->vantlerlet_chain_shown();
 }

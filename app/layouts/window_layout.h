@@ -50,6 +50,8 @@ public:
     QIcon image_named(const QString& name) override;
     void toggle_chain() override;
     bool chain_shown() override;
+    void show_chain_view() override;
+    void hide_chain_view() override;
     bool file_list_shown() override;
 
 private:

@@ -174,6 +174,13 @@ protected:
             }
         return n;
     }
+    QString error_sheet_details() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("RenameErrorSheet"))
+                return box->informativeText();
+        return QString();
+    }
     void close_error_sheets() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w);
@@ -314,6 +321,12 @@ TEST_F(RenameControllerTest, FailuresAreReportedInOneSheetAndInTheNotification) 
     QString text;
     ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
     EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+    // Each failure by name, with why it failed.
+    const QString details = error_sheet_details();
+    EXPECT_TRUE(details.startsWith(
+        QStringLiteral("“b”: the name is empty\n“a” to “..”: the name names a folder, not an item "
+                       "in it\n\n")))
+        << details.toStdString();
     EXPECT_EQ(read_file(p("a")), "A");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // a, b and the log
 }
