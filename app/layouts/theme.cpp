@@ -49,3 +49,7 @@ int Theme::file_icon_size() {
 QColor Theme::border_color() {
     return named("borderColor");
 }
+
+void Theme::follow(QObject* context, std::function<void()> apply) {
+    platform::follow_appearance(context, std::move(apply));
+}

@@ -6,6 +6,7 @@
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
+#include "platform/window_frame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -34,6 +35,12 @@ public:
         });
     }
     bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show && !shown_) {
+            // Shown for the first time, with its toolbar: a frame restored from another screen
+            // or scale, or one larger than this screen, is brought onto a present screen.
+            shown_ = true;
+            owner_->fit_to_screen();
+        }
         if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && enabled)
             timer_.start();
         return false;
@@ -43,6 +50,7 @@ public:
 private:
     WindowLayout* owner_;
     QTimer timer_;
+    bool shown_ = false;
 };
 
 } // namespace
@@ -79,10 +87,12 @@ void WindowLayout::layout() {
         window->move(int(centre.x() - WINDOW_WIDTH / 2.0), int(centre.y() - WINDOW_HEIGHT / 2.0));
     }
     window->setWindowTitle(bundle_name());
-    content->setMinimumSize(MainLayout::CHAIN_SIDEBAR_WIDTH + MainLayout::PRESET_SIDEBAR_WIDTH +
-                                MainLayout::FILES_WIDTH,
-                            450);
+    content->setMinimumSize(minimum_content_size());
     auto* keeper = new FrameKeeper(window, this);
+    // A window left on a screen that went away comes back onto one that is there.
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, window, [this] {
+        QTimer::singleShot(0, window_.data(), [this] { fit_to_screen(); });
+    });
     restore_frame();
 
     main_layout_ = new MainLayout();
@@ -111,6 +121,17 @@ void WindowLayout::restore_frame() {
         platform::set_frame_size(content_view_,
                                  QSizeF(inner.width(), std::max(0, inner.height() - bar)));
     }
+}
+
+QSize WindowLayout::minimum_content_size() {
+    return QSize(MainLayout::CHAIN_SIDEBAR_WIDTH + MainLayout::PRESET_SIDEBAR_WIDTH +
+                     MainLayout::FILES_WIDTH,
+                 450);
+}
+
+void WindowLayout::fit_to_screen() {
+    if (window_ && content_view_)
+        platform::fit_window_to_screen(window_, content_view_, minimum_content_size());
 }
 
 void WindowLayout::save_frame() {

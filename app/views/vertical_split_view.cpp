@@ -108,13 +108,16 @@ double VerticalSplitView::adjust_divider_position_to_respect_minimum_widths(doub
     return std::min(std::max(q, minimum_divider_position()), maximum_divider_position());
 }
 
+// When the view is narrower than its panes' minimum widths together the divider may stand left
+// of the view's edge; the panes are still laid out inside the view, so that neither slides under
+// the other (hiding its content, and moving what it centres off the visible middle).
 QRectF VerticalSplitView::calculate_left_view_frame_from_divider_position() const {
-    return QRectF(0, 0, divider_position(), my_height());
+    return QRectF(0, 0, std::max(0.0, divider_position()), my_height());
 }
 
 QRectF VerticalSplitView::calculate_right_view_frame_from_divider_position() const {
-    const double start = divider_position() + divider_thickness_;
-    return QRectF(start, 0, my_width() - start, my_height());
+    const double start = std::max(0.0, divider_position() + divider_thickness_);
+    return QRectF(start, 0, std::max(0.0, my_width() - start), my_height());
 }
 
 void VerticalSplitView::move_divider_to_position_by_resizing_views(double q) {

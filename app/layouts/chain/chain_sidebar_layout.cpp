@@ -63,7 +63,7 @@ QAbstractButton* ChainActionBarLayout::remove_button() {
 QWidget* ChainSidebarLayout::make_root() {
     auto* box = new ContainerView();
     box->setObjectName(QStringLiteral("chain_sidebar"));
-    box->set_background_color(Theme::control_background_color());
+    Theme::follow(box, [box] { box->set_background_color(Theme::control_background_color()); });
     return box;
 }
 

@@ -9,7 +9,7 @@
 QWidget* DropZoneLayout::make_root() {
     auto* root = new ContainerView();
     root->setObjectName(QStringLiteral("drop_zone"));
-    root->set_background_color(Theme::control_background_color());
+    Theme::follow(root, [root] { root->set_background_color(Theme::control_background_color()); });
     return root;
 }
 
@@ -27,9 +27,11 @@ void DropZoneLayout::layout() {
             label->setText(platform::localized("Drag file(s) here"));
             label->setAlignment(Qt::AlignCenter);
             regular_font();
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, Theme::unemphasized_text_color());
-            label->setPalette(p);
+            Theme::follow(label, [label] {
+                QPalette p = label->palette();
+                p.setColor(QPalette::WindowText, Theme::unemphasized_text_color());
+                label->setPalette(p);
+            });
             set_frame(0, 0, 200, 40);
             set_resizing_mask(platform::ViewWidthSizable | platform::ViewHeightSizable);
         });

@@ -71,7 +71,7 @@ void VantlerletsLayout::vantlerlets_outline_view_style() {
 
 void VantlerletsLayout::bottom_view_style() {
     auto* bar = static_cast<ContainerView*>(current());
-    bar->set_background_color(Theme::sheet_background_color());
+    Theme::follow(bar, [bar] { bar->set_background_color(Theme::sheet_background_color()); });
     set_frame(0, 0, kBottomViewWidth, ACTION_BAR_HEIGHT);
     set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMaxYMargin);
 }

@@ -337,12 +337,17 @@ TEST_F(Chain, StepsOfOneChainNeverActOnAnotherLoadedAfterThem) {
 }
 
 TEST_F(Chain, AnActionWithoutATransformLeavesNamesAsTheyAre) {
-    // One of no known kind whose transform cannot be built, one that builds none.
-    const auto odd = VantlerletItem::create(
-        QStringLiteral("Odd"),
-        {std::make_shared<VantlerAction>(), replacing("a", "1"), sample_actions::make("s")}, root_);
+    // One of no known kind whose transform cannot be built, one that builds none, one with a
+    // setting read from a preset that no transform takes.
+    VantlerActionPtr bad_path = VantlerActionFactory::path_action();
+    bad_path->assign_from_h(ActionRecord::from_json(
+        nlohmann::ordered_json::parse(R"({"identifier":"path","direction":2})")));
+    const auto odd = VantlerletItem::create(QStringLiteral("Odd"),
+                                            {std::make_shared<VantlerAction>(), replacing("a", "1"),
+                                             sample_actions::make("s"), bad_path},
+                                            root_);
     select(odd);
-    ASSERT_EQ(list()->items().size(), 3u);
+    ASSERT_EQ(list()->items().size(), 4u);
     EXPECT_NE(dynamic_cast<EmptyActionLayout*>(list()->items()[0]->action_layout()), nullptr);
     EXPECT_EQ(controller_->actions(), odd->actions());
     EXPECT_EQ(preview(QStringLiteral("abc.txt")), QStringLiteral("1bc.txt"));
@@ -350,6 +355,12 @@ TEST_F(Chain, AnActionWithoutATransformLeavesNamesAsTheyAre) {
 
 TEST_F(Chain, ARebuildAskedForOnAnotherThreadRunsOnTheMainThread) {
     select(a_);
+    // What a batch took at its start stays as it was, whatever is edited meanwhile.
+    const std::shared_ptr<const ChainVantler> batch = RenameController::instance().vantler();
+    a_->actions()[0]->setProperty("replace_string", QStringLiteral("A"));
+    EXPECT_EQ(batch->stringByRenamingItemAtPath(QStringLiteral("/f/abc.txt"), 0),
+              QStringLiteral("123.txt"));
+    EXPECT_EQ(preview(QStringLiteral("abc.txt")), QStringLiteral("A23.txt"));
     updates_ = 0;
     std::atomic<bool> done{false};
     std::thread worker([&] {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <ostream>
 
@@ -100,9 +102,10 @@ TEST_P(MoveByResizing, FloorsThenBounds) {
     platform::set_frame_size(v.get(), QSizeF(c.width, 600));
     v->move_divider_to_position_by_resizing_views(c.request);
     EXPECT_DOUBLE_EQ(v->divider_position(), c.expected);
-    EXPECT_DOUBLE_EQ(left_frame(*v).width(), c.expected);
-    EXPECT_DOUBLE_EQ(right_frame(*v).x(), c.expected + 1);
-    EXPECT_DOUBLE_EQ(right_frame(*v).width(), c.width - c.expected - 1);
+    // The panes stay inside the view, also when the divider stands left of its edge.
+    EXPECT_DOUBLE_EQ(left_frame(*v).width(), std::max(0.0, c.expected));
+    EXPECT_DOUBLE_EQ(right_frame(*v).x(), std::max(0.0, c.expected + 1));
+    EXPECT_DOUBLE_EQ(right_frame(*v).right(), c.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveByResizing,
