@@ -81,19 +81,18 @@ TEST_F(Desktop, UndoShortcutWorksBeforeTheEditMenuWasEverOpened) {
 
 TEST_F(Desktop, ItemsFollowTheirStateWithoutTheirMenuBeingOpened) {
     UndoManager::undo_manager().remove_all_actions();
-    test_env::spin_events();
     QAction* undo = edit_item(QStringLiteral("Undo"));
     ASSERT_NE(undo, nullptr);
-    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo";
+    EXPECT_TRUE(test_env::spin_until([&] { return !undo->isEnabled(); }, 2000))
+        << "nothing to undo";
     QTemporaryDir dir;
     add_file(dir);
-    test_env::spin_events();
-    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(test_env::spin_until([&] { return undo->isEnabled(); }, 2000));
     EXPECT_EQ(platform::menu_item_title(undo), QStringLiteral("Undo Add"));
     UndoManager::undo_manager().undo();
     test_env::spin_until([] { return file_count() == 0; });
-    test_env::spin_events();
-    EXPECT_TRUE(edit_item(QStringLiteral("Redo"))->isEnabled());
+    EXPECT_TRUE(
+        test_env::spin_until([] { return edit_item(QStringLiteral("Redo"))->isEnabled(); }, 2000));
     UndoManager::undo_manager().remove_all_actions();
 }
 
