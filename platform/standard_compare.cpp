@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -13,9 +14,13 @@ namespace {
 // A collator is not to be shared between threads while in use: each thread makes its own.
 icu::Collator* collator() {
     thread_local std::unique_ptr<icu::Collator> made = [] {
+        // The POSIX locale (a "C" environment) collates by code point, capitals first: names
+        // then take the common order of every language instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::strcmp(locale.getVariant(), "POSIX") == 0)
+            locale = icu::Locale::getRoot();
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(
-            icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status) || !c) {
             status = U_ZERO_ERROR;
             c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

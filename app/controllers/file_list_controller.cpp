@@ -45,6 +45,9 @@ FileListController::FileListController(FileTable& table, Document& document)
 
 FileListController::~FileListController() {
     stop_listening_for_notifications();
+    // The program's controller lives as long as the list; one made for a while must not be told
+    // of changes after it is gone.
+    VTFileRepository::sharedFileRepository().removeObserver(this);
 }
 
 FileRepoController* FileListController::file_repo_controller() const {
@@ -255,9 +258,9 @@ void FileListController::tableView_sortDescriptorsDidChange(FileTable&,
     if (table_.sort_descriptors().isEmpty())
         return;
     platform::UndoManager& um = UndoManager::undo_manager();
-    um.set_action_name(platform::localized("Change Sort Order"));
     FileTable* table = &table_;
     um.register_undo(table, [table, previous] { table->set_sort_descriptors(previous); });
+    um.set_action_name(platform::localized("Change Sort Order"));
     sort();
 }
 
@@ -410,6 +413,8 @@ void FileListController::move_objects_at_indexes(const VTIndexSet& indexes, std:
     platform::UndoManager& um = UndoManager::undo_manager();
     FileTable* table = &table_;
     um.register_undo(table, [this, indexes] {
+        // Rows of the list as it now stands, which the undo has just put back.
+        update_ui();
         QItemSelection selection;
         for (std::size_t row : indexes)
             selection.select(model_.index(int(row), 0), model_.index(int(row), 0));

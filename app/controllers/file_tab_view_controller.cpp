@@ -14,6 +14,10 @@ FileTabViewController::FileTabViewController(Document& document, FilesPaneViews&
     FileController::instance().register_file_observer(this);
 }
 
+FileTabViewController::~FileTabViewController() {
+    VTFileRepository::sharedFileRepository().removeObserver(this);
+}
+
 void FileTabViewController::show_file_table() {
     ThreadHelpers::perform_on_main_thread_and_wait([this] {
         if (!views_.current_view_is(Slot::files))

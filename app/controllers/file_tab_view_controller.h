@@ -15,6 +15,7 @@ class Document;
 class FileTabViewController : public VTFilesObserver {
 public:
     FileTabViewController(Document& document, FilesPaneViews& views);
+    ~FileTabViewController() override;
 
     // On the main thread, the caller waiting: the file list in place of the drop zone.
     void show_file_table();

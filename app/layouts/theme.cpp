@@ -49,3 +49,7 @@ int Theme::file_icon_size() {
 QColor Theme::border_color() {
     return named("borderColor");
 }
+
+QColor Theme::inactive_selection_color() {
+    return named("inactiveSelectionColor");
+}

@@ -16,4 +16,6 @@ public:
     static QColor unemphasized_text_color();
     static int file_icon_size();
     static QColor border_color();
+    // The background of selected rows in a table that does not have the focus.
+    static QColor inactive_selection_color();
 };

@@ -112,7 +112,7 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     if (selected) {
         const QColor background = focused ? option.palette.color(QPalette::Active, QPalette::Highlight)
-                                          : Theme::unemphasized_text_color();
+                                          : Theme::inactive_selection_color();
         painter->fillRect(option.rect, background);
     }
     QRect rect = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);

@@ -64,7 +64,14 @@ void FilesLayout::toggle_info_panel() {
 }
 
 void FilesLayout::show_info_panel() {
-    files_split_view()->expand();
+    RightAlignedVerticalSplitView* split = files_split_view();
+    split->expand();
+    // The position remembered when the panel was collapsed at build time was taken before the
+    // area had its size: the first time, the panel comes in at its minimum width, where every
+    // resize puts it anyway.
+    if (!shown_once_)
+        split->move_divider_to_position_by_resizing_views(split->maximum_divider_position());
+    shown_once_ = true;
 }
 
 void FilesLayout::hide_info_panel() {

@@ -31,4 +31,6 @@ private:
     void files_list_layout_style();
     void info_panel_layout_style();
     void files_split_view_style();
+
+    bool shown_once_ = false;
 };

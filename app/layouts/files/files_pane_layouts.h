@@ -3,6 +3,9 @@
 // the file table of the files layout, the drop zone, the files slot and the info panel.
 #include "app/controllers/files_pane_views.h"
 
+namespace platform {
+class Layout;
+}
 class MainLayout;
 class FilesLayout;
 class DropZoneLayout;
