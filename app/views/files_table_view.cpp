@@ -2,8 +2,8 @@
 
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
-#include "app/views/files_pane_resources.h"
 #include "app/lib/constants.h"
+#include "app/views/files_pane_resources.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -111,8 +111,9 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool focused = table_focused(table_);
     painter->save();
     if (selected) {
-        const QColor background = focused ? option.palette.color(QPalette::Active, QPalette::Highlight)
-                                          : Theme::inactive_selection_color();
+        const QColor background = focused
+                                      ? option.palette.color(QPalette::Active, QPalette::Highlight)
+                                      : Theme::inactive_selection_color();
         painter->fillRect(option.rect, background);
     }
     QRect rect = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
@@ -292,9 +293,8 @@ void FilesTableView::beep() {
 void FilesTableView::set_sort_descriptors(const FileTableSortDescriptors& descriptors) {
     const FileTableSortDescriptors previous = sort_descriptors_;
     sort_descriptors_ = descriptors;
-    const int column = descriptors.isEmpty()
-                           ? -1
-                           : FileTableModel::column_for_identifier(descriptors.first().key);
+    const int column =
+        descriptors.isEmpty() ? -1 : FileTableModel::column_for_identifier(descriptors.first().key);
     header_->setSortIndicatorShown(column >= 0);
     if (column >= 0)
         header_->setSortIndicator(column, descriptors.first().ascending ? Qt::AscendingOrder
@@ -359,10 +359,10 @@ void FilesTableView::size_to_fit(int keep) {
     int given = 0;
     for (int i = 0; i < flexible.size(); ++i) {
         const int c = flexible[i];
-        int width = i + 1 == flexible.size()
-                        ? room - given
-                        : int(std::floor(double(header_->sectionSize(c)) * room /
-                                         std::max(total, 1)));
+        int width =
+            i + 1 == flexible.size()
+                ? room - given
+                : int(std::floor(double(header_->sectionSize(c)) * room / std::max(total, 1)));
         width = std::max(width, kTextMinimumWidth);
         header_->resizeSection(c, width);
         given += width;
@@ -444,6 +444,14 @@ void FilesTableView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
+void FilesTableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
 void FilesTableView::contextMenuEvent(QContextMenuEvent* event) {
     if (!context_menu_) {
         event->ignore();
@@ -456,8 +464,8 @@ void FilesTableView::contextMenuEvent(QContextMenuEvent* event) {
 // --- drag and drop --------------------------------------------------------------------------
 
 unsigned FilesTableView::draggingSourceOperationMaskForLocal(bool local) const {
-    const unsigned inherited =
-        local ? unsigned(DragItemToTrash::Copy | DragItemToTrash::Move) : unsigned(DragItemToTrash::Copy);
+    const unsigned inherited = local ? unsigned(DragItemToTrash::Copy | DragItemToTrash::Move)
+                                     : unsigned(DragItemToTrash::Copy);
     return DragItemToTrash::dragging_source_operation_mask(inherited, local);
 }
 
@@ -489,8 +497,9 @@ void FilesTableView::startDrag(Qt::DropActions) {
         for (int i = 0; i < shown; ++i)
             p.drawText(QRect(4, 4 + i * metrics.height(), 252, metrics.height()),
                        Qt::AlignLeft | Qt::AlignVCenter,
-                       metrics.elidedText(model()->index(rows[i], FileTableModel::NameColumn).data().toString(),
-                                          Qt::ElideMiddle, 252));
+                       metrics.elidedText(
+                           model()->index(rows[i], FileTableModel::NameColumn).data().toString(),
+                           Qt::ElideMiddle, 252));
     }
     drag->setPixmap(pixmap);
     const Qt::DropAction result = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
@@ -538,8 +547,8 @@ void FilesTableView::dragMoveEvent(QDragMoveEvent* event) {
     const bool own = event->source() == this && data->hasFormat(FileTableRowsDragType);
     int row = proposed_row(event->position().toPoint());
     FileTableDropOperation operation = FileTableDropOperation::Above;
-    const int answer = delegate_->tableView_validateDrop(
-        *this, *data, own, row, operation, event->modifiers() & Qt::AltModifier);
+    const int answer = delegate_->tableView_validateDrop(*this, *data, own, row, operation,
+                                                         event->modifiers() & Qt::AltModifier);
     const Qt::DropAction action = answer == DragItemToTrash::Copy   ? Qt::CopyAction
                                   : answer == DragItemToTrash::Move ? Qt::MoveAction
                                                                     : Qt::IgnoreAction;
@@ -568,7 +577,8 @@ void FilesTableView::dropEvent(QDropEvent* event) {
     const int row = drop_row_ == -2 ? proposed_row(event->position().toPoint()) : drop_row_;
     const FileTableDropOperation operation = drop_operation_;
     clear_drop_highlight();
-    if (!data || !delegate_ || !delegate_->tableView_acceptDrop(*this, *data, own, row, operation)) {
+    if (!data || !delegate_ ||
+        !delegate_->tableView_acceptDrop(*this, *data, own, row, operation)) {
         event->ignore();
         return;
     }
