@@ -30,12 +30,14 @@ void Workspace::activate_file_viewer_selecting(const QList<QUrl>& urls) {
     for (const QUrl& url : urls)
         uris << QString::fromUtf8(url.toEncoded());
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << uris << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(urls.first().toLocalFile()).path()));
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QFileInfo(urls.first().toLocalFile()).path()));
 }
 
 bool Workspace::open_file(const QString& path) {

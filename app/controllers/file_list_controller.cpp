@@ -24,23 +24,23 @@ FileListController::FileListController(FileTable& table, Document& document)
     : table_(table), document_(document), model_(&document), selection_(&model_) {
     table_.set_table_delegate(this);
     table_.set_model(&model_, &selection_);
-    model_.set_commit([this](const VTFileWrapperPtr& record, const QString& value,
-                             const QString& column) {
-        tableView_setObjectValue(record, value, column);
-    });
+    model_.set_commit(
+        [this](const VTFileWrapperPtr& record, const QString& value, const QString& column) {
+            tableView_setObjectValue(record, value, column);
+        });
     connect(&selection_, &QItemSelectionModel::selectionChanged, this,
             &FileListController::selection_changed);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
             &FileListController::remember_selection_before_reset);
     connect(&model_, &QAbstractItemModel::modelReset, this,
             &FileListController::restore_selection_after_reset);
-    listen_for_notification(platform::ApplicationWillTerminateNotification,
-                            [this](const Notification&) { save_sort_column_and_descriptors_to_prefs(); });
+    listen_for_notification(
+        platform::ApplicationWillTerminateNotification,
+        [this](const Notification&) { save_sort_column_and_descriptors_to_prefs(); });
     FileController::instance().register_file_observer(this);
-    listen_for_notification(platform::ApplicationWillFinishLaunchingNotification,
-                            [this](const Notification&) {
-                                restore_sort_column_and_descriptors_from_prefs();
-                            });
+    listen_for_notification(
+        platform::ApplicationWillFinishLaunchingNotification,
+        [this](const Notification&) { restore_sort_column_and_descriptors_from_prefs(); });
 }
 
 FileListController::~FileListController() {
@@ -238,7 +238,8 @@ void FileListController::tableView_didClickTableColumn(FileTable&, int column) {
 
 void FileListController::set_sort_column(int column) {
     const int previous = table_.highlighted_table_column();
-    UndoManager::undo_manager().register_undo(this, [this, previous] { set_sort_column(previous); });
+    UndoManager::undo_manager().register_undo(this,
+                                              [this, previous] { set_sort_column(previous); });
     table_.set_highlighted_table_column(column);
 }
 
@@ -253,8 +254,8 @@ std::optional<FileTableSortDescriptor> FileListController::sort_descriptor() con
     return descriptors.first();
 }
 
-void FileListController::tableView_sortDescriptorsDidChange(FileTable&,
-                                                            const FileTableSortDescriptors& previous) {
+void FileListController::tableView_sortDescriptorsDidChange(
+    FileTable&, const FileTableSortDescriptors& previous) {
     if (table_.sort_descriptors().isEmpty())
         return;
     platform::UndoManager& um = UndoManager::undo_manager();
@@ -337,7 +338,8 @@ void FileListController::restore_sort_column_and_descriptors_from_prefs() {
     set_sort_column(column);
     const QVariant stored = defaults.object_for_key(Constants::VTFileTableSortDescriptor);
     if (stored.isValid())
-        if (const std::optional<FileTableSortDescriptors> descriptors = descriptors_from_prefs(stored))
+        if (const std::optional<FileTableSortDescriptors> descriptors =
+                descriptors_from_prefs(stored))
             table_.set_sort_descriptors(*descriptors);
     um.enable_undo_registration();
 }

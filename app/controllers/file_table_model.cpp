@@ -46,10 +46,13 @@ bool same_records_reordered(const std::vector<VTFileWrapperPtr>& a,
 } // namespace
 
 const QStringList& FileTableModel::column_identifiers() {
-    static const QStringList ids = {
-        QStringLiteral("icon"),         QStringLiteral("name"),        QStringLiteral("destinationName"),
-        QStringLiteral("lastModified"), QStringLiteral("fileCreated"), QStringLiteral("fileSize"),
-        QStringLiteral("path")};
+    static const QStringList ids = {QStringLiteral("icon"),
+                                    QStringLiteral("name"),
+                                    QStringLiteral("destinationName"),
+                                    QStringLiteral("lastModified"),
+                                    QStringLiteral("fileCreated"),
+                                    QStringLiteral("fileSize"),
+                                    QStringLiteral("path")};
     return ids;
 }
 

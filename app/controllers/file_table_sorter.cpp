@@ -16,7 +16,8 @@ namespace {
 constexpr qint64 kNoValue = std::numeric_limits<qint64>::min(); // sorts before every value
 
 int compare_bytes(const QByteArray& a, const QByteArray& b) {
-    const int n = std::memcmp(a.constData(), b.constData(), std::size_t(std::min(a.size(), b.size())));
+    const int n =
+        std::memcmp(a.constData(), b.constData(), std::size_t(std::min(a.size(), b.size())));
     if (n != 0)
         return n;
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -39,9 +40,9 @@ FileTableSorter::~FileTableSorter() {
     worker_.join();
 }
 
-std::optional<FileTableSorter::Order> FileTableSorter::sorted(Order records, const QString& key,
-                                                              bool ascending,
-                                                              const std::function<bool()>& cancelled) {
+std::optional<FileTableSorter::Order>
+FileTableSorter::sorted(Order records, const QString& key, bool ascending,
+                        const std::function<bool()>& cancelled) {
     const std::size_t n = records.size();
     auto stop = [&](std::size_t i) { return cancelled && (i % 1024) == 0 && cancelled(); };
     std::vector<std::size_t> order(n);
@@ -90,8 +91,8 @@ std::optional<FileTableSorter::Order> FileTableSorter::sorted(Order records, con
             if (key == QLatin1String("fileSize")) {
                 keys[i] = r.fileSizeBytes().value_or(kNoValue);
             } else {
-                const QDateTime d = key == QLatin1String("lastModified") ? r.lastModified()
-                                                                         : r.fileCreated();
+                const QDateTime d =
+                    key == QLatin1String("lastModified") ? r.lastModified() : r.fileCreated();
                 keys[i] = d.isValid() ? d.toMSecsSinceEpoch() : kNoValue;
             }
         }
@@ -150,7 +151,8 @@ void FileTableSorter::run() {
         if (order && generation_.load() == generation) {
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, order = std::move(*order), done = std::move(job.done)]() mutable {
+                [this, generation, order = std::move(*order),
+                 done = std::move(job.done)]() mutable {
                     // A sort asked for meanwhile (or a cancel) wins over this one.
                     if (generation_.load() == generation && done)
                         done(std::move(order));

@@ -22,20 +22,24 @@ QAction* FileListViewContextMenu::add_item_with_title(const char* title, void (*
 
 void FileListViewContextMenu::layout() {
     platform::install_menu_validation(current_menu());
-    add_item_with_title("Empty List", [] { FileController::instance().remove_all_files(); },
-                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus));
+    add_item_with_title(
+        "Empty List", [] { FileController::instance().remove_all_files(); },
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus));
     add_separator();
-    add_item_with_title("Add Files…", [] { FileController::instance().prompt_to_add_files(); },
-                        QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    add_item_with_title("Remove", [] { FileController::instance().remove_selected_files(); },
-                        QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    add_item_with_title(
+        "Add Files…", [] { FileController::instance().prompt_to_add_files(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    add_item_with_title(
+        "Remove", [] { FileController::instance().remove_selected_files(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Minus));
     add_separator();
-    add_item_with_title("Edit Name", [] { FileController::instance().inline_edit_name(); },
-                        QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
+    add_item_with_title(
+        "Edit Name", [] { FileController::instance().inline_edit_name(); },
+        QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
     add_separator();
-    add_item_with_title("Reveal in Finder",
-                        [] { FileController::instance().reveal_selected_files_in_finder(); },
-                        QKeySequence());
-    add_item_with_title("Open", [] { FileController::instance().open_selected_files_in_finder(); },
-                        QKeySequence());
+    add_item_with_title(
+        "Reveal in Finder", [] { FileController::instance().reveal_selected_files_in_finder(); },
+        QKeySequence());
+    add_item_with_title(
+        "Open", [] { FileController::instance().open_selected_files_in_finder(); }, QKeySequence());
 }

@@ -81,7 +81,8 @@ void PreviewPanel::take_control() {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         if (w == this)
             break;
-        if (auto* c = dynamic_cast<PreviewPanelController*>(w); c && c->acceptsPreviewPanelControl(*this)) {
+        if (auto* c = dynamic_cast<PreviewPanelController*>(w);
+            c && c->acceptsPreviewPanelControl(*this)) {
             controller_ = c;
             c->beginPreviewPanelControl(*this);
             return;

@@ -16,7 +16,8 @@ namespace {
 int key_order(const QString& a, const QString& b) {
     const QByteArray ka = platform::localized_standard_sort_key(a);
     const QByteArray kb = platform::localized_standard_sort_key(b);
-    const int c = std::memcmp(ka.constData(), kb.constData(), std::size_t(std::min(ka.size(), kb.size())));
+    const int c =
+        std::memcmp(ka.constData(), kb.constData(), std::size_t(std::min(ka.size(), kb.size())));
     if (c != 0)
         return c < 0 ? -1 : 1;
     return ka.size() < kb.size() ? -1 : (ka.size() > kb.size() ? 1 : 0);
@@ -35,9 +36,9 @@ TEST(StandardCompare, NamesSortAsFileManagersShowThem) {
     const Case cases[] = {
         {"file 9.txt", "file 10.txt", -1}, // numbers by their value
         {"file 010", "file 9", 1},
-        {"apple", "Banana", -1},           // letters before case
-        {"a", "A", -1},                    // case only orders names otherwise equal
-        {"résumé", "resume", 1},           // accents count, after the letters
+        {"apple", "Banana", -1}, // letters before case
+        {"a", "A", -1},          // case only orders names otherwise equal
+        {"résumé", "resume", 1}, // accents count, after the letters
         {"resume", "rèsume2", -1},
         {"IMG_0002", "IMG_0010", -1},
         {"same", "same", 0},
@@ -71,7 +72,8 @@ TEST(DateText, ShortDateAndTimeOrNothing) {
     EXPECT_TRUE(text.contains(QStringLiteral("12"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("23:05")) || text.contains(QStringLiteral("11:05")))
         << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("2013"))) << "the time zone of the machine (UTC here)";
+    EXPECT_FALSE(text.contains(QStringLiteral("2013")))
+        << "the time zone of the machine (UTC here)";
 }
 
 } // namespace

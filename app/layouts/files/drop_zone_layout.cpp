@@ -16,8 +16,8 @@ constexpr double kGroupHeight = 180;
 } // namespace
 
 void DropZoneLayout::layout() {
-    set_root(create<ContainerView>(QStringLiteral("container_box"),
-                                   [this] { container_box_style(); }));
+    set_root(
+        create<ContainerView>(QStringLiteral("container_box"), [this] { container_box_style(); }));
     add<FileWellView>(QStringLiteral("file_well_view"), [this] { file_well_view_style(); });
     within(get_view(QStringLiteral("file_well_view")), [this] {
         add<ContainerView>(QStringLiteral("container"), [this] { container_style(); });

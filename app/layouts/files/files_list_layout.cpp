@@ -44,7 +44,8 @@ FilesTableView* FilesListLayout::files_table() {
 }
 
 void FilesListLayout::layout() {
-    set_root(create<FilesTableView>(QStringLiteral("files_table"), [this] { files_table_style(); }));
+    set_root(
+        create<FilesTableView>(QStringLiteral("files_table"), [this] { files_table_style(); }));
 }
 
 void FilesListLayout::files_table_style() {
@@ -137,8 +138,8 @@ void FilesListLayout::restore_columns() {
     int position = 0;
     for (const QVariant& entry : stored.toList()) {
         const QVariantMap map = entry.toMap();
-        const int logical =
-            FileTableModel::column_for_identifier(map.value(QStringLiteral("identifier")).toString());
+        const int logical = FileTableModel::column_for_identifier(
+            map.value(QStringLiteral("identifier")).toString());
         if (logical < 0)
             continue; // a column this version does not have
         const int from = header->visualIndex(logical);

@@ -18,7 +18,8 @@ class FilesListLayout : public platform::Layout, public platform::MenuItemValida
     Q_OBJECT
 public:
     // The user-defaults key of the saved column arrangement.
-    inline static const QString ColumnsAutosaveKey = QStringLiteral("NSTableView Columns FileTableView");
+    inline static const QString ColumnsAutosaveKey =
+        QStringLiteral("NSTableView Columns FileTableView");
 
     explicit FilesListLayout(QObject* parent = nullptr);
     ~FilesListLayout() override;

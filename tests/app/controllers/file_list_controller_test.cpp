@@ -286,7 +286,8 @@ TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
         table_.descriptors.clear();
         table_.click(c.column);
         finish_sort();
-        EXPECT_EQ(rows(), c.ascending) << FileTableModel::column_identifiers()[c.column].toStdString();
+        EXPECT_EQ(rows(), c.ascending)
+            << FileTableModel::column_identifiers()[c.column].toStdString();
         table_.click(c.column);
         finish_sort();
         QStringList descending = c.ascending;
@@ -351,7 +352,8 @@ TEST_F(FileListControllerTest, TheSortIsKeptFromOneLaunchToTheNext) {
     table_.click(FileTableModel::NameColumn);
     table_.click(FileTableModel::NameColumn);
     finish_sort();
-    platform::NotificationCenter::default_center().post(platform::ApplicationWillTerminateNotification);
+    platform::NotificationCenter::default_center().post(
+        platform::ApplicationWillTerminateNotification);
     EXPECT_EQ(defaults().string_for_key(Constants::VTFileTableSortColumnIdentifier),
               QStringLiteral("name"));
 
@@ -367,15 +369,27 @@ TEST_F(FileListControllerTest, TheSortIsKeptFromOneLaunchToTheNext) {
         return QVariant(QVariantMap{{"key", key}, {"ascending", ascending}});
     };
     const Case cases[] = {
-        {"as saved", "name", saved, FileTableModel::NameColumn,
+        {"as saved",
+         "name",
+         saved,
+         FileTableModel::NameColumn,
          {{"name", false}, {"fileSize", true}}},
         {"an unknown column", "kind", saved, -1, {{"name", false}, {"fileSize", true}}},
-        {"a key that is no column", "name", QVariantList{entry("filePath", true)},
-         FileTableModel::NameColumn, {}},
-        {"a direction that is no truth value", "name", QVariantList{entry("name", 1)},
-         FileTableModel::NameColumn, {}},
-        {"an archive of another program", "path", QByteArray("bplist00\xd4\x01\x02", 10),
-         FileTableModel::PathColumn, {}},
+        {"a key that is no column",
+         "name",
+         QVariantList{entry("filePath", true)},
+         FileTableModel::NameColumn,
+         {}},
+        {"a direction that is no truth value",
+         "name",
+         QVariantList{entry("name", 1)},
+         FileTableModel::NameColumn,
+         {}},
+        {"an archive of another program",
+         "path",
+         QByteArray("bplist00\xd4\x01\x02", 10),
+         FileTableModel::PathColumn,
+         {}},
         {"nothing stored", QVariant(), QVariant(), -1, {}},
     };
     for (const Case& c : cases) {
@@ -472,12 +486,14 @@ TEST_F(FileListControllerTest, FilesDroppedFromOutsideAreAddedAndTheFeedbackFoll
 
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/x"))});
-    EXPECT_FALSE(controller_->tableView_acceptDrop(table_, web, false, -1, FileTableDropOperation::On));
+    EXPECT_FALSE(
+        controller_->tableView_acceptDrop(table_, web, false, -1, FileTableDropOperation::On));
     EXPECT_FALSE(controller_->tableView_acceptDrop(table_, QMimeData(), false, -1,
                                                    FileTableDropOperation::On));
     EXPECT_EQ(table_.activations, 0);
 
-    EXPECT_TRUE(controller_->tableView_acceptDrop(table_, drop, false, -1, FileTableDropOperation::On));
+    EXPECT_TRUE(
+        controller_->tableView_acceptDrop(table_, drop, false, -1, FileTableDropOperation::On));
     EXPECT_EQ(table_.activations, 1);
     EXPECT_EQ(rows().size(), 1) << "the adding starts later, from the event loop";
     ASSERT_TRUE(test_env::spin_until([&] { return rows().size() == 3; }));
@@ -510,8 +526,10 @@ TEST_F(FileListControllerTest, ThePreviewWindowStepsThroughTheSelectedFiles) {
     EXPECT_EQ(controller_->previewPanel_previewItemAtIndex(0), QUrl());
     select({2, 0});
     EXPECT_EQ(controller_->numberOfPreviewItemsInPreviewPanel(), 2);
-    EXPECT_EQ(controller_->previewPanel_previewItemAtIndex(0), QUrl::fromLocalFile(dir_.filePath("a")));
-    EXPECT_EQ(controller_->previewPanel_previewItemAtIndex(1), QUrl::fromLocalFile(dir_.filePath("c")));
+    EXPECT_EQ(controller_->previewPanel_previewItemAtIndex(0),
+              QUrl::fromLocalFile(dir_.filePath("a")));
+    EXPECT_EQ(controller_->previewPanel_previewItemAtIndex(1),
+              QUrl::fromLocalFile(dir_.filePath("c")));
     EXPECT_EQ(controller_->previewPanel_previewItemAtIndex(2), QUrl());
 
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);

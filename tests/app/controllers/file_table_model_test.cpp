@@ -28,8 +28,10 @@ namespace {
 // Renames "x.txt" to "x-<index>.txt" and counts the names it was asked for.
 class IndexVantler : public Vantler {
 public:
-    explicit IndexVantler(std::atomic<int>* asked, int sleep_ms = 0) : asked_(asked), sleep_ms_(sleep_ms) {}
-    QString stringByRenamingString(const QString& part, const QString&, quint64 index) const override {
+    explicit IndexVantler(std::atomic<int>* asked, int sleep_ms = 0)
+        : asked_(asked), sleep_ms_(sleep_ms) {}
+    QString stringByRenamingString(const QString& part, const QString&,
+                                   quint64 index) const override {
         ++*asked_;
         if (sleep_ms_)
             std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms_));
@@ -217,15 +219,17 @@ TEST_F(FileTableModelTest, OtherColumnsShowTheFilesFactsOrNothing) {
                                   VTFileWrapper::fileWrapperWithPath(dir_.filePath("gone"))});
     FileTableModel model(&document_);
     EXPECT_EQ(text(model, 0, FileTableModel::PathColumn), dir_.path());
-    EXPECT_FALSE(model.data(model.index(0, FileTableModel::PathColumn), FileTableModel::DisabledRole)
-                     .isValid())
+    EXPECT_FALSE(
+        model.data(model.index(0, FileTableModel::PathColumn), FileTableModel::DisabledRole)
+            .isValid())
         << "the folder keeps the cell's own colours";
     EXPECT_EQ(text(model, 1, FileTableModel::FileSizeColumn), QStringLiteral("--"));
     EXPECT_FALSE(text(model, 0, FileTableModel::LastModifiedColumn).isEmpty());
     LogCapture quiet; // the vanished file's dates cannot be read, which is logged
     EXPECT_EQ(text(model, 2, FileTableModel::LastModifiedColumn), QString());
     EXPECT_EQ(text(model, 2, FileTableModel::FileSizeColumn), QString());
-    EXPECT_FALSE(model.data(model.index(3, FileTableModel::NameColumn)).isValid()) << "past the end";
+    EXPECT_FALSE(model.data(model.index(3, FileTableModel::NameColumn)).isValid())
+        << "past the end";
     EXPECT_EQ(model.flags(model.index(0, FileTableModel::NameColumn)) & Qt::ItemIsEditable,
               Qt::ItemIsEditable);
     for (int c = 0; c < FileTableModel::ColumnCount; ++c)
@@ -254,7 +258,8 @@ TEST_F(FileTableModelTest, SlowNamesAreComputedAwayAndTheRowsToldWhenReady) {
     repo().set_files_for_testing(records({"a", "b", "c", "d"}));
     chain(5);
     FileTableModel model(&document_);
-    model.preview_filler().set_limits(std::chrono::milliseconds(50), std::chrono::microseconds(100));
+    model.preview_filler().set_limits(std::chrono::milliseconds(50),
+                                      std::chrono::microseconds(100));
     QSignalSpy values(&model, &QAbstractItemModel::dataChanged);
     EXPECT_EQ(text(model, 0, FileTableModel::DestinationNameColumn), QStringLiteral("a-0"))
         << "the first name is computed at once and measured";

@@ -451,13 +451,40 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
         unsigned values;
     };
     const Step steps[] = {
-        {"add", [&] { repo_.addFilePaths({b, c, d}, 0); }, Kind::inserted, 1, 3, {}, 0},
+        {"add",
+         [&] {
+             repo_.addFilePaths({b, c, d}, 0);
+         },
+         Kind::inserted,
+         1,
+         3,
+         {},
+         0},
         {"remove (an index past the end is not reported)",
-         [&] { repo_.removeFileDetailsAtIndexes({1, 3, 9}); }, Kind::removed, 0, 0, {1, 3}, 0},
+         [&] {
+             repo_.removeFileDetailsAtIndexes({1, 3, 9});
+         },
+         Kind::removed,
+         0,
+         0,
+         {1, 3},
+         0},
         {"move", [&] { repo_.moveFilesAtIndexes({0}, 2); }, Kind::reordered, 0, 0, {}, 0},
-        {"sort", [&] { repo_.sortUsingDescriptors({{QStringLiteral("name"), true, {}}}); },
-         Kind::reordered, 0, 0, {}, 0},
-        {"previews", [&] { repo_.clearNewNames(); }, Kind::values, 0, 0, {},
+        {"sort",
+         [&] {
+             repo_.sortUsingDescriptors({{QStringLiteral("name"), true, {}}});
+         },
+         Kind::reordered,
+         0,
+         0,
+         {},
+         0},
+        {"previews",
+         [&] { repo_.clearNewNames(); },
+         Kind::values,
+         0,
+         0,
+         {},
          VTFilesChange::previews},
         {"everything", [&] { repo_.removeAll(); }, Kind::removed, 0, 0, {0, 1}, 0},
     };
@@ -495,7 +522,8 @@ TEST_F(Repository, AnOrderMadeElsewhereKeepsWhatWasAddedSinceAndDropsWhatLeft) {
     undo_.remove_all_actions();
     observer_.events.clear();
     repo_.reorderFiles(order);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d")}));
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d")}));
     EXPECT_EQ(observer_.events, QStringList{QStringLiteral("updated")});
     EXPECT_FALSE(undo_.can_undo()) << "like a sort, no undo step of its own";
 }
