@@ -126,21 +126,25 @@ void AppDelegate::undo_manager_did_change(const Notification& notification) {
 
 void AppDelegate::application_open_files(const QStringList& paths) {
     QList<QUrl> urls;
+    bool followed_link = false;
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
-        // Aliases and symbolic links opened from outside are followed to what they point to.
-        const QString resolved = QFileInfo(path).canonicalFilePath();
+        // Symbolic links opened from outside are followed to what they point to.
+        const QFileInfo info(path);
+        const QString resolved = info.canonicalFilePath();
         if (resolved.isEmpty())
             continue;
+        followed_link = followed_link || info.isSymLink();
         urls.append(QUrl::fromLocalFile(resolved));
     }
     if (urls.isEmpty())
         return;
-    ThreadHelpers::perform_on_main_thread_and_wait([this, urls] {
+    ThreadHelpers::perform_on_main_thread_and_wait([this, urls, followed_link] {
         services_.add_files(urls);
-        if (!platform::UserDefaults::standard().bool_for_key(
-                Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop))
+        // The notice tells of links that were followed, so it is shown only when one was.
+        if (followed_link && !platform::UserDefaults::standard().bool_for_key(
+                                 Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop))
             warn_about_aliases_being_resolved_when_dragging_onto_dock();
     });
 }
@@ -156,13 +160,15 @@ bool AppDelegate::application_open_file(const QString& path) {
 
 void AppDelegate::warn_about_aliases_being_resolved_when_dragging_onto_dock() {
     auto* alert = new QMessageBox(QMessageBox::Information, WindowLayout::bundle_name(),
-                                  localized("Aliases and symbolic links will be resolved."),
-                                  QMessageBox::NoButton, main_window());
+                                  localized("Symbolic links were followed."), QMessageBox::NoButton,
+                                  main_window());
     alert->setObjectName(QStringLiteral("alias_notice"));
-    alert->setInformativeText(localized(
-        "When dragging in files onto the Dock icon any aliases or symbolic links will be "
-        "resolved, meaning the files they point to will be renamed. To rename the aliases or "
-        "symbolic links, drag them directly into the files table or choose File > Add Files…"));
+    alert->setInformativeText(platform::format_with_objects(
+        localized("Some of the items opened with %@ are symbolic links: the files and folders they "
+                  "point to were added, and they are what will be renamed. To rename the symbolic "
+                  "links themselves, drag them directly into the files table or choose File > Add "
+                  "Files…"),
+        {WindowLayout::bundle_name()}));
     alert->addButton(localized("OK"), QMessageBox::AcceptRole);
     auto* suppress = new QCheckBox(localized("Do not show this message again"));
     alert->setCheckBox(suppress);

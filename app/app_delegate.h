@@ -5,6 +5,7 @@
 // log file and unreadable presets, and keeps the previewed names in step with edits, undo and
 // finished rename batches.
 #include "app/app_services.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/main_menu.h"
 
@@ -17,16 +18,16 @@ class WindowLayout;
 class AppDelegate : public QObject, public NotifierAndListener, public MainMenu {
     Q_OBJECT
 public:
-    inline static const QString JSONToVantlerletConversionFailed =
-        QStringLiteral("VTJSONToVantlerletConversionFailed");
-    inline static const QString PresetToVantlerletConversionFailed =
-        QStringLiteral("VTPresetToVantlerletConversionFailed");
-    inline static const QString VTLoggerURLDidFailNotification =
-        QStringLiteral("VTLoggerURLDidFail");
-    inline static const QString ChainDidUpdateNotification =
-        QStringLiteral("VTChainDidUpdateNotification");
-    inline static const QString FilesDoneRenamingNotification =
-        QStringLiteral("VTFilesDoneRenamingNotification");
+    inline static const QString& JSONToVantlerletConversionFailed =
+        notification_names::JSONToVantlerletConversionFailed;
+    inline static const QString& PresetToVantlerletConversionFailed =
+        notification_names::PresetToVantlerletConversionFailed;
+    inline static const QString& VTLoggerURLDidFailNotification =
+        notification_names::VTLoggerURLDidFailNotification;
+    inline static const QString& ChainDidUpdateNotification =
+        notification_names::ChainDidUpdateNotification;
+    inline static const QString& FilesDoneRenamingNotification =
+        notification_names::FilesDoneRenamingNotification;
 
     // Performs the whole start-up with `services` (kept, not owned).
     explicit AppDelegate(AppServices& services, QObject* parent = nullptr);

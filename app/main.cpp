@@ -1,5 +1,6 @@
 // Vantler: renames many files and folders at once.
 #include "app/app_delegate.h"
+#include "app/desktop_identity.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/build_env.h"
 #include "app/lib/unix_signal_quit.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
     QCoreApplication::setApplicationVersion(
         BUILD_ENV().value(QStringLiteral("version")).toString());
+    DesktopIdentity::install();
     QApplication::setQuitOnLastWindowClosed(
         AppDelegate::application_should_terminate_after_last_window_closed());
     if (!QKToolkit::is_loaded())

@@ -45,6 +45,20 @@ QList<QKeySequence> key_sequences(const QString& key, Qt::KeyboardModifiers mods
     return out;
 }
 
+// The desktop's own keys for a standard command; where the desktop has none, the item keeps the
+// key it was given (with Ctrl).
+void follow_standard_key(QAction* item, QKeySequence::StandardKey key, bool keep_own = false) {
+    const QList<QKeySequence> desktop = QKeySequence::keyBindings(key);
+    if (desktop.isEmpty())
+        return;
+    QList<QKeySequence> keys = desktop;
+    if (keep_own)
+        for (const QKeySequence& own : item->shortcuts())
+            if (!keys.contains(own))
+                keys.append(own);
+    item->setShortcuts(keys);
+}
+
 class FunctionValidator : public platform::MenuItemValidator {
 public:
     explicit FunctionValidator(std::function<bool(QAction*)> fn) : fn_(std::move(fn)) {}
@@ -193,30 +207,27 @@ QMenuBar* MainMenu::build_menu() {
     };
     services().create_menu_targets();
 
+    // Linux has no services menu and no hiding of programs: those items are left out.
     add_menu(name, [&](QMenu* m) {
         add_standard_item(m, with_name("About %@"), QStringLiteral("orderFrontStandardAboutPanel:"),
                           {});
         m->addSeparator();
-        add_target_item(m, "Preferences…", QStringLiteral("showWindow:"), QStringLiteral(","),
-                        T::Preferences);
+        follow_standard_key(add_target_item(m, "Preferences…", QStringLiteral("showWindow:"),
+                                            QStringLiteral(","), T::Preferences),
+                            QKeySequence::Preferences);
         m->addSeparator();
-        QAction* services_item = add_standard_item(m, localized("Services"), QString(), {});
-        services_item->setMenu(new QMenu(localized("Services"), m));
-        m->addSeparator();
-        add_standard_item(m, with_name("Hide %@"), QStringLiteral("hide:"), QStringLiteral("h"));
-        add_standard_item(m, localized("Hide Others"), QStringLiteral("hideOtherApplications:"),
-                          QStringLiteral("h"), Qt::ControlModifier | Qt::AltModifier, true);
-        add_standard_item(m, localized("Show All"), QStringLiteral("unhideAllApplications:"), {});
-        m->addSeparator();
-        add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
-                          QStringLiteral("q"));
+        follow_standard_key(add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
+                                              QStringLiteral("q")),
+                            QKeySequence::Quit);
     });
 
     add_menu(localized("File"), [&](QMenu* m) {
         add_target_item(m, "Apply Changes", QStringLiteral("start_rename:"), QString(QChar(0x0D)),
                         T::Rename, Constants::ApplyChangesItem, Qt::ControlModifier, true);
-        add_target_item(m, "Add Files…", QStringLiteral("prompt_to_add_files"), QStringLiteral("+"),
-                        T::Files);
+        // Opening files is adding them: the desktop's Open key, and the program's own.
+        follow_standard_key(add_target_item(m, "Add Files…", QStringLiteral("prompt_to_add_files"),
+                                            QStringLiteral("+"), T::Files),
+                            QKeySequence::Open, true);
         add_target_item(m, "Remove Selected Files", QStringLiteral("remove_selected_files"),
                         QStringLiteral("-"), T::Files, Constants::RemoveSelectedFilesMenuItem);
         add_target_item(m, "Remove All Files", QStringLiteral("remove_all_files"),
@@ -240,20 +251,27 @@ QMenuBar* MainMenu::build_menu() {
                         T::Vantlerlets, Constants::ExportSingleVantlerletMenuItem);
         add_target_item(m, "Import Vantlerlets…", QStringLiteral("import:"), {}, T::Vantlerlets);
         m->addSeparator();
-        add_item(m, localized("Close Window"), QStringLiteral("close_window"), QStringLiteral("w"),
-                 delegate_validator(), [this](QAction*) { close_window(); });
+        follow_standard_key(add_item(m, localized("Close Window"), QStringLiteral("close_window"),
+                                     QStringLiteral("w"), delegate_validator(),
+                                     [this](QAction*) { close_window(); }),
+                            QKeySequence::Close);
     });
 
     add_menu(localized("Edit"), [&](QMenu* m) {
-        add_standard_item(m, localized("Undo"), QStringLiteral("undo:"), QStringLiteral("z"));
-        add_standard_item(m, localized("Redo"), QStringLiteral("redo:"), QStringLiteral("Z"));
+        auto standard = [&](const char* title, const char* action, const char* key,
+                            QKeySequence::StandardKey desktop_key) {
+            follow_standard_key(add_standard_item(m, localized(title), QString::fromLatin1(action),
+                                                  QString::fromLatin1(key)),
+                                desktop_key);
+        };
+        standard("Undo", "undo:", "z", QKeySequence::Undo);
+        standard("Redo", "redo:", "Z", QKeySequence::Redo);
         m->addSeparator();
-        add_standard_item(m, localized("Cut"), QStringLiteral("cut:"), QStringLiteral("x"));
-        add_standard_item(m, localized("Copy"), QStringLiteral("copy:"), QStringLiteral("c"));
-        add_standard_item(m, localized("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
+        standard("Cut", "cut:", "x", QKeySequence::Cut);
+        standard("Copy", "copy:", "c", QKeySequence::Copy);
+        standard("Paste", "paste:", "v", QKeySequence::Paste);
         add_standard_item(m, localized("Delete"), QStringLiteral("delete:"), {});
-        add_standard_item(m, localized("Select All"), QStringLiteral("selectAll:"),
-                          QStringLiteral("a"));
+        standard("Select All", "selectAll:", "a", QKeySequence::SelectAll);
     });
 
     QMenu* columns = create_menu(localized("Columns"), {});
@@ -274,15 +292,13 @@ QMenuBar* MainMenu::build_menu() {
         add_standard_item(m, localized("Minimize"), QStringLiteral("performMiniaturize:"),
                           QStringLiteral("m"));
         add_standard_item(m, localized("Zoom"), QStringLiteral("performZoom:"), {});
-        m->addSeparator();
-        add_standard_item(m, localized("Bring All to Front"), QStringLiteral("arrangeInFront:"),
-                          {});
         install_window_list(m);
     });
 
     add_menu(localized("Help"), [&](QMenu* m) {
-        add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"),
-                          QStringLiteral("?"));
+        follow_standard_key(add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"),
+                                              QStringLiteral("?")),
+                            QKeySequence::HelpContents);
         m->addSeparator();
     });
 
@@ -323,12 +339,10 @@ bool MainMenu::validate_standard_action(const QString& action, QAction* item) {
         return line || text || plain || qobject_cast<QAbstractItemView*>(focus);
     if (action == QLatin1String("performMiniaturize:") || action == QLatin1String("performZoom:"))
         return QApplication::activeWindow() != nullptr;
-    if (action == QLatin1String("hide:") || action == QLatin1String("unhideAllApplications:") ||
-        action == QLatin1String("arrangeInFront:") || action == QLatin1String("terminate:") ||
+    if (action == QLatin1String("terminate:") ||
         action == QLatin1String("orderFrontStandardAboutPanel:") ||
         action == QLatin1String("showHelp:"))
         return true;
-    // Nothing in the program answers it (the services, hiding other programs).
     return false;
 }
 
@@ -391,19 +405,6 @@ void MainMenu::perform_standard_action(const QString& action) {
     } else if (action == QLatin1String("performZoom:")) {
         if (QWidget* w = QApplication::activeWindow())
             w->isMaximized() ? w->showNormal() : w->showMaximized();
-    } else if (action == QLatin1String("hide:")) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
-                w->showMinimized();
-    } else if (action == QLatin1String("unhideAllApplications:") ||
-               action == QLatin1String("arrangeInFront:")) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isWindow() || qobject_cast<QMenu*>(w) || !w->isVisible())
-                continue;
-            if (w->isMinimized())
-                w->showNormal();
-            w->raise();
-        }
     } else if (action == QLatin1String("terminate:")) {
         QCoreApplication::quit();
     } else if (action == QLatin1String("orderFrontStandardAboutPanel:")) {

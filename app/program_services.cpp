@@ -1,19 +1,24 @@
 #include "app/program_services.h"
 
+#include "app/controllers/chain_controller.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_repo_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/preferences_window_controller.h"
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/controllers/toolbar_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/core/loaded_files.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
+#include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/files/files_pane_layouts.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/old_preferences_importer.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
@@ -21,6 +26,7 @@
 #include "app/models/vantlerlet_persistence_store.h"
 #include "app/views/file_repo_alerts.h"
 #include "app/views/progress_segmented_control.h"
+#include "app/views/rename_alerts.h"
 #include "app/views/shell_presets_alerts.h"
 #include "platform/crash_reporter.h"
 #include "platform/menu_validation.h"
@@ -54,6 +60,8 @@ void ProgramServices::create_document() {
 }
 
 void ProgramServices::create_toolbar(QMainWindow* window) {
+    // The controllers reach the window's views through this from now on.
+    MainWindowViews::set_current(&WindowLayout::instance());
     toolbar_controller_ = std::make_unique<ToolbarController>(window);
 }
 
@@ -63,23 +71,21 @@ void ProgramServices::startup_status_bar() {
 
 void ProgramServices::startup_vantlerlets() {
     PresetsAlerts::set_presenter(&ShellPresetsAlerts::instance());
-    VantlerletController& controller = VantlerletController::instance();
-    Document* document = document_.get();
-    controller.set_selection_source([document](QString* name, bool* is_group) {
-        const std::shared_ptr<Vantlerlet> entry =
-            document ? document->selected_vantlerlet() : nullptr;
-        if (!entry)
-            return false;
-        *name = entry->name();
-        *is_group = document->group_selected();
-        return true;
-    });
-    controller.startup();
-    // The presets store loads its file (or writes the factory presets) on first use, here.
-    VantlerletPersistenceStore::instance().root_vantlerlet_group();
+    // Builds the sidebar's controllers; the presets store loads its file (or writes the
+    // factory presets) on first use, here.
+    VantlerletController::instance().set_chain_editor_factory(
+        []() -> std::unique_ptr<VantlerletController::ChainEditor> {
+            MainLayout* main = WindowLayout::instance().main_layout();
+            auto* pane =
+                main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+                     : nullptr;
+            return pane ? std::make_unique<ChainController>(*pane) : nullptr;
+        });
+    VantlerletController::instance().startup(*document_);
 }
 
 void ProgramServices::startup_rename() {
+    RenameController::instance().set_prompts(&RenameAlerts::instance());
     RenameController::instance().startup(toolbar_controller_->status_control());
 }
 
@@ -92,6 +98,8 @@ void ProgramServices::startup_files() {
     FileRepoController::instance().set_prompts(&FileRepoAlerts::instance());
     files_pane_ = std::make_unique<FilesPaneLayouts>(*WindowLayout::instance().main_layout());
     FileController::instance().startup(*document_, *files_pane_);
+    // The actions and tokens read the loaded files through the files side from now on.
+    LoadedFiles::set_current(&FileController::instance());
 }
 
 void ProgramServices::import_previous_version() {
@@ -119,7 +127,7 @@ void ProgramServices::shutdown_queue() {
     while (queue.busy() && !deadline.hasExpired())
         QThread::msleep(10);
     if (queue.busy())
-        qWarning("Quitting while a background operation is still running");
+        qCWarning(lcShell, "Quitting while a background operation is still running");
 }
 
 void ProgramServices::add_files(const QList<QUrl>& urls) {
@@ -162,24 +170,9 @@ void ProgramServices::perform(Target target, const QString& action, QAction* sen
     case Target::StatusBar:
         StatusBarController::instance().toggle_hours_saved(sender);
         break;
-    case Target::Vantlerlets: {
-        VantlerletController& c = VantlerletController::instance();
-        if (action == QLatin1String("add_vantlerlet"))
-            c.add_vantlerlet();
-        else if (action == QLatin1String("add_vantlerlet_group"))
-            c.add_vantlerlet_group();
-        else if (action == QLatin1String("edit_single:"))
-            c.edit_single(sender);
-        else if (action == QLatin1String("duplicate_vantlerlet:"))
-            c.duplicate_vantlerlet(sender);
-        else if (action == QLatin1String("export_all:"))
-            c.export_all(sender);
-        else if (action == QLatin1String("export_single:"))
-            c.export_single(sender);
-        else if (action == QLatin1String("import:"))
-            c.import(sender);
+    case Target::Vantlerlets:
+        VantlerletController::instance().perform(action, sender);
         break;
-    }
     case Target::Files: {
         FileController& files = FileController::instance();
         if (action == QLatin1String("prompt_to_add_files"))

@@ -1,6 +1,7 @@
 // Expands an image-and-date format (pixel size from the image properties, capture date from
 // EXIF) over 1,000 generated JPEG files: once with empty metadata slots (every file read), once
 // with the slots filled (no file read at all).
+#include "app/controllers/file_controller.h"
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/models/tokens/date_time_token.h"
@@ -113,6 +114,8 @@ BENCHMARK(BM_WarmMetadata)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("LC_ALL", "C.UTF-8");
     QCoreApplication app(argc, argv);
+    // The tokens find each file's metadata slot through the files side, as in the program.
+    LoadedFiles::set_current(&FileController::instance());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/logging.h"
+
 #include <QDebug>
 #include <QEvent>
 
@@ -11,9 +13,10 @@ bool deliver_guarded(const std::function<bool()>& deliver, const char* where) {
     try {
         return deliver();
     } catch (const std::exception& e) {
-        qCritical().noquote() << "Unhandled error while handling" << where << ":" << e.what();
+        qCCritical(lcPlatform).noquote()
+            << "Unhandled error while handling" << where << ":" << e.what();
     } catch (...) {
-        qCritical().noquote() << "Unhandled error while handling" << where;
+        qCCritical(lcPlatform).noquote() << "Unhandled error while handling" << where;
     }
     return false;
 }

@@ -1,6 +1,8 @@
 #include "platform/csv_reader.h"
 
+#include "platform/logging.h"
 #include "platform/regex.h"
+#include "platform/regular_file.h"
 
 #include <QDebug>
 #include <QFile>
@@ -106,8 +108,8 @@ QString CsvReader::decode(const QByteArray& data) {
         return convert(data, "ISO-2022-KR");
     if (reads_as_utf8(data.constData(), std::min<qsizetype>(n, 512)))
         return convert(data, "UTF-8");
-    qWarning().noquote() << QStringLiteral(
-        "unable to determine stream encoding; assuming MacOSRoman");
+    qCWarning(lcPlatform).noquote()
+        << QStringLiteral("unable to determine stream encoding; assuming MacOSRoman");
     return convert(data, "macintosh");
 }
 
@@ -200,38 +202,15 @@ CsvReader::Result CsvReader::read_data(const QByteArray& data, const Options& op
 }
 
 CsvReader::Result CsvReader::read_file(const QString& path, const Options& options) {
-    Result failed;
-    const QByteArray native = QFile::encodeName(path);
-    // Open without blocking and check the opened file itself, so a FIFO cannot stall us and
-    // nothing can be swapped in between the check and the read.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        failed.error = QString::fromLocal8Bit(std::strerror(errno));
+    // Only a regular file, opened without blocking and checked once open, so a FIFO cannot
+    // stall us, a device cannot feed us without end and nothing can be swapped in between.
+    const RegularFileRead read = read_regular_file(path, kMaxFileBytes);
+    if (!read) {
+        Result failed;
+        failed.error = read.reason;
         return failed;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        failed.error = QStringLiteral("not a regular file");
-        return failed;
-    }
-    QByteArray data;
-    char buf[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            failed.error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return failed;
-        }
-        if (got == 0)
-            break;
-        data.append(buf, got);
-    }
-    ::close(fd);
-    return read_data(data, options);
+    return read_data(*read.bytes, options);
 }
 
 } // namespace platform

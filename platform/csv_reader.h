@@ -26,8 +26,12 @@ public:
         QString error;
     };
 
-    // Reads the file at `path`. Only a regular file is read (a FIFO or a device is refused
-    // without opening it); a file that cannot be read is an error like a malformed one.
+    // Files larger than this are refused unread.
+    static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+
+    // Reads the file at `path`. Only a regular file of at most kMaxFileBytes is read (a FIFO
+    // or a device is refused without reading it); a file that cannot be read is an error like
+    // a malformed one.
     static Result read_file(const QString& path, const Options& options);
     static Result read_data(const QByteArray& data, const Options& options);
     static Result parse(const QString& text, const Options& options);

@@ -1,5 +1,8 @@
 #include "platform/file_rename.h"
 
+#include "platform/logging.h"
+#include "platform/path_names.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,6 +16,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -23,19 +27,6 @@ namespace {
 std::atomic<bool> g_no_replace_refused{false};
 
 const char* const kCommentAttribute = "user.xdg.comment";
-
-QString folder_of(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QStringLiteral(".");
-    if (slash == 0)
-        return QStringLiteral("/");
-    return path.left(slash);
-}
-
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 int errno_for_gio_error(const GError* error) {
     if (!error || error->domain != G_IO_ERROR)
@@ -129,10 +120,14 @@ QString describe_name_problem(NameProblem problem) {
 }
 
 std::optional<ItemId> item_id(const QString& path) {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    struct statx stx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_INO | STATX_BTIME, &stx) != 0)
         return std::nullopt;
-    return ItemId{st.st_dev, st.st_ino};
+    ItemId id{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
+    if (stx.stx_mask & STATX_BTIME)
+        id.birth = qint64(stx.stx_btime.tv_sec) * 1000000000 + stx.stx_btime.tv_nsec;
+    return id;
 }
 
 bool item_exists(const QString& path) {
@@ -142,6 +137,11 @@ bool item_exists(const QString& path) {
 bool is_directory(const QString& path) {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_symbolic_link(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool is_same_item(const QString& a, const QString& b) {
@@ -172,9 +172,43 @@ int rename_no_replace(const QString& from, const QString& to) {
 }
 
 int rename_replacing(const QString& from, const QString& to) {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
-               ? 0
-               : errno;
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::rename(f.constData(), t.constData()) == 0)
+        return 0;
+    const int error = errno;
+    // rename(2) will not put a folder in place of something that is no folder (a symbolic link
+    // most often). The user agreed to replace that item, so the two trade places and the item
+    // that was there goes; it is never a folder, so the unlink cannot take a folder with it.
+    struct stat target {};
+    if (error != ENOTDIR || !is_directory(from) || ::lstat(t.constData(), &target) != 0 ||
+        S_ISDIR(target.st_mode))
+        return error;
+    // A file system that refuses the no-replace flag refuses the exchange as well.
+    if (g_no_replace_refused.load())
+        errno = EINVAL;
+    else if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_EXCHANGE) == 0) {
+        if (::unlink(f.constData()) != 0)
+            qCWarning(lcPlatform).noquote()
+                << "ERROR removing replaced item now at" << from << ":" << std::strerror(errno);
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+    // No exchange on this file system: the replaced item waits aside until the folder is in.
+    const QString aside = unused_hidden_path(folder_of(to), QString(), QStringLiteral("replaced"));
+    if (const int moved = rename_no_replace(to, aside); moved != 0)
+        return moved;
+    if (const int renamed = rename_no_replace(from, to); renamed != 0) {
+        if (const int back = rename_no_replace(aside, to); back != 0)
+            qCWarning(lcPlatform).noquote()
+                << "ERROR moving" << aside << "back to" << to << ":" << std::strerror(back);
+        return renamed;
+    }
+    if (::unlink(QFile::encodeName(aside).constData()) != 0)
+        qCWarning(lcPlatform).noquote()
+            << "ERROR removing replaced item" << aside << ":" << std::strerror(errno);
+    return 0;
 }
 
 int set_display_name(const QString& path, const QString& new_name, QString* error_text) {
@@ -198,7 +232,7 @@ int set_display_name(const QString& path, const QString& new_name, QString* erro
 
 int set_display_name_replacing(const QString& path, const QString& new_name, QString* error_text) {
     const QString folder = folder_of(path);
-    const QString destination = join(folder, new_name);
+    const QString destination = path_in_folder(folder, new_name);
     if (!item_exists(destination) || is_other_spelling_of_same_item(path, destination))
         return set_display_name(path, new_name, error_text);
 
@@ -212,20 +246,20 @@ int set_display_name_replacing(const QString& path, const QString& new_name, QSt
     if (error != 0) {
         // The replaced item goes back; should that fail too, it stays aside, never deleted.
         if (const int back = rename_no_replace(aside, destination); back != 0)
-            qWarning().noquote() << "ERROR moving" << aside << "back to" << destination << ":"
-                                 << std::strerror(back);
+            qCWarning(lcPlatform).noquote() << "ERROR moving" << aside << "back to" << destination
+                                            << ":" << std::strerror(back);
         return error;
     }
     if (const int removed = remove_item_recursively(aside); removed != 0)
-        qWarning().noquote() << "ERROR removing replaced item" << aside << ":"
-                             << std::strerror(removed);
+        qCWarning(lcPlatform).noquote()
+            << "ERROR removing replaced item" << aside << ":" << std::strerror(removed);
     return 0;
 }
 
 QString unused_hidden_path(const QString& folder, const QString& base_name, const QString& tag) {
     Q_UNUSED(base_name);
     for (;;) {
-        const QString candidate = join(
+        const QString candidate = path_in_folder(
             folder, QStringLiteral(".vantler-%1-%2")
                         .arg(tag)
                         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));

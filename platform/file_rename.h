@@ -8,6 +8,7 @@
 //
 // Functions that touch the disk answer 0 on success or an errno value.
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <sys/types.h>
@@ -26,17 +27,26 @@ inline bool is_acceptable_filesystem_name(const QString& filesystem_name) {
 }
 QString describe_name_problem(NameProblem problem);
 
-// The identity of a file-system object, read without following a final symbolic link.
+// The identity of a file-system object, read without following a final symbolic link. File
+// systems hand a freed inode number to the next new file at once, so the birth time (where the
+// file system keeps one) tells a file from the one that took its place.
 struct ItemId {
     dev_t device = 0;
     ino_t inode = 0;
-    friend bool operator==(const ItemId&, const ItemId&) = default;
+    // Nanoseconds since the epoch; -1 when the file system keeps no birth time.
+    qint64 birth = -1;
+    friend bool operator==(const ItemId& a, const ItemId& b) {
+        return a.device == b.device && a.inode == b.inode &&
+               (a.birth < 0 || b.birth < 0 || a.birth == b.birth);
+    }
 };
 std::optional<ItemId> item_id(const QString& path);
 // Whether anything (a dangling symbolic link included) is at `path`.
 bool item_exists(const QString& path);
 // A real folder, not a link to one.
 bool is_directory(const QString& path);
+// A symbolic link, whatever it points to (or whether it points anywhere).
+bool is_symbolic_link(const QString& path);
 bool is_same_item(const QString& a, const QString& b);
 
 // rename(2) that never replaces: fails with EEXIST when anything is at `to`. Where the file
@@ -45,7 +55,8 @@ bool is_same_item(const QString& a, const QString& b);
 // case) is allowed.
 int rename_no_replace(const QString& from, const QString& to);
 // Plain rename(2): an existing item at `to` is replaced atomically, so it is gone only once the
-// rename has succeeded. Only for replacements the user agreed to.
+// rename has succeeded. A folder also replaces an item that is no folder (a symbolic link is
+// replaced itself, never followed). Only for replacements the user agreed to.
 int rename_replacing(const QString& from, const QString& to);
 
 // The desktop's rename (GIO): gives the item at `path` the new last component `new_name`

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -32,8 +33,9 @@ std::optional<Kind> kind_of_class(const QString& name) {
 
 } // namespace
 
-KeyedArchiveDecoder::KeyedArchiveDecoder(const QByteArray& archive, int max_depth)
-    : max_depth_(max_depth) {
+KeyedArchiveDecoder::KeyedArchiveDecoder(const QByteArray& archive, int max_depth,
+                                         quint64 max_values)
+    : max_depth_(max_depth), max_values_(max_values) {
     QString err;
     root_ = BinaryPropertyListReader::read(archive, &err);
     if (!root_) {
@@ -53,6 +55,7 @@ KeyedArchiveDecoder::KeyedArchiveDecoder(const QByteArray& archive, int max_dept
         return;
     }
     visiting_.assign(objects_->array.size(), 0);
+    decoded_.assign(objects_->array.size(), std::nullopt);
     valid_ = true;
 }
 
@@ -68,6 +71,8 @@ std::optional<QVariant> KeyedArchiveDecoder::decode_object_for_key(const QString
     const PlistValue* ref = top_->find(key);
     if (!ref)
         return QVariant();
+    values_ = 0;
+    deepest_ = 0;
     if (!ref->is(T::Uid))
         return decode_value(*ref, 0);
     return decode_uid(ref->uid, 0);
@@ -78,15 +83,34 @@ std::optional<QVariant> KeyedArchiveDecoder::decode_uid(quint64 uid, int depth) 
         return fail(QStringLiteral("archive nesting too deep"));
     if (uid >= objects_->array.size())
         return fail(QStringLiteral("archive reference %1 out of range").arg(uid));
+    if (const auto& known = decoded_[uid]) {
+        // A shared object stands for its whole tree again wherever it is referred to.
+        if (depth + known->height > max_depth_)
+            return fail(QStringLiteral("archive nesting too deep"));
+        values_ += known->weight;
+        if (values_ > max_values_)
+            return fail(QStringLiteral("archive holds too many values"));
+        deepest_ = std::max(deepest_, depth + known->height);
+        return known->value;
+    }
     if (visiting_[uid])
         return fail(QStringLiteral("archive reference cycle"));
+    const quint64 values_before = values_;
+    const int deepest_before = deepest_;
+    deepest_ = depth;
     visiting_[uid] = 1;
     auto v = decode_value(objects_->array[uid], depth);
     visiting_[uid] = 0;
+    if (v)
+        decoded_[uid] = Decoded{*v, values_ - values_before, deepest_ - depth};
+    deepest_ = std::max(deepest_, deepest_before);
     return v;
 }
 
 std::optional<QVariant> KeyedArchiveDecoder::decode_value(const PlistValue& v, int depth) {
+    if (++values_ > max_values_)
+        return fail(QStringLiteral("archive holds too many values"));
+    deepest_ = std::max(deepest_, depth);
     if (v.is(T::String) && v.string == QLatin1String("$null"))
         return QVariant();
     if (auto scalar = plist_scalar_to_variant(v))

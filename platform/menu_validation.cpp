@@ -1,8 +1,16 @@
 #include "platform/menu_validation.h"
 
+#include "platform/notification_center.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
+
+#include <atomic>
 
 namespace platform {
 
@@ -10,9 +18,82 @@ namespace {
 const char* const kTitleProperty = "platform_menu_title";
 const char* const kTagProperty = "platform_menu_tag";
 
-QHash<const QAction*, MenuItemValidator*>& targets() {
-    static QHash<const QAction*, MenuItemValidator*> map;
+QHash<QAction*, MenuItemValidator*>& targets() {
+    static QHash<QAction*, MenuItemValidator*> map;
     return map;
+}
+
+// Keeps the enabled state of validated items true to their validators between the openings of
+// their menus: an item with a shortcut is validated again whenever the state it may depend on
+// changes (a notification, the focus, the clipboard) and right before a key is matched against
+// the shortcuts, so a shortcut acts the first time and never on a stale state.
+class ValidationHooks : public QObject {
+public:
+    ValidationHooks() {
+        timer_.setSingleShot(true);
+        timer_.setInterval(kSettleMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            pending_ = false;
+            revalidate();
+        });
+        qApp->installEventFilter(this);
+        if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            connect(gui, &QApplication::focusChanged, this, [this] { schedule(); });
+            connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                    [this] { schedule(); });
+        }
+        // Notifications are posted on any thread; the validation itself runs on this one.
+        NotificationCenter::default_center().add_observer(
+            static_cast<QObject*>(this), QString(), [this](const Notification&) { schedule(); });
+    }
+    ~ValidationHooks() override { NotificationCenter::default_center().remove_observer(this); }
+
+    // Changes come in bursts (a batch posts for every file): the items are validated once a
+    // burst has gone quiet for a moment, not at every change; a pressed shortcut is validated
+    // at once all the same.
+    void schedule() {
+        if (pending_.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { timer_.start(); }, Qt::QueuedConnection);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QKeySequence pressed(key->keyCombination());
+            const QList<QAction*> items = targets().keys();
+            for (QAction* item : items)
+                if (item->shortcuts().contains(pressed))
+                    validate_menu_item(item);
+        }
+        return false;
+    }
+
+private:
+    static bool in_open_menu(const QAction* item) {
+        for (QObject* o : item->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(o); menu && menu->isVisible())
+                return true;
+        return false;
+    }
+    // Items without a shortcut are only seen in their menu, which validates them as it opens.
+    static void revalidate() {
+        const QList<QAction*> items = targets().keys();
+        for (QAction* item : items)
+            if (targets().contains(item) && (!item->shortcuts().isEmpty() || in_open_menu(item)))
+                validate_menu_item(item);
+    }
+
+    static constexpr int kSettleMs = 100;
+    std::atomic<bool> pending_{false};
+    QTimer timer_;
+};
+
+void install_hooks() {
+    static QPointer<ValidationHooks> hooks;
+    if (!hooks && QCoreApplication::instance())
+        hooks = new ValidationHooks();
 }
 } // namespace
 
@@ -48,6 +129,7 @@ void set_menu_item_target(QAction* item, MenuItemValidator* target) {
         targets().remove(item);
         return;
     }
+    install_hooks();
     const bool known = targets().contains(item);
     targets().insert(item, target);
     if (!known)
@@ -55,7 +137,7 @@ void set_menu_item_target(QAction* item, MenuItemValidator* target) {
 }
 
 MenuItemValidator* menu_item_target(const QAction* item) {
-    return targets().value(item);
+    return targets().value(const_cast<QAction*>(item));
 }
 
 bool validate_menu_item(QAction* item) {
@@ -67,10 +149,7 @@ bool validate_menu_item(QAction* item) {
 
 void set_menu_item_action(QAction* item, std::function<void()> action) {
     QObject::connect(item, &QAction::triggered, item, [item, action = std::move(action)] {
-        const bool enabled = validate_menu_item(item);
-        // Outside an open menu items stay enabled so that shortcuts keep reaching this check.
-        item->setEnabled(true);
-        if (enabled && action)
+        if (validate_menu_item(item) && action)
             action();
     });
 }
@@ -84,17 +163,11 @@ void validate_menu(QMenu* menu) {
 }
 
 void install_menu_validation(QMenu* menu) {
+    install_hooks();
     QPointer<QMenu> guard(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [guard] {
         if (guard)
             validate_menu(guard);
-    });
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [guard] {
-        if (!guard)
-            return;
-        for (QAction* a : guard->actions())
-            if (!a->isSeparator() && !a->menu() && menu_item_target(a))
-                a->setEnabled(true);
     });
 }
 

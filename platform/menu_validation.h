@@ -1,9 +1,10 @@
 #pragma once
 // Menu items with tags, targets and validation. Each item may have a validator (its target),
-// asked by tag whether the item is enabled, and which may retitle it, each time its menu opens and
-// again right before the item's action runs (a click or a shortcut), so shortcuts never act on a
-// stale state. Titles set here show an "&" as itself (titles can come from data, like preset
-// names) instead of making it a mnemonic.
+// asked by tag whether the item is enabled, and which may retitle it: each time its menu opens,
+// whenever the state it may depend on changes (for items with a shortcut), right before a pressed
+// key is matched against the shortcuts, and again right before the item's action runs, so a
+// shortcut works the first time and never acts on a stale state. Titles set here show an "&" as
+// itself (titles can come from data, like preset names) instead of making it a mnemonic.
 #include <QAction>
 #include <QMenu>
 #include <QString>
@@ -39,8 +40,7 @@ void set_menu_item_action(QAction* item, std::function<void()> action);
 // Asks the item's validator and sets its enabled state; true when enabled. Items without a
 // validator are enabled.
 bool validate_menu_item(QAction* item);
-// Validates every item of `menu` whenever it opens; when it closes the items are enabled again
-// so that their shortcuts reach the check made right before the action runs.
+// Validates every item of `menu` whenever it opens.
 void install_menu_validation(QMenu* menu);
 void validate_menu(QMenu* menu);
 

@@ -1,5 +1,7 @@
 #include "platform/serial_queue.h"
 
+#include "platform/logging.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -72,9 +74,9 @@ void SerialQueue::run() {
             job();
         } catch (const std::exception& e) {
             // A failing job must not take the queue (and every later job) down with it.
-            qCritical("Background job failed: %s", e.what());
+            qCCritical(lcPlatform, "Background job failed: %s", e.what());
         } catch (...) {
-            qCritical("Background job failed with an unknown exception");
+            qCCritical(lcPlatform, "Background job failed with an unknown exception");
         }
         {
             std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #include "platform/thumbnailer.h"
 
 #include "platform/main_thread.h"
+#include "platform/regular_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,11 +65,8 @@ QImage render_icon(const QString& name, const QString& generic, const QSize& siz
 
 // The text entries of a PNG file, read from its chunks before the image data. Qt's own reader
 // splits keys at ":", which the cache's "Thumb::…" keys contain.
-QHash<QByteArray, QByteArray> png_text_entries(const QString& path) {
+QHash<QByteArray, QByteArray> png_text_entries(QIODevice& file) {
     QHash<QByteArray, QByteArray> entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
     if (file.read(8) != signature)
         return entries;
@@ -123,14 +121,21 @@ QImage Thumbnailer::cached_thumbnail(const QString& path, const QSize& size) {
             order.push_back(&*it);
     for (const SizeClass* c : order) {
         const QString entry = cache_path_for(path, QLatin1String(c->name));
-        const QHash<QByteArray, QByteArray> text = png_text_entries(entry);
+        // Whatever sits in the cache is read only when it is a regular file, so a pipe put
+        // there cannot stall the list.
+        QFile file;
+        if (!open_regular_file(entry, file))
+            continue;
+        const QHash<QByteArray, QByteArray> text = png_text_entries(file);
         // A stale entry (the file changed since) or one made for another file is not used.
         if (QString::fromLatin1(text.value("Thumb::MTime")) != mtime)
             continue;
         const QString stored_uri = QString::fromUtf8(text.value("Thumb::URI"));
         if (!stored_uri.isEmpty() && stored_uri != uri)
             continue;
-        QImageReader reader(entry, "png");
+        if (!file.seek(0))
+            continue;
+        QImageReader reader(&file, "png");
         const QImage image = reader.read();
         if (!image.isNull())
             return fit(image, size);

@@ -1,5 +1,6 @@
 #include "platform/undo_manager.h"
 
+#include "platform/logging.h"
 #include "platform/notification_center.h"
 
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ void UndoManager::register_undo(const void* target, Step step) {
         OpenGroups& o = current_locked();
         if (o.level == 0) {
             if (!groups_by_event_) {
-                qWarning("UndoManager: registration outside a group ignored");
+                qCWarning(lcPlatform, "UndoManager: registration outside a group ignored");
                 forget_if_idle_locked(std::this_thread::get_id());
                 return;
             }
@@ -134,7 +135,7 @@ void UndoManager::end_undo_grouping() {
         std::lock_guard lock(mutex_);
         OpenGroups& o = current_locked();
         if (o.level == 0) {
-            qWarning("UndoManager: end_undo_grouping without a matching begin");
+            qCWarning(lcPlatform, "UndoManager: end_undo_grouping without a matching begin");
             forget_if_idle_locked(std::this_thread::get_id());
             return;
         }
@@ -213,8 +214,8 @@ bool UndoManager::undo_or_redo(bool undo) {
         const bool group_open = std::any_of(
             open_.begin(), open_.end(), [](const auto& entry) { return entry.second.level > 0; });
         if (group_open) {
-            qWarning(undo ? "UndoManager: undo called with an open undo group"
-                          : "UndoManager: redo called with an open undo group");
+            qCWarning(lcPlatform, undo ? "UndoManager: undo called with an open undo group"
+                                       : "UndoManager: redo called with an open undo group");
             forget_if_idle_locked(std::this_thread::get_id());
             return false;
         }

@@ -1,6 +1,8 @@
 #include "platform/user_defaults.h"
 
+#include "platform/logging.h"
 #include "platform/notification_center.h"
+#include "platform/regular_file.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -14,9 +16,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace platform {
 
 namespace {
+
+constexpr qint64 kMaxSettingsFileBytes = 64LL * 1024 * 1024;
 
 // Values JSON cannot tell apart are wrapped in a one-key object with a reserved key.
 const QString kDataKey = QStringLiteral("$data");
@@ -153,26 +159,27 @@ bool UserDefaults::load() {
     stored_.clear();
     if (path_.isEmpty())
         return false;
-    QFile file(path_);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Could not read the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+    // A pipe or a device in the settings file's place would stall the start or never end: only
+    // a regular file is read, up to a limit no settings file comes near.
+    const RegularFileRead read = read_regular_file(path_, kMaxSettingsFileBytes);
+    if (!read) {
+        if (read.error == ENOENT)
+            return true;
+        qCWarning(lcPlatform, "Could not read the settings file %s: %s", qPrintable(path_),
+                  qPrintable(read.reason));
         load_failed_ = true;
         return false;
     }
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(*read.bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         // Keep the unreadable file aside rather than overwrite the user's settings with nothing.
         const QString aside =
             path_ + QStringLiteral(".unreadable-") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        file.close();
         QFile::copy(path_, aside);
-        qWarning("The settings file %s is not readable (%s); a copy was kept at %s",
-                 qPrintable(path_), qPrintable(err.errorString()), qPrintable(aside));
+        qCWarning(lcPlatform, "The settings file %s is not readable (%s); a copy was kept at %s",
+                  qPrintable(path_), qPrintable(err.errorString()), qPrintable(aside));
         return false;
     }
     stored_ = from_json(doc.object()).toMap();
@@ -187,14 +194,14 @@ bool UserDefaults::save_locked() {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("Could not write the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not write the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         return false;
     }
     file.write(QJsonDocument(to_json(stored_).toObject()).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        qWarning("Could not write the settings file %s: %s", qPrintable(path_),
-                 qPrintable(file.errorString()));
+        qCWarning(lcPlatform, "Could not write the settings file %s: %s", qPrintable(path_),
+                  qPrintable(file.errorString()));
         return false;
     }
     return true;

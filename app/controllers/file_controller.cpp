@@ -147,3 +147,7 @@ bool FileController::validateMenuItem(int tag) {
         return true;
     }
 }
+
+quint64 FileController::loaded_file_count() {
+    return FileRepoController::instance().file_count();
+}

@@ -4,7 +4,9 @@
 // panel reach the loaded files and the files pane. It owns no list, selection or view: each
 // request goes to the file list model's controller, to the drop-zone/list swapper or through it
 // to the file table's controller; it answers whether anything is selected or would be renamed,
-// and enables three File menu items.
+// and enables three File menu items. It is also the loaded files the actions and tokens ask
+// (LoadedFiles), installed at start-up.
+#include "app/core/loaded_files.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
@@ -24,7 +26,7 @@ class FileListController;
 class FileTabViewController;
 class FilesPaneViews;
 
-class FileController : public Singleton<FileController> {
+class FileController : public Singleton<FileController>, public LoadedFiles {
 public:
     // Starts the file list model with the window's selection document, then builds the
     // controllers of the files pane on its views. Once, at start-up.
@@ -71,6 +73,15 @@ public:
 
     // The file table's controller; null before start-up.
     FileListController* active_view_controller();
+
+    // LoadedFiles
+    quint64 loaded_file_count() override;
+    std::optional<QVariantMap> metadata_for_file_at_path(const QString& path) override {
+        return metadata_for_file_wrapper_at_path(path);
+    }
+    void set_metadata_for_file_at_path(const QString& path, const QVariantMap& metadata) override {
+        set_metadata_for_file_wrapper_at_path(path, metadata);
+    }
 
 private:
     friend class Singleton<FileController>;

@@ -376,7 +376,7 @@ int FileListController::tableView_validateDrop(FileTable&, const QMimeData&, boo
                                                bool option_held) {
     if (own_rows) {
         operation = FileTableDropOperation::Above;
-        return DragItemToTrash::Move;
+        return FileTableDragMove;
     }
     row = -1;
     operation = FileTableDropOperation::On;
@@ -384,7 +384,7 @@ int FileListController::tableView_validateDrop(FileTable&, const QMimeData&, boo
         platform::UserDefaults::standard().object_for_key(Constants::PrefsAutoClearList);
     const bool auto_clear =
         auto_clear_value.metaType().id() == QMetaType::Bool && auto_clear_value.toBool();
-    return auto_clear == option_held ? DragItemToTrash::Copy : DragItemToTrash::Move;
+    return auto_clear == option_held ? FileTableDragCopy : FileTableDragMove;
 }
 
 bool FileListController::tableView_acceptDrop(FileTable& table, const QMimeData& data,

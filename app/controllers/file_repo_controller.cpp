@@ -3,12 +3,13 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/rename_controller.h"
+#include "app/controllers/sandbox_authenticator.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
-#include "app/models/sandbox_authenticator.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -433,6 +434,6 @@ void FileRepoController::show_info_alert(const QString& message, const QString& 
         if (FileRepoPrompts* prompts = prompts_.load())
             prompts->show_info_alert(message, informative_text, suppression_key);
         else
-            qInfo().noquote() << message << informative_text;
+            qCInfo(lcFiles).noquote() << message << informative_text;
     });
 }

@@ -7,6 +7,7 @@
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "app/models/async_icon_loader.h"
@@ -54,12 +55,12 @@ class FileRepoController : public QObject,
                            public AsyncIconLoaderDelegate {
     Q_OBJECT
 public:
-    inline static const QString FileAmountChangedNotification =
-        QStringLiteral("VTFileAmountChangedNotification");
-    inline static const QString FilesWillBeRenamedNotification =
-        QStringLiteral("VTFilesWillBeRenamedNotification");
-    inline static const QString FilesWillBeAddedNotification =
-        QStringLiteral("VTFilesWillBeAddedNotification");
+    inline static const QString& FileAmountChangedNotification =
+        notification_names::FileAmountChangedNotification;
+    inline static const QString& FilesWillBeRenamedNotification =
+        notification_names::FilesWillBeRenamedNotification;
+    inline static const QString& FilesWillBeAddedNotification =
+        notification_names::FilesWillBeAddedNotification;
     static constexpr int PROGRESS_COUNT_REFRESH = 20;
 
     // The single-folder question's buttons in order: "All Files Recursively", "Folder Content",

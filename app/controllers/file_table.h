@@ -3,8 +3,6 @@
 // view implements FileTable; the file table controller implements FileTableDelegate. Rows are
 // list positions; columns are the model's columns (FileTableModel), whatever order the user
 // gave them on screen, except where a visual position is said.
-#include "app/lib/drag_item_to_trash.h"
-
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -13,6 +11,7 @@ class QAbstractItemModel;
 class QItemSelectionModel;
 class QKeyEvent;
 class QMimeData;
+class QObject;
 
 // One key of the table's order: a column identifier and a direction.
 struct FileTableSortDescriptor {
@@ -23,6 +22,14 @@ struct FileTableSortDescriptor {
 };
 using FileTableSortDescriptors = QList<FileTableSortDescriptor>;
 
+// The operations of a drag, with the values of the platform's drag protocol.
+enum FileTableDragOperation : unsigned {
+    FileTableDragNone = 0,
+    FileTableDragCopy = 1,
+    FileTableDragMove = 16,
+    FileTableDragDelete = 32,
+};
+
 // The type the table's own dragged rows travel as: it names no file, so nothing outside the
 // program can take the files from such a drag.
 inline const QString FileTableRowsDragType = QStringLiteral("application/x-vantler-file-rows");
@@ -32,8 +39,10 @@ enum class FileTableDropOperation { On = 0, Above = 1 };
 
 class FileTable;
 
-class FileTableDelegate : public DragItemToTrash::Delegate {
+class FileTableDelegate {
 public:
+    virtual ~FileTableDelegate() = default;
+
     // Header clicks and the table's order.
     virtual void tableView_didClickTableColumn(FileTable& table, int column) = 0;
     virtual void tableView_sortDescriptorsDidChange(FileTable& table,
@@ -44,7 +53,10 @@ public:
     // Dragging rows out; what the table is dropped on.
     virtual bool tableView_writeRows(FileTable& table, const QList<int>& rows,
                                      QMimeData& pasteboard) = 0;
-    // The feedback of a drop; may move its target (`row`, `operation`).
+    // Rows of the table's own drag were dropped on the Trash.
+    virtual void viewDidFinishDragDeleteOperation(QObject* view) = 0;
+    // The feedback of a drop (a FileTableDragOperation); may move its target (`row`,
+    // `operation`).
     virtual int tableView_validateDrop(FileTable& table, const QMimeData& data, bool own_rows,
                                        int& row, FileTableDropOperation& operation,
                                        bool option_held) = 0;

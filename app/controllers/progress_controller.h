@@ -2,6 +2,7 @@
 // The one place through which long-running work (adding files, rename batches) shows progress.
 // It drives the progress look of the toolbar's status control and announces the start and end
 // of every run. Every operation hands its work to the main thread and waits for it there.
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 
@@ -37,10 +38,10 @@ class ProgressController : public QObject,
                            public NotifierAndListener {
     Q_OBJECT
 public:
-    inline static const QString ProgressStartedNotification =
-        QStringLiteral("VTProgressStartedNotification");
-    inline static const QString ProgressEndedNotification =
-        QStringLiteral("VTProgressEndedNotification");
+    inline static const QString& ProgressStartedNotification =
+        notification_names::ProgressStartedNotification;
+    inline static const QString& ProgressEndedNotification =
+        notification_names::ProgressEndedNotification;
 
     // Takes the toolbar's status item once, at start-up, before any run.
     void startup(ProgressStatusItemSource& toolbar_controller);

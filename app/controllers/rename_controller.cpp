@@ -1,19 +1,18 @@
 #include "app/controllers/rename_controller.h"
 
 #include "app/controllers/file_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
-#include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/rename_statistics.h"
 #include "app/models/vantlers/search_replace_vantler.h"
-#include "app/views/merge_folder_alert.h"
-#include "app/views/overwrite_alert.h"
+#include "platform/file_rename.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
@@ -24,7 +23,6 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <chrono>
@@ -112,7 +110,8 @@ std::vector<VTFileWrapperPtr> RenameController::repo_files() {
 QWidget* RenameController::window() const {
     if (window_for_testing_)
         return window_for_testing_;
-    return WindowLayout::instance().view();
+    MainWindowViews* views = MainWindowViews::current();
+    return views ? views->main_window() : nullptr;
 }
 
 void RenameController::rename() {
@@ -211,7 +210,7 @@ void RenameController::rename_files_with_collision_warning(
                                   {FailuresKey, static_cast<qulonglong>(failures)},
                                   {CancelledKey, executor->was_cancelled()}});
     if (failures > 0)
-        handle_vantler_errors(failures);
+        handle_vantler_errors(executor->failures());
 }
 
 void RenameController::setup_file_vantler(const std::vector<VTFileWrapperPtr>& files) {
@@ -245,27 +244,27 @@ void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& fil
     RenameStatistics::instance().files_were_renamed(files);
 }
 
-void RenameController::handle_vantler_errors(quint64 count) {
+void RenameController::handle_vantler_errors(const std::vector<VTRenameFailure>& failures) {
     // The batch waits until the sheet is up, not until it is dismissed.
-    ThreadHelpers::perform_on_main_thread_and_wait([this, count] {
-        auto* sheet = new QMessageBox(window());
-        sheet->setObjectName(QStringLiteral("RenameErrorSheet"));
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setIcon(QMessageBox::Warning);
-        sheet->setText(tr("There was a problem renaming %1 of the files.").arg(count));
-        sheet->setInformativeText(
-            tr("Please make sure you have permissions to write over the files, and that the "
-               "files are on a writable disk, then please try again."));
-        sheet->setStandardButtons(QMessageBox::Ok);
-        sheet->setWindowModality(sheet->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-        sheet->open();
+    ThreadHelpers::perform_on_main_thread_and_wait([this, &failures] {
+        if (RenamePrompts* prompts = prompts_.load()) {
+            prompts->show_rename_errors(window(), failures);
+            return;
+        }
+        for (const VTRenameFailure& f : failures)
+            qWarning().noquote() << "Could not rename" << f.path << "to" << f.new_name << ":"
+                                 << f.reason;
     });
 }
 
 void RenameController::undo_did_finish() {
-    const int failed = undo_failures_.exchange(0);
-    if (failed > 0)
-        handle_vantler_errors(static_cast<quint64>(failed));
+    std::vector<VTRenameFailure> failed;
+    {
+        std::lock_guard lock(undo_failures_mutex_);
+        failed.swap(undo_failures_);
+    }
+    if (!failed.empty())
+        handle_vantler_errors(failed);
 }
 
 // --- batch delegate -------------------------------------------------------------------------
@@ -329,7 +328,12 @@ void RenameController::mergeWillRenameFileAtPath(VTFileVantler*, const QString& 
 
 void RenameController::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                                 const QString& to_path) {
-    update_loaded_files_after_file_renamed(path, to_path);
+    // Records follow only what the disk shows moved (a merge leaves its source folders until
+    // the end): after a move that failed, or an undo step skipped because its item changed
+    // outside, they stay where the item is.
+    if (platform::item_exists(to_path) &&
+        (!platform::item_exists(path) || platform::is_directory(path)))
+        update_loaded_files_after_file_renamed(path, to_path);
     UndoManager::undo_manager().register_undo(
         this, [this, path, to_path] { mergeDidRenameFileAtPath(nullptr, to_path, path); });
 }
@@ -342,53 +346,52 @@ void RenameController::update_loaded_files_after_file_renamed(const QString& pat
             record->setFilePath(to_path);
 }
 
-void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString&) {
-    ++undo_failures_;
+void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString& path) {
+    std::lock_guard lock(undo_failures_mutex_);
+    undo_failures_.push_back(VTRenameFailure{path, QString(), QString()});
 }
 
-int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString&,
-                                                const QString& to_path) {
+VTCollisionChoice RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler,
+                                                              const QString&,
+                                                              const QString& to_path) {
     if (combine_folders_action_)
         return *combine_folders_action_;
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
-    int answer = VTFileVantler::VTFileVantlerFileCancel;
-    bool apply_to_all = false;
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
-        auto alert = std::make_unique<MergeFolderAlert>();
-        answer = alert->prompt_for_merge_action(window(), count, to_path);
-        apply_to_all = alert->suppression_checked();
-        alert_ = std::move(alert);
-    });
+    RenamePrompts* prompts = prompts_.load();
+    if (!prompts)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
+        [&] { answer = prompts->prompt_for_merge(window(), count, to_path); });
     if (!shown)
         return VTFileVantler::VTFileVantlerFileCancel;
-    if (apply_to_all)
-        combine_folders_action_ = answer;
-    return answer;
+    if (answer.apply_to_all)
+        combine_folders_action_ = answer.choice;
+    return answer.choice;
 }
 
-int RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
-                                                const QString& to_path) {
+VTCollisionChoice RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
+                                                              const QString& path,
+                                                              const QString& to_path) {
     return overwrite_path(path, to_path, file_vantler);
 }
 
-int RenameController::overwrite_path(const QString&, const QString& with_path,
-                                     VTFileVantler& file_vantler) {
+VTCollisionChoice RenameController::overwrite_path(const QString&, const QString& with_path,
+                                                   VTFileVantler& file_vantler) {
     if (overwrite_action_)
         return *overwrite_action_;
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
-    int answer = VTFileVantler::VTFileVantlerFileCancel;
-    bool apply_to_all = false;
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] {
-        auto alert = std::make_unique<OverwriteAlert>();
-        answer = alert->prompt_for_overwrite_action(window(), count, with_path);
-        apply_to_all = alert->suppression_checked();
-        alert_ = std::move(alert);
-    });
+    RenamePrompts* prompts = prompts_.load();
+    if (!prompts)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
+        [&] { answer = prompts->prompt_for_overwrite(window(), count, with_path); });
     if (!shown)
         return VTFileVantler::VTFileVantlerFileCancel;
-    if (apply_to_all)
-        overwrite_action_ = answer;
-    return answer;
+    if (answer.apply_to_all)
+        overwrite_action_ = answer.choice;
+    return answer.choice;
 }
 
 // --- sandbox authoriser delegate ------------------------------------------------------------

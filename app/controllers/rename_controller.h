@@ -3,12 +3,13 @@
 // previewed new name from it, and runs rename batches on the serial background queue, each as
 // one undoable step, with collision prompts, the rename log, progress and statistics. It is the
 // delegate of every batch executor it creates and of the folder authoriser.
+#include "app/controllers/sandbox_authenticator.h"
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_vantler.h"
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
-#include "app/models/sandbox_authenticator.h"
 
 #include <QMetaType>
 #include <QString>
@@ -20,7 +21,6 @@
 #include <optional>
 #include <vector>
 
-class CollisionAlert;
 class QWidget;
 
 using VTFileWrapperList = std::vector<VTFileWrapperPtr>;
@@ -35,13 +35,33 @@ public:
     virtual void set_click_action(std::function<void()> action) = 0;
 };
 
+// The batch's questions and its error sheet, which the interface side puts on the main window.
+// Every call comes on the main thread and returns once answered (the sheet: once shown).
+class RenamePrompts {
+public:
+    struct Answer {
+        VTCollisionChoice choice = VTCollisionChoice::VTFileVantlerFileCancel;
+        // "Apply to all" was ticked: the choice holds for the rest of the batch.
+        bool apply_to_all = false;
+    };
+    virtual ~RenamePrompts() = default;
+    // An item is about to be renamed onto the existing `path`; `count` records are in the batch.
+    virtual Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path) = 0;
+    // A folder is about to be renamed onto the existing folder `path`.
+    virtual Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) = 0;
+    // Operations of a batch (or of its undo) failed: each with its item, the name it was to
+    // take and the reason, when known.
+    virtual void show_rename_errors(QWidget* window,
+                                    const std::vector<VTRenameFailure>& failures) = 0;
+};
+
 class RenameController : public Singleton<RenameController>,
                          public NotifierAndListener,
                          public VTFileVantlerDelegate,
                          public QKSandboxFileAuthenticatorDelegate {
 public:
-    inline static const QString FilesDoneRenamingNotification =
-        QStringLiteral("VTFilesDoneRenamingNotification");
+    inline static const QString& FilesDoneRenamingNotification =
+        notification_names::FilesDoneRenamingNotification;
     // User-info keys of the end-of-batch notification.
     inline static const QString ModeKey = QStringLiteral("mode");
     inline static const QString ModeRegular = QStringLiteral("regular");
@@ -92,11 +112,16 @@ public:
     QWidget* window() const;
     void set_window_for_testing(QWidget* window) { window_for_testing_ = window; }
 
+    // Who asks the batch's questions; set once at start-up (tests set theirs). Without prompts a
+    // collision cancels the batch, so nothing is replaced that nobody agreed to replace, and
+    // failures are only logged.
+    void set_prompts(RenamePrompts* prompts) { prompts_.store(prompts); }
+
     // VTFileVantlerDelegate
-    int shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
-                                  const QString& to_path) override;
-    int shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
-                                  const QString& to_path) override;
+    VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) override;
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) override;
     void didBeginOperationAtPath(VTFileVantler&, const QString& path) override;
     void didCompleteOperationAtPath(VTFileVantler&, const QString& path) override;
     void didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
@@ -128,9 +153,10 @@ private:
                                              const VantlerPtr& with_vantler, bool inline_batch);
     void setup_file_vantler(const std::vector<VTFileWrapperPtr>& files);
     void set_file_vantler(VTFileVantlerPtr file_vantler);
-    void handle_vantler_errors(quint64 count);
+    void handle_vantler_errors(const std::vector<VTRenameFailure>& failures);
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
-    int overwrite_path(const QString& path, const QString& with_path, VTFileVantler& file_vantler);
+    VTCollisionChoice overwrite_path(const QString& path, const QString& with_path,
+                                     VTFileVantler& file_vantler);
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
@@ -141,10 +167,12 @@ private:
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
     std::atomic<qint64> progress_{0};
-    std::optional<int> overwrite_action_;
-    std::optional<int> combine_folders_action_;
-    std::unique_ptr<CollisionAlert> alert_;
+    std::optional<VTCollisionChoice> overwrite_action_;
+    std::optional<VTCollisionChoice> combine_folders_action_;
+    std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
-    std::atomic<int> undo_failures_{0};
+    // The steps of the running undo or redo that could not be done.
+    std::mutex undo_failures_mutex_;
+    std::vector<VTRenameFailure> undo_failures_;
     QWidget* window_for_testing_ = nullptr;
 };

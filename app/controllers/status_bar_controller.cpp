@@ -1,10 +1,9 @@
 #include "app/controllers/status_bar_controller.h"
 
 #include "app/controllers/file_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/toolbar_controller.h"
-#include "app/layouts/main_layout.h"
-#include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/central_operation_queue.h"
@@ -101,9 +100,8 @@ bool StatusBarController::validateMenuItem(QAction* item) {
     if (platform::menu_item_tag(item) != Constants::ShowStatsItem)
         return true;
     platform::set_menu_item_title(item, show_statistics_title());
-    MainLayout* layout = WindowLayout::instance().main_layout();
-    return layout && layout->current_view() &&
-           layout->current_view() == layout->get_view(QStringLiteral("files_layout"));
+    MainWindowViews* views = MainWindowViews::current();
+    return views && views->file_list_shown();
 }
 
 void StatusBarController::adding_files_update() {

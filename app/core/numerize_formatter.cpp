@@ -1,7 +1,7 @@
 #include "app/core/numerize_formatter.h"
 
 #include "Foundation/ns_string_regex.h"
-#include "app/models/vantler_actions/setting_values.h"
+#include "app/lib/variant_kinds.h"
 
 #include <QCoreApplication>
 
@@ -134,7 +134,7 @@ qint64 NumerizeFormatter::integerForString(const QString& s) const {
 }
 
 QString NumerizeFormatter::stringForObjectValue(const QVariant& value) const {
-    return stringForInteger(setting_values::integer_or(value, 0));
+    return stringForInteger(variant_kinds::whole_number(value).value_or(0));
 }
 
 bool NumerizeFormatter::getObjectValue(QVariant* value, const QString& string,

@@ -1,52 +1,20 @@
 #include "app/core/vantler.h"
 
+#include "app/lib/logging.h"
+#include "platform/path_names.h"
+
 #include <QDebug>
 
-#include <unicode/uchar.h>
-
-namespace {
-
-bool isCombiningMark(char32_t c) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
-}
-
-// Code point that starts at `i` of `s` (a lone surrogate stands for itself).
-char32_t codePointAt(QStringView s, qsizetype i) {
-    const char16_t c = s[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-        return QChar::surrogateToUcs4(c, s[i + 1].unicode());
-    return c;
-}
-
-} // namespace
-
 QStringView Vantler::lastPathComponentView(const QString& path) {
-    qsizetype end = path.size();
-    while (end > 0 && path[end - 1] == u'/')
-        --end;
-    if (end == 0)
-        return QStringView(path).left(path.isEmpty() ? 0 : 1);
-    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
-    return QStringView(path).mid(slash + 1, end - slash - 1);
+    return platform::last_path_component_view(path);
 }
 
 QString Vantler::lastPathComponent(const QString& path) {
-    const QStringView v = lastPathComponentView(path);
-    if (v.size() == path.size())
-        return path;
-    return v.toString();
+    return platform::last_path_component(path);
 }
 
 qsizetype Vantler::extensionDotIndex(QStringView name) {
-    for (qsizetype i = name.size() - 1; i > 0; --i) {
-        if (name[i] != u'.')
-            continue;
-        if (i + 1 < name.size() && name[i + 1].unicode() >= 0x300 &&
-            isCombiningMark(codePointAt(name, i + 1)))
-            continue;
-        return i;
-    }
-    return -1;
+    return platform::extension_dot_index(name);
 }
 
 QString Vantler::stringByRenamingItemAtPath(const QString& path, quint64 index) const {
@@ -71,7 +39,7 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
         part = QStringView(name);
         break;
     default:
-        qWarning().noquote() << QStringLiteral("unknown file part %1").arg(filePart_);
+        qCWarning(lcActions).noquote() << QStringLiteral("unknown file part %1").arg(filePart_);
         return name;
     }
 

@@ -72,9 +72,9 @@ public:
                                                                           const QString& withString,
                                                                           bool isCaseSensitive);
 
-    // Name helpers shared by the transforms.
-    // The last path component with the platform's rules: trailing slashes are ignored, "/"
-    // stays "/", the empty path stays empty.
+    // Name helpers shared by the transforms, with the rules of platform/path_names.h.
+    // The last path component: trailing slashes are ignored, "/" stays "/", the empty path
+    // stays empty.
     static QString lastPathComponent(const QString& path);
     // The same as a view into `path`.
     static QStringView lastPathComponentView(const QString& path);

@@ -1,6 +1,7 @@
 #include "app/core/vt_file_repository.h"
 
 #include "app/core/vt_folder_scanner.h"
+#include "app/lib/logging.h"
 #include "platform/undo_manager.h"
 
 #include <QCoreApplication>
@@ -172,7 +173,7 @@ void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode)
 
 void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_mode) {
     if (given.isEmpty()) {
-        qInfo("Unexpectedly received empty file list to, will return");
+        qCInfo(lcFiles, "Unexpectedly received empty file list to, will return");
         return;
     }
     VTFilesDelegate* const delegate = this->delegate();
@@ -230,12 +231,13 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
             continue;
         }
         if (names_no_item(path)) {
-            qWarning("File %s has a name that is not valid UTF-8, skipping", qPrintable(path));
+            qCWarning(lcFiles, "File %s has a name that is not valid UTF-8, skipping",
+                      qPrintable(path));
             continue;
         }
         if (loaded.count(nfc)) {
             const qsizetype slash = nfc.lastIndexOf(QLatin1Char('/'));
-            qInfo("File %s already loaded, skipping", qPrintable(nfc.mid(slash + 1)));
+            qCInfo(lcFiles, "File %s already loaded, skipping", qPrintable(nfc.mid(slash + 1)));
             continue;
         }
         pending.push_back(VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc)));
@@ -462,7 +464,7 @@ void VTFileRepository::removeFileDetails(const VTFileWrapperPtr& file) {
             return;
         }
     }
-    qInfo("no file %s in list to remove", qPrintable(file->filePath()));
+    qCInfo(lcFiles, "no file %s in list to remove", qPrintable(file->filePath()));
 }
 
 void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
@@ -501,7 +503,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             auto it = wanted.find(f->filePath());
             if (it != wanted.end() && *it > 0) {
                 --*it;
-                qInfo("no file %s in list to remove", qPrintable(f->filePath()));
+                qCInfo(lcFiles, "no file %s in list to remove", qPrintable(f->filePath()));
             }
         }
     }

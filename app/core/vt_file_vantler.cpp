@@ -1,8 +1,10 @@
 #include "app/core/vt_file_vantler.h"
 
+#include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
+#include "platform/path_names.h"
 #include "platform/undo_manager.h"
 
 #include <QCoreApplication>
@@ -16,25 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString last_component(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString folder_of(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// The extension starts at the last "." that is not the first character.
-qsizetype extension_dot(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? dot : -1;
-}
 
 const char* error_text(int error) {
     return std::strerror(error);
@@ -58,7 +41,7 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
     for (const QString& name : names) {
         const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
         out << relative;
-        const QString full = join(folder, name);
+        const QString full = platform::path_in_folder(folder, name);
         if (platform::is_directory(full))
             collect_entries(full, relative, out);
     }
@@ -67,19 +50,14 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
 } // namespace
 
 QString keptOriginalName(const QString& name) {
-    const qsizetype dot = extension_dot(name);
+    const qsizetype dot = platform::extension_dot_index(name);
     if (dot < 0)
         return name + QStringLiteral(".orig");
     return name.left(dot) + QStringLiteral(".orig") + name.mid(dot);
 }
 
 QString uniqueNameCandidate(const QString& name, int attempt) {
-    if (attempt <= 1)
-        return name;
-    const qsizetype dot = extension_dot(name);
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
-    return base + QLatin1Char(' ') + QString::number(attempt) + extension;
+    return platform::numbered_name(name, attempt);
 }
 
 VTFileVantler::VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
@@ -97,7 +75,7 @@ std::shared_ptr<VTFileVantler> VTFileVantler::initWithFiles(std::vector<VTFileWr
 
 QString VTFileVantler::destinationPathWhenRenamingFile(const VTFileWrapper& file,
                                                        const QString& new_name) const {
-    return join(file.dirName(), pathComponentFilesystemName(new_name));
+    return platform::path_in_folder(file.dirName(), pathComponentFilesystemName(new_name));
 }
 
 void VTFileVantler::register_undo(std::function<void()> step) {
@@ -126,7 +104,7 @@ void VTFileVantler::fileOperationEndedAtPath(const QString& path) {
 
 quint64 VTFileVantler::renameFiles() {
     renamed_ = 0;
-    failures_ = 0;
+    failures_.clear();
     cancelled_ = false;
     pending_.clear();
 
@@ -151,7 +129,8 @@ quint64 VTFileVantler::renameFiles() {
     // is freed later in the same batch (swaps and chains of names).
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const auto name = sorted[i]->destinationName();
-        if (name && join(folder_of(paths[i]), pathComponentFilesystemName(*name)) != paths[i])
+        if (name && platform::path_in_folder(platform::folder_of(paths[i]),
+                                             pathComponentFilesystemName(*name)) != paths[i])
             ++pending_[paths[i]];
     }
 
@@ -206,11 +185,11 @@ quint64 VTFileVantler::renameFiles() {
         int error = 0;
         const QString parked = d.file->filePath();
         if (!rename_item(d.file, d.original_name, false, &error)) {
-            ++failures_;
-            qWarning().noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
-                                        .arg(error)
-                                        .arg(parked, d.original_name)
-                                        .arg(QString::fromLocal8Bit(error_text(error)));
+            count_failure(parked, d.new_name, error);
+            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                                 .arg(error)
+                                                 .arg(parked, d.original_name)
+                                                 .arg(QString::fromLocal8Bit(error_text(error)));
         } else if (d.file->isFolder()) {
             replacePathsInFilesAfterFolderRenamed(handled, parked, d.file->filePath());
         }
@@ -220,7 +199,16 @@ quint64 VTFileVantler::renameFiles() {
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
                                                QVariant::fromValue<qint64>(renamed_));
-    return failures_;
+    return failures_.size();
+}
+
+void VTFileVantler::count_failure(const QString& path, const QString& new_name,
+                                  const QString& reason) {
+    failures_.push_back(VTRenameFailure{path, new_name, reason});
+}
+
+void VTFileVantler::count_failure(const QString& path, const QString& new_name, int error) {
+    count_failure(path, new_name, QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
 }
 
 VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
@@ -241,18 +229,19 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         return std::any_of(handled.cbegin(), handled.cend(),
                            [&](const auto& h) { return h->filePath().startsWith(inside); });
     };
-    const QString destination = join(folder_of(path), pathComponentFilesystemName(new_name));
+    const QString destination =
+        platform::path_in_folder(platform::folder_of(path), pathComponentFilesystemName(new_name));
     if (destination == path)
         return Outcome::Unchanged;
 
     const QString filesystem_name = pathComponentFilesystemName(new_name);
     if (new_name.contains(QLatin1Char(':')) ||
         !platform::is_acceptable_filesystem_name(filesystem_name)) {
-        qWarning().noquote() << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
-                                    .arg(path, new_name,
-                                         platform::describe_name_problem(
-                                             platform::check_filesystem_name(filesystem_name)));
-        ++failures_;
+        const QString problem =
+            platform::describe_name_problem(platform::check_filesystem_name(filesystem_name));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR renaming %1 to \"%2\": %3").arg(path, new_name, problem);
+        count_failure(path, new_name, problem);
         return Outcome::Failed;
     }
 
@@ -260,8 +249,9 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // destination (a dangling link included) at the moment it happens, so an item that appears
     // after a question is asked about in turn and never replaced unasked.
     bool replace = false;
+    int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int error = 0;
+        error = 0;
         if (rename_item(file, new_name, replace, &error, &path)) {
             ++renamed_;
             if (holds_handled_records())
@@ -273,27 +263,31 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         if (may_defer && pending_.count(destination)) {
             // Another item of this batch moves away from the destination later: park this one
             // under a free name in the same folder until then.
-            const QString parked_name = last_component(
+            const QString parked_name = platform::last_path_component(
                 platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap")));
             if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error, &path))
                 break;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-            deferred.push_back(
-                Deferred{file, new_name, pathComponentDisplayName(last_component(path))});
+            deferred.push_back(Deferred{
+                file, new_name, pathComponentDisplayName(platform::last_path_component(path))});
             return Outcome::Deferred;
         }
-        if (file->isFolder()) {
-            const int action = delegate_
-                                   ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
-                                   : VTFileVantlerFileCancel;
+        // Only a real folder is combined into. A symbolic link at the destination is an item of
+        // its own (a merge would follow it and fill the folder it points to), and a file holds
+        // no contents: both are asked about as a file, and replacing replaces the item itself.
+        if (file->isFolder() && platform::is_directory(destination)) {
+            const CollisionChoice action =
+                delegate_ ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
+                          : VTFileVantlerFileCancel;
             switch (action) {
             case VTFileVantlerFileOverwrite:
+                step_error_ = 0;
                 if (mergeFilesInFolder(file, destination)) {
                     ++renamed_;
                     return Outcome::Merged;
                 }
-                ++failures_;
+                count_failure(path, new_name, step_error_);
                 return Outcome::Failed;
             case VTFileVantlerFileSkip:
                 return Outcome::Skipped;
@@ -301,13 +295,13 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 return Outcome::Cancelled;
             default:
                 // Never merge without consent.
-                qWarning("unknown folder combine action %d", action);
+                qCWarning(lcRename, "unknown folder combine action %d", static_cast<int>(action));
                 return Outcome::Skipped;
             }
         }
-        const int action = delegate_
-                               ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
-                               : VTFileVantlerFileCancel;
+        const CollisionChoice action =
+            delegate_ ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
+                      : VTFileVantlerFileCancel;
         switch (action) {
         case VTFileVantlerFileOverwrite:
             replace = true;
@@ -317,17 +311,19 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         case VTFileVantlerFileCancel:
             return Outcome::Cancelled;
         case VTFileVantlerFileKeep:
+            step_error_ = 0;
             if (!backupItemAtPath(destination)) {
-                ++failures_;
+                // The item itself stays: what is in its way could not be kept aside.
+                count_failure(path, new_name, step_error_);
                 return Outcome::Failed;
             }
             break;
         default:
-            qWarning("unknown file action %d", action);
+            qCWarning(lcRename, "unknown file action %d", static_cast<int>(action));
             return Outcome::Skipped;
         }
     }
-    ++failures_;
+    count_failure(path, new_name, error);
     return Outcome::Failed;
 }
 
@@ -344,7 +340,7 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
                                 int* error, const QString* current_path) {
     *error = 0;
     const QString old_path = current_path ? *current_path : file->filePath();
-    const QString old_name = pathComponentDisplayName(last_component(old_path));
+    const QString old_name = pathComponentDisplayName(platform::last_path_component(old_path));
     if (new_name == old_name)
         return true;
     if (new_name.contains(QLatin1Char(':'))) {
@@ -356,7 +352,8 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         *error = EINVAL;
         return false;
     }
-    const QString destination = join(folder_of(old_path), filesystem_name);
+    const QString destination =
+        platform::path_in_folder(platform::folder_of(old_path), filesystem_name);
     fileOperationStartedAtPath(destination);
     const bool ok = rename_with_technique(old_path, destination, replace, error);
     fileOperationEndedAtPath(destination);
@@ -366,7 +363,9 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         delegate_->didRenameItemAtPath(*this, old_path, destination);
     file->setFilePath(destination);
     register_undo(
-        [self = shared_from_this(), file, old_name] { self->renameItem(file, old_name); });
+        [self = shared_from_this(), file, old_name, moved = platform::item_id(destination)] {
+            self->replay_rename(file, old_name, moved);
+        });
     if (undoManager_)
         undoManager_->set_action_name(QCoreApplication::translate("VTFileVantler", "Rename Files"));
     return true;
@@ -384,9 +383,10 @@ bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QStrin
     // rename(2) keeps the item's inode, and with it the comment attribute: nothing to carry over.
     *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
     if (*error != 0) {
-        qWarning().noquote() << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
-                                    .arg(*error)
-                                    .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
+        qCWarning(lcRename).noquote()
+            << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")
+                   .arg(*error)
+                   .arg(from, to, QString::fromLocal8Bit(error_text(*error)));
         return false;
     }
     return true;
@@ -397,43 +397,46 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     if (from.compare(to, Qt::CaseInsensitive) == 0) {
         if (!platform::item_exists(from)) {
             *error = ENOENT;
-            qWarning().noquote() << "ERROR getting attributes of old path" << from << ":"
-                                 << error_text(ENOENT);
+            qCWarning(lcRename).noquote()
+                << "ERROR getting attributes of old path" << from << ":" << error_text(ENOENT);
             return false;
         }
         if (platform::is_same_item(from, to)) {
             // Only the letter case changes: the item itself is at the destination.
             *error = platform::rename_no_replace(from, to);
             if (*error != 0)
-                qWarning().noquote() << "ERROR:" << error_text(*error);
+                qCWarning(lcRename).noquote() << "ERROR:" << error_text(*error);
             return *error == 0;
         }
     }
     QString message;
-    const QString name = last_component(to);
+    const QString name = platform::last_path_component(to);
     *error = replace ? platform::set_display_name_replacing(from, name, &message)
                      : platform::set_display_name(from, name, &message);
     if (*error != 0) {
-        qWarning().noquote() << "ERROR:" << message;
+        qCWarning(lcRename).noquote() << "ERROR:" << message;
         return false;
     }
     return true;
 }
 
 bool VTFileVantler::backupItemAtPath(const QString& path) {
-    const QString kept = keptOriginalName(last_component(path));
+    const QString kept = keptOriginalName(platform::last_path_component(path));
     auto existing = VTFileWrapper::fileWrapperWithPath(path);
     // Free names are tried with a rename that refuses taken ones, so two items never race for
     // the same kept name.
     for (int attempt = 1; attempt < 10000; ++attempt) {
         const QString candidate = uniqueNameCandidate(kept, attempt);
-        if (!platform::is_acceptable_filesystem_name(candidate))
+        if (!platform::is_acceptable_filesystem_name(candidate)) {
+            step_error_ = ENAMETOOLONG;
             return false;
-        if (platform::item_exists(join(folder_of(path), candidate)))
+        }
+        if (platform::item_exists(platform::path_in_folder(platform::folder_of(path), candidate)))
             continue;
         int error = 0;
         if (rename_item(existing, pathComponentDisplayName(candidate), false, &error))
             return true;
+        step_error_ = error;
         if (error != EEXIST)
             return false;
     }
@@ -443,26 +446,51 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
 bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path) {
     const QString folder_path = folder->filePath();
     fileOperationStartedAtPath(to_path);
+    if (!platform::is_directory(to_path)) {
+        // The destination changed since it was asked about: never merge into a link or a file.
+        qCWarning(lcRename).noquote() << "ERROR: not a folder to combine into:" << to_path;
+        step_error_ = ENOTDIR;
+        fileOperationEndedAtPath(to_path);
+        return false;
+    }
     QStringList sources{folder_path};
     QStringList entries;
     collect_entries(folder_path, QString(), entries);
+    // A folder put whole in place of an item that is no folder: what it holds went with it (or,
+    // when that failed, stays with it in the source, never sent through the item in the way).
+    QString skip_under;
     for (const QString& relative : entries) {
-        const QString source = join(folder_path, relative);
-        const QString target = join(to_path, relative);
+        if (!skip_under.isEmpty() && relative.startsWith(skip_under))
+            continue;
+        const QString source = platform::path_in_folder(folder_path, relative);
+        const QString target = platform::path_in_folder(to_path, relative);
         if (delegate_)
             delegate_->mergeWillRenameFileAtPath(this, source, target);
-        if (platform::is_directory(source)) {
-            if (!platform::item_exists(target) && !createDirectoryAtPath(target))
-                qWarning().noquote() << "ERROR: creating" << target;
+        const bool source_is_folder = platform::is_directory(source);
+        if (source_is_folder && !platform::item_exists(target)) {
+            if (!createDirectoryAtPath(target))
+                qCWarning(lcRename).noquote() << "ERROR: creating" << target;
+            sources << source;
+        } else if (source_is_folder && platform::is_directory(target)) {
             sources << source;
         } else {
             int error = 0;
-            // The user agreed to combine: a file of the same name in the target is replaced.
+            // The user agreed to combine: an item of the same name in the target is replaced,
+            // a symbolic link included, which is replaced itself and never followed.
             if (renameItemAtPathWithSystem(source, target, true, &error)) {
-                register_undo([self = shared_from_this(), source, target] {
-                    self->move_merged_item(target, source);
-                });
+                register_undo(
+                    [self = shared_from_this(), source, target, moved = platform::item_id(target)] {
+                        self->move_merged_item(target, source, moved);
+                    });
+            } else {
+                // The first failure is the reason a merge fails (a folder left behind follows).
+                if (step_error_ == 0)
+                    step_error_ = error;
+                if (source_is_folder)
+                    sources << source;
             }
+            if (source_is_folder)
+                skip_under = relative + QLatin1Char('/');
         }
         if (delegate_)
             delegate_->mergeDidRenameFileAtPath(this, source, target);
@@ -476,7 +504,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     });
     for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
         if (!removeDirectoryAtPath(*it)) {
-            qWarning().noquote() << "ERROR: removing" << *it;
+            qCWarning(lcRename).noquote() << "ERROR: removing" << *it;
             fileOperationEndedAtPath(to_path);
             return false;
         }
@@ -494,13 +522,37 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
 
-bool VTFileVantler::move_merged_item(const QString& from, const QString& to) {
+bool VTFileVantler::holds_moved_item(const QString& path,
+                                     const std::optional<platform::ItemId>& moved) {
+    if (moved && platform::item_id(path) == moved)
+        return true;
+    // Changed outside since the step was made (deleted, replaced or moved away): acting on
+    // whatever is there now would put the wrong item under the name and leave the records
+    // disagreeing with the disk.
+    qCWarning(lcRename).noquote() << "ERROR: skipping undo step, the item at" << path
+                                  << "is not the one that was renamed";
+    report_undo_failure(path);
+    return false;
+}
+
+bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
+                                  const std::optional<platform::ItemId>& moved) {
+    if (!holds_moved_item(file->filePath(), moved))
+        return false;
+    return renameItem(file, new_name);
+}
+
+bool VTFileVantler::move_merged_item(const QString& from, const QString& to,
+                                     const std::optional<platform::ItemId>& moved) {
+    if (!holds_moved_item(from, moved))
+        return false;
     int error = 0;
     if (!renameItemAtPathWithSystem(from, to, false, &error)) {
         report_undo_failure(from);
         return false;
     }
-    register_undo([self = shared_from_this(), from, to] { self->move_merged_item(to, from); });
+    register_undo(
+        [self = shared_from_this(), from, to, moved] { self->move_merged_item(to, from, moved); });
     return true;
 }
 
@@ -511,9 +563,12 @@ bool VTFileVantler::createDirectoryAtPath(const QString& path) {
     if (ok) {
         if (delegate_)
             delegate_->didCreateFolderAtPath(*this, path);
-        register_undo([self = shared_from_this(), path] { self->removeDirectoryAtPath(path); });
+        register_undo([self = shared_from_this(), path, made = platform::item_id(path)] {
+            if (self->holds_moved_item(path, made))
+                self->removeDirectoryAtPath(path);
+        });
     } else {
-        qWarning().noquote() << "ERROR: creating" << path << ":" << error_text(error);
+        qCWarning(lcRename).noquote() << "ERROR: creating" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)
@@ -531,7 +586,10 @@ bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
             delegate_->didRemoveFolderAtPath(*this, path);
         register_undo([self = shared_from_this(), path] { self->createDirectoryAtPath(path); });
     } else {
-        qWarning().noquote() << "ERROR: removing directory" << path << ":" << error_text(error);
+        if (step_error_ == 0)
+            step_error_ = error;
+        qCWarning(lcRename).noquote()
+            << "ERROR: removing directory" << path << ":" << error_text(error);
     }
     fileOperationEndedAtPath(path);
     if (!ok)

@@ -1,6 +1,7 @@
 #include "app/core/vt_file_wrapper.h"
 
 #include "platform/file_rename.h"
+#include "platform/path_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,6 @@
 
 #include <unordered_set>
 
-namespace {
-QString last_component(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-} // namespace
-
 void VTFileWrapper::setFilePath(const QString& path) {
     QKFileWrapper::setFilePath(path);
     std::lock_guard lock(mutex_);
@@ -26,7 +20,7 @@ void VTFileWrapper::setFilePath(const QString& path) {
 }
 
 QString VTFileWrapper::name() const {
-    return pathComponentDisplayName(last_component(filePath()));
+    return pathComponentDisplayName(platform::last_path_component(filePath()));
 }
 
 std::optional<QString> VTFileWrapper::destinationName() const {
@@ -103,11 +97,12 @@ QString VTFileWrapper::symbolicLinkDestination() const {
 // Decided by the extension alone: well-known whole names such as "README" do not count.
 bool VTFileWrapper::isTextFile() const {
     static const QMimeDatabase db;
-    const QString name = last_component(filePath());
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
+    const QString name = platform::last_path_component(filePath());
+    const QStringView extension = platform::extension_view(name);
+    if (extension.isEmpty())
         return false;
-    return db.mimeTypeForFile(QStringLiteral("x") + name.mid(dot), QMimeDatabase::MatchExtension)
+    return db
+        .mimeTypeForFile(QStringLiteral("x.") + extension.toString(), QMimeDatabase::MatchExtension)
         .inherits(QStringLiteral("text/plain"));
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/vt_folder_scanner.h"
 
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -40,8 +41,8 @@ void scan(int dir_fd, const QString& folder, bool recursive, QStringList& out) {
             continue; // hidden: neither listed nor entered
         const std::size_t length = std::strlen(name);
         if (!is_valid_utf8_name(name, length)) {
-            qWarning("File %s in %s has a name that is not valid UTF-8, skipping", name,
-                     qPrintable(folder));
+            qCWarning(lcFiles, "File %s in %s has a name that is not valid UTF-8, skipping", name,
+                      qPrintable(folder));
             continue;
         }
         bool is_dir = false;

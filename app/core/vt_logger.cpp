@@ -1,5 +1,6 @@
 #include "app/core/vt_logger.h"
 
+#include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/security_scoped_bookmark.h"
 #include "platform/user_defaults.h"
@@ -69,7 +70,7 @@ QUrl VTLogger::defaultURL() {
     if (library.isEmpty())
         library = QDir::homePath() + QStringLiteral("/.local/state");
     QDir().mkpath(library);
-    qInfo().noquote() << "Creating log file in" << library;
+    qCInfo(lcRename).noquote() << "Creating log file in" << library;
     const QString logs = library + QStringLiteral("/Vantler");
     // The folder always exists where the user's Logs folder is standard; here it is made once.
     QDir().mkpath(logs);
@@ -92,21 +93,26 @@ bool VTLogger::createEmptyFileAtURLIfNotExists(const QUrl& url) {
 
 QByteArray VTLogger::createBookmarkAtURL(const QUrl& url) {
     if (!createEmptyFileAtURLIfNotExists(url)) {
-        qWarning().noquote() << "ERROR creating log file" << url.toString();
+        qCWarning(lcRename).noquote() << "ERROR creating log file" << url.toString();
         return QByteArray();
     }
     QString error;
     const auto bookmark = platform::bookmark_data_for_url(url, &error);
     if (!bookmark) {
-        qWarning().noquote() << "ERROR creating security-scoped bookmark for log file path"
-                             << url.toString() << ":" << error;
+        qCWarning(lcRename).noquote() << "ERROR creating security-scoped bookmark for log file path"
+                                      << url.toString() << ":" << error;
         return QByteArray();
     }
     return *bookmark;
 }
 
 void VTLogger::registerDefaultURL() {
-    const QByteArray bookmark = createBookmarkAtURL(defaultURL());
+    // No empty file is left behind while logging is off: the default file is made when logging
+    // first needs it, and its bookmark registered then. Until then the location is the default.
+    const QUrl url = defaultURL();
+    if (!QFileInfo::exists(url.toLocalFile()))
+        return;
+    const QByteArray bookmark = createBookmarkAtURL(url);
     if (!bookmark.isEmpty())
         defaults().register_defaults({{VTLogFileBookmarkKey, bookmark}});
 }
@@ -116,7 +122,11 @@ void VTLogger::startup() {
 }
 
 QUrl VTLogger::URL() {
-    const QString path = resolve_bookmark(defaults().data_for_key(VTLogFileBookmarkKey));
+    const QByteArray data = defaults().data_for_key(VTLogFileBookmarkKey);
+    // Neither chosen nor made yet: the default location, where the file will be made.
+    if (data.isEmpty())
+        return defaultURL();
+    const QString path = resolve_bookmark(data);
     if (path.isEmpty()) {
         NotifierAndListener::post_notification(VTLoggerURLDidFailNotification,
                                                static_cast<QObject*>(this));
@@ -135,11 +145,19 @@ void VTLogger::setURL(const QUrl& url) {
 }
 
 void VTLogger::revertToDefaultURL() {
-    setURL(defaultURL());
+    // The stored choice gives way to the default location; its file is made only when logging
+    // needs it (so switching logging off here leaves no new empty file).
+    closeLogFile();
+    defaults().remove_object(VTLogFileBookmarkKey);
+    registerDefaultURL();
+    openLogFile();
 }
 
 QString VTLogger::basename() const {
-    const QString path = path_in_bookmark(defaults().data_for_key(VTLogFileBookmarkKey));
+    const QByteArray data = defaults().data_for_key(VTLogFileBookmarkKey);
+    if (data.isEmpty())
+        return defaultURL().fileName();
+    const QString path = path_in_bookmark(data);
     return path.isEmpty() ? QString() : QFileInfo(path).fileName();
 }
 
@@ -149,6 +167,8 @@ bool VTLogger::isEnabled() const {
 
 void VTLogger::setEnabled(bool enabled) {
     defaults().set_bool(VTEnableLoggingKey, enabled);
+    if (enabled)
+        openLogFile();
     Q_EMIT enabledChanged(enabled);
 }
 
@@ -158,25 +178,46 @@ void VTLogger::openLogFile() {
         if (logFileHandle_ >= 0)
             return;
     }
+    // While logging is off nothing is opened, so no file is made; switching it on opens it.
+    if (!isEnabled())
+        return;
+    const bool was_default = defaults().data_for_key(VTLogFileBookmarkKey).isEmpty();
     const QUrl url = URL();
     if (!url.isEmpty())
         platform::start_accessing_security_scoped_resource(url);
     if (!createEmptyFileAtURLIfNotExists(url))
-        qWarning().noquote() << "ERROR: creating log file" << url.toString();
+        qCWarning(lcRename).noquote() << "ERROR: creating log file" << url.toString();
     const QString path = url.toLocalFile();
-    const int fd = path.isEmpty() ? -1
-                                  : ::open(QFile::encodeName(path).constData(),
-                                           O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Opened without blocking (a named pipe without a reader would stall every rename) and
+    // kept only when it is a regular file.
+    int fd = path.isEmpty() ? -1
+                            : ::open(QFile::encodeName(path).constData(),
+                                     O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int error = path.isEmpty() ? ENOENT : errno;
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            ::close(fd);
+            fd = -1;
+        } else {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
     if (fd < 0) {
-        qWarning().noquote() << "ERROR opening log file URL" << url.toString() << ":"
-                             << std::strerror(path.isEmpty() ? ENOENT : errno);
+        qCWarning(lcRename).noquote()
+            << "ERROR opening log file URL" << url.toString() << ":" << std::strerror(error);
         return;
     }
-    std::lock_guard lock(mutex_);
-    if (logFileHandle_ >= 0)
-        ::close(fd);
-    else
-        logFileHandle_ = fd;
+    {
+        std::lock_guard lock(mutex_);
+        if (logFileHandle_ >= 0)
+            ::close(fd);
+        else
+            logFileHandle_ = fd;
+    }
+    if (was_default)
+        registerDefaultURL();
 }
 
 void VTLogger::closeLogFile() {
@@ -195,6 +236,14 @@ void VTLogger::closeLogFile() {
 void VTLogger::log(const QString& line) {
     if (!isEnabled())
         return;
+    // Logging may have been switched on through the settings alone.
+    bool open = false;
+    {
+        std::lock_guard lock(mutex_);
+        open = logFileHandle_ >= 0;
+    }
+    if (!open)
+        openLogFile();
     const QByteArray bytes = line.toUtf8() + '\n';
     std::lock_guard lock(mutex_);
     if (logFileHandle_ < 0)
@@ -202,8 +251,8 @@ void VTLogger::log(const QString& line) {
     // One write per line on an append descriptor keeps lines whole and in order.
     const ssize_t written = ::write(logFileHandle_, bytes.constData(), bytes.size());
     if (written != bytes.size())
-        qWarning().noquote() << "ERROR writing to the rename log:"
-                             << std::strerror(written < 0 ? errno : ENOSPC);
+        qCWarning(lcRename).noquote()
+            << "ERROR writing to the rename log:" << std::strerror(written < 0 ? errno : ENOSPC);
 }
 
 bool VTLogger::is_open_for_testing() const {

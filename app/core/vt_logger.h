@@ -1,4 +1,5 @@
 #pragma once
+#include "app/lib/notification_names.h"
 // The rename log: one line per change a batch (or its undo and redo) makes on disk, appended to a
 // plain UTF-8 text file whose location the user can choose. Off unless "WriteLog" is on.
 #include <QObject>
@@ -14,11 +15,11 @@ class VTLogger : public QObject {
 public:
     inline static const QString VTEnableLoggingKey = QStringLiteral("WriteLog");
     inline static const QString VTLogFileBookmarkKey = QStringLiteral("VTLogFileBookmarkKey");
-    inline static const QString VTLoggerURLDidFailNotification =
-        QStringLiteral("VTLoggerURLDidFail");
+    inline static const QString& VTLoggerURLDidFailNotification =
+        notification_names::VTLoggerURLDidFailNotification;
 
-    // The one logger; made on first use, which registers the default location (creating the
-    // empty default file).
+    // The one logger; made on first use, which registers the default location (its file is made
+    // only once logging is on).
     static VTLogger& sharedLogger();
     // A separate logger for tests, set up exactly as the shared one is.
     static std::unique_ptr<VTLogger> make_for_testing();
@@ -27,7 +28,8 @@ public:
     VTLogger(const VTLogger&) = delete;
     VTLogger& operator=(const VTLogger&) = delete;
 
-    // Opens the log file for appending (called once launching has finished).
+    // Opens the log file for appending (called once launching has finished); while logging is
+    // off it waits until logging is switched on.
     void startup();
     // The stored location; an empty URL (after posting VTLoggerURLDidFail) when it no longer
     // resolves.

@@ -1,5 +1,6 @@
 #include "app/layouts/bindable.h"
 
+#include "app/lib/logging.h"
 #include "platform/bindings.h"
 #include "platform/view_layout.h"
 
@@ -9,9 +10,9 @@ namespace {
 void bind_current(platform::BindingKind kind, QObject* object, const QString& key_path) {
     QWidget* control = platform::Layout::current_element();
     if (!platform::bind(control, kind, object, key_path))
-        qWarning().noquote() << "Cannot bind"
-                             << (control ? control->metaObject()->className() : "nothing") << "to"
-                             << key_path;
+        qCWarning(lcShell).noquote()
+            << "Cannot bind" << (control ? control->metaObject()->className() : "nothing") << "to"
+            << key_path;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // every time. The other parts reach the panes' layouts through it by identifier.
 #include "app/layouts/layout_helpers.h"
 #include "app/layouts/swappable.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/view_layout.h"
 
@@ -20,7 +21,8 @@ public:
     static constexpr int PRESET_SIDEBAR_WIDTH = 230;
     static constexpr int CHAIN_SIDEBAR_WIDTH = 304;
     static constexpr int FILES_WIDTH = 440;
-    inline static const QString VantlerletChainToggled = QStringLiteral("VTVantlerletChainToggled");
+    inline static const QString& VantlerletChainToggled =
+        notification_names::VantlerletChainToggled;
 
     explicit MainLayout(QObject* parent = nullptr);
     ~MainLayout() override;

@@ -53,3 +53,7 @@ QColor Theme::border_color() {
 QColor Theme::inactive_selection_color() {
     return named("inactiveSelectionColor");
 }
+
+void Theme::follow(QObject* context, std::function<void()> apply) {
+    platform::follow_appearance(context, std::move(apply));
+}

@@ -1,10 +1,12 @@
 #pragma once
-// The layout of the single main window. It owns the window's undo manager, the one undo manager
-// of the program, which exists before (and without) the window itself. The window is built on the
+// The layout of the single main window. Its undo manager is the one undo manager of the program
+// (kept by UndoManager, so it exists before and without the window). The window is built on the
 // first request, with the main layout in it, and kept until the process ends.
+#include "app/controllers/main_window_views.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
-#include "platform/undo_manager.h"
+#include "app/lib/undo_manager.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,9 +15,13 @@
 class QWidget;
 class MainLayout;
 
-class WindowLayout : public Singleton<WindowLayout>, public NotifierAndListener {
+// It is also the main window's interface side as the controllers reach it (MainWindowViews),
+// installed at start-up.
+class WindowLayout : public Singleton<WindowLayout>,
+                     public NotifierAndListener,
+                     public MainWindowViews {
 public:
-    inline static const QString DidLayoutNotification = QStringLiteral("DidLayoutNotification");
+    inline static const QString& DidLayoutNotification = notification_names::DidLayoutNotification;
     static constexpr int WINDOW_WIDTH = 1021;
     static constexpr int WINDOW_HEIGHT = 564;
     // The key under which the window's frame is kept.
@@ -23,7 +29,7 @@ public:
     // The program's name as the build records it (never translated).
     static QString bundle_name();
 
-    platform::UndoManager& undo_manager() { return undo_manager_; }
+    platform::UndoManager& undo_manager() { return UndoManager::undo_manager(); }
 
     // The main window, built on first request (on the main thread); view() is the same window.
     QMainWindow* window();
@@ -37,6 +43,22 @@ public:
 
     // Writes the window's frame under its autosave name now.
     void save_frame();
+    // Brings the window inside the available area of a present screen (done when it is first
+    // shown and when a screen goes away); on a screen smaller than the window's minimum, the
+    // minimum gives way.
+    void fit_to_screen();
+    // The content's minimum: the three panes' widths by 450 points.
+    static QSize minimum_content_size();
+
+    // MainWindowViews
+    QWidget* main_window() override { return window(); }
+    ToolbarStatusItem* make_status_item(QWidget* parent) override;
+    QIcon image_named(const QString& name) override;
+    void toggle_chain() override;
+    bool chain_shown() override;
+    void show_chain_view() override;
+    void hide_chain_view() override;
+    bool file_list_shown() override;
 
 private:
     friend class Singleton<WindowLayout>;
@@ -45,7 +67,6 @@ private:
     void main_layout_style();
     void restore_frame();
 
-    platform::UndoManager undo_manager_;
     QPointer<QMainWindow> window_;
     QPointer<QWidget> content_view_;
     MainLayout* main_layout_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/lib/json_to_vantlerlets_converter.h"
 
+#include "app/lib/logging.h"
 #include "app/models/json_parser.h"
 
 #include <QDebug>
@@ -30,7 +31,7 @@ JsonToVantlerletsConverter::vantlerlets_from_json(const std::optional<QString>& 
             callback(entry);
             ++result.delivered;
         } catch (const std::exception& e) {
-            qWarning().noquote() << "Skipped an unreadable preset entry:" << e.what();
+            qCWarning(lcPresets).noquote() << "Skipped an unreadable preset entry:" << e.what();
             ++result.failed;
         }
     }

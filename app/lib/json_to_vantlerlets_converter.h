@@ -2,6 +2,7 @@
 // Reads a presets document into tree entries, one top-level entry at a time. Unreadable entries
 // are skipped; one failure notice is posted per read, after the readable entries were handed
 // over. Make a fresh converter for each document.
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet.h"
 
@@ -14,8 +15,8 @@
 class JsonToVantlerletsConverter : public QObject, public NotifierAndListener {
     Q_OBJECT
 public:
-    inline static const QString JSONToVantlerletConversionFailed =
-        QStringLiteral("VTJSONToVantlerletConversionFailed");
+    inline static const QString& JSONToVantlerletConversionFailed =
+        notification_names::JSONToVantlerletConversionFailed;
 
     struct Result {
         int delivered = 0;

@@ -1,5 +1,7 @@
 #include "app/lib/key_value_observer.h"
 
+#include "app/lib/logging.h"
+
 #include <QDebug>
 
 void KeyValueObserver::observe_key_path(const QString& key_path, QObject* on_object) {
@@ -14,7 +16,8 @@ void KeyValueObserver::observe_key_path(const QString& key_path, QObject* on_obj
                                    QVariantMap{{QStringLiteral("kind"), ChangeSetting}});
         });
     if (!conn) {
-        qWarning("Cannot observe key path %s: no such observable property", qPrintable(key_path));
+        qCWarning(lcShell, "Cannot observe key path %s: no such observable property",
+                  qPrintable(key_path));
         return;
     }
     connections_.insert(key, conn);

@@ -2,8 +2,10 @@
 
 #include "app/lib/build_env.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/binary_property_list.h"
+#include "platform/regular_file.h"
 #include "platform/user_defaults.h"
 #include "platform/xml_property_list.h"
 
@@ -14,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace {
 
@@ -29,7 +33,7 @@ QString bundle_version() {
 }
 
 void log_line(const QString& line) {
-    qInfo("%s", qUtf8Printable(line));
+    qCInfo(lcPresets, "%s", qUtf8Printable(line));
 }
 
 // Settings files are small; anything larger is not a settings domain.
@@ -87,10 +91,19 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
         return std::nullopt;
     const QDir dir(config);
 
-    QFile plist(dir.filePath(name + QStringLiteral(".plist")));
-    if (plist.size() <= kMaxDomainFileSize && plist.open(QIODevice::ReadOnly)) {
+    // Only regular files are read, up to a limit: a pipe or a device under the domain's name
+    // must not stall the start.
+    auto read = [](const QString& path) {
+        auto r = platform::read_regular_file(path, kMaxDomainFileSize);
+        if (!r && r.error != ENOENT)
+            qCWarning(lcPresets).noquote()
+                << "Cannot read the settings domain" << path + ":" << r.reason;
+        return r.bytes;
+    };
+    const QString plist = dir.filePath(name + QStringLiteral(".plist"));
+    if (const auto read_plist = read(plist)) {
         QString error;
-        const QByteArray bytes = plist.readAll();
+        const QByteArray& bytes = *read_plist;
         if (!platform::BinaryPropertyListReader::looks_like_binary_plist(bytes)) {
             // The text form of a property list.
             const auto v = platform::value_from_xml_property_list(QString::fromUtf8(bytes), 64);
@@ -102,18 +115,19 @@ std::optional<QVariantMap> OldPreferencesImporter::persistent_domain_for_name(co
             if (const auto v = platform::plist_to_variant(*top, &error))
                 return v->toMap();
         }
-        qWarning().noquote() << "Cannot read the settings domain" << plist.fileName() + ":"
-                             << (error.isEmpty() ? QStringLiteral("not a dictionary") : error);
+        qCWarning(lcPresets).noquote()
+            << "Cannot read the settings domain" << plist + ":"
+            << (error.isEmpty() ? QStringLiteral("not a dictionary") : error);
         return std::nullopt;
     }
-    QFile json(dir.filePath(name + QStringLiteral(".json")));
-    if (json.size() <= kMaxDomainFileSize && json.open(QIODevice::ReadOnly)) {
+    const QString json = dir.filePath(name + QStringLiteral(".json"));
+    if (const auto read_json = read(json)) {
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(json.readAll(), &error);
+        const QJsonDocument doc = QJsonDocument::fromJson(*read_json, &error);
         if (doc.isObject())
             return doc.object().toVariantMap();
-        qWarning().noquote() << "Cannot read the settings domain" << json.fileName() + ":"
-                             << error.errorString();
+        qCWarning(lcPresets).noquote()
+            << "Cannot read the settings domain" << json + ":" << error.errorString();
     }
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #include "app/lib/undo_manager.h"
 
-#include "app/layouts/window_layout.h"
-
 platform::UndoManager& UndoManager::undo_manager() {
-    return WindowLayout::instance().undo_manager();
+    // Kept until the process ends, like the window it belongs to.
+    static platform::UndoManager* const manager = new platform::UndoManager;
+    return *manager;
 }

@@ -1,5 +1,7 @@
 #include "app/models/audio_file_tags.h"
 
+#include "app/lib/logging.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QtDebug>
@@ -52,8 +54,9 @@ std::optional<QVariantMap> AudioFileTags::tags(const QUrl& url) {
         if (!ref.tag()) {
             // The file closes when `ref` goes out of scope, before the line is written.
             ref = TagLib::FileRef();
-            qWarning().noquote() << QStringLiteral("Error retrieving properties: error code '%1'")
-                                        .arg(four_char_code(UnsupportedPropertyError));
+            qCWarning(lcActions).noquote()
+                << QStringLiteral("Error retrieving properties: error code '%1'")
+                       .arg(four_char_code(UnsupportedPropertyError));
             return std::nullopt;
         }
         const TagLib::PropertyMap props = ref.file()->properties();

@@ -3,6 +3,7 @@
 // selected in the presets sidebar. The panes that own those selections write them here; a change
 // of the file selection is announced with one notification. Main thread only.
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 
 #include <QObject>
@@ -17,8 +18,8 @@ class Vantlerlet;
 class Document : public QObject, public NotifierAndListener {
     Q_OBJECT
 public:
-    inline static const QString FileSelectionChangedNotification =
-        QStringLiteral("FileSelectionChangedNotification");
+    inline static const QString& FileSelectionChangedNotification =
+        notification_names::FileSelectionChangedNotification;
 
     Document() = default;
 

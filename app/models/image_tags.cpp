@@ -1,5 +1,7 @@
 #include "app/models/image_tags.h"
 
+#include "platform/system_time_zone.h"
+
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
@@ -352,7 +354,8 @@ std::optional<QDateTime> ImageTags::parse_exif_date(const QString& text) {
         return std::nullopt;
 
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar cal(icu::TimeZone::createDefault(), status);
+    // The camera's clock is read in the zone the names are shown in.
+    icu::GregorianCalendar cal(platform::system_time_zone().zone->clone(), status);
     if (U_FAILURE(status))
         return std::nullopt;
     cal.setLenient(false);

@@ -1,5 +1,7 @@
 #include "app/models/json_parser.h"
 
+#include "app/lib/logging.h"
+
 #include <QDebug>
 #include <QStringDecoder>
 
@@ -10,7 +12,7 @@ std::optional<QByteArray> json_bytes_from_hash(const nlohmann::ordered_json& has
         const std::string text = hash.dump(2);
         return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Cannot write presets document:" << e.what();
+        qCWarning(lcPresets).noquote() << "Cannot write presets document:" << e.what();
         return std::nullopt;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/models/preset_to_vantlerlet_converter.h"
 
+#include "app/lib/logging.h"
 #include "app/lib/variant_kinds.h"
 #include "app/models/presets_core_data_reader.h"
 
@@ -207,7 +208,7 @@ PresetToVantlerletConverter::vantlerlets_from_presets_config(const QVariant& pre
     QList<VantlerletItemPtr> result;
     bool failed = false;
     if (!is_list(presets)) {
-        qWarning().noquote() << "The previous version's presets are not a list";
+        qCWarning(lcPresets).noquote() << "The previous version's presets are not a list";
         failed = true;
     } else {
         for (const QVariant& element : presets.toList()) {
@@ -217,7 +218,8 @@ PresetToVantlerletConverter::vantlerlets_from_presets_config(const QVariant& pre
                     continue;
                 result.append(vantlerlet_from_preset(preset));
             } catch (const std::exception& e) {
-                qWarning().noquote() << "Skipped a preset of the previous version:" << e.what();
+                qCWarning(lcPresets).noquote()
+                    << "Skipped a preset of the previous version:" << e.what();
                 failed = true;
             }
         }

@@ -3,6 +3,7 @@
 // dictionary becomes one VantlerletItem whose actions come from the old chain of transforms.
 // A preset converts whole or not at all; presets that fail are left out and one failure notice
 // is posted per list.
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantler_actions/action_record.h"
 #include "app/models/vantlerlet_item.h"
@@ -18,8 +19,8 @@ public:
     static constexpr int VTDateTimeFieldFormatStringType = 0;
     static constexpr int VTDateTimeFieldVariableType = 1;
     static constexpr int VTDateTimeFieldLiteralType = 2;
-    inline static const QString PresetToVantlerletConversionFailed =
-        QStringLiteral("VTPresetToVantlerletConversionFailed");
+    inline static const QString& PresetToVantlerletConversionFailed =
+        notification_names::PresetToVantlerletConversionFailed;
 
     // `presets` should be a list of old preset dictionaries; anything else converts nothing and
     // counts as a failure.

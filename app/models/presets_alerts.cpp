@@ -1,5 +1,7 @@
 #include "app/models/presets_alerts.h"
 
+#include "app/lib/logging.h"
+
 #include <QDebug>
 
 #include <atomic>
@@ -19,18 +21,22 @@ std::atomic<PresetsAlerts*>& installed() {
 } // namespace
 
 void PresetsAlerts::presets_file_set_aside(const QString& file_path, const QString& copy_path) {
-    qWarning().noquote() << "The presets file" << file_path
-                         << "could not be read completely; it was copied to" << copy_path;
+    qCWarning(lcPresets).noquote() << "The presets file" << file_path
+                                   << "could not be read completely; it was copied to" << copy_path;
 }
 
 void PresetsAlerts::presets_file_kept_unchanged(const QString& file_path, const QString& reason) {
-    qWarning().noquote() << "The presets file" << file_path
-                         << "could not be read and could not be copied aside (" + reason +
-                                "); changes to presets will not be saved";
+    qCWarning(lcPresets).noquote() << "The presets file" << file_path
+                                   << "could not be read and could not be copied aside (" + reason +
+                                          "); changes to presets will not be saved";
 }
 
 void PresetsAlerts::export_failed(const QString& path, const QString& reason) {
-    qWarning().noquote() << "Could not export presets to" << path + ":" << reason;
+    qCWarning(lcPresets).noquote() << "Could not export presets to" << path + ":" << reason;
+}
+
+void PresetsAlerts::import_refused(const QString& path, const QString& reason) {
+    qCWarning(lcPresets).noquote() << "Did not import" << path + ":" << reason;
 }
 
 PresetsAlerts& PresetsAlerts::presenter() {

@@ -15,6 +15,8 @@ public:
     virtual void presets_file_kept_unchanged(const QString& file_path, const QString& reason);
     // Writing an exported presets file failed.
     virtual void export_failed(const QString& path, const QString& reason);
+    // A file chosen for import was not read at all (not a regular file, too large, unreadable).
+    virtual void import_refused(const QString& path, const QString& reason);
 
     // The installed presenter (a logging one when none is installed).
     static PresetsAlerts& presenter();

@@ -1,6 +1,7 @@
 #include "app/models/presets_core_data_reader.h"
 
 #include "platform/keyed_archive_decoder.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ QString PresetsCoreDataReader::temporary_directory() {
     return dir;
 }
 
-QString PresetsCoreDataReader::copy_path_to_temp_location() {
+QString PresetsCoreDataReader::copy_path_to_temp_location(const QByteArray& contents) {
     const QString dir = temporary_directory();
     if (dir.isEmpty()) {
         print_error(QStringLiteral("Error when reading file: no private folder for the copy"));
@@ -59,17 +60,28 @@ QString PresetsCoreDataReader::copy_path_to_temp_location() {
     }
     if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
         QFile::remove(copy); // an earlier import's copy; the outcome does not matter
-    QFile source(path_);
-    if (!source.copy(copy)) {
-        print_error(QStringLiteral("Error when reading file: ") + source.errorString());
+    // The bytes already read are written, so the copy is of the file that was checked.
+    QFile target(copy);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        target.write(contents) != contents.size() || !target.flush()) {
+        print_error(QStringLiteral("Error when reading file: ") + target.errorString());
+        target.close();
+        QFile::remove(copy);
         return QString();
     }
+    target.close();
     path_ = copy;
     return copy;
 }
 
 QVariantList PresetsCoreDataReader::load() {
-    copy_path_to_temp_location();
+    const auto read = platform::read_regular_file(path_, kMaxStoreBytes);
+    if (!read) {
+        print_error(QStringLiteral("Error when reading file: ") + read.reason);
+        print_error(QStringLiteral("Error when opening file data: ") + read.reason);
+        return {};
+    }
+    copy_path_to_temp_location(*read.bytes);
 
     QVariantList result;
     sqlite3* raw_db = nullptr;

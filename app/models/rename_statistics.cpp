@@ -1,6 +1,7 @@
 #include "app/models/rename_statistics.h"
 
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "platform/user_defaults.h"
 
 #include <QDebug>
@@ -21,10 +22,11 @@ void RenameStatistics::files_were_renamed(qint64 n) {
     const QVariant track = defaults().object_for_key(Constants::VTTrackStatistics);
     if (!track.isValid() || !track.toBool())
         return;
-    qInfo().noquote() << QStringLiteral("%1 files have been so far in %2 renames")
-                             .arg(files_renamed())
-                             .arg(renames());
-    qInfo().noquote() << QStringLiteral("%1 hours saved been saved by Vantler").arg(hours_saved());
+    qCInfo(lcRename).noquote() << QStringLiteral("%1 files have been so far in %2 renames")
+                                      .arg(files_renamed())
+                                      .arg(renames());
+    qCInfo(lcRename).noquote()
+        << QStringLiteral("%1 hours saved been saved by Vantler").arg(hours_saved());
     add_files_renamed(n);
     add_rename();
     if (ready_to_show_notification())

@@ -3,6 +3,7 @@
 // that saved against renaming by hand. Every value lives in the user defaults and is computed
 // afresh, so a new manual time per file rescales every batch counted so far.
 #include "app/core/vt_file_wrapper.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 
@@ -13,8 +14,8 @@
 class RenameStatistics : public Singleton<RenameStatistics>, public NotifierAndListener {
 public:
     static constexpr double VANTLER_FILES_PER_SECOND = 370.0;
-    inline static const QString RenameStatisticsDidPerformEnoughRenamesNotification =
-        QStringLiteral("VTRenameStatisticsDidPerformEnoughRenamesNotification");
+    inline static const QString& RenameStatisticsDidPerformEnoughRenamesNotification =
+        notification_names::RenameStatisticsDidPerformEnoughRenamesNotification;
 
     // Counts one finished batch of `files` (every file handed to it, renamed or not).
     void files_were_renamed(const std::vector<VTFileWrapperPtr>& files);

@@ -1,5 +1,6 @@
 #include "app/models/token.h"
 
+#include "app/lib/logging.h"
 #include "platform/xml_property_list.h"
 
 #include <QCoreApplication>
@@ -143,7 +144,7 @@ TokenPtr TokenClass::from_h(const QVariant& record) const {
     TokenPtr t = make();
     t->initialize(QString(), QString(), Token::LiteralType);
     if (!t->fill_from_h(record) || !is_text(t->type())) {
-        qWarning("ignoring a token record that is not a dictionary with a type name");
+        qCWarning(lcActions, "ignoring a token record that is not a dictionary with a type name");
         return nullptr;
     }
     return t;

@@ -3,6 +3,7 @@
 // that holds the node, the node's index path and the ancestry test. Nodes are shared objects
 // (`std::shared_ptr`): a group holds its children, an undo step holds the node it names, and
 // the parent link holds nothing.
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 
 #include <QIcon>
@@ -37,8 +38,8 @@ class Vantlerlet : public QObject,
     Q_PROPERTY(QString name READ name WRITE set_name NOTIFY nameChanged)
     Q_PROPERTY(QString icon_name READ icon_name WRITE set_icon_name NOTIFY icon_nameChanged)
 public:
-    inline static const QString VantlerletDidUpdateNotification =
-        QStringLiteral("VTVantlerletDidUpdateNotification");
+    inline static const QString& VantlerletDidUpdateNotification =
+        notification_names::VantlerletDidUpdateNotification;
 
     ~Vantlerlet() override;
 

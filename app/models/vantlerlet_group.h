@@ -3,6 +3,7 @@
 // Every edit of the children but the loading append is undoable through the main window's undo
 // manager, and every edit, also on undo and redo, is announced with
 // VantlerletGroupDidUpdateNotification (object: this group) on the calling thread.
+#include "app/lib/notification_names.h"
 #include "app/models/vantlerlet.h"
 
 #include <optional>
@@ -10,8 +11,8 @@
 class VantlerletGroup : public Vantlerlet {
     Q_OBJECT
 public:
-    inline static const QString VantlerletGroupDidUpdateNotification =
-        QStringLiteral("VTVantlerletGroupDidUpdateNotification");
+    inline static const QString& VantlerletGroupDidUpdateNotification =
+        notification_names::VantlerletGroupDidUpdateNotification;
     inline static const QString DefaultIconName = QStringLiteral("cube_group");
 
     // Links every child to the new group. The list is taken as it is; no undo, no notice.

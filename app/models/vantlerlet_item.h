@@ -40,3 +40,6 @@ public:
 private:
     VantlerActionList actions_;
 };
+
+// The chain as a notification's object.
+Q_DECLARE_METATYPE(VantlerActionList)

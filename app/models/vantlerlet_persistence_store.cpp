@@ -2,13 +2,17 @@
 
 #include "app/lib/constants.h"
 #include "app/lib/json_to_vantlerlets_converter.h"
+#include "app/lib/logging.h"
 #include "app/lib/memory_intensive_operation.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/builtin_vantlerlets.h"
 #include "app/models/json_parser.h"
 #include "app/models/preset_to_vantlerlet_converter.h"
 #include "app/models/presets_alerts.h"
+#include "app/models/presets_core_data_reader.h"
 #include "app/models/vantlerlet_item.h"
+#include "platform/regular_file.h"
 #include "platform/user_defaults.h"
 
 #include <QCoreApplication>
@@ -20,20 +24,26 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace {
+#include <cerrno>
+#include <limits>
 
-// Posted by the chain editor after every change of the chain.
-const QString kChainDidUpdateNotification = QStringLiteral("VTChainDidUpdateNotification");
+namespace {
 
 QString localized(const char* key) {
     return QCoreApplication::translate("Localizable", key);
 }
 
-std::optional<QString> read_utf8_file(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+// Presets documents are small: anything larger is not one, and is not read into memory.
+constexpr qint64 kMaxPresetsDocumentBytes = 64LL * 1024 * 1024;
+
+std::optional<QString> read_utf8_file(const QString& path, QString* reason, int* error) {
+    const auto read = platform::read_regular_file(path, kMaxPresetsDocumentBytes);
+    if (!read) {
+        *reason = read.reason;
+        *error = read.error;
         return std::nullopt;
-    return JSONParser::text_from_utf8(f.readAll());
+    }
+    return JSONParser::text_from_utf8(*read.bytes);
 }
 
 } // namespace
@@ -44,8 +54,8 @@ VantlerletPersistenceStore::VantlerletPersistenceStore()
 VantlerletPersistenceStore::VantlerletPersistenceStore(const QString& directory)
     : directory_(directory) {
     if (!directory_.isEmpty() && !QDir().mkpath(directory_)) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n" +
-                                    directory_;
+        qCWarning(lcPresets).noquote()
+            << "Unable to find or create application support directory:\n" + directory_;
         directory_.clear();
     }
 }
@@ -57,12 +67,14 @@ VantlerletPersistenceStore::~VantlerletPersistenceStore() {
 QString VantlerletPersistenceStore::application_support_directory() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty()) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n"
-                                "no folder for application data";
+        qCWarning(lcPresets).noquote()
+            << "Unable to find or create application support directory:\n"
+               "no folder for application data";
         return QString();
     }
     if (!QDir().mkpath(base)) {
-        qWarning().noquote() << "Unable to find or create application support directory:\n" + base;
+        qCWarning(lcPresets).noquote()
+            << "Unable to find or create application support directory:\n" + base;
         return QString();
     }
     return base;
@@ -72,7 +84,9 @@ void VantlerletPersistenceStore::initialize() {
     load();
     listen_for_notification(VantlerletGroup::VantlerletGroupDidUpdateNotification,
                             &VantlerletPersistenceStore::on_change);
-    listen_for_notification(kChainDidUpdateNotification, &VantlerletPersistenceStore::on_change);
+    // Posted by the chain editor after every change of the chain.
+    listen_for_notification(notification_names::ChainDidUpdateNotification,
+                            &VantlerletPersistenceStore::on_change);
 }
 
 void VantlerletPersistenceStore::on_change(const Notification&) {
@@ -94,8 +108,9 @@ QString VantlerletPersistenceStore::vantlerlets_file() const {
 void VantlerletPersistenceStore::load() {
     VantlerletGroupPtr root = root_vantlerlet_group();
     if (!persistence_available()) {
-        qWarning().noquote() << "No folder for application data: presets are kept in memory "
-                                "and not saved";
+        qCWarning(lcPresets).noquote()
+            << "No folder for application data: presets are kept in memory "
+               "and not saved";
         load_built_in_vantlerlets_in_memory();
         return;
     }
@@ -107,7 +122,11 @@ void VantlerletPersistenceStore::load() {
             return;
         }
     }
-    const auto text = read_utf8_file(path);
+    QString reason;
+    int error = 0;
+    const auto text = read_utf8_file(path, &reason, &error);
+    if (!text)
+        qCWarning(lcPresets).noquote() << "Could not read the presets file" << path + ":" << reason;
     JsonToVantlerletsConverter converter;
     const auto result = converter.vantlerlets_from_json(
         text, [&root](const VantlerletPtr& entry) { root->add_existing_child(entry); });
@@ -124,6 +143,15 @@ void VantlerletPersistenceStore::load_built_in_vantlerlets_in_memory() {
 void VantlerletPersistenceStore::set_aside_unreadable_file(const QString& path) {
     if (!set_aside_path_.isEmpty() || saves_blocked_)
         return;
+    QString reason;
+    if (!platform::is_readable_regular_file(path, std::numeric_limits<qint64>::max(), &reason) &&
+        (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        // Something that cannot be copied (a pipe, a device, a folder): it stays as it is and
+        // nothing is saved over it.
+        saves_blocked_ = true;
+        PresetsAlerts::presenter().presets_file_kept_unchanged(path, reason);
+        return;
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 1; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
@@ -132,7 +160,7 @@ void VantlerletPersistenceStore::set_aside_unreadable_file(const QString& path) 
     QFile original(path);
     if (original.copy(copy)) {
         set_aside_path_ = copy;
-        qWarning().noquote() << "Copied the unreadable presets file to" << copy;
+        qCWarning(lcPresets).noquote() << "Copied the unreadable presets file to" << copy;
         PresetsAlerts::presenter().presets_file_set_aside(path, copy);
         return;
     }
@@ -177,7 +205,7 @@ bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& en
         return false;
     if (saves_blocked_) {
         if (!write_failing_)
-            qWarning().noquote()
+            qCWarning(lcPresets).noquote()
                 << "Presets not saved: the unreadable presets file is kept as it is";
         write_failing_ = true;
         return false;
@@ -191,8 +219,8 @@ bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& en
     } else {
         // One line per streak of failures, not one per keystroke.
         if (!write_failing_)
-            qWarning().noquote() << "Could not save the presets file" << vantlerlets_file() + ":"
-                                 << error;
+            qCWarning(lcPresets).noquote()
+                << "Could not save the presets file" << vantlerlets_file() + ":" << error;
         write_failing_ = true;
     }
     return ok;
@@ -241,7 +269,15 @@ void VantlerletPersistenceStore::import_vantlerlets_at_path(const QString& path,
                                                             const VantlerletGroupPtr& into_group) {
     if (!into_group)
         return;
-    const auto text = read_utf8_file(path);
+    QString reason;
+    int error = 0;
+    const auto text = read_utf8_file(path, &reason, &error);
+    // A missing file reads as an unusable document, like a malformed one; anything else that
+    // is not read is refused with its reason.
+    if (!text && error != ENOENT) {
+        PresetsAlerts::presenter().import_refused(path, reason);
+        return;
+    }
     JsonToVantlerletsConverter converter;
     converter.vantlerlets_from_json(
         text, [&into_group](const VantlerletPtr& entry) { into_group->add_child(entry); });
@@ -271,7 +307,7 @@ void VantlerletPersistenceStore::duplicate_vantlerlet(const VantlerletPtr& vantl
         return;
     VantlerletGroupPtr parent = vantlerlet->parent();
     if (!parent) {
-        qDebug() << "Not duplicating an entry without a parent group";
+        qCDebug(lcPresets) << "Not duplicating an entry without a parent group";
         return;
     }
     parent->add_child(vantlerlet->copy());
@@ -290,6 +326,14 @@ void VantlerletPersistenceStore::import_vantler4_presets_config(const QVariant& 
 
 void VantlerletPersistenceStore::import_presets_at_path(const QString& path,
                                                         const VantlerletGroupPtr& into_group) {
+    QString reason;
+    int error = 0;
+    if (!platform::is_readable_regular_file(path, PresetsCoreDataReader::kMaxStoreBytes, &reason,
+                                            &error) &&
+        error != ENOENT) {
+        PresetsAlerts::presenter().import_refused(path, reason);
+        return;
+    }
     PresetToVantlerletConverter converter;
     const QList<VantlerletItemPtr> items = converter.vantlerlets_from_presets_model(path);
     if (into_group)

@@ -3,6 +3,7 @@
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
 #include "app/lib/constants.h"
+#include "app/lib/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
 
 #include <QApplication>
@@ -549,9 +550,9 @@ void FilesTableView::dragMoveEvent(QDragMoveEvent* event) {
     FileTableDropOperation operation = FileTableDropOperation::Above;
     const int answer = delegate_->tableView_validateDrop(*this, *data, own, row, operation,
                                                          event->modifiers() & Qt::AltModifier);
-    const Qt::DropAction action = answer == DragItemToTrash::Copy   ? Qt::CopyAction
-                                  : answer == DragItemToTrash::Move ? Qt::MoveAction
-                                                                    : Qt::IgnoreAction;
+    const Qt::DropAction action = answer == FileTableDragCopy   ? Qt::CopyAction
+                                  : answer == FileTableDragMove ? Qt::MoveAction
+                                                                : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction) {
         event->ignore();
         clear_drop_highlight();

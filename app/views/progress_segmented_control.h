@@ -2,20 +2,20 @@
 // The status control of the toolbar: a wide display segment with the status text and a narrow
 // segment that starts a rename; while a run is active a thin bar shows progress / maximum.
 // (First form: the two segments and the bar; the toolbar side grows its looks.)
-#include "app/controllers/progress_controller.h"
-#include "app/controllers/rename_controller.h"
+#include "app/controllers/toolbar_controller.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
-class ProgressSegmentedControl : public QWidget, public ProgressView, public RenameStatusItem {
+class ProgressSegmentedControl : public QWidget, public ToolbarStatusItem {
     Q_OBJECT
 public:
     explicit ProgressSegmentedControl(QWidget* parent = nullptr);
 
-    QLabel* label() const { return label_; }
+    QWidget* view() override { return this; }
+    QLabel* label() const override { return label_; }
     QToolButton* start_button() const { return start_; }
 
     double progress() const { return progress_; }

@@ -41,6 +41,12 @@ void ShellPresetsAlerts::presets_file_kept_unchanged(const QString& file_path,
              {file_path, reason}));
 }
 
+void ShellPresetsAlerts::import_refused(const QString& path, const QString& reason) {
+    PresetsAlerts::import_refused(path, reason);
+    show(localized("The Vantlerlets could not be imported."),
+         format_with_objects(localized("“%@” was not read: %@."), {path, reason}));
+}
+
 void ShellPresetsAlerts::export_failed(const QString& path, const QString& reason) {
     PresetsAlerts::export_failed(path, reason);
     show(localized("The Vantlerlets could not be exported."),

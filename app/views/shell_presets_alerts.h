@@ -8,6 +8,7 @@ public:
     void presets_file_set_aside(const QString& file_path, const QString& copy_path) override;
     void presets_file_kept_unchanged(const QString& file_path, const QString& reason) override;
     void export_failed(const QString& path, const QString& reason) override;
+    void import_refused(const QString& path, const QString& reason) override;
 
 private:
     friend class Singleton<ShellPresetsAlerts>;

@@ -1,5 +1,7 @@
 #include "app/views/target_action_helpers.h"
 
+#include "app/lib/logging.h"
+#include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
 
 #include <QAbstractButton>
@@ -25,8 +27,8 @@ void invoke(QObject* target, const QByteArray& method, QObject* sender) {
         return;
     if (!QMetaObject::invokeMethod(target, method.constData(), Qt::DirectConnection,
                                    Q_ARG(QObject*, sender)))
-        qWarning("%s does not respond to %s:", target->metaObject()->className(),
-                 method.constData());
+        qCWarning(lcShell, "%s does not respond to %s:", target->metaObject()->className(),
+                  method.constData());
 }
 
 } // namespace
@@ -49,7 +51,10 @@ QString TargetActionHelpers::ControlProxy::on_click(const QString& handler) {
     QPointer<QObject> target = target_;
     QObject* control = control_;
     auto fire = [target, method, control] { invoke(target, method, control); };
-    if (auto* b = qobject_cast<QAbstractButton*>(control_))
+    if (auto* p = qobject_cast<platform::PopUpButton*>(control_))
+        // A pop-up's click is the user's choice of an item, also of the item already shown.
+        wiring->connection = QObject::connect(p, &platform::PopUpButton::activated, wiring, fire);
+    else if (auto* b = qobject_cast<QAbstractButton*>(control_))
         wiring->connection = QObject::connect(b, &QAbstractButton::clicked, wiring, fire);
     else if (auto* a = qobject_cast<QAction*>(control_))
         wiring->connection = QObject::connect(a, &QAction::triggered, wiring, fire);
@@ -57,6 +62,6 @@ QString TargetActionHelpers::ControlProxy::on_click(const QString& handler) {
         wiring->connection =
             QObject::connect(s, &platform::SegmentedControl::clicked, wiring, fire);
     else
-        qWarning("%s has no click to wire", control_->metaObject()->className());
+        qCWarning(lcShell, "%s has no click to wire", control_->metaObject()->className());
     return selector;
 }

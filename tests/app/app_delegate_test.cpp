@@ -206,40 +206,79 @@ TEST_F(Shell, MenuBarOrderTitlesShortcutsAndTags) {
     EXPECT_EQ(platform::menu_item_title(top(3)->actions()[0]), QStringLiteral("Columns"));
     EXPECT_NE(top(3)->actions()[0]->menu(), nullptr);
     EXPECT_EQ(platform::menu_item_title(top(0)->actions()[0]), QStringLiteral("About Vantler"));
-    EXPECT_EQ(platform::menu_item_title(top(0)->actions()[10]), QStringLiteral("Quit Vantler"));
+    // Linux has no services and no hiding of programs: those items are left out, not disabled.
+    QStringList app_menu;
+    for (QAction* a : top(0)->actions())
+        app_menu << (a->isSeparator() ? QStringLiteral("-") : platform::menu_item_title(a));
+    EXPECT_EQ(app_menu, (QStringList{QStringLiteral("About Vantler"), QStringLiteral("-"),
+                                     QStringLiteral("Preferences…"), QStringLiteral("-"),
+                                     QStringLiteral("Quit Vantler")}));
+    QStringList window_menu;
+    for (QAction* a : top(4)->actions())
+        window_menu << platform::menu_item_title(a);
+    EXPECT_EQ(window_menu, (QStringList{QStringLiteral("Minimize"), QStringLiteral("Zoom")}));
     EXPECT_EQ(platform::menu_item_title(top(5)->actions()[0]), QStringLiteral("Vantler Help"));
 
     struct Expect {
         int menu;
         const char* title;
-        QKeySequence key;
+        QList<QKeySequence> keys;
         int tag;
     };
+    // Standard commands take the desktop's keys; the others (and standard ones the desktop has
+    // no key for) keep the program's, with Ctrl.
+    auto desktop_or = [](QKeySequence::StandardKey standard, QKeySequence own) {
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+        return keys.isEmpty() ? QList<QKeySequence>{own} : keys;
+    };
+    QList<QKeySequence> add_files = QKeySequence::keyBindings(QKeySequence::Open);
+    add_files << QKeySequence(Qt::CTRL | Qt::Key_Plus)
+              << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
     const Expect table[] = {
-        {1, "Apply Changes", QKeySequence(Qt::CTRL | Qt::Key_Return), Constants::ApplyChangesItem},
-        {1, "Add Files…", QKeySequence(Qt::CTRL | Qt::Key_Plus), 0},
-        {1, "Remove Selected Files", QKeySequence(Qt::CTRL | Qt::Key_Minus),
+        {1,
+         "Apply Changes",
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+         Constants::ApplyChangesItem},
+        {1, "Add Files…", add_files, 0},
+        {1,
+         "Remove Selected Files",
+         {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          Constants::RemoveSelectedFilesMenuItem},
-        {1, "Remove All Files", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus),
+        {1,
+         "Remove All Files",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Underscore)},
          Constants::RemoveAllFilesMenuItem},
-        {1, "Remove Unaffected Files", QKeySequence(), Constants::RemoveUnaffectedFilesMenuItem},
-        {1, "New Vantlerlet…", QKeySequence(Qt::CTRL | Qt::Key_N), 0},
-        {1, "New Group…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), 0},
-        {1, "Edit Vantlerlet…", QKeySequence(), Constants::EditVantlerletMenuItem},
-        {1, "Duplicate Vantlerlet", QKeySequence(), Constants::DuplicateVantlerlet},
-        {1, "Export Vantlerlet…", QKeySequence(), Constants::ExportSingleVantlerletMenuItem},
-        {1, "Close Window", QKeySequence(Qt::CTRL | Qt::Key_W), 0},
-        {0, "Hide Others", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), 0},
-        {2, "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 0},
-        {2, "Delete", QKeySequence(), 0},
-        {3, "Show Hours Saved", QKeySequence(), Constants::ShowStatsItem},
+        {1, "Remove Unaffected Files", {}, Constants::RemoveUnaffectedFilesMenuItem},
+        {1, "New Vantlerlet…", {QKeySequence(Qt::CTRL | Qt::Key_N)}, 0},
+        {1, "New Group…", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, 0},
+        {1, "Edit Vantlerlet…", {}, Constants::EditVantlerletMenuItem},
+        {1, "Duplicate Vantlerlet", {}, Constants::DuplicateVantlerlet},
+        {1, "Export Vantlerlet…", {}, Constants::ExportSingleVantlerletMenuItem},
+        {1, "Close Window", desktop_or(QKeySequence::Close, Qt::CTRL | Qt::Key_W), 0},
+        {0, "Preferences…", desktop_or(QKeySequence::Preferences, Qt::CTRL | Qt::Key_Comma), 0},
+        {0, "Quit Vantler", desktop_or(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q), 0},
+        {2, "Undo", desktop_or(QKeySequence::Undo, Qt::CTRL | Qt::Key_Z), 0},
+        {2, "Redo", desktop_or(QKeySequence::Redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 0},
+        {2, "Cut", desktop_or(QKeySequence::Cut, Qt::CTRL | Qt::Key_X), 0},
+        {2, "Copy", desktop_or(QKeySequence::Copy, Qt::CTRL | Qt::Key_C), 0},
+        {2, "Paste", desktop_or(QKeySequence::Paste, Qt::CTRL | Qt::Key_V), 0},
+        {2, "Delete", {}, 0},
+        {2, "Select All", desktop_or(QKeySequence::SelectAll, Qt::CTRL | Qt::Key_A), 0},
+        {3, "Show Hours Saved", {}, Constants::ShowStatsItem},
+        {4, "Minimize", {QKeySequence(Qt::CTRL | Qt::Key_M)}, 0},
+        {5, "Vantler Help",
+         desktop_or(QKeySequence::HelpContents, Qt::CTRL | Qt::SHIFT | Qt::Key_Question), 0},
     };
     for (const Expect& e : table) {
         QAction* a = item(e.menu, QString::fromUtf8(e.title));
         ASSERT_NE(a, nullptr) << e.title;
-        EXPECT_EQ(a->shortcut(), e.key) << e.title;
+        EXPECT_EQ(a->shortcuts(), e.keys) << e.title;
         EXPECT_EQ(platform::menu_item_tag(a), e.tag) << e.title;
     }
+    EXPECT_EQ(item(0, QStringLiteral("Quit Vantler"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Q))
+        << "Quit is Ctrl+Q";
 }
 
 TEST_F(Shell, ItemsAreValidatedByTagWhenTheMenuOpensAndBeforeAShortcutActs) {
@@ -371,22 +410,30 @@ TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
     EXPECT_TRUE(services().added.isEmpty());
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
 
-    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    // A plain file: added, and no notice, as no link was followed.
+    delegate().application_open_files({dir.filePath(QStringLiteral("a.txt"))});
     ASSERT_EQ(services().added.size(), 1);
-    EXPECT_EQ(services().added[0].toLocalFile(),
+    EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
+
+    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    ASSERT_EQ(services().added.size(), 2);
+    EXPECT_EQ(services().added[1].toLocalFile(),
               QFileInfo(dir.filePath(QStringLiteral("a.txt"))).canonicalFilePath());
     QMessageBox* notice = find_top_level<QMessageBox>(QStringLiteral("alias_notice"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), QStringLiteral("Aliases and symbolic links will be resolved."));
+    EXPECT_EQ(notice->text(), QStringLiteral("Symbolic links were followed."));
+    for (const QString& text : {notice->text(), notice->informativeText()})
+        for (const char* other : {"alias", "Alias", "Dock"})
+            EXPECT_FALSE(text.contains(QLatin1String(other))) << text.toStdString();
     notice->checkBox()->click();
     EXPECT_TRUE(d.bool_for_key(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop));
     close_alerts();
-    delegate().application_open_files({dir.filePath(QStringLiteral("a.txt"))});
-    EXPECT_EQ(services().added.size(), 2);
+    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    EXPECT_EQ(services().added.size(), 3);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
 
     EXPECT_TRUE(delegate().application_open_file(dir.filePath(QStringLiteral("a.txt"))));
-    EXPECT_EQ(services().added.size(), 3);
+    EXPECT_EQ(services().added.size(), 4);
     d.remove_object(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
 }
 

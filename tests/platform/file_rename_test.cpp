@@ -94,6 +94,33 @@ TEST_P(FileRenameTest, DesktopRenameRefusesExistingItemsAndRenamesOtherwise) {
     EXPECT_EQ(read_file(path("c d")), "A");
 }
 
+TEST_P(FileRenameTest, AgreedReplaceOfAnItemThatIsNoFolderByAFolderNeverFollowsALink) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    write_file(path("elsewhere/f"), "precious");
+    const struct {
+        const char* name;
+        const char* link_to; // none: a plain file
+    } cases[] = {{"to-folder", "elsewhere"}, {"dangling", "nowhere"}, {"file", nullptr}};
+    for (const auto& c : cases) {
+        const QString target = path(QString::fromLatin1(c.name));
+        if (c.link_to)
+            ASSERT_EQ(::symlink(c.link_to, QFile::encodeName(target).constData()), 0);
+        else
+            write_file(target, "file");
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+        write_file(path("S/f"), "S-f");
+        EXPECT_EQ(rename_replacing(path("S"), target), 0) << c.name;
+        EXPECT_TRUE(is_directory(target)) << c.name;
+        EXPECT_EQ(read_file(target + QStringLiteral("/f")), "S-f") << c.name;
+        EXPECT_FALSE(item_exists(path("S"))) << c.name;
+        EXPECT_EQ(read_file(path("elsewhere/f")), "precious") << c.name;
+    }
+    // Nothing else is left behind, not even the replaced items under a hidden name.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"dangling", "elsewhere", "file", "to-folder"}));
+    EXPECT_EQ(QDir(path("elsewhere")).entryList(QDir::Files), QStringList{QStringLiteral("f")});
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutNoReplaceFlag, FileRenameTest, ::testing::Bool());
 
 TEST(FileRename, ReplacingThroughTheDesktopRenameRemovesTheOldItemOnlyAfterSuccess) {

@@ -1,9 +1,5 @@
 #include "platform/key_value_observing.h"
-#include "platform/segmented_control.h"
 
-#include <QSignalSpy>
-#include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,28 +41,6 @@ TEST(KeyValueObserving, UnknownOrConstantPropertiesCannotBeObserved) {
     EXPECT_FALSE(platform::observe_property(&m, QStringLiteral("nope"), &context, [] {}));
     EXPECT_FALSE(platform::observe_property(&m, QStringLiteral("fixed"), &context, [] {}));
     EXPECT_TRUE(platform::has_property(&m, QStringLiteral("count")));
-}
-
-TEST(SegmentedControl, SegmentsKeepLabelsTagsAndSelectByTag) {
-    platform::SegmentedControl c;
-    c.set_segment_count(3);
-    c.set_label(QStringLiteral("a"), 0);
-    c.set_tag(7, 2);
-    EXPECT_EQ(c.tag_for_segment(0), 0);
-    EXPECT_EQ(c.tag_for_segment(2), 7);
-    EXPECT_EQ(c.selected_segment(), -1);
-    c.select_segment_with_tag(7);
-    EXPECT_EQ(c.selected_segment(), 2);
-    EXPECT_EQ(c.selected_tag(), 7);
-
-    QSignalSpy clicks(&c, &platform::SegmentedControl::clicked);
-    c.show();
-    QTest::mouseClick(c.button(0), Qt::LeftButton);
-    ASSERT_EQ(clicks.count(), 1);
-    EXPECT_EQ(clicks.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(c.selected_segment(), 0);
-    c.set_segment_count(1);
-    EXPECT_EQ(c.segment_count(), 1);
 }
 
 #include "key_value_observing_test.moc"

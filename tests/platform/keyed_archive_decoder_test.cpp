@@ -155,6 +155,33 @@ TEST(KeyedArchiveDecoder, RefusesArchivesItCannotTrust) {
         cases.push_back({"too deep", b.write()});
     }
     {
+        ArchiveBuilder b; // 40 levels, each referring twice to the one below: 2^40 values
+        const int cls = b.add_class(QStringLiteral("NSArray"));
+        int inner = b.add_object(PlistValue::from_string("leaf"));
+        for (int i = 0; i < 40; ++i)
+            inner = b.add_object(PlistValue::from_dictionary(
+                {{"NS.objects", PlistValue::from_array({uid(inner), uid(inner)})},
+                 {"$class", uid(cls)}}));
+        b.set_top("config", uid(inner));
+        cases.push_back({"shared references", b.write()});
+    }
+    {
+        ArchiveBuilder b; // a deep object met first near the top, then again far down
+        const int cls = b.add_class(QStringLiteral("NSArray"));
+        auto array_of = [&](std::vector<PlistValue> items) {
+            return b.add_object(PlistValue::from_dictionary(
+                {{"NS.objects", PlistValue::from_array(std::move(items))}, {"$class", uid(cls)}}));
+        };
+        int deep = b.add_object(PlistValue::from_integer(1));
+        for (int i = 0; i < 100; ++i)
+            deep = array_of({uid(deep)});
+        int far = deep;
+        for (int i = 0; i < 60; ++i)
+            far = array_of({uid(far)});
+        b.set_top("config", uid(array_of({uid(deep), uid(far)})));
+        cases.push_back({"shared object reused too deep", b.write()});
+    }
+    {
         ArchiveBuilder b;
         b.set_archiver(QStringLiteral("SomethingElse"));
         b.set_top("config", uid(0));
@@ -168,4 +195,24 @@ TEST(KeyedArchiveDecoder, RefusesArchivesItCannotTrust) {
         EXPECT_FALSE(v) << c.what;
         EXPECT_FALSE(decoder.error().isEmpty()) << c.what;
     }
+}
+
+TEST(KeyedArchiveDecoder, SharedObjectsDecodeOnceToEqualValues) {
+    ArchiveBuilder b;
+    const int cls = b.add_class(QStringLiteral("NSArray"));
+    int inner = b.add_object(PlistValue::from_string("leaf"));
+    QVariant expected = QStringLiteral("leaf");
+    for (int i = 0; i < 12; ++i) {
+        inner = b.add_object(PlistValue::from_dictionary(
+            {{"NS.objects", PlistValue::from_array({uid(inner), uid(inner)})},
+             {"$class", uid(cls)}}));
+        expected = QVariantList{expected, expected};
+    }
+    b.set_top("config", uid(inner));
+    KeyedArchiveDecoder decoder(b.write());
+    const auto v = decoder.decode_object_for_key(QStringLiteral("config"));
+    ASSERT_TRUE(v) << decoder.error().toStdString();
+    EXPECT_EQ(*v, expected);
+    // The same decoder answers a second key on its own count of values.
+    EXPECT_TRUE(decoder.decode_object_for_key(QStringLiteral("config")));
 }

@@ -1,5 +1,4 @@
-// Outside opens, named colours, the string table's formats, crash reports and the event guard.
-#include "platform/application.h"
+// Outside opens, named colours, the string table's formats and crash reports.
 #include "platform/crash_reporter.h"
 #include "platform/external_open.h"
 #include "platform/localized_string.h"
@@ -7,15 +6,14 @@
 #include "platform/user_defaults.h"
 #include "support/test_env.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocalSocket>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -79,18 +77,18 @@ TEST(ExternalOpen, NoRunningProgramMeansNoHandOff) {
 TEST(NamedColors, FollowTheAppearance) {
     platform::register_named_color(QStringLiteral("testColor"), QColor(250, 250, 250),
                                    QColor(20, 20, 20));
-    const QPalette saved = QApplication::palette();
+    const QPalette saved = QGuiApplication::palette();
     QPalette light;
     light.setColor(QPalette::Window, Qt::white);
     light.setColor(QPalette::WindowText, Qt::black);
-    QApplication::setPalette(light);
+    QGuiApplication::setPalette(light);
     EXPECT_EQ(platform::named_color(QStringLiteral("testColor")), QColor(250, 250, 250));
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, Qt::white);
-    QApplication::setPalette(dark);
+    QGuiApplication::setPalette(dark);
     EXPECT_EQ(platform::named_color(QStringLiteral("testColor")), QColor(20, 20, 20));
-    QApplication::setPalette(saved);
+    QGuiApplication::setPalette(saved);
     EXPECT_FALSE(platform::named_color(QStringLiteral("noSuchColor")).isValid());
 }
 
@@ -123,12 +121,6 @@ TEST(CrashReporter, FindsNewReportsOfThisProgramOnce) {
     f.close();
     EXPECT_EQ(reporter.check_for_new_crash_reports(), QStringList{mine.fileName()});
     EXPECT_TRUE(reporter.check_for_new_crash_reports().isEmpty());
-}
-
-TEST(Application, AnErrorWhileHandlingAnEventIsContained) {
-    EXPECT_FALSE(platform::deliver_guarded(
-        []() -> bool { throw std::logic_error("This should not be happening"); }, "test"));
-    EXPECT_TRUE(platform::deliver_guarded([] { return true; }, "test"));
 }
 
 } // namespace

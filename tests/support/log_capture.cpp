@@ -1,5 +1,7 @@
 #include "support/log_capture.h"
 
+#include <QLoggingCategory>
+
 namespace {
 std::mutex g_mutex;
 QStringList* g_lines = nullptr;
@@ -8,11 +10,14 @@ QStringList* g_lines = nullptr;
 LogCapture::LogCapture() {
     std::lock_guard lock(g_mutex);
     g_lines = new QStringList();
+    // The program's categories are quiet by default; a capture hears all of them.
+    QLoggingCategory::setFilterRules(QStringLiteral("vantler.*=true"));
     previous_ = qInstallMessageHandler(&LogCapture::handler);
 }
 
 LogCapture::~LogCapture() {
     qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
     std::lock_guard lock(g_mutex);
     delete g_lines;
     g_lines = nullptr;

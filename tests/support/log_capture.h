@@ -1,5 +1,6 @@
 #pragma once
-// Collects the warnings written while it lives, so tests can check the exact log lines.
+// Collects the log lines written while it lives (with the program's quiet categories turned on),
+// so tests can check the exact lines.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>

@@ -53,7 +53,8 @@ void DropZoneLayout::stop_animating() {
 void DropZoneLayout::container_box_style() {
     set_resizing_mask(kSizable);
     set_size(2000, 2000);
-    static_cast<ContainerView*>(current())->set_background_color(Theme::control_background_color());
+    auto* box = static_cast<ContainerView*>(current());
+    Theme::follow(box, [box] { box->set_background_color(Theme::control_background_color()); });
     current()->setObjectName(QStringLiteral("drop_zone"));
 }
 

@@ -6,6 +6,6 @@
 QWidget* InfoPanelLayout::make_root() {
     auto* root = new ContainerView();
     root->setObjectName(QStringLiteral("info_panel"));
-    root->set_background_color(Theme::control_background_color());
+    Theme::follow(root, [root] { root->set_background_color(Theme::control_background_color()); });
     return root;
 }

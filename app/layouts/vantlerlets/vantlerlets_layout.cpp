@@ -1,17 +1,127 @@
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
 
+#include "app/layouts/add_vantlerlet_menu.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/theme.h"
+#include "app/layouts/vantlerlets/vantlerlet_action_menu.h"
 #include "app/views/container_view.h"
+#include "app/views/vantlerlets_outline_view.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+constexpr unsigned kSizable = platform::ViewWidthSizable | platform::ViewHeightSizable;
+// The bar is wider than any sidebar; the pane clips it.
+constexpr int kBottomViewWidth = 1250;
+} // namespace
+
+VantlerletsLayout::~VantlerletsLayout() = default;
 
 QWidget* VantlerletsLayout::make_root() {
     auto* root = new ContainerView();
     root->setObjectName(QStringLiteral("vantlerlets_sidebar"));
-    root->set_background_color(Theme::sheet_background_color());
     return root;
 }
 
 void VantlerletsLayout::layout() {
     platform::set_frame_size(
         view(), QSizeF(MainLayout::PRESET_SIDEBAR_WIDTH, platform::frame(view()).height()));
+    add<ContainerView>(QStringLiteral("vantlerlets_scroll_view"),
+                       [this] { vantlerlets_scroll_view_style(); });
+    within(get_view(QStringLiteral("vantlerlets_scroll_view")), [this] {
+        add<VantlerletsOutlineView>(QStringLiteral("vantlerlets_outline_view"),
+                                    [this] { vantlerlets_outline_view_style(); });
+    });
+    add<ContainerView>(QStringLiteral("bottom_view"), [this] { bottom_view_style(); });
+    within(get_view(QStringLiteral("bottom_view")), [this] {
+        add<QToolButton>(QStringLiteral("add_button"), [this] { add_button_style(); });
+        add<QToolButton>(QStringLiteral("remove_button"), [this] { remove_button_style(); });
+        add<QToolButton>(QStringLiteral("action_button"), [this] { action_button_style(); });
+    });
+}
+
+void VantlerletsLayout::vantlerlets_scroll_view_style() {
+    set_resizing_mask(kSizable);
+    const double height = platform::frame(view()).height();
+    set_frame(0, ACTION_BAR_HEIGHT, MainLayout::PRESET_SIDEBAR_WIDTH,
+              std::max(0.0, height - ACTION_BAR_HEIGHT));
+    set_size(platform::Length::percent(100), platform::Length::percent(100, -ACTION_BAR_HEIGHT));
+}
+
+void VantlerletsLayout::vantlerlets_outline_view_style() {
+    set_resizing_mask(kSizable);
+    auto* outline = static_cast<VantlerletsOutlineView*>(current());
+    outline->setObjectName(QStringLiteral("vantlerlets_outline_view"));
+    outline->setHeaderHidden(true);
+    outline->setFocusPolicy(Qt::NoFocus);
+    outline->setIndentation(14);
+    outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    outline->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One column as wide as the pane: names longer than that end in an ellipsis.
+    outline->header()->setStretchLastSection(true);
+    outline->header()->setMinimumSectionSize(0);
+    outline->header()->setSectionResizeMode(QHeaderView::Stretch);
+    outline->setHidden(false);
+    set_frame(0, 0, 0, 0);
+    set_size(platform::Length::percent(100), platform::Length::percent(100));
+}
+
+void VantlerletsLayout::bottom_view_style() {
+    auto* bar = static_cast<ContainerView*>(current());
+    Theme::follow(bar, [bar] { bar->set_background_color(Theme::sheet_background_color()); });
+    set_frame(0, 0, kBottomViewWidth, ACTION_BAR_HEIGHT);
+    set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMaxYMargin);
+}
+
+void VantlerletsLayout::add_button_style() {
+    wide_action_bar_button(QStringLiteral("add_popup_menu"));
+    current()->setToolTip(QString());
+    set_frame(BUTTON_IMAGE_SIZE, action_button_y_offset(), WIDE_BOTTOM_BUTTON_WIDTH,
+              BOTTOM_BUTTON_LENGTH);
+}
+
+void VantlerletsLayout::remove_button_style() {
+    action_bar_button(QStringLiteral("remove"));
+    set_frame(WIDE_BUTTON_WIDTH * 2 + 5, action_button_y_offset(), BOTTOM_BUTTON_LENGTH,
+              BOTTOM_BUTTON_LENGTH);
+}
+
+void VantlerletsLayout::action_button_style() {
+    wide_action_bar_button(QStringLiteral("action_popup_menu"));
+    set_frame(WIDE_BUTTON_WIDTH * 3 + 10, action_button_y_offset(), WIDE_BOTTOM_BUTTON_WIDTH,
+              BOTTOM_BUTTON_LENGTH);
+}
+
+VantlerletsOutlineView* VantlerletsLayout::vantlerlets_outline_view() {
+    view();
+    return get_view_as<VantlerletsOutlineView>(QStringLiteral("vantlerlets_outline_view"));
+}
+
+QToolButton* VantlerletsLayout::add_button() {
+    view();
+    return get_view_as<QToolButton>(QStringLiteral("add_button"));
+}
+
+QToolButton* VantlerletsLayout::remove_button() {
+    view();
+    return get_view_as<QToolButton>(QStringLiteral("remove_button"));
+}
+
+QToolButton* VantlerletsLayout::action_button() {
+    view();
+    return get_view_as<QToolButton>(QStringLiteral("action_button"));
+}
+
+QMenu* VantlerletsLayout::add_vantlerlet_menu() {
+    if (!add_menu_)
+        add_menu_ = new AddVantlerletMenu(this);
+    return add_menu_->menu();
+}
+
+QMenu* VantlerletsLayout::add_action_menu() {
+    if (!action_menu_)
+        action_menu_ = new VantlerletActionMenu(this);
+    return action_menu_->menu();
 }

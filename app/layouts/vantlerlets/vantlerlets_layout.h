@@ -1,13 +1,47 @@
 #pragma once
-// The presets sidebar. (First form: the pane at its width; the presets outline fills it.)
+// The presets sidebar: the outline of the preset tree above a 31-point bar holding the add, remove
+// and action buttons. The bar's two pop-up menus are built on first request and kept. The layout
+// holds no model data and observes nothing; the presets controllers fetch its elements and wire
+// them.
+#include "app/layouts/layout_helpers.h"
 #include "platform/view_layout.h"
 
-class VantlerletsLayout : public platform::Layout {
+#include <QPointer>
+
+class QMenu;
+class QToolButton;
+class VantlerletsOutlineView;
+
+class VantlerletsLayout : public platform::Layout, public LayoutHelpers {
     Q_OBJECT
 public:
+    static constexpr int BOTTOM_BUTTON_LENGTH = 18;
+    static constexpr int WIDE_BOTTOM_BUTTON_WIDTH = 28;
+
     using platform::Layout::Layout;
+    ~VantlerletsLayout() override;
+
+    VantlerletsOutlineView* vantlerlets_outline_view();
+    QToolButton* add_button();
+    QToolButton* remove_button();
+    QToolButton* action_button();
+
+    QMenu* add_vantlerlet_menu();
+    QMenu* add_action_menu();
 
 protected:
     QWidget* make_root() override;
     void layout() override;
+
+private:
+    void vantlerlets_scroll_view_style();
+    void vantlerlets_outline_view_style();
+    void bottom_view_style();
+    void add_button_style();
+    void remove_button_style();
+    void action_button_style();
+
+    // Built on first request; they own their menus.
+    platform::MenuLayout* add_menu_ = nullptr;
+    platform::MenuLayout* action_menu_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/models/tokens/date_time_token.h"
 
+#include "platform/system_time_zone.h"
+
 #include <QCoreApplication>
 
 #include <unicode/calendar.h>
@@ -138,11 +140,12 @@ QString DateTimeToken::user_locale_name() {
 namespace {
 
 // Formatters are costly to make and every name of a preview needs several, so each thread keeps
-// the ones it made, keyed by locale and pattern: a change of the user's locale is still seen at
-// the next expansion.
-icu::SimpleDateFormat* formatter_for(const QString& locale_name, const QString& pattern) {
+// the ones it made, keyed by locale, time zone and pattern: a change of the user's locale or of
+// the system's zone is seen at the next expansion, on every thread alike.
+icu::SimpleDateFormat* formatter_for(const QString& locale_name,
+                                     const platform::SystemTimeZone& zone, const QString& pattern) {
     thread_local std::unordered_map<QString, std::unique_ptr<icu::SimpleDateFormat>> cache;
-    const QString key = locale_name + QLatin1Char('\n') + pattern;
+    const QString key = locale_name + QLatin1Char('\n') + zone.id + QLatin1Char('\n') + pattern;
     if (const auto it = cache.find(key); it != cache.end())
         return it->second.get();
     if (cache.size() >= 64)
@@ -153,6 +156,7 @@ icu::SimpleDateFormat* formatter_for(const QString& locale_name, const QString& 
                                                              locale, status);
     if (U_FAILURE(status))
         return nullptr;
+    formatter->setTimeZone(*zone.zone);
     if (pattern.contains(QLatin1Char('a'))) {
         auto symbols = std::make_unique<icu::DateFormatSymbols>(*formatter->getDateFormatSymbols());
         const icu::UnicodeString markers[2] = {icu::UnicodeString(u"AM"),
@@ -166,7 +170,8 @@ icu::SimpleDateFormat* formatter_for(const QString& locale_name, const QString& 
 } // namespace
 
 QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern) {
-    icu::SimpleDateFormat* formatter = formatter_for(user_locale_name(), pattern);
+    icu::SimpleDateFormat* formatter =
+        formatter_for(user_locale_name(), platform::system_time_zone(), pattern);
     if (!formatter)
         return QString();
     icu::UnicodeString out;
@@ -204,7 +209,7 @@ std::optional<QString> DateTimeToken::title() const {
     // The sample moment is built from its fields in the Gregorian calendar, so no calendar
     // or week rule of the user's locale can shift it.
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar cal(icu::TimeZone::createDefault(), status);
+    icu::GregorianCalendar cal(platform::system_time_zone().zone->clone(), status);
     cal.clear();
     cal.set(2012, UCAL_JANUARY, 5, 15, 9, 2);
     const UDate when = cal.getTime(status);

@@ -1,13 +1,12 @@
 #include "app/models/tokens/token_metadata_cache.h"
 
-#include "app/controllers/file_controller.h"
+#include "app/core/loaded_files.h"
 #include "app/models/image_tags.h"
 
 #include <QUrl>
 
 std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const QString& kind) {
-    const std::optional<QVariantMap> slot =
-        FileController::instance().metadata_for_file_wrapper_at_path(path);
+    const std::optional<QVariantMap> slot = LoadedFiles::current().metadata_for_file_at_path(path);
     if (!slot)
         return std::nullopt;
     const auto it = slot->constFind(kind);
@@ -18,13 +17,13 @@ std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const 
 
 void TokenMetadataCache::store_entry(const QString& path, const QString& kind,
                                      const QVariantMap& value) {
-    // No lock of our own around the facade: names are computed inside the file list's lock, so
-    // a second lock here could deadlock. Two kinds stored at the same moment may lose one entry,
-    // which is then read again at its next expansion.
-    FileController& files = FileController::instance();
-    QVariantMap slot = files.metadata_for_file_wrapper_at_path(path).value_or(QVariantMap());
+    // No lock of our own around the loaded files: names are computed inside the file list's
+    // lock, so a second lock here could deadlock. Two kinds stored at the same moment may lose one
+    // entry, which is then read again at its next expansion.
+    LoadedFiles& files = LoadedFiles::current();
+    QVariantMap slot = files.metadata_for_file_at_path(path).value_or(QVariantMap());
     slot.insert(kind, value);
-    files.set_metadata_for_file_wrapper_at_path(path, slot);
+    files.set_metadata_for_file_at_path(path, slot);
 }
 
 QVariantMap TokenMetadataCache::image_properties(const QString& path) {

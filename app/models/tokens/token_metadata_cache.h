@@ -1,6 +1,6 @@
 #pragma once
 // The per-file cache of metadata that image and music tokens read: the metadata slot of the
-// loaded file's record, reached by the item's path through the files facade.
+// loaded file's record, reached by the item's path through the loaded files (LoadedFiles).
 //
 // The slot keeps image properties and audio tags as separate entries, so a file whose image
 // properties were looked up first still finds its audio tags (and the other way round).

@@ -1,6 +1,6 @@
 #include "app/models/vantler_actions/numbers_action.h"
 
-#include "app/core/vt_file_repository.h"
+#include "app/core/loaded_files.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/vantler_actions/setting_values.h"
@@ -51,8 +51,7 @@ void NumbersAction::renaming_finished() {
         if (!truthy(continue_numbering()))
             return;
         const QVariant previous = offset();
-        const qint64 count =
-            static_cast<qint64>(VTFileRepository::sharedFileRepository().fileCount());
+        const qint64 count = static_cast<qint64>(LoadedFiles::current().loaded_file_count());
         const quint64 moved =
             static_cast<quint64>(integer_or(previous, 1)) +
             static_cast<quint64>(count) * static_cast<quint64>(integer_or(step(), 1));

@@ -1,5 +1,6 @@
 #include "app/models/vantler_actions/path_action.h"
 
+#include "app/lib/logging.h"
 #include "app/models/tokens/path_token.h"
 #include "app/models/vantler_actions/setting_values.h"
 #include "app/models/vantlers/token_vantler.h"
@@ -40,7 +41,7 @@ std::unique_ptr<Vantler> PathAction::vantler() {
     try {
         return std::make_unique<TokenVantler>(tokens());
     } catch (const std::invalid_argument& e) {
-        qWarning().noquote() << QString::fromUtf8(e.what());
+        qCWarning(lcActions).noquote() << QString::fromUtf8(e.what());
         return std::make_unique<TokenVantler>(TokenList());
     }
 }

@@ -1,6 +1,6 @@
 #include "app/models/vantler_actions/random_numbers_action.h"
 
-#include "app/core/vt_file_repository.h"
+#include "app/core/loaded_files.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantler_actions/setting_values.h"
 #include "app/models/vantlers/numerize_vantler.h"
@@ -21,7 +21,7 @@ QStringList RandomNumbersAction::key_paths() const {
 }
 
 std::unique_ptr<Vantler> RandomNumbersAction::vantler() {
-    const quint64 count = VTFileRepository::sharedFileRepository().fileCount();
+    const quint64 count = LoadedFiles::current().loaded_file_count();
     qint64 digits = integer_or(num_digits(), 1);
     if (digits < 0)
         digits = 1;

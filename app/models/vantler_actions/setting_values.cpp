@@ -2,9 +2,6 @@
 
 #include "app/lib/variant_kinds.h"
 
-#include <cmath>
-#include <limits>
-
 namespace setting_values {
 
 bool is_nothing(const QVariant& v) {
@@ -20,29 +17,11 @@ bool truthy(const QVariant& v) {
 }
 
 bool is_number(const QVariant& v) {
-    // Settings also take the byte-sized integer kinds.
-    const int id = v.metaType().id();
-    return variant_kinds::is_number(v) || id == QMetaType::Char || id == QMetaType::SChar ||
-           id == QMetaType::UChar;
+    return variant_kinds::is_setting_number(v);
 }
 
 std::optional<qint64> integer(const QVariant& v) {
-    if (!is_number(v))
-        return std::nullopt;
-    const int id = v.metaType().id();
-    if (id == QMetaType::Double || id == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
-            return std::nullopt;
-        return static_cast<qint64>(std::trunc(d));
-    }
-    if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
-        const quint64 u = v.toULongLong();
-        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(u);
-    }
-    return v.toLongLong();
+    return variant_kinds::whole_number(v);
 }
 
 qint64 integer_or(const QVariant& v, qint64 fallback) {

@@ -1,5 +1,6 @@
 #include "app/models/vantler_actions/spreadsheet_action.h"
 
+#include "app/lib/logging.h"
 #include "app/models/vantler_actions/setting_values.h"
 #include "app/models/vantlers/name_match_vantler.h"
 #include "platform/csv_reader.h"
@@ -33,7 +34,7 @@ void SpreadsheetAction::refresh_pairs() const {
     options.first_line_as_keys = truthy(skip_headers());
     const auto result = platform::CsvReader::read_file(path_, options);
     if (!result.ok) {
-        qWarning().noquote()
+        qCWarning(lcActions).noquote()
             << QStringLiteral("cannot read the name pairs in %1: %2; keeping the stored pairs")
                    .arg(path_, result.error);
         return;

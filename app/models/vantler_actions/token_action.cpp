@@ -1,5 +1,6 @@
 #include "app/models/vantler_actions/token_action.h"
 
+#include "app/lib/logging.h"
 #include "app/models/vantler_actions/action_record.h"
 #include "app/models/vantler_actions/setting_values.h"
 
@@ -50,7 +51,8 @@ void TokenAction::read_token_records(const QVariant& records) {
         return;
     }
     if (records.typeId() != QMetaType::QVariantList) {
-        qWarning("tag_fields in an action record is not a list; using the default format");
+        qCWarning(lcActions,
+                  "tag_fields in an action record is not a list; using the default format");
         assign_tag_fields(tag_fields_value(default_tag_fields()));
         return;
     }

@@ -5,6 +5,7 @@
 // transform from its settings whenever asked and writes itself into an action record.
 #include "app/core/vantler.h"
 #include "app/lib/key_value_observer.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantler_actions/action_record.h"
 
@@ -39,8 +40,8 @@ public:
 class VantlerAction : public QObject, public KeyValueObserver, public NotifierAndListener {
     Q_OBJECT
 public:
-    inline static const QString VantlerActionDidUpdateNotification =
-        QStringLiteral("VTVantlerActionDidUpdateNotification");
+    inline static const QString& VantlerActionDidUpdateNotification =
+        notification_names::VantlerActionDidUpdateNotification;
 
     VantlerAction();
     ~VantlerAction() override;

@@ -1,5 +1,7 @@
 #include "app/models/vantler_actions/vantler_action_factory.h"
 
+#include "app/lib/logging.h"
+
 #include <QtDebug>
 
 #include <functional>
@@ -120,8 +122,9 @@ std::unique_ptr<VantlerAction> VantlerAction::from_h(const ActionRecord& record)
             own.insert(key, value);
             continue;
         }
-        qWarning().noquote() << QStringLiteral("ignoring \"%1\" in a record of action \"%2\"")
-                                    .arg(key, action->identifier());
+        qCWarning(lcActions).noquote()
+            << QStringLiteral("ignoring \"%1\" in a record of action \"%2\"")
+                   .arg(key, action->identifier());
     }
     action->assign_from_h(own);
     return action;

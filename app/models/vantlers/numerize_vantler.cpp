@@ -1,5 +1,6 @@
 #include "app/models/vantlers/numerize_vantler.h"
 
+#include "app/lib/logging.h"
 #include "platform/c_random.h"
 
 #include <QDebug>
@@ -130,7 +131,8 @@ std::optional<QString> NumerizeVantler::renamePart(QStringView part, const QStri
         return out;
     }
     default:
-        qWarning().noquote() << QStringLiteral("Unknown VTNumerizeOperation %1").arg(operation_);
+        qCWarning(lcActions).noquote()
+            << QStringLiteral("Unknown VTNumerizeOperation %1").arg(operation_);
         return std::nullopt;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/models/vantlers/search_replace_vantler.h"
 
+#include "app/lib/logging.h"
 #include "platform/canonical_search.h"
 #include "platform/regex.h"
 
@@ -148,8 +149,8 @@ std::optional<QString> SearchReplaceVantler::renamePart(QStringView part, const 
     auto result =
         replaceFirstMatchOnly_ ? re.replace_first(part, p->templ) : re.replace_all(part, p->templ);
     if (!result) {
-        qWarning().noquote() << QStringLiteral("encountered error in Find & Replace: %1")
-                                    .arg(re.error_description());
+        qCWarning(lcActions).noquote() << QStringLiteral("encountered error in Find & Replace: %1")
+                                              .arg(re.error_description());
         return std::nullopt;
     }
     return result;

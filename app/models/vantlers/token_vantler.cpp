@@ -1,5 +1,7 @@
 #include "app/models/vantlers/token_vantler.h"
 
+#include "app/lib/logging.h"
+
 #include <QtDebug>
 
 #include <exception>
@@ -33,7 +35,7 @@ QString TokenVantler::stringByRenamingString(const QString& part, const QString&
         }
         return complete ? result : part;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QString::fromUtf8(e.what());
+        qCWarning(lcActions).noquote() << QString::fromUtf8(e.what());
         return part;
     }
 }

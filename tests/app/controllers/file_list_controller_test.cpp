@@ -6,6 +6,7 @@
 #include "app/controllers/rename_controller.h"
 #include "app/core/vantler.h"
 #include "app/lib/constants.h"
+#include "app/lib/drag_item_to_trash.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
@@ -437,7 +438,7 @@ TEST_F(FileListControllerTest, RowsDraggedWithinTheTableLandBeforeTheTargetRow) 
         int row = c.target;
         FileTableDropOperation op = FileTableDropOperation::On;
         EXPECT_EQ(controller_->tableView_validateDrop(table_, drag, true, row, op, false),
-                  int(DragItemToTrash::Move));
+                  int(FileTableDragMove));
         EXPECT_EQ(op, FileTableDropOperation::Above) << "always between rows";
         select({1});
         EXPECT_TRUE(controller_->tableView_acceptDrop(table_, drag, true, row, op));
@@ -468,11 +469,11 @@ TEST_F(FileListControllerTest, FilesDroppedFromOutsideAreAddedAndTheFeedbackFoll
         QVariant auto_clear;
         bool option;
         int feedback;
-    } cases[] = {{QVariant(), false, DragItemToTrash::Copy},
-                 {false, true, DragItemToTrash::Move},
-                 {true, false, DragItemToTrash::Move},
-                 {true, true, DragItemToTrash::Copy},
-                 {QStringLiteral("yes"), false, DragItemToTrash::Copy}};
+    } cases[] = {{QVariant(), false, FileTableDragCopy},
+                 {false, true, FileTableDragMove},
+                 {true, false, FileTableDragMove},
+                 {true, true, FileTableDragCopy},
+                 {QStringLiteral("yes"), false, FileTableDragCopy}};
     for (const auto& c : cases) {
         defaults().set_object(Constants::PrefsAutoClearList, c.auto_clear);
         int row = 0;

@@ -2,12 +2,12 @@
 
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/rename_controller.h"
+#include "app/controllers/sandbox_authenticator.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
-#include "app/models/sandbox_authenticator.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"

@@ -1,12 +1,13 @@
 #include "app/controllers/rename_controller.h"
 
+#include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
-#include "app/models/sandbox_authenticator.h"
 #include "app/models/vantlers/search_replace_vantler.h"
+#include "app/views/rename_alerts.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
@@ -113,6 +114,7 @@ protected:
         d.remove_object(Constants::VTNumberOfRenames);
         window.show();
         controller.set_window_for_testing(&window);
+        controller.set_prompts(&RenameAlerts::instance());
         log_path = dir.filePath("rename.log");
         VTLogger::sharedLogger().setURL(QUrl::fromLocalFile(log_path));
         VTLogger::sharedLogger().setEnabled(true);
@@ -136,6 +138,7 @@ protected:
         UndoManager::undo_manager().remove_all_actions();
         VTLogger::sharedLogger().setEnabled(false);
         controller.set_window_for_testing(nullptr);
+        controller.set_prompts(nullptr);
         SandboxAuthenticator::instance().set_refuse_for_testing(false);
     }
 
@@ -170,6 +173,13 @@ protected:
                     *text = box->text();
             }
         return n;
+    }
+    QString error_sheet_details() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("RenameErrorSheet"))
+                return box->informativeText();
+        return QString();
     }
     void close_error_sheets() {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -271,6 +281,20 @@ TEST_F(RenameControllerTest, ApplyToAllHoldsForTheRestOfTheBatchOnly) {
     EXPECT_EQ(read_file(p("D1")), "D1");
 }
 
+TEST_F(RenameControllerTest, WithoutPromptsACollisionCancelsAndNothingIsReplaced) {
+    controller.set_prompts(nullptr);
+    write_file(p("a"), "a");
+    write_file(p("taken"), "kept");
+    write_file(p("b"), "b");
+    repo().set_files_for_testing(
+        {record("a", QStringLiteral("taken")), record("b", QStringLiteral("b2"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_TRUE(last_cancelled);
+    EXPECT_EQ(read_file(p("taken")), "kept");
+    EXPECT_EQ(read_file(p("a")), "a");
+}
+
 TEST_F(RenameControllerTest, OneRecordBatchOffersNoApplyToAllAndKeepOriginalWorks) {
     write_file(p("new.pdf"), "new");
     write_file(p("Report.pdf"), "old");
@@ -297,6 +321,12 @@ TEST_F(RenameControllerTest, FailuresAreReportedInOneSheetAndInTheNotification) 
     QString text;
     ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
     EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+    // Each failure by name, with why it failed.
+    const QString details = error_sheet_details();
+    EXPECT_TRUE(details.startsWith(
+        QStringLiteral("“b”: the name is empty\n“a” to “..”: the name names a folder, not an item "
+                       "in it\n\n")))
+        << details.toStdString();
     EXPECT_EQ(read_file(p("a")), "A");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // a, b and the log
 }
@@ -421,6 +451,49 @@ TEST_F(RenameControllerTest, UndoThatWouldReplaceANewItemFailsAndSaysSo) {
     QString text;
     ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
     EXPECT_EQ(text, QStringLiteral("There was a problem renaming 1 of the files."));
+}
+
+TEST_F(RenameControllerTest, UndoThroughAnItemDeletedOutsideSkipsItsStepsAndSaysSo) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("a"));
+    repo().set_files_for_testing({a, b});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(read_file(p("a")), "B");
+    QFile::remove(p("a"));
+    UndoManager::undo_manager().undo();
+    // a's file is back under its name; b's two steps acted on nothing and are both reported.
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_FALSE(QFileInfo::exists(p("b")));
+    EXPECT_EQ(a->filePath(), p("a"));
+    QString text;
+    ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
+    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+}
+
+TEST_F(RenameControllerTest, LoadedRecordsStayWithAMergedFileReplacedOutsideOnUndo) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "f");
+    write_file(p("S/g"), "g");
+    auto folder = record("S", QStringLiteral("T"));
+    auto f = record("S/f", QStringLiteral("f"));
+    auto g = record("S/g", QStringLiteral("g"));
+    repo().set_files_for_testing({folder, f, g});
+    PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(f->filePath(), p("T/f"));
+    QFile::remove(p("T/f"));
+    write_file(p("T/f"), "other");
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("T/f")), "other");
+    EXPECT_EQ(read_file(p("S/g")), "g");
+    EXPECT_EQ(g->filePath(), p("S/g"));
+    EXPECT_EQ(f->filePath(), p("T/f"));
+    EXPECT_FALSE(QFileInfo::exists(p("S/f")));
 }
 
 TEST_F(RenameControllerTest, RefusedAuthorisationQueuesNothing) {

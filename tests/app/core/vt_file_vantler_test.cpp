@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unistd.h>
@@ -30,24 +32,26 @@ QStringList entries(const QString& folder) {
 
 // Answers the collision questions from a script and records every call.
 struct ScriptedDelegate : VTFileVantlerDelegate {
-    std::deque<int> answers;
+    std::deque<VTCollisionChoice> answers;
     QStringList calls;
     std::function<void(const QString&)> on_begin;
     int undo_failures = 0;
 
-    int next() {
+    VTCollisionChoice next() {
         if (answers.empty())
             return VTFileVantler::VTFileVantlerFileCancel;
-        const int a = answers.front();
+        const VTCollisionChoice a = answers.front();
         answers.pop_front();
         return a;
     }
-    int shouldCombineFolderAtPath(VTFileVantler&, const QString& path, const QString& to) override {
+    VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler&, const QString& path,
+                                                const QString& to) override {
         calls << QStringLiteral("combine %1 %2")
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
         return next();
     }
-    int shouldOverwriteFileAtPath(VTFileVantler&, const QString& path, const QString& to) override {
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler&, const QString& path,
+                                                const QString& to) override {
         calls << QStringLiteral("overwrite %1 %2")
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
         return next();
@@ -180,9 +184,39 @@ TEST_P(VTFileVantlerTest, NamesThatWouldLeaveTheFolderAreRefusedAsFailures) {
     EXPECT_EQ(read_file(p("sub/2024:05")), "f");
 }
 
+TEST_P(VTFileVantlerTest, FailuresNameTheItemTheNameItWasToTakeAndWhy) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    // What is in the way of b's new name cannot be kept aside: its kept name is too long.
+    const QString long_name = QString(252, QLatin1Char('t'));
+    write_file(p(long_name), "L");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileKeep};
+    const quint64 count = run({record("a", QStringLiteral("..")), record("b", long_name),
+                               record("gone", QStringLiteral("back"))});
+    const std::vector<VTRenameFailure>& failures = vantler->failures();
+    EXPECT_EQ(count, failures.size());
+    ASSERT_EQ(failures.size(), 3u);
+    // Handled from the last path to the first.
+    EXPECT_EQ(failures[0].path, p("gone"));
+    EXPECT_EQ(failures[0].new_name, QStringLiteral("back"));
+    EXPECT_EQ(failures[0].reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(failures[1].path, p("b"));
+    EXPECT_EQ(failures[1].new_name, long_name);
+    EXPECT_EQ(failures[1].reason, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(failures[2].path, p("a"));
+    EXPECT_EQ(failures[2].new_name, QStringLiteral(".."));
+    EXPECT_EQ(failures[2].reason, platform::describe_name_problem(platform::NameProblem::DotDot));
+    EXPECT_EQ(read_file(p("b")), "B");
+    EXPECT_EQ(read_file(p(long_name)), "L");
+
+    // The next run starts a list of its own.
+    EXPECT_EQ(run({record("b", QStringLiteral("c"))}), 0u);
+    EXPECT_TRUE(vantler->failures().empty());
+}
+
 TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
     struct Case {
-        int answer;
+        VTCollisionChoice answer;
         QStringList expected_entries;
         QByteArray at_destination;
         quint64 failures;
@@ -192,7 +226,7 @@ TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
         {VTFileVantler::VTFileVantlerFileSkip, {"Report.pdf", "new.pdf"}, "old", 0},
         {VTFileVantler::VTFileVantlerFileCancel, {"Report.pdf", "new.pdf"}, "old", 0},
         {VTFileVantler::VTFileVantlerFileKeep, {"Report.orig.pdf", "Report.pdf"}, "new", 0},
-        {7, {"Report.pdf", "new.pdf"}, "old", 0},
+        {static_cast<VTCollisionChoice>(7), {"Report.pdf", "new.pdf"}, "old", 0},
     };
     for (const Case& c : cases) {
         QTemporaryDir d;
@@ -204,8 +238,9 @@ TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
         delegate.answers = {c.answer};
         vantler = VTFileVantler::initWithFiles({r}, GetParam(), &delegate, &undo);
         EXPECT_EQ(vantler->renameFiles(), c.failures);
-        EXPECT_EQ(entries(d.path()), c.expected_entries) << c.answer;
-        EXPECT_EQ(read_file(d.filePath("Report.pdf")), c.at_destination) << c.answer;
+        EXPECT_EQ(entries(d.path()), c.expected_entries) << static_cast<int>(c.answer);
+        EXPECT_EQ(read_file(d.filePath("Report.pdf")), c.at_destination)
+            << static_cast<int>(c.answer);
         EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite new.pdf Report.pdf"));
         if (c.answer == VTFileVantler::VTFileVantlerFileKeep) {
             EXPECT_EQ(read_file(d.filePath("Report.orig.pdf")), "old");
@@ -390,6 +425,91 @@ TEST_P(VTFileVantlerTest, UndoNeverReplacesAnItemThatAppearedMeanwhile) {
     EXPECT_EQ(delegate.undo_failures, 1);
 }
 
+TEST_P(VTFileVantlerTest, UndoSkipsEveryStepWhoseItemWasChangedOutside) {
+    // After a swap a<->b, the item now at a (b's file) is changed outside the program.
+    const struct {
+        const char* change;
+        std::function<void(const QString& a)> apply;
+        QStringList entries;
+        QByteArray at_a;
+        QString record_a; // where a's record ends
+        int failures;
+    } cases[] = {
+        {"deleted", [](const QString& a) { QFile::remove(a); }, {"a"}, "A", "a", 2},
+        {"moved away",
+         [](const QString& a) { QFile::rename(a, a + QStringLiteral("-moved")); },
+         {"a", "a-moved"},
+         "A",
+         "a",
+         2},
+        {"replaced",
+         [](const QString& a) {
+             QFile::remove(a);
+             write_file(a, "newcomer");
+         },
+         {"a", "b"},
+         "newcomer",
+         "b",
+         3},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        write_file(d.filePath("a"), "A");
+        write_file(d.filePath("b"), "B");
+        auto a = VTFileWrapper::fileWrapperWithPath(d.filePath("a"));
+        auto b = VTFileWrapper::fileWrapperWithPath(d.filePath("b"));
+        a->setDestinationName(QStringLiteral("b"));
+        b->setDestinationName(QStringLiteral("a"));
+        vantler = VTFileVantler::initWithFiles({a, b}, GetParam(), &delegate, &undo);
+        undo.begin_undo_grouping();
+        ASSERT_EQ(vantler->renameFiles(), 0u);
+        undo.end_undo_grouping();
+        c.apply(d.filePath("a"));
+        delegate.undo_failures = 0;
+        undo.undo();
+        EXPECT_EQ(entries(d.path()), c.entries) << c.change;
+        EXPECT_EQ(read_file(d.filePath("a")), c.at_a) << c.change;
+        EXPECT_EQ(a->filePath(), d.filePath(c.record_a)) << c.change;
+        EXPECT_EQ(read_file(a->filePath()), "A") << c.change;
+        EXPECT_EQ(delegate.undo_failures, c.failures) << c.change;
+        // Redo does again only what undo did.
+        undo.redo();
+        EXPECT_EQ(read_file(d.filePath("b")), "A") << c.change;
+        EXPECT_EQ(a->filePath(), d.filePath("b")) << c.change;
+        undo.remove_all_actions();
+    }
+}
+
+TEST_P(VTFileVantlerTest, RedoSkipsAStepWhoseItemWasReplacedOutside) {
+    write_file(p("a"), "A");
+    auto r = record("a", QStringLiteral("b"));
+    EXPECT_EQ(run({r}), 0u);
+    undo.undo();
+    ASSERT_EQ(read_file(p("a")), "A");
+    QFile::remove(p("a"));
+    write_file(p("a"), "newcomer");
+    undo.redo();
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(read_file(p("a")), "newcomer");
+    EXPECT_EQ(delegate.undo_failures, 1);
+}
+
+TEST_P(VTFileVantlerTest, UndoOfACombineLeavesAFileReplacedOutsideWhereItIs) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "S-f");
+    write_file(p("S/g"), "S-g");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({record("S", QStringLiteral("T")), record("z", std::nullopt)}), 0u);
+    QFile::remove(p("T/f"));
+    write_file(p("T/f"), "other");
+    undo.undo();
+    EXPECT_EQ(read_file(p("T/f")), "other");
+    EXPECT_EQ(read_file(p("S/g")), "S-g");
+    EXPECT_EQ(entries(p("S")), QStringList{QStringLiteral("g")});
+    EXPECT_EQ(delegate.undo_failures, 1);
+}
+
 TEST_P(VTFileVantlerTest, MergingAFolderCombinesAndUndoTakesItApart) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/d")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
@@ -424,6 +544,106 @@ TEST_P(VTFileVantlerTest, FailedMoveInsideAMergeKeepsTheSourceAndCountsOneFailur
     delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
     EXPECT_EQ(run({record("S", QStringLiteral("T"))}), 1u);
     EXPECT_EQ(read_file(p("S/d/g")), "S-g");
+}
+
+TEST_P(VTFileVantlerTest, FolderOntoAnItemThatIsNoFolderIsAskedAboutAsAFile) {
+    enum Kind { LinkToFolder, DanglingLink, File };
+    const struct {
+        Kind kind;
+        VTCollisionChoice answer;
+        QStringList calls;
+        QStringList after;
+    } cases[] = {
+        {LinkToFolder,
+         VTFileVantler::VTFileVantlerFileOverwrite,
+         {"overwrite S T", "rename S T"},
+         {"T", "elsewhere"}},
+        {LinkToFolder,
+         VTFileVantler::VTFileVantlerFileKeep,
+         {"overwrite S T", "rename T T.orig", "rename S T"},
+         {"T", "T.orig", "elsewhere"}},
+        {LinkToFolder,
+         VTFileVantler::VTFileVantlerFileSkip,
+         {"overwrite S T"},
+         {"S", "T", "elsewhere"}},
+        {DanglingLink,
+         VTFileVantler::VTFileVantlerFileOverwrite,
+         {"overwrite S T", "rename S T"},
+         {"T", "elsewhere"}},
+        {File,
+         VTFileVantler::VTFileVantlerFileOverwrite,
+         {"overwrite S T", "rename S T"},
+         {"T", "elsewhere"}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        ASSERT_TRUE(QDir(d.path()).mkpath(QStringLiteral("S")));
+        ASSERT_TRUE(QDir(d.path()).mkpath(QStringLiteral("elsewhere")));
+        write_file(d.filePath("S/f"), "S-f");
+        write_file(d.filePath("elsewhere/f"), "precious");
+        const QByteArray t = QFile::encodeName(d.filePath("T"));
+        if (c.kind == LinkToFolder)
+            ASSERT_EQ(::symlink("elsewhere", t.constData()), 0);
+        else if (c.kind == DanglingLink)
+            ASSERT_EQ(::symlink("nowhere", t.constData()), 0);
+        else
+            write_file(d.filePath("T"), "file");
+        delegate.calls.clear();
+        delegate.answers = {c.answer};
+        auto s = VTFileWrapper::fileWrapperWithPath(d.filePath("S"));
+        s->setDestinationName(QStringLiteral("T"));
+        vantler = VTFileVantler::initWithFiles(
+            {s, VTFileWrapper::fileWrapperWithPath(d.filePath("z"))}, GetParam(), &delegate, &undo);
+        undo.begin_undo_grouping();
+        EXPECT_EQ(vantler->renameFiles(), 0u) << c.kind;
+        undo.end_undo_grouping();
+        EXPECT_EQ(delegate.calls, c.calls) << c.kind;
+        EXPECT_EQ(entries(d.path()), c.after) << c.kind;
+        // Whatever the answer, the folder the link points to is never touched.
+        EXPECT_EQ(entries(d.filePath("elsewhere")), QStringList{QStringLiteral("f")}) << c.kind;
+        EXPECT_EQ(read_file(d.filePath("elsewhere/f")), "precious") << c.kind;
+        if (c.answer != VTFileVantler::VTFileVantlerFileSkip) {
+            EXPECT_TRUE(platform::is_directory(d.filePath("T"))) << c.kind;
+            EXPECT_EQ(read_file(d.filePath("T/f")), "S-f") << c.kind;
+            EXPECT_EQ(s->filePath(), d.filePath("T"));
+            undo.undo();
+            EXPECT_EQ(read_file(d.filePath("S/f")), "S-f") << c.kind;
+            EXPECT_EQ(s->filePath(), d.filePath("S"));
+        }
+        if (c.answer == VTFileVantler::VTFileVantlerFileKeep) {
+            EXPECT_TRUE(QFileInfo(d.filePath("T")).isSymLink());
+        }
+        EXPECT_EQ(read_file(d.filePath("elsewhere/f")), "precious") << c.kind;
+        undo.remove_all_actions();
+    }
+}
+
+TEST_P(VTFileVantlerTest, CombiningReplacesLinksInsideTheDestinationWithoutFollowingThem) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S/sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    write_file(p("S/sub/f"), "new-f");
+    write_file(p("S/g"), "new-g");
+    write_file(p("elsewhere/f"), "precious-f");
+    write_file(p("elsewhere/g"), "precious-g");
+    ASSERT_EQ(::symlink("../elsewhere", QFile::encodeName(p("T/sub")).constData()), 0);
+    ASSERT_EQ(::symlink("../elsewhere/g", QFile::encodeName(p("T/g")).constData()), 0);
+    delegate.answers = {VTFileVantler::VTFileVantlerFileOverwrite};
+    EXPECT_EQ(run({record("S", QStringLiteral("T")), record("z", std::nullopt)}), 0u);
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("combine S T"));
+    EXPECT_EQ(read_file(p("elsewhere/f")), "precious-f");
+    EXPECT_EQ(read_file(p("elsewhere/g")), "precious-g");
+    EXPECT_TRUE(platform::is_directory(p("T/sub")));
+    EXPECT_FALSE(QFileInfo(p("T/g")).isSymLink());
+    EXPECT_EQ(read_file(p("T/sub/f")), "new-f");
+    EXPECT_EQ(read_file(p("T/g")), "new-g");
+    EXPECT_EQ(entries(dir.path()), (QStringList{"T", "elsewhere"}));
+
+    undo.undo();
+    EXPECT_EQ(read_file(p("S/sub/f")), "new-f");
+    EXPECT_EQ(read_file(p("S/g")), "new-g");
+    EXPECT_EQ(entries(p("elsewhere")), (QStringList{"f", "g"}));
+    EXPECT_EQ(read_file(p("elsewhere/f")), "precious-f");
 }
 
 TEST_P(VTFileVantlerTest, CaseOnlyChangeWithBothSpellingsPresentIsACollision) {

@@ -3,12 +3,15 @@
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "support/file_fixtures.h"
+#include "support/hang_guard.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,17 +39,40 @@ protected:
 
 } // namespace
 
-TEST_F(VTLoggerTest, DefaultFileIsCreatedEmptyAndNothingIsWrittenWhileOff) {
-    auto logger = VTLogger::make_for_testing();
+TEST_F(VTLoggerTest, NoFileIsMadeWhileLoggingIsOffAndTheDefaultOneWhenItIsSwitchedOn) {
     const QString path = VTLogger::defaultURL().toLocalFile();
-    EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(logger->URL().toLocalFile(), path);
+    QFile::remove(path);
+    auto logger = VTLogger::make_for_testing();
     logger->startup();
-    EXPECT_TRUE(logger->is_open_for_testing());
-    const QByteArray before = read_file(path);
-    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no empty log file while logging is off";
+    EXPECT_FALSE(logger->is_open_for_testing());
+    EXPECT_EQ(logger->URL().toLocalFile(), path);
     EXPECT_EQ(logger->basename(), QStringLiteral("Vantler.log"));
+    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // Disabling logging after a lost location goes back to the default without making it.
+    logger->revertToDefaultURL();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(failures, 0);
+
+    logger->setEnabled(true);
+    EXPECT_TRUE(logger->is_open_for_testing());
+    logger->log(QStringLiteral("RENAME \"/a/x\" TO \"/a/y\""));
+    EXPECT_EQ(read_file(path), QByteArray("RENAME \"/a/x\" TO \"/a/y\"\n"));
+    logger->setEnabled(false);
+    EXPECT_EQ(logger->URL().toLocalFile(), path);
+    QFile::remove(path);
+}
+
+TEST_F(VTLoggerTest, LoggingSwitchedOnThroughTheSettingsOpensTheFileAtTheFirstLine) {
+    const QString path = dir.filePath("set.log");
+    auto logger = VTLogger::make_for_testing();
+    logger->setURL(QUrl::fromLocalFile(path));
+    logger->startup();
+    platform::UserDefaults::standard().set_bool(VTLogger::VTEnableLoggingKey, true);
+    logger->log(QStringLiteral("CREATE FOLDER \"/b\""));
+    platform::UserDefaults::standard().set_bool(VTLogger::VTEnableLoggingKey, false);
+    EXPECT_EQ(read_file(path), QByteArray("CREATE FOLDER \"/b\"\n"));
 }
 
 TEST_F(VTLoggerTest, LinesAreAppendedWithALineFeedAndNeverTruncate) {
@@ -71,11 +97,11 @@ TEST_F(VTLoggerTest, LinesAreAppendedWithALineFeedAndNeverTruncate) {
 TEST_F(VTLoggerTest, UnusableLocationLeavesThePreviousOneOpen) {
     auto logger = VTLogger::make_for_testing();
     const QString good = dir.filePath("good.log");
+    logger->setEnabled(true);
     logger->setURL(QUrl::fromLocalFile(good));
     logger->setURL(QUrl::fromLocalFile(dir.filePath("no/such/folder/x.log")));
     EXPECT_EQ(logger->URL().toLocalFile(), good);
     EXPECT_TRUE(logger->is_open_for_testing());
-    logger->setEnabled(true);
     logger->log(QStringLiteral("REMOVE FOLDER \"/t\""));
     logger->setEnabled(false);
     EXPECT_EQ(read_file(good), QByteArray("REMOVE FOLDER \"/t\"\n"));
@@ -89,6 +115,21 @@ TEST_F(VTLoggerTest, VanishedLocationFailsToResolveButKeepsItsName) {
     EXPECT_EQ(logger->basename(), QStringLiteral("gone.log"));
     EXPECT_TRUE(logger->URL().isEmpty());
     EXPECT_EQ(failures, 1);
+}
+
+TEST_F(VTLoggerTest, ALogLocationThatIsAPipeIsNeverWaitedOn) {
+    auto logger = VTLogger::make_for_testing();
+    const QString fifo = dir.filePath("pipe.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    HangGuard guard("log location that is a pipe");
+    logger->setURL(QUrl::fromLocalFile(fifo));
+    EXPECT_FALSE(logger->is_open_for_testing());
+    logger->setEnabled(true);
+    logger->log(QStringLiteral("REMOVE FOLDER \"/t\""));
+    logger->setEnabled(false);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(VTLoggerTest, SharedLoggerIsOneObject) {

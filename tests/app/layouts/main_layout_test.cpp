@@ -2,6 +2,8 @@
 // starts.
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/undo_manager.h"
+#include "app/views/progress_segmented_control.h"
 #include "app/views/vertical_split_view.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -122,6 +124,36 @@ TEST_F(MainLayoutTest, SwappingTheFilesSlot) {
     EXPECT_EQ(layout->sub_split_view()->right_view(), files->view());
     EXPECT_EQ(platform::frame(files->view()), QRectF(0, 0, 790, 500));
     EXPECT_EQ(platform::superview(drop->view()), nullptr);
+}
+
+// What the controllers read of the main window (MainWindowViews) is the window layout's answer
+// about its own window and main layout.
+TEST(WindowLayoutViews, AnswerForTheMainWindowAndItsLayout) {
+    WindowLayout& views = WindowLayout::instance();
+    EXPECT_EQ(&views.undo_manager(), &UndoManager::undo_manager());
+    EXPECT_EQ(views.main_window(), views.window());
+    MainLayout* layout = views.main_layout();
+    ASSERT_NE(layout, nullptr);
+
+    const bool shown = layout->vantlerlet_chain_shown();
+    EXPECT_EQ(views.chain_shown(), shown);
+    views.toggle_chain();
+    EXPECT_EQ(layout->vantlerlet_chain_shown(), !shown);
+    EXPECT_EQ(views.chain_shown(), !shown);
+    views.toggle_chain();
+
+    QWidget* before = layout->current_view();
+    layout->set_current_view(layout->get_view(QStringLiteral("drop_zone_layout")));
+    EXPECT_FALSE(views.file_list_shown());
+    layout->set_current_view(layout->get_view(QStringLiteral("files_layout")));
+    EXPECT_TRUE(views.file_list_shown());
+    layout->set_current_view(before);
+
+    QWidget toolbar;
+    ToolbarStatusItem* item = views.make_status_item(&toolbar);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(qobject_cast<ProgressSegmentedControl*>(item->view()), nullptr);
+    EXPECT_EQ(item->view()->parentWidget(), &toolbar);
 }
 
 } // namespace

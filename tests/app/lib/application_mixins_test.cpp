@@ -1,4 +1,3 @@
-#include "app/layouts/window_layout.h"
 #include "app/lib/key_value_observer.h"
 #include "app/lib/memory_intensive_operation.h"
 #include "app/lib/notifier_and_listener.h"
@@ -130,8 +129,7 @@ TEST(ThreadHelpers, NonWaitingFormQueuesEvenOnTheMainThreadInOrder) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(UndoManagerAccess, IsTheMainWindowsOneManager) {
-    EXPECT_EQ(&UndoManager::undo_manager(), &WindowLayout::instance().undo_manager());
+TEST(UndoManagerAccess, IsOneManager) {
     EXPECT_EQ(&UndoManager::undo_manager(), &UndoManager::undo_manager());
 }
 

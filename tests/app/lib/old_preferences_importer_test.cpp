@@ -5,6 +5,7 @@
 #include "platform/user_defaults.h"
 
 #include "support/binary_plist_writer.h"
+#include "support/hang_guard.h"
 #include "support/log_capture.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,6 +214,15 @@ TEST_F(OldPreferences, ReadsTheTextFormOfAPropertyList) {
     run();
     EXPECT_EQ(platform::UserDefaults::standard().object_for_key("RenameTechnique").toInt(), 1);
     EXPECT_TRUE(platform::UserDefaults::standard().bool_for_key("AutoClearList"));
+}
+
+TEST_F(OldPreferences, ADomainFileThatIsNoRegularFileIsSkipped) {
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(domain_path(".plist")).constData(), 0600), 0);
+    LogCapture log;
+    HangGuard guard("settings domain that is a pipe");
+    EXPECT_FALSE(OldPreferencesImporter::persistent_domain_for_name(domain));
+    EXPECT_TRUE(log.contains("it is not a regular file"));
 }
 
 TEST(OldPreferencesImporter, LeadingIntegerReadsLikeStrtol) {

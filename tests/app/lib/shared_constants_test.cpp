@@ -1,11 +1,7 @@
-#include "app/core_ext/segmented_control_ext.h"
 #include "app/lib/app_mode.h"
 #include "app/lib/constants.h"
 #include "app/models/central_operation_queue.h"
-#include "app/views/target_action_helpers.h"
 
-#include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -90,51 +86,3 @@ TEST(CentralOperationQueue, SerialOrderAndShutdownDropsWhatHasNotStarted) {
     q.wait_until_idle();
     EXPECT_FALSE(dropped_ran);
 }
-
-namespace {
-class Owner : public QObject, public TargetActionHelpers {
-    Q_OBJECT
-public:
-    QObject* last = nullptr;
-    int go_calls = 0;
-    Q_INVOKABLE void go(QObject* sender) {
-        last = sender;
-        ++go_calls;
-    }
-
-protected:
-    QObject* target_object() override { return this; }
-};
-} // namespace
-
-TEST(TargetActionHelpers, ClickCallsTheNamedMethodWithTheControl) {
-    Owner owner, other;
-    QPushButton b;
-    EXPECT_EQ(owner.button(&b).on_click(QStringLiteral("go")), QStringLiteral("go:"));
-    EXPECT_EQ(owner.button(&b).on_click(QStringLiteral("go:")), QStringLiteral("go:"));
-    QTest::mouseClick(&b, Qt::LeftButton);
-    EXPECT_EQ(owner.go_calls, 1); // rewiring replaced, not added
-    EXPECT_EQ(owner.last, &b);
-
-    owner.control(&b).targets(&other).on_click(QStringLiteral("go"));
-    QTest::mouseClick(&b, Qt::LeftButton);
-    EXPECT_EQ(owner.go_calls, 1);
-    EXPECT_EQ(other.go_calls, 1);
-}
-
-TEST(SegmentedControlExtension, AppendsInCallOrderWithOptionalTags) {
-    platform::SegmentedControl c;
-    add_segment(c, QStringLiteral("From start"), 0);
-    add_segment(c, QStringLiteral("From end"));
-    c.set_tag(5, 1);
-    add_segment(c, QStringLiteral("Third"), 9);
-    ASSERT_EQ(c.segment_count(), 3);
-    EXPECT_EQ(c.label(0), QStringLiteral("From start"));
-    EXPECT_EQ(c.label(1), QStringLiteral("From end"));
-    EXPECT_EQ(c.tag_for_segment(0), 0);
-    EXPECT_EQ(c.tag_for_segment(2), 9);
-    add_segment(c, QStringLiteral("Untagged"));
-    EXPECT_EQ(c.tag_for_segment(3), 0);
-}
-
-#include "shared_constants_test.moc"

@@ -10,6 +10,7 @@
 #include "platform/user_defaults.h"
 
 #include "support/binary_plist_writer.h"
+#include "support/hang_guard.h"
 #include "support/log_capture.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
@@ -23,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using nlohmann::ordered_json;
@@ -47,7 +49,11 @@ struct RecordingAlerts : PresetsAlerts {
     }
     void presets_file_kept_unchanged(const QString& f, const QString&) override { kept.append(f); }
     void export_failed(const QString& p, const QString&) override { exports.append(p); }
+    void import_refused(const QString& p, const QString& reason) override {
+        refused.append({p, reason});
+    }
     QList<QPair<QString, QString>> set_aside;
+    QList<QPair<QString, QString>> refused;
     QStringList kept;
     QStringList exports;
 };
@@ -475,4 +481,52 @@ TEST_F(PersistenceStore, RoundTripKeepsEveryKindsSettingsNamesIconsAndOrder) {
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(all->actions()[i]->identifier(), VantlerActionFactory::identifiers()[i]);
     EXPECT_TRUE(reloaded->set_aside_path().isEmpty());
+}
+
+TEST_F(PersistenceStore, ImportsFromWhatIsNoRegularFileAreRefusedWithTheReason) {
+    RecordingAlerts alerts;
+    write_file(presets_file(), document({kEntry.arg("a")}));
+    auto store = open_store();
+    const QString fifo = dir.filePath("pipe.vantlerlets");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder.vantlerlets");
+    QDir().mkpath(folder);
+    const VantlerletGroupPtr root = store->root_vantlerlet_group();
+    const int writes = store->presets_file_writes();
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder}) {
+        alerts.refused.clear();
+        {
+            HangGuard guard("import of presets document " + path.toStdString());
+            store->import_vantlerlets_at_path(path, root);
+        }
+        {
+            HangGuard guard("import of previous-version presets " + path.toStdString());
+            store->import_presets_at_path(path, root);
+        }
+        EXPECT_EQ(names(root), QStringList{"a"}) << path.toStdString();
+        ASSERT_EQ(alerts.refused.size(), 2) << path.toStdString();
+        for (const auto& [refused_path, reason] : alerts.refused) {
+            EXPECT_EQ(refused_path, path);
+            EXPECT_TRUE(reason == "it is not a regular file" ||
+                        reason == "it is a folder, not a file")
+                << reason.toStdString();
+        }
+    }
+    EXPECT_EQ(store->presets_file_writes(), writes);
+}
+
+TEST_F(PersistenceStore, APresetsFileThatIsNoRegularFileIsNeitherReadNorReplaced) {
+    RecordingAlerts alerts;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(presets_file()).constData(), 0600), 0);
+    std::unique_ptr<VantlerletPersistenceStore> store;
+    {
+        HangGuard guard("load of a presets file that is a pipe");
+        store = open_store();
+    }
+    EXPECT_EQ(alerts.kept, QStringList{presets_file()});
+    store->root_vantlerlet_group()->add_child(VantlerletGroup::create("g"));
+    EXPECT_FALSE(store->save());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(presets_file()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -3,6 +3,7 @@
 // and drops from a file manager.
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
+#include "app/lib/drag_item_to_trash.h"
 #include "app/views/files_table_view.h"
 #include "support/test_env.h"
 
@@ -58,7 +59,7 @@ public:
     QList<int> clicked;
     QList<FileTableSortDescriptors> previous;
     QList<bool> validated, options;
-    int feedback = DragItemToTrash::Copy;
+    int feedback = FileTableDragCopy;
     QList<QUrl> accepted;
     QUrl item;
     int edit_requests = 0, trashed = 0;
@@ -238,7 +239,7 @@ TEST_F(FilesTableViewTest, FilesFromAFileManagerLightUpTheTableAndArriveAsACopy)
                            QUrl::fromLocalFile(QStringLiteral("/tmp/y"))};
     data.setUrls(urls);
     const QPoint at = row_point(2);
-    delegate_.feedback = DragItemToTrash::Move; // the list is emptied first: shown as a move
+    delegate_.feedback = FileTableDragMove; // the list is emptied first: shown as a move
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                           Qt::AltModifier);
     QApplication::sendEvent(table_.viewport(), &enter);

@@ -79,13 +79,13 @@ std::optional<QUrl> QKAppInfo::updateURLForMode(int mode) const {
     } else if (mode == QKUpdateModeUpdater) {
         parameters.insert(QStringLiteral("mode"), QKUpdaterModeWord);
     } else {
-        qWarning().noquote() << QStringLiteral(
-                                    "%1 WARNING: unexpected mode %2, no update URL given")
-                                    .arg(QK_LOG_LOCATION)
-                                    .arg(mode);
+        qCWarning(lcToolkit).noquote()
+            << QStringLiteral("%1 WARNING: unexpected mode %2, no update URL given")
+                   .arg(QK_LOG_LOCATION)
+                   .arg(mode);
         return std::nullopt;
     }
     const QString base = QStringLiteral("%1/%2").arg(baseURL(), QKUpdateURLPath);
-    qInfo().noquote() << QStringLiteral("%1 Update URL: %2").arg(QK_LOG_LOCATION, base);
+    qCInfo(lcToolkit).noquote() << QStringLiteral("%1 Update URL: %2").arg(QK_LOG_LOCATION, base);
     return NSURL::URLWithString(base, parameters);
 }

@@ -3,6 +3,8 @@
 #include "AppKit/ns_alert_synchronous_sheet.h"
 #include "platform/user_defaults.h"
 #include "qk_app_info.h"
+#include "qk_log.h"
+#include "qk_main_bundle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +34,22 @@ QString entry_file_name() {
     return QKAppInfo::sharedInfo().name().toLower() + QStringLiteral(".desktop");
 }
 
+// A string value of the file: a backslash and a line break are escaped.
+QString string_value(const QString& text) {
+    QString value;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
 // One argument of an Exec line: quoted, with the characters the format reserves escaped, then
 // escaped once more as a string value of the file.
 QString exec_argument(const QString& path) {
@@ -44,16 +62,7 @@ QString exec_argument(const QString& path) {
     }
     quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
     quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    QString value;
-    for (const QChar c : quoted) {
-        if (c == QLatin1Char('\\'))
-            value += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            value += QStringLiteral("\\n");
-        else
-            value += c;
-    }
-    return value;
+    return string_value(quoted);
 }
 
 QString single_line(QString s) {
@@ -80,16 +89,56 @@ bool QKDesktopEntryOffer::shouldOffer() {
     return !platform::UserDefaults::standard().bool_for_key(SuppressKey) && !hasDesktopEntry();
 }
 
-QString QKDesktopEntryOffer::desktopEntryText(const QString& executable, const QString& name) {
+QString QKDesktopEntryOffer::entryTemplate() {
+    const QString resource = QKMainBundle::pathForResource(
+        QFileInfo(entry_file_name()).completeBaseName(), QStringLiteral("desktop"));
+    if (!resource.isEmpty()) {
+        QFile file(resource);
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(file.readAll());
+    }
+    // A program that carries no entry of its own gets the plain fields.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
                           "Comment=%2\n"
                           "Exec=%3 %F\n"
+                          "Icon=%3\n"
                           "Terminal=false\n"
                           "Categories=Utility;FileTools;\n")
-        .arg(single_line(name), single_line(tr_offer("Rename many files and folders at once")),
-             exec_argument(executable));
+        .arg(single_line(QKAppInfo::sharedInfo().name()),
+             single_line(tr_offer("Rename many files and folders at once")),
+             QFileInfo(entry_file_name()).completeBaseName());
+}
+
+QString QKDesktopEntryOffer::iconPathForExecutable(const QString& executable) {
+    const QString dir = QFileInfo(executable).absolutePath();
+    const QString icon = QFileInfo(entry_file_name()).completeBaseName() + QStringLiteral(".svg");
+    // Installed under a prefix, then beside the program in its build folder.
+    for (const QString& candidate :
+         {dir + QStringLiteral("/../share/icons/hicolor/scalable/apps/") + icon,
+          dir + QLatin1Char('/') + icon}) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return QString();
+}
+
+QString QKDesktopEntryOffer::desktopEntryText(const QString& executable, const QString& icon) {
+    // The program's own entry, with the program and the icon that are running here.
+    QStringList lines = entryTemplate().split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("Exec="))) {
+            // The field codes after the program word stay (the files opened with it).
+            const QString value = line.mid(5).trimmed();
+            const qsizetype space = value.indexOf(QLatin1Char(' '));
+            const QString codes = space < 0 ? QString() : value.mid(space);
+            line = QStringLiteral("Exec=") + exec_argument(executable) + codes;
+        } else if (line.startsWith(QLatin1String("Icon=")) && !icon.isEmpty()) {
+            line = QStringLiteral("Icon=") + string_value(icon);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool QKDesktopEntryOffer::writeDesktopEntry(const QString& executable, QString* error) {
@@ -107,7 +156,8 @@ bool QKDesktopEntryOffer::writeDesktopEntry(const QString& executable, QString* 
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    const QByteArray text = desktopEntryText(executable, QKAppInfo::sharedInfo().name()).toUtf8();
+    const QByteArray text =
+        desktopEntryText(executable, iconPathForExecutable(executable)).toUtf8();
     qsizetype written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
@@ -151,8 +201,9 @@ QMessageBox* QKDesktopEntryOffer::offer() {
                 return;
             QString error;
             if (!writeDesktopEntry(QCoreApplication::applicationFilePath(), &error)) {
-                qWarning().noquote() << QStringLiteral("Could not write the desktop entry %1: %2")
-                                            .arg(desktopEntryPath(), error);
+                qCWarning(lcToolkit).noquote()
+                    << QStringLiteral("Could not write the desktop entry %1: %2")
+                           .arg(desktopEntryPath(), error);
                 auto* failed = new QMessageBox(QMessageBox::Warning,
                                                tr_offer("The application could not be added."),
                                                error, QMessageBox::Ok, alert->parentWidget());

@@ -19,8 +19,14 @@ public:
     // A desktop entry for the program exists for this user or system-wide.
     static bool hasDesktopEntry();
     static bool shouldOffer();
-    // The entry's text for the executable.
-    static QString desktopEntryText(const QString& executable, const QString& name);
+    // The program's own desktop entry (its resource "<name>.desktop", else plain fields).
+    static QString entryTemplate();
+    // The program's icon file found with the executable (installed or in its build folder);
+    // empty when there is none.
+    static QString iconPathForExecutable(const QString& executable);
+    // The program's entry with Exec= running `executable` (its field codes kept) and Icon= naming
+    // `icon` when one is given.
+    static QString desktopEntryText(const QString& executable, const QString& icon);
     // Writes the entry (never replacing one); false with the reason in `error` on failure.
     static bool writeDesktopEntry(const QString& executable, QString* error = nullptr);
 

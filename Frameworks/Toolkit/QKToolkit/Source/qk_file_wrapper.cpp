@@ -1,6 +1,8 @@
 #include "qk_file_wrapper.h"
 
+#include "platform/path_names.h"
 #include "qk_bytes_value_transformer.h"
+#include "qk_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,13 +50,7 @@ QString QKFileWrapper::filePath() const {
 }
 
 QString QKFileWrapper::dirName() const {
-    const QString path = filePath();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    if (slash == 0)
-        return path.size() > 1 ? QStringLiteral("/") : QString();
-    return path.left(slash);
+    return platform::folder_of(filePath());
 }
 
 std::optional<qint64> QKFileWrapper::fileSizeBytes() const {
@@ -133,9 +129,9 @@ bool QKFileWrapper::read_item(const QString& key, struct statx* stx) const {
         ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, mask, stx) == 0)
         return true;
     const int error = native.isEmpty() ? ENOENT : errno;
-    qWarning().noquote() << QStringLiteral("ERROR getting key %1 for %2: %3")
-                                .arg(key, url.toString(),
-                                     QString::fromLocal8Bit(std::strerror(error)));
+    qCWarning(lcToolkit).noquote()
+        << QStringLiteral("ERROR getting key %1 for %2: %3")
+               .arg(key, url.toString(), QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "AppKit/ns_alert_synchronous_sheet.h"
 #include "Foundation/ns_url_additions.h"
 #include "platform/main_thread.h"
+#include "platform/path_names.h"
 #include "platform/security_scoped_bookmark.h"
 #include "platform/user_defaults.h"
 #include "qk_app_info.h"
@@ -46,10 +47,7 @@ private:
 };
 
 QUrl parent_url(const QUrl& url) {
-    QString path = url.toLocalFile();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    path = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    return QUrl::fromLocalFile(path);
+    return QUrl::fromLocalFile(platform::folder_of(url.toLocalFile()));
 }
 
 QUrl path_form(const QUrl& url) {
@@ -79,8 +77,9 @@ void QKSandboxFileAuthenticator::loadAuthorizedURLsFromUserDefaults() {
         if (!resolved || resolved->stale) {
             if (resolved)
                 error = QStringLiteral("The bookmark is stale.");
-            qWarning().noquote() << QStringLiteral("%1 ERROR: restoring authorized URL: %2")
-                                        .arg(QK_LOG_LOCATION, error);
+            qCWarning(lcToolkit).noquote()
+                << QStringLiteral("%1 ERROR: restoring authorized URL: %2")
+                       .arg(QK_LOG_LOCATION, error);
             continue;
         }
         authorized_urls_.append(resolved->url);
@@ -96,9 +95,9 @@ void QKSandboxFileAuthenticator::saveAuthorizedURLsToUserDefaults() {
         const auto data = platform::bookmark_data_for_url(url, &error);
         platform::stop_accessing_security_scoped_resource(url);
         if (!data) {
-            qWarning().noquote() << QStringLiteral(
-                                        "%1 ERROR saving security-scoped bookmark for %2: %3")
-                                        .arg(QK_LOG_LOCATION, url.toString(), error);
+            qCWarning(lcToolkit).noquote()
+                << QStringLiteral("%1 ERROR saving security-scoped bookmark for %2: %3")
+                       .arg(QK_LOG_LOCATION, url.toString(), error);
             continue;
         }
         bookmarks.append(*data);

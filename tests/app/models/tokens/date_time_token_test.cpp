@@ -1,7 +1,12 @@
 #include "app/models/tokens/date_time_token.h"
 #include "support/qt_printers.h"
+#include "support/scoped_time_zone.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -155,3 +160,28 @@ TEST(DateTimeToken, EqualityComparesClassAndValueOnly) {
 }
 
 } // namespace
+
+TEST(DateTimeToken, AChangeOfTheSystemZoneReachesPatternsUsedBeforeOnEveryThread) {
+    const QDateTime noon_utc(QDate(2024, 1, 15), QTime(12, 0), QTimeZone::utc());
+    const TokenPtr hour = DateTimeToken::hour_field(true);
+    const TokenPtr sample =
+        DateTimeToken::date_time_token(QStringLiteral("HH"), {{"label", QStringLiteral("Stunde")}});
+    std::optional<QString> on_other_thread;
+    auto other_thread = [&] {
+        std::thread t([&] { on_other_thread = render(hour, noon_utc); });
+        t.join();
+    };
+    ScopedTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(render(hour, noon_utc), QStringLiteral("13"));
+    other_thread();
+    EXPECT_EQ(on_other_thread, QStringLiteral("13"));
+    {
+        ScopedTimeZone new_york("America/New_York");
+        EXPECT_EQ(render(hour, noon_utc), QStringLiteral("07"));
+        other_thread();
+        EXPECT_EQ(on_other_thread, QStringLiteral("07"));
+        // The sample moment is built and shown in the same zone.
+        EXPECT_EQ(static_cast<DateTimeToken&>(*sample).title(), QStringLiteral("15"));
+    }
+    EXPECT_EQ(render(hour, noon_utc), QStringLiteral("13"));
+}

@@ -1,4 +1,3 @@
-#include "app/controllers/file_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/models/tokens/image_token.h"
 #include "app/models/tokens/token_metadata_cache.h"

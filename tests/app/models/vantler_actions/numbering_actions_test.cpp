@@ -16,7 +16,7 @@
 namespace {
 
 // Loads `count` records into the shared file list for the test's lifetime.
-class LoadedFiles : public ::testing::Test {
+class WithLoadedFiles : public ::testing::Test {
 protected:
     void load(int count) {
         std::vector<VTFileWrapperPtr> files;
@@ -96,7 +96,7 @@ TEST(NumbersAction, CarriedSettingsRoundTrip) {
     EXPECT_EQ(a.to_h().value("numbering").toString(), QStringLiteral("x"));
 }
 
-TEST_F(LoadedFiles, ContinueNumberingMovesTheStartAndUndoPutsItBack) {
+TEST_F(WithLoadedFiles, ContinueNumberingMovesTheStartAndUndoPutsItBack) {
     load(4);
     NumbersAction a;
     a.set_step(3);
@@ -113,7 +113,7 @@ TEST_F(LoadedFiles, ContinueNumberingMovesTheStartAndUndoPutsItBack) {
     EXPECT_FALSE(undo.can_redo());
 }
 
-TEST_F(LoadedFiles, ContinueNumberingFromTheBatchQueueRunsOnTheMainThread) {
+TEST_F(WithLoadedFiles, ContinueNumberingFromTheBatchQueueRunsOnTheMainThread) {
     load(10);
     NumbersAction a;
     a.set_continue_numbering(true);
@@ -126,7 +126,7 @@ TEST_F(LoadedFiles, ContinueNumberingFromTheBatchQueueRunsOnTheMainThread) {
     EXPECT_TRUE(on_main);
 }
 
-TEST_F(LoadedFiles, WithoutContinueNumberingABatchChangesNothing) {
+TEST_F(WithLoadedFiles, WithoutContinueNumberingABatchChangesNothing) {
     load(4);
     NumbersAction a;
     Announcements seen(&a);
@@ -146,7 +146,7 @@ TEST(RandomNumbersAction, NewActionRecordAndAnnouncements) {
         R"({"identifier":"random numbers","num_digits":1,"random_string_format":0,"file_part":0})");
 }
 
-TEST_F(LoadedFiles, RandomNumbersGiveEachFileADifferentNumber) {
+TEST_F(WithLoadedFiles, RandomNumbersGiveEachFileADifferentNumber) {
     load(3);
     RandomNumbersAction a;
     a.set_num_digits(2);
@@ -157,7 +157,7 @@ TEST_F(LoadedFiles, RandomNumbersGiveEachFileADifferentNumber) {
     EXPECT_EQ(seen, (std::set<QString>{"x01.txt", "x02.txt", "x03.txt"}));
 }
 
-TEST_F(LoadedFiles, RandomNumbersWithoutFilesChangeNothing) {
+TEST_F(WithLoadedFiles, RandomNumbersWithoutFilesChangeNothing) {
     load(0);
     RandomNumbersAction a;
     EXPECT_EQ(renamed(a, "/d/x.txt"), QStringLiteral("x.txt"));

@@ -1,5 +1,7 @@
 #include "AppKit/ns_bezier_path_draw_utilities.h"
 
+#include "qk_log.h"
+
 #include <QtDebug>
 
 #include <cmath>
@@ -63,7 +65,7 @@ QPainterPath bezierPathWithIsoscelesTriangleInRect(const QRectF& rect, unsigned 
         second = {w / 2, -h};
         break;
     default:
-        qWarning().noquote() << QStringLiteral("Unknown edge: %1").arg(edge);
+        qCWarning(lcToolkit).noquote() << QStringLiteral("Unknown edge: %1").arg(edge);
         return QPainterPath();
     }
     QPainterPath path;

@@ -1,5 +1,7 @@
 #include "Foundation/ns_file_manager_additions.h"
 
+#include "platform/path_names.h"
+#include "qk_log.h"
 #include "qk_main_bundle.h"
 
 #include <QCoreApplication>
@@ -21,14 +23,6 @@ namespace {
 bool item_exists(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-QString joined(const QString& folder, const QString& name) {
-    if (folder.isEmpty())
-        return name;
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
 }
 
 std::optional<QStandardPaths::StandardLocation> location_for(int directory) {
@@ -63,15 +57,9 @@ int add_item_size(const char*, const struct stat* st, int flag, struct FTW* ftw)
 namespace NSFileManager {
 
 QString findUniqueDestinationForFile(const QString& file_name, const QString& folder) {
-    // A leading "." starts a hidden name, not an extension.
-    const qsizetype dot = file_name.lastIndexOf(QLatin1Char('.'));
-    const bool has_extension = dot > 0 && dot < file_name.size() - 1;
-    const QString base = has_extension ? file_name.left(dot) : file_name;
-    const QString extension = has_extension ? file_name.mid(dot) : QString();
-
-    QString candidate = joined(folder, file_name);
+    QString candidate = platform::path_in_folder(folder, file_name);
     for (int counter = 2; item_exists(candidate); ++counter)
-        candidate = joined(folder, QStringLiteral("%1 %2%3").arg(base).arg(counter).arg(extension));
+        candidate = platform::path_in_folder(folder, platform::numbered_name(file_name, counter));
     return candidate;
 }
 
@@ -93,7 +81,7 @@ std::optional<QString> findOrCreateDirectory(int directory, int domain_mask,
         return std::nullopt;
     }
     if (!component.isEmpty())
-        folder = joined(folder, component);
+        folder = platform::path_in_folder(folder, component);
     if (!QDir().mkpath(folder)) {
         if (error) {
             const int code = errno;
@@ -118,9 +106,9 @@ std::optional<QString> applicationSupportDirectory() {
     std::optional<QString> folder =
         findOrCreateDirectory(NSApplicationSupportDirectory, NSUserDomainMask, executable, &error);
     if (!folder)
-        qWarning().noquote() << QStringLiteral(
-                                    "Unable to find or create application support directory:\n%1")
-                                    .arg(error.description());
+        qCWarning(lcToolkit).noquote()
+            << QStringLiteral("Unable to find or create application support directory:\n%1")
+                   .arg(error.description());
     return folder;
 }
 
@@ -139,8 +127,8 @@ quint64 sizeOfItemAtPath(const QString& path) {
 }
 
 std::optional<QString> createTemporaryDirectory() {
-    const QString path =
-        joined(QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString path = platform::path_in_folder(
+        QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
         return std::nullopt;
     return path;

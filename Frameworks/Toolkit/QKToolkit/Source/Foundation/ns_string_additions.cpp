@@ -1,13 +1,21 @@
 #include "Foundation/ns_string_additions.h"
 
+#include "platform/path_names.h"
+
 namespace {
 
-qsizetype extension_dot(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1 || dot == path.size() - 1)
-        return -1;
-    return dot;
+// The path without its trailing slashes, and the index in it of the dot that starts the last
+// component's extension (-1 when it has none), by the platform's rules of names.
+struct ExtensionSplit {
+    QString path;
+    qsizetype dot = -1;
+};
+
+ExtensionSplit split_extension(const QString& path) {
+    const QStringView name = platform::last_path_component_view(path);
+    const qsizetype name_start = name.data() - path.constData();
+    const qsizetype dot = name.isEmpty() || name == u"/" ? -1 : platform::extension_dot_index(name);
+    return {path.left(name_start + name.size()), dot < 0 ? -1 : name_start + dot};
 }
 
 } // namespace
@@ -19,19 +27,19 @@ bool hasSubstring(const QString& text, const QString& part) {
 }
 
 bool isMacHiddenFile(const QString& path) {
-    const QString name = path.section(QLatin1Char('/'), -1);
+    const QString name = platform::last_path_component(path);
     return name.startsWith(QStringLiteral("._")) || name == QStringLiteral(".DS_Store") ||
            name == QStringLiteral(".hidden") || name == QStringLiteral(".Spotlight-V100");
 }
 
 QString pathExtension(const QString& path) {
-    const qsizetype dot = extension_dot(path);
-    return dot < 0 ? QString() : path.mid(dot + 1);
+    const ExtensionSplit split = split_extension(path);
+    return split.dot < 0 ? QString() : split.path.mid(split.dot + 1);
 }
 
 QString stringByDeletingPathExtension(const QString& path) {
-    const qsizetype dot = extension_dot(path);
-    return dot < 0 ? path : path.left(dot);
+    const ExtensionSplit split = split_extension(path);
+    return split.dot < 0 ? path : split.path.left(split.dot);
 }
 
 QString stringByAppendingPathExtension(const QString& path, const QString& extension) {

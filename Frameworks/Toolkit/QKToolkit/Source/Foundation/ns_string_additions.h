@@ -14,7 +14,8 @@ QKTOOLKIT_EXPORT QString swapExtension(const QString& path, const QString& exten
 // "tar.gz", "tar.bz2", "tar.Z" or "tar.z" for those double extensions, else the last extension.
 QKTOOLKIT_EXPORT QString pathExtensionX(const QString& path);
 
-// The last extension of the last path component ("" when none; a leading "." starts no extension).
+// The extension of the last path component, by the platform's rules of names ("" when none; a
+// leading "." starts no extension; trailing slashes are ignored).
 QKTOOLKIT_EXPORT QString pathExtension(const QString& path);
 QKTOOLKIT_EXPORT QString stringByDeletingPathExtension(const QString& path);
 QKTOOLKIT_EXPORT QString stringByAppendingPathExtension(const QString& path,

@@ -1,5 +1,7 @@
 #pragma once
-// Collects the log lines written while it lives (on any thread).
+// Collects the log lines written while it lives (on any thread), with the program's quiet
+// categories turned on.
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -10,10 +12,12 @@ class LogCapture {
 public:
     LogCapture() {
         current() = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("vantler.*=true"));
         previous_ = qInstallMessageHandler(&LogCapture::handler);
     }
     ~LogCapture() {
         qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
         current() = nullptr;
     }
     QStringList lines() const {

@@ -205,14 +205,19 @@ TEST(Hyperlink, LinkTextIsEscapedAndPointsAtTheUrl) {
     EXPECT_TRUE(label->openExternalLinks());
 }
 
-TEST(DesktopEntry, EntryTextQuotesTheExecutable) {
+TEST(DesktopEntry, EntryTextQuotesTheExecutableAndNamesTheIcon) {
     const QString text = QKDesktopEntryOffer::desktopEntryText(
-        QStringLiteral("/opt/my apps/Van$ler\"x%"), QStringLiteral("Vantler"));
+        QStringLiteral("/opt/my apps/Van$ler\"x%"), QStringLiteral("/opt/my apps/v\\icon.svg"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nName=Vantler\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/my apps/Van\\\\$ler\\\\\"x%%\" %F\n")))
         << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=/opt/my apps/v\\\\icon.svg\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
+    // Without an icon file the entry keeps the icon's name in the desktop's theme.
+    EXPECT_TRUE(QKDesktopEntryOffer::desktopEntryText(QStringLiteral("/x"), QString())
+                    .contains(QStringLiteral("\nIcon=vantler\n")));
 }
 
 TEST(DesktopEntry, OfferWritesTheEntryOnceAndIsSuppressible) {

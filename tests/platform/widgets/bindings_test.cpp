@@ -1,6 +1,7 @@
 // Controls bound to Qt properties and to user defaults.
 #include "platform/bindings.h"
 #include "platform/menu_validation.h"
+#include "platform/notification_center.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
 #include "platform/user_defaults.h"
@@ -154,10 +155,14 @@ public:
     }
 };
 
-TEST(MenuValidation, AsksTheTargetBeforeTheActionRuns) {
+TEST(MenuValidation, AsksTheTargetBeforeTheActionRunsAndBeforeItsShortcutIsMatched) {
+    QWidget window;
     QMenu menu;
     platform::install_menu_validation(&menu);
     QAction* item = menu.addAction(QStringLiteral("x"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    item->setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(item);
     platform::set_menu_item_tag(item, 5);
     EXPECT_EQ(platform::menu_item_tag(item), 5);
     CountingValidator v;
@@ -166,10 +171,16 @@ TEST(MenuValidation, AsksTheTargetBeforeTheActionRuns) {
     platform::set_menu_item_action(item, [&] { ++performed; });
     item->trigger();
     EXPECT_EQ(performed, 0);
-    EXPECT_TRUE(item->isEnabled()) << "stays reachable for its shortcut";
+    EXPECT_FALSE(item->isEnabled()) << "the item shows its target's answer";
+    // The state changed with nobody told: the shortcut still reaches the target, which now
+    // agrees, the first time it is pressed.
     v.answer = true;
-    item->trigger();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(performed, 1);
+    EXPECT_TRUE(item->isEnabled());
     // Titles from data keep their ampersand.
     EXPECT_EQ(item->text(), QStringLiteral("Edit “A && B”…"));
     EXPECT_EQ(platform::menu_item_title(item), QStringLiteral("Edit “A & B”…"));
@@ -177,7 +188,13 @@ TEST(MenuValidation, AsksTheTargetBeforeTheActionRuns) {
     Q_EMIT menu.aboutToShow();
     EXPECT_FALSE(item->isEnabled());
     Q_EMIT menu.aboutToHide();
-    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->isEnabled());
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(performed, 1) << "refused before the shortcut acts";
+    // A notification is a change of state: items with a shortcut are asked again.
+    v.answer = true;
+    platform::NotificationCenter::default_center().post(QStringLiteral("SomethingChanged"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->isEnabled(); }, 2000));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/models/sandbox_authenticator.h"
+#include "app/controllers/sandbox_authenticator.h"
 
 void SandboxAuthenticator::authorizeItemsAtURLs(const QList<QUrl>& urls, const QString& message,
                                                 QWidget* window,

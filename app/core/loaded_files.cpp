@@ -1,0 +1,54 @@
+#include "app/core/loaded_files.h"
+
+#include "app/core/vt_file_repository.h"
+
+#include <atomic>
+
+namespace {
+
+// The shared file list answering for itself: each path is looked up along the list.
+class FileListLoadedFiles : public LoadedFiles {
+public:
+    quint64 loaded_file_count() override {
+        return VTFileRepository::sharedFileRepository().fileCount();
+    }
+    std::optional<QVariantMap> metadata_for_file_at_path(const QString& path) override {
+        if (const VTFileWrapperPtr record = file_at_path(path))
+            return record->metadata();
+        return std::nullopt;
+    }
+    void set_metadata_for_file_at_path(const QString& path, const QVariantMap& metadata) override {
+        if (const VTFileWrapperPtr record = file_at_path(path))
+            record->setMetadata(metadata);
+    }
+
+private:
+    static VTFileWrapperPtr file_at_path(const QString& path) {
+        VTFileWrapperPtr found;
+        // The list's lock is re-entrant: names are computed while it is held.
+        VTFileRepository::sharedFileRepository().withFilesLocked(
+            [&](const std::vector<VTFileWrapperPtr>& files) {
+                for (const VTFileWrapperPtr& record : files)
+                    if (record->filePath() == path) {
+                        found = record;
+                        return;
+                    }
+            });
+        return found;
+    }
+};
+
+std::atomic<LoadedFiles*> g_installed{nullptr};
+
+} // namespace
+
+LoadedFiles& LoadedFiles::current() {
+    if (LoadedFiles* installed = g_installed.load(std::memory_order_acquire))
+        return *installed;
+    static FileListLoadedFiles* const own = new FileListLoadedFiles;
+    return *own;
+}
+
+void LoadedFiles::set_current(LoadedFiles* files) {
+    g_installed.store(files, std::memory_order_release);
+}

@@ -1,0 +1,406 @@
+// The layers of the source tree, read from the sources themselves: every quoted include of the
+// platform, the toolkit and the program points down the layers or stays in its own, and every
+// notification name is spelled in one header only.
+//
+//   platform  <-  toolkit  <-  app lib  <-  app core  <-  app models      (the engine)
+//   platform  <-  platform widgets  <-  app core_ext  <-  interface kit  <-  app controllers
+//   <-  app views, layouts  <-  the application shell (app/ itself)
+//
+// The engine never sees widgets; the toolkit links only the platform's non-widget library.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+enum class Layer {
+    Platform,
+    PlatformWidgets,
+    Toolkit,
+    Lib,
+    Core,
+    Models,
+    CoreExt,
+    Kit, // the shared interface kit every pane uses, kept in app/views and app/layouts
+    Controllers,
+    Views, // app/views and app/layouts
+    Shell, // app/ itself: the application delegate, the main menu, the program's services
+};
+
+const char* layer_name(Layer layer) {
+    switch (layer) {
+    case Layer::Platform:
+        return "platform";
+    case Layer::PlatformWidgets:
+        return "platform widgets";
+    case Layer::Toolkit:
+        return "toolkit";
+    case Layer::Lib:
+        return "app/lib";
+    case Layer::Core:
+        return "app/core";
+    case Layer::Models:
+        return "app/models";
+    case Layer::CoreExt:
+        return "app/core_ext";
+    case Layer::Kit:
+        return "the interface kit";
+    case Layer::Controllers:
+        return "app/controllers";
+    case Layer::Views:
+        return "app/views and app/layouts";
+    case Layer::Shell:
+        return "app";
+    }
+    return "?";
+}
+
+// What each layer may include besides itself.
+bool may_include(Layer from, Layer to) {
+    using L = Layer;
+    if (from == to)
+        return true;
+    switch (from) {
+    case L::Platform:
+        return false;
+    case L::PlatformWidgets:
+    case L::Toolkit:
+        return to == L::Platform;
+    case L::Lib:
+        return to == L::Platform || to == L::Toolkit;
+    case L::Core:
+        return may_include(L::Lib, to) || to == L::Lib;
+    case L::Models:
+        return may_include(L::Core, to) || to == L::Core;
+    case L::CoreExt:
+        return may_include(L::Models, to) || to == L::Models || to == L::PlatformWidgets;
+    case L::Kit:
+        return may_include(L::CoreExt, to) || to == L::CoreExt;
+    case L::Controllers:
+        return may_include(L::Kit, to) || to == L::Kit;
+    case L::Views:
+        return may_include(L::Controllers, to) || to == L::Controllers;
+    case L::Shell:
+        return true;
+    }
+    return false;
+}
+
+QStringList list_from_build(const char* joined) {
+    return QString::fromUtf8(joined).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+const QString kToolkitSource = QStringLiteral("Frameworks/Toolkit/QKToolkit/Source/");
+
+// Files whose place in the tree is not their layer's folder.
+const QMap<QString, Layer>& layer_of_files() {
+    static const QMap<QString, Layer> files = [] {
+        QMap<QString, Layer> m;
+        // The presets document reader and the previous version's importer sit in app/lib, but
+        // they read into the preset tree: they belong with it.
+        for (const char* f :
+             {"app/lib/json_to_vantlerlets_converter.h",
+              "app/lib/json_to_vantlerlets_converter.cpp", "app/lib/old_preferences_importer.h",
+              "app/lib/old_preferences_importer.cpp"})
+            m.insert(QString::fromLatin1(f), Layer::Models);
+        // The shared interface kit (colours, layout helpers, bindings, swapping, containers, the
+        // pop-up cell) and the target/action wiring: every pane uses them, controllers included.
+        for (const char* f :
+             {"app/layouts/theme", "app/layouts/layout_helpers", "app/layouts/bindable",
+              "app/layouts/swappable", "app/views/container_view",
+              "app/views/highlightable_pop_up_button_cell", "app/views/target_action_helpers"})
+            for (const char* ext : {".h", ".cpp"})
+                m.insert(QString::fromLatin1(f) + QLatin1String(ext), Layer::Kit);
+        // Interface code kept in an engine folder builds with the interface (app/CMakeLists.txt).
+        for (const QString& f : list_from_build(VANTLER_ENGINE_FOLDER_INTERFACE_FILES))
+            m.insert(QStringLiteral("app/") + f, Layer::Views);
+        return m;
+    }();
+    return files;
+}
+
+// The layer of a file of the tree (a path relative to the source folder); nothing for a path
+// outside every layer.
+std::optional<Layer> layer_of(const QString& path) {
+    if (const auto it = layer_of_files().constFind(path); it != layer_of_files().constEnd())
+        return it.value();
+    if (path.startsWith(kToolkitSource))
+        return Layer::Toolkit;
+    if (path.startsWith(QLatin1String("platform/"))) {
+        if (path.count(QLatin1Char('/')) != 1)
+            return std::nullopt;
+        const QString module = QFileInfo(path).completeBaseName();
+        return list_from_build(VANTLER_PLATFORM_WIDGET_MODULES).contains(module)
+                   ? Layer::PlatformWidgets
+                   : Layer::Platform;
+    }
+    if (!path.startsWith(QLatin1String("app/")))
+        return std::nullopt;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() == 2)
+        return Layer::Shell;
+    static const QMap<QString, Layer> folders{
+        {QStringLiteral("lib"), Layer::Lib},
+        {QStringLiteral("core"), Layer::Core},
+        {QStringLiteral("models"), Layer::Models},
+        {QStringLiteral("core_ext"), Layer::CoreExt},
+        {QStringLiteral("controllers"), Layer::Controllers},
+        {QStringLiteral("views"), Layer::Views},
+        {QStringLiteral("layouts"), Layer::Views},
+    };
+    const auto it = folders.constFind(parts[1]);
+    if (it == folders.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QString source_dir() {
+    return QString::fromUtf8(VANTLER_SOURCE_DIR);
+}
+
+// The tree path a quoted include of `from` names, as the build's include folders find it (the
+// including file's folder, the toolkit's sources, the source folder); nothing when it names a
+// generated file or none of the tree.
+std::optional<QString> resolve(const QString& from, const QString& include,
+                               const std::function<bool(const QString&)>& exists) {
+    if (include.endsWith(QLatin1String(".moc")) || include.startsWith(QLatin1String("ui_")) ||
+        include.startsWith(QLatin1String("moc_")))
+        return std::nullopt;
+    if (include.startsWith(QLatin1String("app/")) || include.startsWith(QLatin1String("platform/")))
+        return include; // also generated ones, such as app/lib/build_env.h
+    const QString beside = QDir::cleanPath(QFileInfo(from).path() + QLatin1Char('/') + include);
+    if (exists(beside))
+        return beside;
+    if (exists(kToolkitSource + include))
+        return kToolkitSource + include;
+    return QString(); // unknown: reported
+}
+
+bool exists_in_tree(const QString& path) {
+    return QFileInfo::exists(source_dir() + QLatin1Char('/') + path);
+}
+
+struct Include {
+    QString from;
+    QString include;
+};
+
+std::vector<Include> quoted_includes_of_tree() {
+    static const QRegularExpression include_line(
+        QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""), QRegularExpression::MultilineOption);
+    std::vector<Include> found;
+    const QDir root(source_dir());
+    for (const QString& top : {QStringLiteral("app"), QStringLiteral("platform"),
+                               QStringLiteral("Frameworks/Toolkit/QKToolkit/Source")}) {
+        QDirIterator it(root.filePath(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            auto matches = include_line.globalMatch(text);
+            while (matches.hasNext())
+                found.push_back({root.relativeFilePath(file), matches.next().captured(1)});
+        }
+    }
+    return found;
+}
+
+// Why the include breaks the layers; empty when it does not.
+QString fault_of(const Include& inc, const std::function<bool(const QString&)>& exists) {
+    const std::optional<Layer> from = layer_of(inc.from);
+    if (!from)
+        return QStringLiteral("%1 is in no layer (a new folder? add it to the layers of this test)")
+            .arg(inc.from);
+    const std::optional<QString> target = resolve(inc.from, inc.include, exists);
+    if (!target)
+        return QString();
+    if (target->isEmpty())
+        return QStringLiteral("%1 includes \"%2\", which is no file of the tree")
+            .arg(inc.from, inc.include);
+    const std::optional<Layer> to = layer_of(*target);
+    if (!to)
+        return QStringLiteral("%1 includes %2, which is in no layer").arg(inc.from, *target);
+    if (!may_include(*from, *to))
+        return QStringLiteral("%1 (%2) includes %3 (%4), a layer above it or beside it")
+            .arg(inc.from, QString::fromLatin1(layer_name(*from)), *target,
+                 QString::fromLatin1(layer_name(*to)));
+    return QString();
+}
+
+TEST(Layers, FilesBelongToTheirLayers) {
+    const struct {
+        const char* path;
+        std::optional<Layer> layer;
+    } cases[] = {
+        {"platform/user_defaults.h", Layer::Platform},
+        {"platform/view_layout.cpp", Layer::PlatformWidgets},
+        {"platform/bindings.h", Layer::PlatformWidgets},
+        {"Frameworks/Toolkit/QKToolkit/Source/AppKit/ns_color_draw_utilities.h", Layer::Toolkit},
+        {"app/lib/undo_manager.cpp", Layer::Lib},
+        {"app/lib/json_to_vantlerlets_converter.h", Layer::Models},
+        {"app/lib/build_env.h", Layer::Lib},
+        {"app/core/vt_file_vantler.h", Layer::Core},
+        {"app/models/tokens/image_token.cpp", Layer::Models},
+        {"app/core_ext/segmented_control_ext.h", Layer::CoreExt},
+        {"app/layouts/theme.h", Layer::Kit},
+        {"app/views/target_action_helpers.cpp", Layer::Kit},
+        {"app/controllers/rename_controller.h", Layer::Controllers},
+        {"app/views/rename_alerts.h", Layer::Views},
+        {"app/layouts/files/drop_zone_layout.h", Layer::Views},
+        {"app/app_delegate.cpp", Layer::Shell},
+        {"app/widgets/new_folder.h", std::nullopt},
+        {"tests/support/test_env.h", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layer_of(QString::fromLatin1(c.path)), c.layer) << c.path;
+}
+
+TEST(Layers, TheRuleRefusesWhatPointsUp) {
+    // A tree of a few known files, so that the rule itself is checked.
+    const QSet<QString> tree{
+        QStringLiteral("app/lib/thread_helpers.h"),
+        QStringLiteral("app/core/vantler.h"),
+        QStringLiteral("app/models/token.h"),
+        QStringLiteral("app/controllers/file_controller.h"),
+        QStringLiteral("app/views/rename_alerts.h"),
+        QStringLiteral("app/layouts/theme.h"),
+        QStringLiteral("platform/view_layout.h"),
+        QStringLiteral("platform/regex.h"),
+        kToolkitSource + QStringLiteral("qk_file_wrapper.h"),
+        kToolkitSource + QStringLiteral("Foundation/ns_string_regex.h"),
+    };
+    const auto exists = [&](const QString& p) { return tree.contains(p); };
+    const struct {
+        const char* from;
+        const char* include;
+        bool allowed;
+    } cases[] = {
+        {"app/models/token.cpp", "app/core/vantler.h", true},
+        {"app/core/vantler.cpp", "app/models/token.h", false},
+        {"app/lib/undo_manager.cpp", "app/core/vantler.h", false},
+        {"app/models/tokens/token_metadata_cache.cpp", "app/controllers/file_controller.h", false},
+        {"app/lib/undo_manager.cpp", "app/layouts/window_layout.h", false},
+        {"app/models/document.h", "platform/view_layout.h", false},
+        {"app/core/vt_file_wrapper.h", "qk_file_wrapper.h", true},
+        {"app/core/numerize_formatter.cpp", "Foundation/ns_string_regex.h", true},
+        {"app/controllers/rename_controller.cpp", "app/views/rename_alerts.h", false},
+        {"app/controllers/toolbar_controller.cpp", "platform/view_layout.h", true},
+        {"app/controllers/toolbar_controller.cpp", "app/layouts/theme.h", true},
+        {"app/layouts/theme.cpp", "app/controllers/file_controller.h", false},
+        {"app/views/rename_alerts.cpp", "app/controllers/file_controller.h", true},
+        {"app/layouts/window_layout.cpp", "app/views/rename_alerts.h", true},
+        {"app/program_services.cpp", "app/views/rename_alerts.h", true},
+        {"Frameworks/Toolkit/QKToolkit/Source/qk_updater.cpp", "platform/regex.h", true},
+        {"Frameworks/Toolkit/QKToolkit/Source/qk_updater.cpp", "platform/view_layout.h", false},
+        {"Frameworks/Toolkit/QKToolkit/Source/qk_updater.cpp", "app/lib/thread_helpers.h", false},
+        {"platform/regex.cpp", "platform/view_layout.h", false},
+        {"platform/view_layout.cpp", "platform/regex.h", true},
+        {"app/lib/json_to_vantlerlets_converter.h", "app/models/token.h", true},
+        {"app/models/token.cpp", "nowhere.h", false},
+    };
+    for (const auto& c : cases) {
+        const QString fault =
+            fault_of({QString::fromLatin1(c.from), QString::fromLatin1(c.include)}, exists);
+        EXPECT_EQ(fault.isEmpty(), c.allowed)
+            << c.from << " -> " << c.include << ": " << fault.toStdString();
+    }
+}
+
+// Includes of the presets sidebar's controllers that still reach their views and layouts. They are
+// to be handed their views through seams as the other controllers are; this list only shrinks.
+const QSet<QString>& upward_includes_to_remove() {
+    static const QSet<QString> pairs{
+        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
+                       "app/layouts/add_vantlerlet_menu.h"),
+        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
+                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
+        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
+                       "app/views/name_with_icon_picker.h"),
+        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> app/layouts/main_layout.h"),
+        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> "
+                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
+        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> app/layouts/window_layout.h"),
+        QStringLiteral(
+            "app/controllers/vantlerlets_outline_model.cpp -> app/views/image_and_text_cell.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
+                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
+                       "app/views/image_and_text_cell.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
+                       "app/views/name_with_icon_picker.h"),
+        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.h -> "
+                       "app/views/vantlerlets_outline_view.h"),
+    };
+    return pairs;
+}
+
+TEST(Layers, EveryIncludeOfTheTreePointsDown) {
+    const std::vector<Include> includes = quoted_includes_of_tree();
+    ASSERT_GT(includes.size(), 500u) << "the sources were not found under " << VANTLER_SOURCE_DIR;
+    QStringList faults;
+    QSet<QString> still_upward;
+    for (const Include& inc : includes) {
+        const QString fault = fault_of(inc, exists_in_tree);
+        if (fault.isEmpty())
+            continue;
+        const QString pair = inc.from + QStringLiteral(" -> ") +
+                             resolve(inc.from, inc.include, exists_in_tree).value_or(QString());
+        if (upward_includes_to_remove().contains(pair))
+            still_upward.insert(pair);
+        else
+            faults << fault;
+    }
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    for (const QString& pair : upward_includes_to_remove())
+        EXPECT_TRUE(still_upward.contains(pair))
+            << pair.toStdString() << " points down now: take it off the list";
+}
+
+TEST(NotificationNames, AreSpelledInOneHeaderOnly) {
+    const QString header = QStringLiteral("app/lib/notification_names.h");
+    QFile h(source_dir() + QLatin1Char('/') + header);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    static const QRegularExpression literal(QStringLiteral("QStringLiteral\\(\"([^\"]+)\"\\)"));
+    QSet<QString> names;
+    for (auto m = literal.globalMatch(QString::fromUtf8(h.readAll())); m.hasNext();)
+        names.insert(m.next().captured(1));
+    ASSERT_GT(names.size(), 15);
+
+    QStringList faults;
+    QDirIterator it(source_dir() + QStringLiteral("/app"),
+                    {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    const QDir root(source_dir());
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (root.relativeFilePath(file) == header)
+            continue;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (auto m = literal.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+            const QString text = m.next().captured(1);
+            if (names.contains(text))
+                faults << QStringLiteral("%1 spells \"%2\" again")
+                              .arg(root.relativeFilePath(file), text);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// Installing and starting the program as a desktop user does: `cmake --install` under a prefix
+// gives a program that starts from there with its own libraries, its desktop entry and its icon;
+// a normal start prints nothing and leaves no empty rename log; the desktop entry the program
+// offers to add carries the same fields as the installed one.
+#include "app/desktop_identity.h"
+#include "platform/external_open.h"
+#include "qk_desktop_entry_offer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The entry's keys and values (the main group only).
+QMap<QString, QString> entry_fields(const QString& text) {
+    QMap<QString, QString> fields;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            fields.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return fields;
+}
+
+QString read_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A private home for a started program, with the folder for its open-files socket.
+QProcessEnvironment private_home(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    return env;
+}
+
+// Waits until the started program listens for files opened from outside: it is fully up.
+bool wait_until_up(const QTemporaryDir& home, QProcess& p) {
+    const QString socket =
+        home.filePath(QFileInfo(platform::ExternalOpenServer::socket_path()).fileName());
+    for (int waited = 0; waited < 20000; waited += 50) {
+        if (QFileInfo::exists(socket))
+            return true;
+        if (p.state() != QProcess::Running)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void quit(QProcess& p) {
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
+    // The build folder is the one above the program that holds the build's cache.
+    QDir build_dir = QFileInfo(QStringLiteral(VANTLER_PROGRAM_PATH)).absoluteDir();
+    while (!build_dir.exists(QStringLiteral("CMakeCache.txt")) && build_dir.cdUp()) {
+    }
+    const QString build = build_dir.absolutePath();
+    ASSERT_TRUE(build_dir.exists(QStringLiteral("CMakeCache.txt")));
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStandardPaths::findExecutable(QStringLiteral("cmake")),
+                  {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QString program = prefix.filePath(QStringLiteral("bin/Vantler"));
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    QStringList libraries;
+    QDirIterator it(prefix.path(), {QStringLiteral("*.so")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        libraries << QFileInfo(it.next()).fileName();
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libVantlerPlatform.so")))
+        << libraries.join(' ').toStdString();
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQKToolkit.so")));
+    const QMap<QString, QString> entry = entry_fields(
+        read_text(prefix.filePath(QStringLiteral("share/applications/vantler.desktop"))));
+    EXPECT_EQ(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    EXPECT_EQ(entry.value(QStringLiteral("Name")), QStringLiteral("Vantler"));
+    EXPECT_FALSE(entry.value(QStringLiteral("GenericName")).isEmpty());
+    EXPECT_FALSE(entry.value(QStringLiteral("Comment")).isEmpty());
+    EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("Vantler %F"));
+    EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral("vantler"));
+    EXPECT_EQ(entry.value(QStringLiteral("Categories")), QStringLiteral("Utility;FileTools;"));
+    EXPECT_EQ(entry.value(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+    EXPECT_EQ(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
+    EXPECT_TRUE(
+        read_text(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/vantler.svg")))
+            .contains(QStringLiteral("<svg")));
+
+    // Started from the prefix, with nothing pointing at the build folder, it loads the installed
+    // libraries.
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(private_home(home));
+    p.start(program, QStringList());
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(wait_until_up(home, p)) << p.readAllStandardError().toStdString();
+    const QString maps = read_text(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    const QString installed = QFileInfo(prefix.path()).canonicalFilePath();
+    EXPECT_TRUE(maps.contains(installed + QStringLiteral("/lib")) &&
+                maps.contains(QStringLiteral("libVantlerPlatform.so")) &&
+                maps.contains(QStringLiteral("libQKToolkit.so")));
+    EXPECT_FALSE(maps.contains(build + QStringLiteral("/platform/"))) << "the build's library";
+    quit(p);
+}
+
+TEST(Install, ANormalStartPrintsNothingAndMakesNoRenameLog) {
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = private_home(home);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VANTLER_PROGRAM_PATH), QStringList());
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(wait_until_up(home, p));
+    QThread::msleep(1000); // launching finishes: the rename log, the crash reports, the toolkit
+    quit(p);
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+    // The offscreen platform of the tests says what it cannot do (a desktop's platform does not).
+    QByteArray printed = p.readAllStandardError();
+    for (const char* own : {"This plugin does not support propagateSizeHints()\n",
+                            "This plugin does not support raise()\n"})
+        printed.replace(own, "");
+    EXPECT_EQ(printed.toStdString(), "");
+    EXPECT_FALSE(
+        QFileInfo::exists(home.filePath(QStringLiteral(".local/state/Vantler/Vantler.log"))));
+
+    // The same diagnostics are there when asked for.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantler.*=true"));
+    QProcess told;
+    told.setProcessEnvironment(env);
+    told.start(QStringLiteral(VANTLER_PROGRAM_PATH), QStringList());
+    ASSERT_TRUE(told.waitForStarted(10000));
+    ASSERT_TRUE(wait_until_up(home, told));
+    QThread::msleep(1000);
+    quit(told);
+    EXPECT_TRUE(told.readAllStandardError().contains("Update URL"));
+}
+
+TEST(Install, TheOfferedEntryHasTheInstalledFieldsWithTheRunningProgramAndIcon) {
+    DesktopIdentity::install();
+    const QString installed = read_text(QStringLiteral(VANTLER_SOURCE_DIR) +
+                                        QStringLiteral("/resources/desktop/vantler.desktop"));
+    const QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    const QString icon = dir.filePath(QStringLiteral("vantler.svg"));
+    const QMap<QString, QString> offered =
+        entry_fields(QKDesktopEntryOffer::desktopEntryText(program, icon));
+    QMap<QString, QString> expected = entry_fields(installed);
+    expected[QStringLiteral("Exec")] = QLatin1Char('"') + program + QStringLiteral("\" %F");
+    expected[QStringLiteral("Icon")] = icon;
+    EXPECT_EQ(offered, expected);
+
+    // The icon is found with the program, installed or in its build folder.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("share/icons/hicolor/scalable/apps"))));
+    const QString prefixed =
+        dir.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/vantler.svg"));
+    QFile::copy(QStringLiteral(":/vantler.svg"), prefixed);
+    EXPECT_EQ(
+        QKDesktopEntryOffer::iconPathForExecutable(dir.filePath(QStringLiteral("bin/Vantler"))),
+        QFileInfo(prefixed).canonicalFilePath());
+    EXPECT_EQ(QKDesktopEntryOffer::iconPathForExecutable(QStringLiteral(VANTLER_PROGRAM_PATH)),
+              QFileInfo(QFileInfo(QStringLiteral(VANTLER_PROGRAM_PATH)).absolutePath() +
+                        QStringLiteral("/vantler.svg"))
+                  .canonicalFilePath());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("vantler"));
+}
+
+// scripts/run hands what it is given to the program (files and folders opened with it).
+TEST(Install, RunScriptPassesItsArgumentsToTheProgram) {
+    QTemporaryDir root;
+    const QString scripts = root.filePath(QStringLiteral("scripts"));
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("build/release/app"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTLER_SOURCE_DIR "/scripts/run"),
+                            scripts + QStringLiteral("/run")));
+    auto write_script = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    // Stand-ins for the real steps: nothing to install, nothing to build.
+    write_script(scripts + QStringLiteral("/common.sh"),
+                 "ROOT=\"$(cd \"$(dirname \"${BASH_SOURCE[0]}\")/..\" && pwd)\"\n"
+                 "configure_and_build() { :; }\n");
+    write_script(scripts + QStringLiteral("/bootstrap"), "#!/bin/sh\n");
+    write_script(root.filePath(QStringLiteral("build/release/app/Vantler")),
+                 "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done\n");
+    QProcess run;
+    run.start(QStringLiteral("bash"),
+              {scripts + QStringLiteral("/run"), QStringLiteral("/home/me/Pictures"),
+               QStringLiteral("two words.txt")});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.readAllStandardOutput(), QByteArray("[/home/me/Pictures]\n[two words.txt]\n"));
+}
+
+} // namespace
