@@ -9,6 +9,7 @@
 
 class QWidget;
 class ToolbarStatusItem;
+class VantlerletsSidebar;
 
 class MainWindowViews {
 public:
@@ -27,6 +28,8 @@ public:
     virtual void hide_chain_view() = 0;
     // Whether the files slot of the main layout shows the file list (not the drop zone).
     virtual bool file_list_shown() = 0;
+    // The main layout's presets sidebar; none before the window is built.
+    virtual VantlerletsSidebar* vantlerlets_sidebar() { return nullptr; }
 
     // The installed views; nullptr before the program installs them.
     static MainWindowViews* current();

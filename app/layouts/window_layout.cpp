@@ -1,6 +1,7 @@
 #include "app/layouts/window_layout.h"
 
 #include "app/layouts/main_layout.h"
+#include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/views/progress_segmented_control.h"
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
@@ -168,4 +169,10 @@ bool WindowLayout::chain_shown() {
 bool WindowLayout::file_list_shown() {
     return main_layout_ && main_layout_->current_view() &&
            main_layout_->current_view() == main_layout_->get_view(QStringLiteral("files_layout"));
+}
+
+VantlerletsSidebar* WindowLayout::vantlerlets_sidebar() {
+    return main_layout_
+               ? main_layout_->get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"))
+               : nullptr;
 }
