@@ -153,9 +153,14 @@ protected:
         return r;
     }
 
-    // Runs one batch to its end while the main loop keeps serving its hand-offs.
+    // Runs one batch to its end while the main loop keeps serving its hand-offs. The end is the
+    // queue going idle: the batch's outer undo group closes after its notification is posted.
     bool wait_for_batch(int expected_done) {
-        return test_env::spin_until([&] { return done.load() >= expected_done; }, 15000);
+        return test_env::spin_until(
+            [&] {
+                return done.load() >= expected_done && !CentralOperationQueue::instance().busy();
+            },
+            15000);
     }
 
     QList<QByteArray> log_lines() const {
