@@ -1,5 +1,6 @@
 #include "platform/bindings.h"
 
+#include "platform/formatter.h"
 #include "platform/key_value_observing.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
@@ -122,23 +123,49 @@ void set_value_for_key_path(QObject* object, const QString& key_path, const QVar
     object->setProperty(key_path.toUtf8().constData(), value);
 }
 
-bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& key_path) {
+bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& key_path,
+          const BindingOptions& options) {
     if (!control || !object)
         return false;
     auto* b = new Binding(control, kind, object, key_path);
+    const bool negate = options.negate_boolean;
 
-    if (auto* field = qobject_cast<QLineEdit*>(control);
-        field && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
-        b->show_ = [field](const QVariant& v) {
-            const QString text = v.isValid() && !v.isNull() ? v.toString() : QString();
+    if (kind == BindingKind::Enabled) {
+        b->show_ = [control, negate](const QVariant& v) {
+            const bool on = truthy(v) != negate;
+            if (control->isEnabled() != on)
+                control->setEnabled(on);
+        };
+    } else if (auto* field = qobject_cast<QLineEdit*>(control);
+               field && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
+        const Formatter* formatter = options.formatter;
+        b->show_ = [field, formatter](const QVariant& v) {
+            const bool present = v.isValid() && !v.isNull();
+            const QString text = !present    ? QString()
+                                 : formatter ? formatter->stringForObjectValue(v)
+                                             : v.toString();
+            // A field being typed into keeps its text while it reads as the same value.
+            if (formatter && field->hasFocus()) {
+                QVariant shown;
+                if (formatter->getObjectValue(&shown, field->text(), nullptr) && shown == v)
+                    return;
+            }
             if (field->text() != text)
                 field->setText(text);
         };
+        auto store = [b, formatter](const QString& text) {
+            if (!formatter) {
+                b->write(text);
+                return;
+            }
+            QVariant value;
+            if (formatter->getObjectValue(&value, text, nullptr))
+                b->write(value);
+        };
         if (kind == BindingKind::ContinuousValue)
-            QObject::connect(field, &QLineEdit::textEdited, b,
-                             [b](const QString& t) { b->write(t); });
+            QObject::connect(field, &QLineEdit::textEdited, b, store);
         QObject::connect(field, &QLineEdit::editingFinished, b,
-                         [b, field] { b->write(field->text()); });
+                         [store, field] { store(field->text()); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         b->show_ = [spin](const QVariant& v) {
             const int value = v.toInt();
@@ -189,12 +216,13 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
     } else if (auto* button = qobject_cast<QAbstractButton*>(control);
                button && kind == BindingKind::Value) {
         button->setCheckable(true);
-        b->show_ = [button](const QVariant& v) {
-            if (button->isChecked() != truthy(v))
-                button->setChecked(truthy(v));
+        b->show_ = [button, negate](const QVariant& v) {
+            const bool on = truthy(v) != negate;
+            if (button->isChecked() != on)
+                button->setChecked(on);
         };
         QObject::connect(button, &QAbstractButton::clicked, b,
-                         [b](bool checked) { b->write(checked); });
+                         [b, negate](bool checked) { b->write(checked != negate); });
     } else if (kind == BindingKind::SelectedIndex && !radio_buttons(control).isEmpty()) {
         const QList<QRadioButton*> radios = radio_buttons(control);
         b->show_ = [radios](const QVariant& v) {
