@@ -232,6 +232,9 @@ void ToolbarController::filesDidUpdate(VTFileRepository& repository) {
     ThreadHelpers::perform_on_main_thread_and_wait([this, any] {
         if (info_panel_item_)
             info_panel_item_->setEnabled(any);
+        // Removing the selected rows announces the selection before they go; what is left
+        // selected afterwards is known only now.
+        file_selection_changed();
     });
 }
 

@@ -76,6 +76,7 @@ void ProgressSegmentedControl::set_label(const QString& label, int for_segment) 
         return;
     segments_[std::size_t(for_segment)].label = label;
     update();
+    Q_EMIT label_changed(for_segment);
 }
 
 QString ProgressSegmentedControl::label(int for_segment) const {
@@ -107,11 +108,13 @@ bool ProgressSegmentedControl::is_enabled_for_segment(int segment) const {
 void ProgressSegmentedControl::start_progress() {
     in_progress_ = true;
     update();
+    Q_EMIT progress_changed();
 }
 
 void ProgressSegmentedControl::increment_by(double amount) {
     progress_ += amount;
     update();
+    Q_EMIT progress_changed();
 }
 
 void ProgressSegmentedControl::end_progress() {
@@ -119,6 +122,7 @@ void ProgressSegmentedControl::end_progress() {
     progress_ = 0.0;
     max_progress_ = 0.0;
     update();
+    Q_EMIT progress_changed();
 }
 
 QRectF ProgressSegmentedControl::progress_bar_rect(const QRectF& bounds, double progress,

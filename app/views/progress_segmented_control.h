@@ -70,6 +70,11 @@ public:
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
+Q_SIGNALS:
+    // A segment's label was set; the progress state changed (start, step or end).
+    void label_changed(int segment);
+    void progress_changed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
