@@ -106,14 +106,15 @@ void GeneralLayout::adding_files_label_style() {
 
 void GeneralLayout::adding_files_checkbox_style() {
     checkbox_style(localized("Clear file list before adding new files"));
-    place_at(kControlX, kAddingFilesTop);
+    place_level_with(QStringLiteral("adding_files_label"), kControlX);
     bind_to_object(defaults_controller(), values(Constants::PrefsAutoClearList));
 }
 
 void GeneralLayout::adding_files_detail_text_style() {
     detail_text_field_style(
         localized("Press the Shift key while adding files to temporarily invert this feature."));
-    place_at(kControlX, kAddingFilesTop + 24);
+    place_at(kControlX,
+             platform::frame(get_view(QStringLiteral("adding_files_checkbox"))).top() + 24);
 }
 
 void GeneralLayout::rename_with_label_style() {
@@ -138,7 +139,7 @@ void GeneralLayout::rename_with_radio_buttons_style() {
         group->addButton(cell, i);
     }
     platform::set_frame_size(matrix, QSizeF(225, 24));
-    place_at(kControlX, kAddingFilesTop + kRowStep);
+    place_level_with(QStringLiteral("rename_with_label"), kControlX);
     bind_index_to_object(defaults_controller(), values(Constants::PrefsRenameTechnique));
 }
 
@@ -155,7 +156,7 @@ void GeneralLayout::logging_label_style() {
 
 void GeneralLayout::logging_checkbox_style() {
     checkbox_style(localized("Write Log File"));
-    place_at(kControlX, kAddingFilesTop + kRowStep * (store_edition_ ? 1 : 2));
+    place_level_with(QStringLiteral("logging_label"), kControlX);
     bind_to_object(&VTLogger::sharedLogger(), QStringLiteral("enabled"));
 }
 

@@ -36,6 +36,17 @@ void Helpers::place_at(double x, double top) {
     platform::set_frame(e, QRectF(x, top, f.width(), f.height()));
 }
 
+void Helpers::place_level_with(const QString& caption, double x) {
+    QWidget* e = current();
+    platform::Layout* layout = platform::Layout::current_layout();
+    QWidget* reference = layout ? layout->get_view(caption) : nullptr;
+    if (!reference)
+        throw std::logic_error("This should not be happening");
+    const QRectF c = platform::frame(reference);
+    const QRectF f = platform::frame(e);
+    platform::set_frame(e, QRectF(x, c.center().y() - f.height() / 2, f.width(), f.height()));
+}
+
 void Helpers::pane_root_style(QWidget* root, int height) {
     platform::set_flipped(root, true);
     platform::set_frame(root, QRectF(0, 0, WIDTH, height));

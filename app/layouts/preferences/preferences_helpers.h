@@ -29,6 +29,9 @@ protected:
     // The current element's frame from its top-left corner in the pane, at its size now.
     static void place_at(double x, double top);
     static void pinned_to_top();
+    // The current element at `x`, its middle level with the middle of `caption` (an element of
+    // the layout being built), so their texts stand on one line whatever their heights.
+    static void place_level_with(const QString& caption, double x);
 };
 
 } // namespace Preferences

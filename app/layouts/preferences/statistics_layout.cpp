@@ -131,6 +131,10 @@ void StatisticsLayout::layout() {
     });
     add<QLabel>(QStringLiteral("time_saved_seconds_label"), [=, this] {
         left_aligned_label_style(localized("seconds"));
+        // As wide as its word: the pane's edge is near.
+        auto* label = qobject_cast<QLabel*>(current());
+        platform::set_frame_size(
+            label, QSizeF(label->sizeHint().width(), platform::frame(label).height()));
         const QRectF field = platform::frame(get_view(QStringLiteral("time_saved_seconds_field")));
         place_at(field.right() + 5, manual_top);
     });
@@ -151,7 +155,7 @@ void StatisticsLayout::layout() {
     });
     add<QCheckBox>(QStringLiteral("statistics_notifications_checkbox"), [=, this] {
         checkbox_style(localized("Show notifications"));
-        place_at(kValueX, notifications_top);
+        place_level_with(QStringLiteral("statistics_notifications_label"), kValueX);
         // Ticked while the notice is not suppressed.
         platform::BindingOptions options;
         options.negate_boolean = true;
@@ -191,7 +195,8 @@ void StatisticsLayout::layout() {
             label->setFocusPolicy(Qt::NoFocus);
             platform::set_frame_size(label, QSizeF(WIDTH - 60, label->sizeHint().height()));
             const QRectF separator = platform::frame(get_view(QStringLiteral("rating_separator")));
-            place_at(separator.left() + 3, separator.top() + 10);
+            // Below a box counts from its bottom edge.
+            place_at(separator.left() + 3, separator.bottom() + 10);
         });
     }
     setup_next_key_views();
