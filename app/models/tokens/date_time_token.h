@@ -34,8 +34,9 @@ public:
 
     QString format_string() const { return value().toString(); }
 
+    using Token::expand_placeholder;
     std::optional<QString>
-    expand_placeholder(const QString& path,
+    expand_placeholder(const RenameItem& item,
                        const TokenSubstitutions& substitutions = {}) const override;
 
     // What the date editor's variant menu shows for the token: the hour range for hour

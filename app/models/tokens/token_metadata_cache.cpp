@@ -1,12 +1,13 @@
 #include "app/models/tokens/token_metadata_cache.h"
 
-#include "app/core/loaded_files.h"
 #include "app/models/image_tags.h"
 
 #include <QUrl>
 
-std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const QString& kind) {
-    const std::optional<QVariantMap> slot = LoadedFiles::current().metadata_for_file_at_path(path);
+#include <any>
+
+std::optional<QVariantMap> TokenMetadataCache::entry(const RenameItem& item, const QString& kind) {
+    const std::optional<QVariantMap>& slot = item.metadata();
     if (!slot)
         return std::nullopt;
     const auto it = slot->constFind(kind);
@@ -15,21 +16,36 @@ std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const 
     return it.value().toMap();
 }
 
+std::optional<QVariantMap> TokenMetadataCache::entry(const QString& path, const QString& kind) {
+    return entry(RenameItem(path), kind);
+}
+
+void TokenMetadataCache::store_entry(const RenameItem& item, const QString& kind,
+                                     const QVariantMap& value) {
+    // No lock of our own around the slot: two kinds stored at the same moment for one file
+    // (a preview and a batch) may lose one entry, which is then read again at its next use.
+    QVariantMap slot = item.metadata().value_or(QVariantMap());
+    slot.insert(kind, value);
+    item.setMetadata(slot);
+}
+
 void TokenMetadataCache::store_entry(const QString& path, const QString& kind,
                                      const QVariantMap& value) {
-    // No lock of our own around the loaded files: names are computed inside the file list's
-    // lock, so a second lock here could deadlock. Two kinds stored at the same moment may lose one
-    // entry, which is then read again at its next expansion.
-    LoadedFiles& files = LoadedFiles::current();
-    QVariantMap slot = files.metadata_for_file_at_path(path).value_or(QVariantMap());
-    slot.insert(kind, value);
-    files.set_metadata_for_file_at_path(path, slot);
+    store_entry(RenameItem(path), kind, value);
+}
+
+const QVariantMap& TokenMetadataCache::image_properties(const RenameItem& item) {
+    if (const std::any* kept = item.memo(&ImageEntry))
+        return std::any_cast<const QVariantMap&>(*kept);
+    std::optional<QVariantMap> properties = entry(item, ImageEntry);
+    if (!properties) {
+        properties = ImageTags::read(QUrl::fromLocalFile(item.path()));
+        store_entry(item, ImageEntry, *properties);
+    }
+    item.set_memo(&ImageEntry, std::move(*properties));
+    return std::any_cast<const QVariantMap&>(*item.memo(&ImageEntry));
 }
 
 QVariantMap TokenMetadataCache::image_properties(const QString& path) {
-    if (std::optional<QVariantMap> cached = entry(path, ImageEntry))
-        return *cached;
-    const QVariantMap properties = ImageTags::read(QUrl::fromLocalFile(path));
-    store_entry(path, ImageEntry, properties);
-    return properties;
+    return image_properties(RenameItem(path));
 }
