@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
@@ -29,6 +30,12 @@ QHash<QAction*, MenuItemValidator*>& targets() {
 class ValidationHooks : public QObject {
 public:
     ValidationHooks() {
+        timer_.setSingleShot(true);
+        timer_.setInterval(kSettleMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            pending_ = false;
+            revalidate();
+        });
         qApp->installEventFilter(this);
         if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance())) {
             connect(gui, &QApplication::focusChanged, this, [this] { schedule(); });
@@ -41,16 +48,14 @@ public:
     }
     ~ValidationHooks() override { NotificationCenter::default_center().remove_observer(this); }
 
+    // Changes come in bursts (a batch posts for every file): the items are validated once a
+    // burst has gone quiet for a moment, not at every change; a pressed shortcut is validated
+    // at once all the same.
     void schedule() {
         if (pending_.exchange(true))
             return;
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                pending_ = false;
-                revalidate();
-            },
-            Qt::QueuedConnection);
+            this, [this] { timer_.start(); }, Qt::QueuedConnection);
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
@@ -80,7 +85,9 @@ private:
                 validate_menu_item(item);
     }
 
+    static constexpr int kSettleMs = 100;
     std::atomic<bool> pending_{false};
+    QTimer timer_;
 };
 
 void install_hooks() {

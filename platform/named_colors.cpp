@@ -1,5 +1,6 @@
 #include "platform/named_colors.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -7,6 +8,9 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QPalette>
+#include <QPointer>
+
+#include <vector>
 
 namespace platform {
 
@@ -85,6 +89,69 @@ QColor named_color(const QString& name) {
 bool has_named_color(const QString& name) {
     QMutexLocker lock(&g_mutex);
     return table().contains(name);
+}
+
+namespace {
+
+// Hears the application's palette, style and theme changes and runs the followers once per burst.
+class AppearanceFollowers : public QObject {
+public:
+    AppearanceFollowers() { QCoreApplication::instance()->installEventFilter(this); }
+
+    void add(QObject* context, std::function<void()> apply) {
+        followers_.push_back({QPointer<QObject>(context), std::move(apply)});
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        const bool app_palette =
+            t == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance();
+        if (app_palette || t == QEvent::ThemeChange || t == QEvent::StyleChange)
+            schedule();
+        return false;
+    }
+
+private:
+    void schedule() {
+        if (pending_)
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                run();
+            },
+            Qt::QueuedConnection);
+    }
+    void run() {
+        std::erase_if(followers_, [](const Follower& f) { return f.context.isNull(); });
+        const auto now = followers_;
+        for (const Follower& f : now)
+            if (f.context)
+                f.apply();
+    }
+
+    struct Follower {
+        QPointer<QObject> context;
+        std::function<void()> apply;
+    };
+    std::vector<Follower> followers_;
+    bool pending_ = false;
+};
+
+} // namespace
+
+void follow_appearance(QObject* context, std::function<void()> apply) {
+    static QPointer<AppearanceFollowers> followers;
+    if (!followers) {
+        if (!QCoreApplication::instance())
+            return;
+        followers = new AppearanceFollowers();
+        followers->setParent(QCoreApplication::instance());
+    }
+    apply();
+    followers->add(context, std::move(apply));
 }
 
 } // namespace platform

@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace platform {
 
 void register_named_color(const QString& name, const QColor& light, const QColor& dark);
@@ -14,5 +18,11 @@ QColor named_color(const QString& name);
 bool has_named_color(const QString& name);
 
 bool is_dark_appearance();
+
+// Runs `apply` now and again whenever the appearance may have changed while the program runs (the
+// desktop's colour scheme reaches it as a new application palette, a style or a theme change), for
+// as long as `context` lives. Colours given to widgets once (a palette, a background) stay in step
+// this way.
+void follow_appearance(QObject* context, std::function<void()> apply);
 
 } // namespace platform

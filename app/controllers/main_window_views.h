@@ -9,6 +9,7 @@
 
 class QWidget;
 class ToolbarStatusItem;
+class VantlerletsSidebar;
 
 class MainWindowViews {
 public:
@@ -23,8 +24,12 @@ public:
     // The main layout's chain pane: shows or hides it; whether it is shown.
     virtual void toggle_chain() = 0;
     virtual bool chain_shown() = 0;
+    virtual void show_chain_view() = 0;
+    virtual void hide_chain_view() = 0;
     // Whether the files slot of the main layout shows the file list (not the drop zone).
     virtual bool file_list_shown() = 0;
+    // The main layout's presets sidebar; none before the window is built.
+    virtual VantlerletsSidebar* vantlerlets_sidebar() { return nullptr; }
 
     // The installed views; nullptr before the program installs them.
     static MainWindowViews* current();

@@ -153,9 +153,10 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
         urls << file->URL();
     rename_urls_with_authentication(urls, [this] {
         CentralOperationQueue::instance().launch_operation([this] {
-            platform::UndoManager& undo = UndoManager::undo_manager();
-            undo.begin_undo_grouping();
-            // Ends any text editing in the window, so what was typed counts.
+            // Ends any text editing in the window, so what was typed counts. Main-thread edits
+            // form their own undo steps, so this needs no group of the batch around it; the
+            // batch's one group is opened and closed below, and only then is the end of the
+            // batch announced, so an undo right after it is never refused for an open group.
             ThreadHelpers::perform_on_main_thread_and_wait([this] {
                 QWidget* focus = QApplication::focusWidget();
                 QWidget* main = window();
@@ -163,7 +164,6 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
                     focus->clearFocus();
             });
             rename_files_with_collision_warning(repo_files(), vantler());
-            undo.end_undo_grouping();
         });
     });
 }
@@ -219,7 +219,7 @@ void RenameController::rename_files_with_collision_warning(
                                   {FailuresKey, static_cast<qulonglong>(failures)},
                                   {CancelledKey, executor->was_cancelled()}});
     if (failures > 0)
-        handle_vantler_errors(failures);
+        handle_vantler_errors(executor->failures());
 }
 
 void RenameController::setup_file_vantler(const std::vector<VTFileWrapperPtr>& files) {
@@ -253,21 +253,27 @@ void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& fil
     RenameStatistics::instance().files_were_renamed(files);
 }
 
-void RenameController::handle_vantler_errors(quint64 count) {
+void RenameController::handle_vantler_errors(const std::vector<VTRenameFailure>& failures) {
     // The batch waits until the sheet is up, not until it is dismissed.
-    ThreadHelpers::perform_on_main_thread_and_wait([this, count] {
-        if (RenamePrompts* prompts = prompts_.load())
-            prompts->show_rename_errors(window(), count);
-        else
-            qWarning("There was a problem renaming %llu of the files.",
-                     static_cast<unsigned long long>(count));
+    ThreadHelpers::perform_on_main_thread_and_wait([this, &failures] {
+        if (RenamePrompts* prompts = prompts_.load()) {
+            prompts->show_rename_errors(window(), failures);
+            return;
+        }
+        for (const VTRenameFailure& f : failures)
+            qWarning().noquote() << "Could not rename" << f.path << "to" << f.new_name << ":"
+                                 << f.reason;
     });
 }
 
 void RenameController::undo_did_finish() {
-    const int failed = undo_failures_.exchange(0);
-    if (failed > 0)
-        handle_vantler_errors(static_cast<quint64>(failed));
+    std::vector<VTRenameFailure> failed;
+    {
+        std::lock_guard lock(undo_failures_mutex_);
+        failed.swap(undo_failures_);
+    }
+    if (!failed.empty())
+        handle_vantler_errors(failed);
 }
 
 // --- batch delegate -------------------------------------------------------------------------
@@ -349,12 +355,14 @@ void RenameController::update_loaded_files_after_file_renamed(const QString& pat
             record->setFilePath(to_path);
 }
 
-void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString&) {
-    ++undo_failures_;
+void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString& path) {
+    std::lock_guard lock(undo_failures_mutex_);
+    undo_failures_.push_back(VTRenameFailure{path, QString(), QString()});
 }
 
-int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString&,
-                                                const QString& to_path) {
+VTCollisionChoice RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler,
+                                                              const QString&,
+                                                              const QString& to_path) {
     if (combine_folders_action_)
         return *combine_folders_action_;
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
@@ -371,13 +379,14 @@ int RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler, con
     return answer.choice;
 }
 
-int RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
-                                                const QString& to_path) {
+VTCollisionChoice RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
+                                                              const QString& path,
+                                                              const QString& to_path) {
     return overwrite_path(path, to_path, file_vantler);
 }
 
-int RenameController::overwrite_path(const QString&, const QString& with_path,
-                                     VTFileVantler& file_vantler) {
+VTCollisionChoice RenameController::overwrite_path(const QString&, const QString& with_path,
+                                                   VTFileVantler& file_vantler) {
     if (overwrite_action_)
         return *overwrite_action_;
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());

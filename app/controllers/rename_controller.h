@@ -40,8 +40,7 @@ public:
 class RenamePrompts {
 public:
     struct Answer {
-        // A collision choice of VTFileVantler.
-        int choice = 0;
+        VTCollisionChoice choice = VTCollisionChoice::VTFileVantlerFileCancel;
         // "Apply to all" was ticked: the choice holds for the rest of the batch.
         bool apply_to_all = false;
     };
@@ -50,8 +49,10 @@ public:
     virtual Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path) = 0;
     // A folder is about to be renamed onto the existing folder `path`.
     virtual Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) = 0;
-    // `count` operations of a batch (or of its undo) failed.
-    virtual void show_rename_errors(QWidget* window, quint64 count) = 0;
+    // Operations of a batch (or of its undo) failed: each with its item, the name it was to
+    // take and the reason, when known.
+    virtual void show_rename_errors(QWidget* window,
+                                    const std::vector<VTRenameFailure>& failures) = 0;
 };
 
 class RenameController : public Singleton<RenameController>,
@@ -121,10 +122,10 @@ public:
     void set_prompts(RenamePrompts* prompts) { prompts_.store(prompts); }
 
     // VTFileVantlerDelegate
-    int shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
-                                  const QString& to_path) override;
-    int shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
-                                  const QString& to_path) override;
+    VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) override;
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) override;
     void didBeginOperationAtPath(VTFileVantler&, const QString& path) override;
     void didCompleteOperationAtPath(VTFileVantler&, const QString& path) override;
     void didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
@@ -156,9 +157,10 @@ private:
                                              const VantlerPtr& with_vantler, bool inline_batch);
     void setup_file_vantler(const std::vector<VTFileWrapperPtr>& files);
     void set_file_vantler(VTFileVantlerPtr file_vantler);
-    void handle_vantler_errors(quint64 count);
+    void handle_vantler_errors(const std::vector<VTRenameFailure>& failures);
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
-    int overwrite_path(const QString& path, const QString& with_path, VTFileVantler& file_vantler);
+    VTCollisionChoice overwrite_path(const QString& path, const QString& with_path,
+                                     VTFileVantler& file_vantler);
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
@@ -169,10 +171,12 @@ private:
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
     std::atomic<qint64> progress_{0};
-    std::optional<int> overwrite_action_;
-    std::optional<int> combine_folders_action_;
+    std::optional<VTCollisionChoice> overwrite_action_;
+    std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
-    std::atomic<int> undo_failures_{0};
+    // The steps of the running undo or redo that could not be done.
+    std::mutex undo_failures_mutex_;
+    std::vector<VTRenameFailure> undo_failures_;
     QWidget* window_for_testing_ = nullptr;
 };

@@ -1,15 +1,12 @@
 #include "app/controllers/vantlerlet_action_bar_controller.h"
 
 #include "app/controllers/vantlerlets_outline_view_controller.h"
-#include "app/layouts/add_vantlerlet_menu.h"
-#include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/vantler_actions/find_replace_action.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/models/vantlerlet_persistence_store.h"
-#include "app/views/name_with_icon_picker.h"
 #include "app/views/target_action_helpers.h"
 #include "platform/localized_string.h"
 #include "platform/view_geometry.h"
@@ -42,7 +39,7 @@ const QString kPreviousVersionExtension = QStringLiteral("presets");
 } // namespace
 
 VantlerletActionBarController::VantlerletActionBarController(
-    VantlerletsLayout& sidebar, VantlerletsOutlineViewController& outline)
+    VantlerletsSidebar& sidebar, VantlerletsOutlineViewController& outline)
     : sidebar_(&sidebar), outline_(outline) {
     Wiring wiring(this);
     wiring.button(sidebar.add_button()).on_click(QStringLiteral("show_add_vantlerlet_menu"));
@@ -79,7 +76,8 @@ void VantlerletActionBarController::show_add_vantlerlet_menu(QObject* sender) {
         return;
     QMenu* menu = sidebar_->add_vantlerlet_menu();
     for (QAction* item : menu->actions()) {
-        const QString selector = item->property(AddVantlerletMenu::SelectorProperty).toString();
+        const QString selector =
+            item->property(VantlerletsSidebar::MenuSelectorProperty).toString();
         platform::set_menu_item_target(item, this);
         if (selector == QLatin1String("add_new_vantlerlet"))
             platform::set_menu_item_action(item, [this] { add_new_vantlerlet(); });
@@ -108,40 +106,44 @@ void VantlerletActionBarController::add_new_vantlerlet() {
     VantlerActionPtr action = VantlerActionFactory::find_and_replace_action();
     VantlerletItemPtr item =
         VantlerletItem::create(QStringLiteral("New Vantlerlet"), VantlerActionList{action});
-    NameWithIconPicker::Options options;
-    options.title = localized("New Vantlerlet");
-    options.name = item->name();
-    options.icon_name = item->icon_name();
-    options.available_icons = vantlerlet_item_available_icons();
-    options.window = outline_.window();
-    auto* picker = new NameWithIconPicker(std::move(options));
+    if (!sidebar_)
+        return;
+    NameAndIconRequest request;
+    request.title = localized("New Vantlerlet");
+    request.name = item->name();
+    request.icon_name = item->icon_name();
+    request.available_icons = vantlerlet_item_available_icons();
+    request.window = outline_.window();
     QPointer<VantlerletActionBarController> self(this);
-    picker->prompt([self, item](const QString& name, const QString& icon_name) {
-        if (!self)
-            return;
-        item->set_name(name);
-        item->set_icon_name(icon_name);
-        self->create_vantlerlet(item);
-    });
+    sidebar_->prompt_for_name_and_icon(std::move(request),
+                                       [self, item](const QString& name, const QString& icon_name) {
+                                           if (!self)
+                                               return;
+                                           item->set_name(name);
+                                           item->set_icon_name(icon_name);
+                                           self->create_vantlerlet(item);
+                                       });
 }
 
 void VantlerletActionBarController::add_new_vantlerlet_group() {
     VantlerletGroupPtr group = VantlerletGroup::create(QStringLiteral("New Group"));
-    NameWithIconPicker::Options options;
-    options.title = localized("New Group");
-    options.name = group->name();
-    options.icon_name = group->icon_name();
-    options.available_icons = vantlerlet_group_available_icons();
-    options.window = outline_.window();
-    auto* picker = new NameWithIconPicker(std::move(options));
+    if (!sidebar_)
+        return;
+    NameAndIconRequest request;
+    request.title = localized("New Group");
+    request.name = group->name();
+    request.icon_name = group->icon_name();
+    request.available_icons = vantlerlet_group_available_icons();
+    request.window = outline_.window();
     QPointer<VantlerletActionBarController> self(this);
-    picker->prompt([self, group](const QString& name, const QString& icon_name) {
-        if (!self)
-            return;
-        group->set_name(name);
-        group->set_icon_name(icon_name);
-        self->create_vantlerlet(group);
-    });
+    sidebar_->prompt_for_name_and_icon(
+        std::move(request), [self, group](const QString& name, const QString& icon_name) {
+            if (!self)
+                return;
+            group->set_name(name);
+            group->set_icon_name(icon_name);
+            self->create_vantlerlet(group);
+        });
 }
 
 void VantlerletActionBarController::create_vantlerlet(const VantlerletPtr& entry) {

@@ -4,6 +4,7 @@
 // new preset, new group, duplicate, export one or all, import. It also enables and retitles
 // those items by the selection.
 #include "app/controllers/vantlerlet_available_icons.h"
+#include "app/controllers/vantlerlets_sidebar.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet_group.h"
 #include "platform/menu_validation.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 
 #include <QFileDialog>
-class VantlerletsLayout;
 class VantlerletsOutlineViewController;
 class VantlerletPersistenceStore;
 
@@ -23,7 +23,7 @@ class VantlerletActionBarController : public QObject,
                                       public platform::MenuItemValidator {
     Q_OBJECT
 public:
-    VantlerletActionBarController(VantlerletsLayout& sidebar,
+    VantlerletActionBarController(VantlerletsSidebar& sidebar,
                                   VantlerletsOutlineViewController& outline);
     ~VantlerletActionBarController() override;
 
@@ -56,7 +56,7 @@ private:
     void vantlerlet_selection_changed(const Notification&);
     void pop_up(QMenu* menu, QObject* sender);
 
-    QPointer<VantlerletsLayout> sidebar_;
+    VantlerletsSidebar* sidebar_;
     VantlerletsOutlineViewController& outline_;
     QPointer<QFileDialog> panel_;
 };

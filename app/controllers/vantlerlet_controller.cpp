@@ -1,15 +1,15 @@
 #include "app/controllers/vantlerlet_controller.h"
 
 #include "app/controllers/file_controller.h"
+#include "app/controllers/main_window_views.h"
 #include "app/controllers/vantlerlet_action_bar_controller.h"
 #include "app/controllers/vantlerlets_outline_view_controller.h"
-#include "app/layouts/main_layout.h"
-#include "app/layouts/vantlerlets/vantlerlets_layout.h"
-#include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/models/vantlerlet_persistence_store.h"
+
+#include <stdexcept>
 
 VantlerletController::VantlerletController() = default;
 
@@ -21,19 +21,15 @@ VantlerletController::~VantlerletController() {
 }
 
 void VantlerletController::startup(Document& document) {
-    WindowLayout& window_layout = WindowLayout::instance();
-    MainLayout* main_layout = window_layout.main_layout();
-    VantlerletsLayout* sidebar =
-        main_layout
-            ? main_layout->get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"))
-            : nullptr;
+    MainWindowViews* views = MainWindowViews::current();
+    VantlerletsSidebar* sidebar = views ? views->vantlerlets_sidebar() : nullptr;
     if (!sidebar)
         throw std::logic_error("This should not be happening");
-    startup(document, *sidebar, window_layout.window(), VantlerletPersistenceStore::instance());
+    startup(document, *sidebar, views->main_window(), VantlerletPersistenceStore::instance());
     FileController::instance().register_file_observer(this);
 }
 
-void VantlerletController::startup(Document& document, VantlerletsLayout& sidebar, QWidget* window,
+void VantlerletController::startup(Document& document, VantlerletsSidebar& sidebar, QWidget* window,
                                    VantlerletPersistenceStore& store) {
     if (chain_editor_factory_)
         chain_controller_ = chain_editor_factory_();

@@ -25,7 +25,7 @@ class Document;
 class QWidget;
 class VantlerletActionBarController;
 class VantlerletPersistenceStore;
-class VantlerletsLayout;
+class VantlerletsSidebar;
 class VantlerletsOutlineViewController;
 
 class VantlerletController : public Singleton<VantlerletController>,
@@ -53,10 +53,11 @@ public:
     VantlerletController();
     ~VantlerletController() override;
 
-    // Start-up in the main window: its sidebar, the window's presets store.
+    // Start-up in the main window (its views as installed by the program): its sidebar, the
+    // presets store.
     void startup(Document& document);
     // The same with the pieces given.
-    void startup(Document& document, VantlerletsLayout& sidebar, QWidget* window,
+    void startup(Document& document, VantlerletsSidebar& sidebar, QWidget* window,
                  VantlerletPersistenceStore& store);
 
     void filesWereAdded(VTFileRepository&) override;

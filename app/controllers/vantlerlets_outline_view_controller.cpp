@@ -2,21 +2,18 @@
 
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/vantlerlets_outline_model.h"
-#include "app/layouts/theme.h"
-#include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/document.h"
 #include "app/models/vantlerlet_persistence_store.h"
-#include "app/views/image_and_text_cell.h"
-#include "app/views/name_with_icon_picker.h"
 #include "platform/localized_string.h"
 #include "platform/user_defaults.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QMimeData>
 #include <QRandomGenerator>
+#include <QTreeView>
 
 using platform::format_with_objects;
 using platform::localized;
@@ -33,30 +30,6 @@ QByteArray identity_of(const Vantlerlet* entry) {
     return QByteArray::number(process_identity()) + ':' +
            QByteArray::number(reinterpret_cast<quintptr>(entry));
 }
-
-// The outline's cell: the image-and-text cell for entries, a plain header for the root row.
-class OutlineCell : public VTImageAndTextCell {
-public:
-    using VTImageAndTextCell::VTImageAndTextCell;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        if (index.parent().isValid()) {
-            VTImageAndTextCell::paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        QFont f = QApplication::font();
-        f.setBold(true);
-        painter->setFont(f);
-        painter->setPen(Theme::unemphasized_text_color());
-        const QRect r = option.rect.adjusted(4, 0, -4, 0);
-        painter->drawText(
-            r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, r.width()));
-        painter->restore();
-    }
-};
 
 platform::UserDefaults& defaults() {
     return platform::UserDefaults::standard();
@@ -101,26 +74,30 @@ bool index_path_from_variant(const QVariant& value, IndexPath* path) {
 }
 
 VantlerletsOutlineViewController::VantlerletsOutlineViewController(
-    VantlerletsLayout& sidebar, QWidget* window, Document& document,
+    VantlerletsSidebar& sidebar, QWidget* window, Document& document,
     VantlerletPersistenceStore& store)
     : sidebar_(&sidebar), window_(window), document_(document), store_(store),
-      model_(std::make_unique<VantlerletsOutlineModel>()), cell_(std::make_unique<OutlineCell>()) {
+      model_(std::make_unique<VantlerletsOutlineModel>()) {
     wire_up_layout_components();
 }
 
 VantlerletsOutlineViewController::~VantlerletsOutlineViewController() {
     stop_listening_for_notifications();
     UndoManager::undo_manager().remove_all_actions_with_target(this);
-    if (VantlerletsOutlineView* view = vantlerlets_outline_view()) {
-        view->set_drag_handler(nullptr);
-        view->set_double_action({});
-        view->setModel(nullptr);
-        view->setItemDelegate(nullptr);
+    if (VantlerletsOutline* outline = vantlerlets_outline()) {
+        outline->set_drag_handler(nullptr);
+        outline->set_double_action({});
+        outline->tree_view()->setModel(nullptr);
     }
 }
 
-VantlerletsOutlineView* VantlerletsOutlineViewController::vantlerlets_outline_view() const {
-    return sidebar_ ? sidebar_->vantlerlets_outline_view() : nullptr;
+VantlerletsOutline* VantlerletsOutlineViewController::vantlerlets_outline() const {
+    return sidebar_ ? sidebar_->vantlerlets_outline() : nullptr;
+}
+
+QTreeView* VantlerletsOutlineViewController::tree_view() const {
+    VantlerletsOutline* outline = vantlerlets_outline();
+    return outline ? outline->tree_view() : nullptr;
 }
 
 void VantlerletsOutlineViewController::wire_up_layout_components() {
@@ -129,11 +106,11 @@ void VantlerletsOutlineViewController::wire_up_layout_components() {
     model_->set_rename_handler([this](const VantlerletPtr& entry, const QString& text) {
         update_vantlerlet(entry, text, entry->icon_name());
     });
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    VantlerletsOutline* outline = vantlerlets_outline();
+    QTreeView* view = outline->tree_view();
     view->setModel(model_.get());
-    view->setItemDelegate(cell_.get());
-    view->set_drag_handler(this);
-    view->set_double_action([this] { table_row_double_clicked(); });
+    outline->set_drag_handler(this);
+    outline->set_double_action([this] { table_row_double_clicked(); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!syncing_)
             outline_view_selection_did_change();
@@ -184,7 +161,7 @@ bool VantlerletsOutlineViewController::vantlerlet_selected() const {
 }
 
 VantlerletPtr VantlerletsOutlineViewController::selected_vantlerlet() const {
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     if (!view || !view->selectionModel())
         return nullptr;
     const QModelIndexList rows = view->selectionModel()->selectedRows();
@@ -219,7 +196,7 @@ void VantlerletsOutlineViewController::outline_view_selection_did_change() {
 }
 
 bool VantlerletsOutlineViewController::entry_shown(const VantlerletPtr& entry) const {
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     const QModelIndex index = entry ? model_->index_for(entry.get()) : QModelIndex();
     if (!view || !index.isValid())
         return false;
@@ -231,7 +208,7 @@ bool VantlerletsOutlineViewController::entry_shown(const VantlerletPtr& entry) c
 
 QList<QModelIndex> VantlerletsOutlineViewController::shown_rows() const {
     QList<QModelIndex> rows;
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     if (!view)
         return rows;
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
@@ -248,7 +225,7 @@ QList<QModelIndex> VantlerletsOutlineViewController::shown_rows() const {
 
 void VantlerletsOutlineViewController::select_item(const VantlerletPtr& entry,
                                                    const VantlerletGroupPtr& parent) {
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     if (!view || !entry)
         return;
     if (!entry_shown(entry) && parent) {
@@ -290,7 +267,7 @@ void VantlerletsOutlineViewController::update_ui() {
         ThreadHelpers::perform_on_main_thread_and_wait([this] { update_ui(); });
         return;
     }
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     if (view) {
         ++syncing_;
         std::vector<std::weak_ptr<Vantlerlet>> expanded;
@@ -337,14 +314,14 @@ void VantlerletsOutlineViewController::tree_did_update(const Notification&) {
 
 void VantlerletsOutlineViewController::disable_vantlerlets_outline_view() {
     ThreadHelpers::perform_on_main_thread_and_wait([this] {
-        if (VantlerletsOutlineView* view = vantlerlets_outline_view())
+        if (QTreeView* view = tree_view())
             view->setEnabled(false);
     });
 }
 
 void VantlerletsOutlineViewController::enable_vantlerlets_outline_view() {
     ThreadHelpers::perform_on_main_thread_and_wait([this] {
-        if (VantlerletsOutlineView* view = vantlerlets_outline_view())
+        if (QTreeView* view = tree_view())
             view->setEnabled(true);
     });
 }
@@ -380,7 +357,7 @@ QVariantList VantlerletsOutlineViewController::hidden_chain_vantlerlets_index_pa
 }
 
 void VantlerletsOutlineViewController::expand_group(const VantlerletGroupPtr& group) {
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     if (!view || !group)
         return;
     const QModelIndex index = model_->index_for(group.get());
@@ -443,30 +420,32 @@ void VantlerletsOutlineViewController::update_vantlerlet(const VantlerletPtr& en
 }
 
 void VantlerletsOutlineViewController::table_row_double_clicked() {
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
-    if (!view)
+    VantlerletsOutline* outline = vantlerlets_outline();
+    if (!outline)
         return;
-    const VantlerletPtr entry = model_->entry(view->clicked_index());
+    const VantlerletPtr entry = model_->entry(outline->clicked_index());
     if (!entry || entry == root_vantlerlet_group_)
         return;
     edit_vantlerlet(entry);
 }
 
 void VantlerletsOutlineViewController::edit_vantlerlet(const VantlerletPtr& entry) {
-    NameWithIconPicker::Options options;
+    if (!sidebar_)
+        return;
+    NameAndIconRequest request;
     const bool group = entry->group();
-    options.title = group ? localized("Edit Group") : localized("Edit Vantlerlet");
-    options.name = entry->name().isNull() ? QStringLiteral("") : entry->name();
-    options.icon_name = entry->icon_name();
-    options.available_icons =
+    request.title = group ? localized("Edit Group") : localized("Edit Vantlerlet");
+    request.name = entry->name().isNull() ? QStringLiteral("") : entry->name();
+    request.icon_name = entry->icon_name();
+    request.available_icons =
         group ? vantlerlet_group_available_icons() : vantlerlet_item_available_icons();
-    options.window = window_;
-    auto* picker = new NameWithIconPicker(std::move(options));
+    request.window = window_;
     QPointer<VantlerletsOutlineViewController> self(this);
-    picker->prompt([self, entry](const QString& name, const QString& icon_name) {
-        if (self)
-            self->update_vantlerlet(entry, name, icon_name);
-    });
+    sidebar_->prompt_for_name_and_icon(
+        std::move(request), [self, entry](const QString& name, const QString& icon_name) {
+            if (self)
+                self->update_vantlerlet(entry, name, icon_name);
+        });
 }
 
 void VantlerletsOutlineViewController::edit_selected_vantlerlet() {
@@ -481,7 +460,7 @@ void VantlerletsOutlineViewController::vantlerlet_added(const VantlerletPtr& ent
 }
 
 void VantlerletsOutlineViewController::vantlerlet_deleted() {
-    VantlerletsOutlineView* view = vantlerlets_outline_view();
+    QTreeView* view = tree_view();
     if (!view || vantlerlet_selected())
         return;
     VantlerletPtr last = root_vantlerlet_group_->vantlerlet_at_index(
@@ -497,14 +476,14 @@ void VantlerletsOutlineViewController::vantlerlet_deleted() {
 }
 
 void VantlerletsOutlineViewController::abort_editing() {
-    if (VantlerletsOutlineView* view = vantlerlets_outline_view())
-        view->abort_editing();
+    if (VantlerletsOutline* outline = vantlerlets_outline())
+        outline->abort_editing();
 }
 
 void VantlerletsOutlineViewController::abort_vantlerlet_editing() {
     // Ends text editing anywhere in the window, keeping what was typed, as leaving the field does.
-    if (VantlerletsOutlineView* view = vantlerlets_outline_view())
-        view->commit_editing();
+    if (VantlerletsOutline* outline = vantlerlets_outline())
+        outline->commit_editing();
     QWidget* focus = QApplication::focusWidget();
     if (focus && window_ && (focus == window_ || window_->isAncestorOf(focus)))
         focus->clearFocus();

@@ -10,10 +10,10 @@
 // Everything that touches the tree, the outline or the presets file runs on the main thread:
 // calls from other threads are handed over and waited for.
 #include "app/controllers/vantlerlet_available_icons.h"
+#include "app/controllers/vantlerlets_sidebar.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet_item.h"
-#include "app/views/vantlerlets_outline_view.h"
 #include "platform/menu_validation.h"
 
 #include <QObject>
@@ -22,16 +22,15 @@
 #include <memory>
 
 class Document;
+class QTreeView;
 class VantlerletPersistenceStore;
-class VantlerletsLayout;
 class VantlerletsOutlineModel;
-class VTImageAndTextCell;
 
 class VantlerletsOutlineViewController : public QObject,
                                          public NotifierAndListener,
                                          public VantlerletAvailableIcons,
                                          public platform::MenuItemValidator,
-                                         public VantlerletsOutlineView::DragHandler {
+                                         public VantlerletsOutlineDragHandler {
     Q_OBJECT
 public:
     inline static const QString& VantlerletSelectedNotification =
@@ -40,8 +39,8 @@ public:
     inline static const QString IdentityMimeType =
         QStringLiteral("application/x-vantler-preset-identity");
 
-    // `sidebar` is the presets sidebar's layout; sheets and panels open on `window`.
-    VantlerletsOutlineViewController(VantlerletsLayout& sidebar, QWidget* window,
+    // `sidebar` is the presets sidebar; sheets and panels open on `window`.
+    VantlerletsOutlineViewController(VantlerletsSidebar& sidebar, QWidget* window,
                                      Document& document, VantlerletPersistenceStore& store);
     ~VantlerletsOutlineViewController() override;
 
@@ -85,7 +84,9 @@ public:
     // no row. An entry that still has no row leaves the selection as it is.
     void select_item(const VantlerletPtr& entry, const VantlerletGroupPtr& parent = nullptr);
 
-    VantlerletsOutlineView* vantlerlets_outline_view() const;
+    VantlerletsOutline* vantlerlets_outline() const;
+    QTreeView* tree_view() const;
+    VantlerletsSidebar* sidebar() const { return sidebar_; }
     VantlerletsOutlineModel* model() const { return model_.get(); }
     VantlerletGroupPtr root_vantlerlet_group() const { return root_vantlerlet_group_; }
     QWidget* window() const { return window_; }
@@ -108,13 +109,12 @@ private:
     QVariantList expanded_vantlerlets_index_paths() const;
     QVariantList hidden_chain_vantlerlets_index_paths() const;
 
-    QPointer<VantlerletsLayout> sidebar_;
+    VantlerletsSidebar* sidebar_;
     QPointer<QWidget> window_;
     Document& document_;
     VantlerletPersistenceStore& store_;
     VantlerletGroupPtr root_vantlerlet_group_;
     std::unique_ptr<VantlerletsOutlineModel> model_;
-    std::unique_ptr<VTImageAndTextCell> cell_;
     bool was_selected_ = false;
     // While the rows follow a tree change the view's own signals are not the user's doing.
     int syncing_ = 0;

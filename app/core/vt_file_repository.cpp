@@ -245,8 +245,10 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
 
     // Appended as one undo step: removing a large add record by record would search the whole
     // list once for every record.
+    std::size_t first_added = 0;
     {
         std::lock_guard lock(mutex_);
+        first_added = filesArray_.size();
         filesArray_.insert(filesArray_.end(), pending.begin(), pending.end());
     }
     const bool added = !pending.empty();
@@ -258,7 +260,7 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
     notifyFilesAdded();
     if (delegate)
         delegate->didAddFiles();
-    notifyFilesUpdated();
+    notifyFilesUpdated(VTFilesChange::inserted_at(first_added, pending.size()));
 
     if (um)
         um->end_undo_grouping();
@@ -270,15 +272,21 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
 // --- removing -------------------------------------------------------------------------------
 
 void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
+    VTIndexSet removed;
     {
         std::lock_guard lock(mutex_);
+        for (std::size_t i : indexes) {
+            if (i >= filesArray_.size())
+                break;
+            removed.insert(removed.end(), i);
+        }
         synchronizedRemoveFileDetailsAtIndexes(indexes);
     }
     if (indexes.empty())
         return;
     if (platform::UndoManager* um = undoManager())
         um->set_action_name(localized("Remove"));
-    notifyFilesUpdated();
+    notifyFilesUpdated(VTFilesChange::removed_rows(std::move(removed)));
     notifyFilesRemoved();
 }
 
@@ -294,31 +302,33 @@ void VTFileRepository::removeAll() {
         return;
     if (platform::UndoManager* um = undoManager())
         um->set_action_name(localized("Remove"));
-    notifyFilesUpdated();
+    notifyFilesUpdated(VTFilesChange::removed_rows(std::move(all)));
     notifyFilesRemoved();
 }
 
 unsigned long VTFileRepository::removeNoLongerExistingFiles() {
-    unsigned long removed = 0;
+    VTIndexSet removed;
     {
         std::lock_guard lock(mutex_);
         std::vector<VTFileWrapperPtr> kept;
         kept.reserve(filesArray_.size());
-        for (auto& record : filesArray_) {
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            auto& record = filesArray_[i];
             if (!exists_following_links(record->filePath()) && !record->isSymbolicLink())
-                ++removed;
+                removed.insert(removed.end(), i);
             else
                 kept.push_back(std::move(record));
         }
         filesArray_ = std::move(kept);
     }
-    if (removed > 0) {
+    const auto count = static_cast<unsigned long>(removed.size());
+    if (count > 0) {
         if (VTFilesDelegate* d = delegate())
             d->filesWillBeTrimmed();
-        notifyFilesUpdated();
+        notifyFilesUpdated(VTFilesChange::removed_rows(std::move(removed)));
         notifyFilesRemoved();
     }
-    return removed;
+    return count;
 }
 
 // --- moving and sorting ---------------------------------------------------------------------
@@ -342,7 +352,7 @@ void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t
         for (const auto& record : moved)
             addFileDetails(record, row++);
     }
-    notifyFilesUpdated();
+    notifyFilesUpdated(VTFilesChange::reordering());
 }
 
 void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors) {
@@ -360,7 +370,29 @@ void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>&
                              return false;
                          });
     }
-    notifyFilesUpdated();
+    notifyFilesUpdated(VTFilesChange::reordering());
+}
+
+void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order) {
+    {
+        std::lock_guard lock(mutex_);
+        std::unordered_set<const VTFileWrapper*> listed;
+        listed.reserve(filesArray_.size());
+        for (const auto& record : filesArray_)
+            listed.insert(record.get());
+        std::vector<VTFileWrapperPtr> reordered;
+        reordered.reserve(filesArray_.size());
+        std::unordered_set<const VTFileWrapper*> placed;
+        placed.reserve(order.size());
+        for (const auto& record : order)
+            if (record && listed.count(record.get()) && placed.insert(record.get()).second)
+                reordered.push_back(record);
+        for (const auto& record : filesArray_)
+            if (!placed.count(record.get()))
+                reordered.push_back(record);
+        filesArray_ = std::move(reordered);
+    }
+    notifyFilesUpdated(VTFilesChange::reordering());
 }
 
 // --- previews -------------------------------------------------------------------------------
@@ -405,7 +437,7 @@ void VTFileRepository::clearNewNames() {
         for (const auto& record : filesArray_)
             record->markAsDirty();
     }
-    notifyFilesUpdated();
+    notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews));
 }
 
 void VTFileRepository::removeDuplicates() {
@@ -532,9 +564,9 @@ void VTFileRepository::appendFileDetails(const VTFileWrapperPtr& file) {
 
 // --- notifications --------------------------------------------------------------------------
 
-void VTFileRepository::notifyFilesUpdated() {
+void VTFileRepository::notifyFilesUpdated(const VTFilesChange& change) {
     for (VTFilesObserver* o : observers_snapshot())
-        o->filesDidUpdate(*this);
+        o->filesDidChange(*this, change);
 }
 
 void VTFileRepository::notifyFilesAdded() {

@@ -30,11 +30,63 @@ class VTFileRepository;
 
 using VTIndexSet = std::set<std::size_t>;
 
+// What one update changed, for observers that follow the list row by row (the file table).
+// Rows are positions in the list as it stood just before the change (for `inserted`, after it).
+// The description is exact for the change it reports; an observer that applies it must still
+// compare with the list, because changes made on other threads, and undo steps (which report
+// nothing themselves), may have come in between.
+struct VTFilesChange {
+    enum class Kind {
+        unknown,   // anything: compare the whole list
+        inserted,  // `count` records now stand from `first` on
+        removed,   // the records at `rows` are gone
+        reordered, // the same records in another order
+        values,    // the same records in the same order; `values` says what changed
+    };
+    enum Value : unsigned { previews = 1, icons = 2 };
+
+    Kind kind = Kind::unknown;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    VTIndexSet rows;
+    unsigned values = 0;
+
+    static VTFilesChange inserted_at(std::size_t first, std::size_t count) {
+        VTFilesChange c;
+        c.kind = Kind::inserted;
+        c.first = first;
+        c.count = count;
+        return c;
+    }
+    static VTFilesChange removed_rows(VTIndexSet rows) {
+        VTFilesChange c;
+        c.kind = Kind::removed;
+        c.rows = std::move(rows);
+        return c;
+    }
+    static VTFilesChange reordering() {
+        VTFilesChange c;
+        c.kind = Kind::reordered;
+        return c;
+    }
+    static VTFilesChange changed_values(unsigned values) {
+        VTFilesChange c;
+        c.kind = Kind::values;
+        c.values = values;
+        return c;
+    }
+};
+
 // The observer role: told of every change, with the repository as argument, synchronously on
-// the thread that made it. An observer overrides the messages it answers.
+// the thread that made it. An observer overrides the messages it answers. Every update reaches
+// filesDidChange() first, which by default is filesDidUpdate(): an observer that wants to know
+// what changed overrides filesDidChange() instead.
 class VTFilesObserver {
 public:
     virtual ~VTFilesObserver() = default;
+    virtual void filesDidChange(VTFileRepository& repository, const VTFilesChange&) {
+        filesDidUpdate(repository);
+    }
     virtual void filesDidUpdate(VTFileRepository&) {}
     virtual void filesWereAdded(VTFileRepository&) {}
     virtual void filesWereRemoved(VTFileRepository&) {}
@@ -112,6 +164,10 @@ public:
     // `to_index` (at the end when it equals the count); both in terms of the list before.
     void moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index);
     void sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors);
+    // Puts the list in the order of `order` (an earlier snapshot, sorted elsewhere): its records
+    // that are still listed come first, in that order, then every listed record it does not
+    // hold (added since), in list order. Registers no undo, like a sort.
+    void reorderFiles(const std::vector<VTFileWrapperPtr>& order);
 
     void prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
                                const VantlerPtr& vantler);
@@ -135,7 +191,9 @@ public:
     // Puts records back at their positions (ascending), registering their removal.
     void reinsertFileDetails(const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed);
 
-    void notifyFilesUpdated();
+    // Tells every observer of an update; without a description the observers compare the whole
+    // list.
+    void notifyFilesUpdated(const VTFilesChange& change = VTFilesChange());
     void notifyFilesAdded();
     void notifyFilesRemoved();
 

@@ -104,7 +104,7 @@ void VTFileVantler::fileOperationEndedAtPath(const QString& path) {
 
 quint64 VTFileVantler::renameFiles() {
     renamed_ = 0;
-    failures_ = 0;
+    failures_.clear();
     cancelled_ = false;
     pending_.clear();
 
@@ -185,7 +185,7 @@ quint64 VTFileVantler::renameFiles() {
         int error = 0;
         const QString parked = d.file->filePath();
         if (!rename_item(d.file, d.original_name, false, &error)) {
-            ++failures_;
+            count_failure(parked, d.new_name, error);
             qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
                                                  .arg(error)
                                                  .arg(parked, d.original_name)
@@ -199,7 +199,16 @@ quint64 VTFileVantler::renameFiles() {
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
                                                QVariant::fromValue<qint64>(renamed_));
-    return failures_;
+    return failures_.size();
+}
+
+void VTFileVantler::count_failure(const QString& path, const QString& new_name,
+                                  const QString& reason) {
+    failures_.push_back(VTRenameFailure{path, new_name, reason});
+}
+
+void VTFileVantler::count_failure(const QString& path, const QString& new_name, int error) {
+    count_failure(path, new_name, QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
 }
 
 VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
@@ -228,12 +237,11 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     const QString filesystem_name = pathComponentFilesystemName(new_name);
     if (new_name.contains(QLatin1Char(':')) ||
         !platform::is_acceptable_filesystem_name(filesystem_name)) {
+        const QString problem =
+            platform::describe_name_problem(platform::check_filesystem_name(filesystem_name));
         qCWarning(lcRename).noquote()
-            << QStringLiteral("ERROR renaming %1 to \"%2\": %3")
-                   .arg(path, new_name,
-                        platform::describe_name_problem(
-                            platform::check_filesystem_name(filesystem_name)));
-        ++failures_;
+            << QStringLiteral("ERROR renaming %1 to \"%2\": %3").arg(path, new_name, problem);
+        count_failure(path, new_name, problem);
         return Outcome::Failed;
     }
 
@@ -241,8 +249,9 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // destination (a dangling link included) at the moment it happens, so an item that appears
     // after a question is asked about in turn and never replaced unasked.
     bool replace = false;
+    int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int error = 0;
+        error = 0;
         if (rename_item(file, new_name, replace, &error, &path)) {
             ++renamed_;
             if (holds_handled_records())
@@ -268,16 +277,17 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         // its own (a merge would follow it and fill the folder it points to), and a file holds
         // no contents: both are asked about as a file, and replacing replaces the item itself.
         if (file->isFolder() && platform::is_directory(destination)) {
-            const int action = delegate_
-                                   ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
-                                   : VTFileVantlerFileCancel;
+            const CollisionChoice action =
+                delegate_ ? delegate_->shouldCombineFolderAtPath(*this, path, destination)
+                          : VTFileVantlerFileCancel;
             switch (action) {
             case VTFileVantlerFileOverwrite:
+                step_error_ = 0;
                 if (mergeFilesInFolder(file, destination)) {
                     ++renamed_;
                     return Outcome::Merged;
                 }
-                ++failures_;
+                count_failure(path, new_name, step_error_);
                 return Outcome::Failed;
             case VTFileVantlerFileSkip:
                 return Outcome::Skipped;
@@ -285,13 +295,13 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 return Outcome::Cancelled;
             default:
                 // Never merge without consent.
-                qCWarning(lcRename, "unknown folder combine action %d", action);
+                qCWarning(lcRename, "unknown folder combine action %d", static_cast<int>(action));
                 return Outcome::Skipped;
             }
         }
-        const int action = delegate_
-                               ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
-                               : VTFileVantlerFileCancel;
+        const CollisionChoice action =
+            delegate_ ? delegate_->shouldOverwriteFileAtPath(*this, path, destination)
+                      : VTFileVantlerFileCancel;
         switch (action) {
         case VTFileVantlerFileOverwrite:
             replace = true;
@@ -301,17 +311,19 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         case VTFileVantlerFileCancel:
             return Outcome::Cancelled;
         case VTFileVantlerFileKeep:
+            step_error_ = 0;
             if (!backupItemAtPath(destination)) {
-                ++failures_;
+                // The item itself stays: what is in its way could not be kept aside.
+                count_failure(path, new_name, step_error_);
                 return Outcome::Failed;
             }
             break;
         default:
-            qCWarning(lcRename, "unknown file action %d", action);
+            qCWarning(lcRename, "unknown file action %d", static_cast<int>(action));
             return Outcome::Skipped;
         }
     }
-    ++failures_;
+    count_failure(path, new_name, error);
     return Outcome::Failed;
 }
 
@@ -415,13 +427,16 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
     // the same kept name.
     for (int attempt = 1; attempt < 10000; ++attempt) {
         const QString candidate = uniqueNameCandidate(kept, attempt);
-        if (!platform::is_acceptable_filesystem_name(candidate))
+        if (!platform::is_acceptable_filesystem_name(candidate)) {
+            step_error_ = ENAMETOOLONG;
             return false;
+        }
         if (platform::item_exists(platform::path_in_folder(platform::folder_of(path), candidate)))
             continue;
         int error = 0;
         if (rename_item(existing, pathComponentDisplayName(candidate), false, &error))
             return true;
+        step_error_ = error;
         if (error != EEXIST)
             return false;
     }
@@ -434,6 +449,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
     if (!platform::is_directory(to_path)) {
         // The destination changed since it was asked about: never merge into a link or a file.
         qCWarning(lcRename).noquote() << "ERROR: not a folder to combine into:" << to_path;
+        step_error_ = ENOTDIR;
         fileOperationEndedAtPath(to_path);
         return false;
     }
@@ -466,8 +482,12 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
                     [self = shared_from_this(), source, target, moved = platform::item_id(target)] {
                         self->move_merged_item(target, source, moved);
                     });
-            } else if (source_is_folder) {
-                sources << source;
+            } else {
+                // The first failure is the reason a merge fails (a folder left behind follows).
+                if (step_error_ == 0)
+                    step_error_ = error;
+                if (source_is_folder)
+                    sources << source;
             }
             if (source_is_folder)
                 skip_under = relative + QLatin1Char('/');
@@ -566,6 +586,8 @@ bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
             delegate_->didRemoveFolderAtPath(*this, path);
         register_undo([self = shared_from_this(), path] { self->createDirectoryAtPath(path); });
     } else {
+        if (step_error_ == 0)
+            step_error_ = error;
         qCWarning(lcRename).noquote()
             << "ERROR: removing directory" << path << ":" << error_text(error);
     }

@@ -25,17 +25,39 @@ class UndoManager;
 }
 class VTFileVantler;
 
+// The answer to a destination that is taken.
+enum class VTCollisionChoice : int {
+    // A file replaces the existing item; a folder is combined with the existing one.
+    VTFileVantlerFileOverwrite = 0,
+    // The item stays unrenamed; the batch goes on.
+    VTFileVantlerFileSkip = 1,
+    // The batch stops here.
+    VTFileVantlerFileCancel = 2,
+    // The existing item is first renamed aside, then the item is renamed (files only).
+    VTFileVantlerFileKeep = 3,
+};
+
+// One failed operation of a batch: the item, the name it was to take and why, in the system's
+// words (the strerror text of the failing call, or what is wrong with the name).
+struct VTRenameFailure {
+    QString path;     // where the item is
+    QString new_name; // display form
+    QString reason;
+};
+
 // The executor's questions and reports, called synchronously on the thread that runs the batch
 // (the main thread for undo and redo). The first argument is the executor.
 class VTFileVantlerDelegate {
 public:
     virtual ~VTFileVantlerDelegate() = default;
-    // A collision choice: 0 combine (merge), 1 skip, 2 cancel.
-    virtual int shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
-                                          const QString& to_path) = 0;
-    // A collision choice: 0 replace, 1 skip, 2 cancel, 3 keep the existing item aside.
-    virtual int shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
-                                          const QString& to_path) = 0;
+    // Combine (VTFileVantlerFileOverwrite), skip or cancel.
+    virtual VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler,
+                                                        const QString& path,
+                                                        const QString& to_path) = 0;
+    // Replace (VTFileVantlerFileOverwrite), skip, cancel, or keep the existing item aside.
+    virtual VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
+                                                        const QString& path,
+                                                        const QString& to_path) = 0;
     virtual void didBeginOperationAtPath(VTFileVantler&, const QString&) {}
     virtual void didCompleteOperationAtPath(VTFileVantler&, const QString&) {}
     virtual void didRenameItemAtPath(VTFileVantler&, const QString&, const QString&) {}
@@ -54,12 +76,14 @@ public:
         VTFileVantlerSystemMethod = 0,
         VTFileVantlerFinderMethod = 1,
     };
-    enum CollisionChoice : int {
-        VTFileVantlerFileOverwrite = 0,
-        VTFileVantlerFileSkip = 1,
-        VTFileVantlerFileCancel = 2,
-        VTFileVantlerFileKeep = 3,
-    };
+    using CollisionChoice = VTCollisionChoice;
+    // The choices by their own names, as the executor and its delegates spell them.
+    static constexpr CollisionChoice VTFileVantlerFileOverwrite =
+        CollisionChoice::VTFileVantlerFileOverwrite;
+    static constexpr CollisionChoice VTFileVantlerFileSkip = CollisionChoice::VTFileVantlerFileSkip;
+    static constexpr CollisionChoice VTFileVantlerFileCancel =
+        CollisionChoice::VTFileVantlerFileCancel;
+    static constexpr CollisionChoice VTFileVantlerFileKeep = CollisionChoice::VTFileVantlerFileKeep;
     inline static const QString& FinishedRenamingNotification =
         notification_names::FinishedRenamingNotification;
 
@@ -71,6 +95,8 @@ public:
 
     // Runs the batch once; answers the number of failed operations.
     quint64 renameFiles();
+    // The failed operations of the last renameFiles, in the order they happened.
+    const std::vector<VTRenameFailure>& failures() const { return failures_; }
     // Whether the last renameFiles stopped early (a cancel answer, or the program quitting).
     bool was_cancelled() const { return cancelled_; }
     quint64 renamed_count() const { return renamed_; }
@@ -133,6 +159,8 @@ private:
     void register_undo(std::function<void()> step);
     bool replaying() const;
     void report_undo_failure(const QString& path);
+    void count_failure(const QString& path, const QString& new_name, const QString& reason);
+    void count_failure(const QString& path, const QString& new_name, int error);
 
     std::vector<VTFileWrapperPtr> files_;
     VTFileVantlerDelegate* delegate_;
@@ -141,7 +169,9 @@ private:
 
     // The running batch.
     quint64 renamed_ = 0;
-    quint64 failures_ = 0;
+    std::vector<VTRenameFailure> failures_;
+    // The errno of the last failed step of a keep or a merge, for its failure's reason.
+    int step_error_ = 0;
     bool cancelled_ = false;
     // Current paths of the records not yet handled that will move away.
     std::map<QString, int> pending_;

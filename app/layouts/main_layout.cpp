@@ -74,7 +74,10 @@ void MainLayout::vantlerlets_layout_style() {
 void MainLayout::split_view_style() {
     set_resizing_mask(kSizable);
     auto* split = static_cast<VerticalSplitView*>(current());
-    split->set_divider_color(Theme::border_color());
+    Theme::follow(split, [split] {
+        split->set_divider_color(Theme::border_color());
+        split->update();
+    });
     split->set_divider_thickness(1);
 }
 

@@ -3,6 +3,10 @@
 // colours have a light and a dark value; the one for the current appearance is answered.
 #include <QColor>
 
+#include <functional>
+
+class QObject;
+
 class Theme {
 public:
     Theme() = delete;
@@ -16,4 +20,10 @@ public:
     static QColor unemphasized_text_color();
     static int file_icon_size();
     static QColor border_color();
+    // The background of selected rows in a table that does not have the focus.
+    static QColor inactive_selection_color();
+
+    // Runs `apply` (which gives widgets their colours from here) now and again whenever the
+    // desktop's appearance changes while the program runs, for as long as `context` lives.
+    static void follow(QObject* context, std::function<void()> apply);
 };

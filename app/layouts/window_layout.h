@@ -43,6 +43,12 @@ public:
 
     // Writes the window's frame under its autosave name now.
     void save_frame();
+    // Brings the window inside the available area of a present screen (done when it is first
+    // shown and when a screen goes away); on a screen smaller than the window's minimum, the
+    // minimum gives way.
+    void fit_to_screen();
+    // The content's minimum: the three panes' widths by 450 points.
+    static QSize minimum_content_size();
 
     // MainWindowViews
     QWidget* main_window() override { return window(); }
@@ -50,7 +56,10 @@ public:
     QIcon image_named(const QString& name) override;
     void toggle_chain() override;
     bool chain_shown() override;
+    void show_chain_view() override;
+    void hide_chain_view() override;
     bool file_list_shown() override;
+    VantlerletsSidebar* vantlerlets_sidebar() override;
 
 private:
     friend class Singleton<WindowLayout>;

@@ -1,5 +1,7 @@
 #include "app/models/image_tags.h"
 
+#include "platform/system_time_zone.h"
+
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
@@ -328,12 +330,13 @@ std::optional<QDateTime> ImageTags::exif_date_in(const QVariantMap& tags, const 
     return parse_exif_date(it.value().toString());
 }
 
-std::optional<QDateTime> ImageTags::exif_instant_in(const QVariantMap& tags, const QString& key) {
+std::optional<QDateTime> ImageTags::exif_instant_in(const QVariantMap& tags, const QString& key,
+                                                    const icu::TimeZone& zone) {
     const QVariantMap exif = tags.value(ExifDictionary).toMap();
     const auto it = exif.constFind(key);
     if (it == exif.cend())
         return std::nullopt;
-    const std::optional<qint64> msecs = exif_date_msecs(it.value().toString());
+    const std::optional<qint64> msecs = exif_date_msecs(it.value().toString(), zone);
     if (!msecs)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
@@ -364,6 +367,11 @@ int digits_at(const QString& text, qsizetype at, int count) {
 } // namespace
 
 std::optional<qint64> ImageTags::exif_date_msecs(const QString& text) {
+    // The camera's clock is read in the zone the names are shown in.
+    return exif_date_msecs(text, *platform::system_time_zone().zone);
+}
+
+std::optional<qint64> ImageTags::exif_date_msecs(const QString& text, const icu::TimeZone& zone) {
     // "yyyy:MM:dd HH:mm:ss", exactly (a line feed after it is tolerated, as a pattern's end
     // anchor would).
     if (!(text.size() == 19 || (text.size() == 20 && text.at(19) == u'\n')) || text.at(4) != u':' ||
@@ -380,16 +388,20 @@ std::optional<qint64> ImageTags::exif_date_msecs(const QString& text) {
         return std::nullopt;
 
     // Making a calendar costs far more than asking it, and every name of a preview may need
-    // one: each thread keeps its own.
+    // one: each thread keeps its own, made anew when the zone changed.
     thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
+    thread_local icu::UnicodeString calendar_zone;
+    icu::UnicodeString zone_id;
+    zone.getID(zone_id);
     UErrorCode status = U_ZERO_ERROR;
-    if (!calendar) {
-        calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createDefault(), status);
+    if (!calendar || calendar_zone != zone_id) {
+        calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
         if (U_FAILURE(status)) {
             calendar.reset();
             return std::nullopt;
         }
         calendar->setLenient(false);
+        calendar_zone = zone_id;
     }
     calendar->clear();
     calendar->set(year, month - 1, day, hour, minute, second);

@@ -13,9 +13,16 @@
 
 #include <vector>
 
-void CollisionAlert::run(QWidget* window, const QString& object_name, const QString& message,
-                         const QString& informative, const QStringList& buttons,
-                         bool show_apply_to_all) {
+VTCollisionChoice CollisionAlert::run(QWidget* window, const QString& object_name,
+                                      const QString& message, const QString& informative,
+                                      const std::vector<Button>& buttons, bool show_apply_to_all) {
+    VTCollisionChoice answer = VTCollisionChoice::VTFileVantlerFileCancel;
+    for (const Button& b : buttons)
+        if (b.role == QMessageBox::RejectRole) {
+            answer = b.choice;
+            break;
+        }
+    result_ = 0;
     ThreadHelpers::perform_on_main_thread_and_wait([&] {
         QMessageBox box(window);
         box.setObjectName(object_name);
@@ -23,12 +30,10 @@ void CollisionAlert::run(QWidget* window, const QString& object_name, const QStr
         box.setText(message);
         box.setInformativeText(informative);
         std::vector<QAbstractButton*> added;
-        for (const QString& title : buttons) {
-            const bool cancel = title == QCoreApplication::translate("CollisionAlert", "Cancel");
-            QPushButton* button =
-                box.addButton(title, cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-            button->setObjectName(title);
-            if (cancel)
+        for (const Button& b : buttons) {
+            QPushButton* button = box.addButton(b.title, b.role);
+            button->setObjectName(b.title);
+            if (b.role == QMessageBox::RejectRole && !box.escapeButton())
                 box.setEscapeButton(button);
             added.push_back(button);
         }
@@ -55,11 +60,12 @@ void CollisionAlert::run(QWidget* window, const QString& object_name, const QStr
         box.open();
         loop.exec();
 
-        int code = 0;
         for (std::size_t i = 0; i < added.size(); ++i)
-            if (box.clickedButton() == added[i])
-                code = NSAlertFirstButtonReturn + static_cast<int>(i);
-        result_ = code;
+            if (box.clickedButton() == added[i]) {
+                result_ = NSAlertFirstButtonReturn + static_cast<int>(i);
+                answer = buttons[i].choice;
+            }
         suppression_checked_ = box.checkBox() && box.checkBox()->isChecked();
     });
+    return answer;
 }

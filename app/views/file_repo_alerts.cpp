@@ -66,6 +66,8 @@ void FileRepoAlerts::choose_files_to_add(std::function<void(const QList<QUrl>&)>
     panel->setObjectName(QStringLiteral("AddFilesPanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
+    // The one chooser that is not the desktop's own: the desktops' choosers take either files or
+    // folders, and this one takes both at once.
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setOption(QFileDialog::DontResolveSymlinks, true);
     panel->setFileMode(QFileDialog::ExistingFiles);

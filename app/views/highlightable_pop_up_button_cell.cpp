@@ -97,7 +97,7 @@ void HighlightablePopUpButtonCell::draw_with_frame(QPainter& painter, const QRec
     if (!title.isEmpty()) {
         painter.setFont(title_font());
         painter.setPen(title_color());
-        painter.drawText(title_rect(r), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
+        painter.drawText(title_rect(r), Qt::AlignLeft | Qt::AlignVCenter, title);
     }
     painter.restore();
 }

@@ -14,23 +14,19 @@ QString tr_shared(const char* text) {
 }
 } // namespace
 
-int MergeFolderAlert::prompt_for_merge_action(QWidget* window, qint64 count, const QString& path) {
-    QStringList buttons{tr("Combine")};
+VTCollisionChoice MergeFolderAlert::prompt_for_merge_action(QWidget* window, qint64 count,
+                                                            const QString& path) {
+    using Choice = VTCollisionChoice;
+    std::vector<Button> buttons{
+        {tr("Combine"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileOverwrite}};
     if (count > 1)
-        buttons << tr("Skip");
-    buttons << tr_shared("Cancel");
-    run(window, QStringLiteral("MergeFolderAlert"),
-        tr("“%1” already exists. Do you want to combine both folders?")
-            .arg(QFileInfo(path).fileName()),
-        tr("The contents of both folders will be merged. Overwritten files cannot be recovered."),
-        buttons, count > 1);
-    switch (result_) {
-    case NSAlertFirstButtonReturn:
-        return VTFileVantler::VTFileVantlerFileOverwrite;
-    case NSAlertSecondButtonReturn:
-        return count > 1 ? VTFileVantler::VTFileVantlerFileSkip
-                         : VTFileVantler::VTFileVantlerFileCancel;
-    default:
-        return VTFileVantler::VTFileVantlerFileCancel;
-    }
+        buttons.push_back({tr("Skip"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileSkip});
+    buttons.push_back(
+        {tr_shared("Cancel"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel});
+    return run(window, QStringLiteral("MergeFolderAlert"),
+               tr("“%1” already exists. Do you want to combine both folders?")
+                   .arg(QFileInfo(path).fileName()),
+               tr("The contents of both folders will be merged. Overwritten files cannot be "
+                  "recovered."),
+               buttons, count > 1);
 }

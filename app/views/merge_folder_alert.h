@@ -4,6 +4,7 @@
 
 class MergeFolderAlert : public CollisionAlert {
 public:
-    // A collision choice: 0 combine the folders, 1 skip, 2 cancel.
-    int prompt_for_merge_action(QWidget* window, qint64 count, const QString& path);
+    // Combine the folders (VTFileVantlerFileOverwrite), skip or cancel; "Skip" and "Apply to all"
+    // only when the batch has more than one record.
+    VTCollisionChoice prompt_for_merge_action(QWidget* window, qint64 count, const QString& path);
 };

@@ -53,7 +53,9 @@ NameWithIconPickerLayout::NameWithIconPickerLayout(const QList<IconRecord>& icon
     outer->setContentsMargins(0, 0, 0, 0);
     auto* container = new ContainerView(this);
     container->setObjectName(QStringLiteral("container"));
-    container->set_background_color(Theme::sheet_background_color());
+    Theme::follow(container, [container] {
+        container->set_background_color(Theme::sheet_background_color());
+    });
     outer->addWidget(container);
 
     auto* column = new QVBoxLayout(container);

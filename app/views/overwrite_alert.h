@@ -4,9 +4,10 @@
 
 class OverwriteAlert : public CollisionAlert {
 public:
-    // A collision choice: 0 replace, 1 skip, 2 cancel, 3 keep the existing item aside.
-    // `count` is the number of records in the batch; "Skip" and "Apply to all" are offered only
-    // when it is above 1. `path` is the existing destination.
-    int prompt_for_overwrite_action(QWidget* window, qint64 count, const QString& path);
+    // Keep the existing item aside, replace it, skip or cancel. `count` is the number of records
+    // in the batch; "Skip" and "Apply to all" are offered only when it is above 1. `path` is the
+    // existing destination.
+    VTCollisionChoice prompt_for_overwrite_action(QWidget* window, qint64 count,
+                                                  const QString& path);
     void set_result(int result) { result_ = result; }
 };

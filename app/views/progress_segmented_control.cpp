@@ -17,9 +17,11 @@ ProgressSegmentedControl::ProgressSegmentedControl(QWidget* parent) : QWidget(pa
     label_->setObjectName(QStringLiteral("status_label"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setFixedWidth(330);
-    QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, Theme::main_text_color());
-    label_->setPalette(p);
+    Theme::follow(label_, [label = label_] {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Theme::main_text_color());
+        label->setPalette(p);
+    });
     start_ = new QToolButton(this);
     start_->setObjectName(QStringLiteral("start_segment"));
     QIcon start = LayoutHelpers::image_named(QStringLiteral("start"));

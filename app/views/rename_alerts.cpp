@@ -1,10 +1,15 @@
 #include "app/views/rename_alerts.h"
 
+#include "app/core/vt_file_wrapper.h"
 #include "app/views/merge_folder_alert.h"
 #include "app/views/overwrite_alert.h"
+#include "platform/path_names.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 QString tr(const char* text) {
@@ -15,24 +20,55 @@ QString tr(const char* text) {
 RenamePrompts::Answer RenameAlerts::prompt_for_overwrite(QWidget* window, qint64 count,
                                                          const QString& path) {
     OverwriteAlert alert;
-    const int choice = alert.prompt_for_overwrite_action(window, count, path);
+    const VTCollisionChoice choice = alert.prompt_for_overwrite_action(window, count, path);
     return {choice, alert.suppression_checked()};
 }
 
 RenamePrompts::Answer RenameAlerts::prompt_for_merge(QWidget* window, qint64 count,
                                                      const QString& path) {
     MergeFolderAlert alert;
-    const int choice = alert.prompt_for_merge_action(window, count, path);
+    const VTCollisionChoice choice = alert.prompt_for_merge_action(window, count, path);
     return {choice, alert.suppression_checked()};
 }
 
-void RenameAlerts::show_rename_errors(QWidget* window, quint64 count) {
+namespace {
+// A long name keeps its start and its end, so the sheet stays narrow enough to read.
+QString shortened(const QString& name) {
+    constexpr qsizetype kMost = 60;
+    if (name.size() <= kMost)
+        return name;
+    const qsizetype half = (kMost - 1) / 2;
+    return name.left(half) + QChar(0x2026) + name.right(half);
+}
+} // namespace
+
+QString RenameAlerts::failure_lines(const std::vector<VTRenameFailure>& failures) {
+    QStringList lines;
+    const std::size_t named = std::min<std::size_t>(failures.size(), kFailuresNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        const VTRenameFailure& f = failures[i];
+        const QString name = pathComponentDisplayName(platform::last_path_component(f.path));
+        QString line = f.new_name.isEmpty() || f.new_name == name
+                           ? tr("“%1”").arg(shortened(name))
+                           : tr("“%1” to “%2”").arg(shortened(name), shortened(f.new_name));
+        if (!f.reason.isEmpty())
+            line = tr("%1: %2").arg(line, f.reason);
+        lines << line;
+    }
+    if (failures.size() > named)
+        lines << tr("and %1 more").arg(failures.size() - named);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RenameAlerts::show_rename_errors(QWidget* window,
+                                      const std::vector<VTRenameFailure>& failures) {
     auto* sheet = new QMessageBox(window);
     sheet->setObjectName(QStringLiteral("RenameErrorSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setIcon(QMessageBox::Warning);
-    sheet->setText(tr("There was a problem renaming %1 of the files.").arg(count));
+    sheet->setText(tr("There was a problem renaming %1 of the files.").arg(failures.size()));
     sheet->setInformativeText(
+        failure_lines(failures) + QStringLiteral("\n\n") +
         tr("Please make sure you have permissions to write over the files, and that the files are "
            "on a writable disk, then please try again."));
     sheet->setStandardButtons(QMessageBox::Ok);

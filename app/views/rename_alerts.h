@@ -8,8 +8,14 @@ class RenameAlerts : public RenamePrompts, public Singleton<RenameAlerts> {
 public:
     Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path) override;
     Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) override;
-    // A window-modal sheet (application-modal without a window) that deletes itself on close.
-    void show_rename_errors(QWidget* window, quint64 count) override;
+    // A window-modal sheet (application-modal without a window) that deletes itself on close:
+    // how many operations failed, the first few by name with their reason, then how many more.
+    void show_rename_errors(QWidget* window, const std::vector<VTRenameFailure>& failures) override;
+
+    // How many failures the sheet names one by one.
+    static constexpr int kFailuresNamed = 5;
+    // The sheet's list of failures.
+    static QString failure_lines(const std::vector<VTRenameFailure>& failures);
 
 private:
     friend class Singleton<RenameAlerts>;

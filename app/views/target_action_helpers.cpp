@@ -1,6 +1,7 @@
 #include "app/views/target_action_helpers.h"
 
 #include "app/lib/logging.h"
+#include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,10 @@ QString TargetActionHelpers::ControlProxy::on_click(const QString& handler) {
     QPointer<QObject> target = target_;
     QObject* control = control_;
     auto fire = [target, method, control] { invoke(target, method, control); };
-    if (auto* b = qobject_cast<QAbstractButton*>(control_))
+    if (auto* p = qobject_cast<platform::PopUpButton*>(control_))
+        // A pop-up's click is the user's choice of an item, also of the item already shown.
+        wiring->connection = QObject::connect(p, &platform::PopUpButton::activated, wiring, fire);
+    else if (auto* b = qobject_cast<QAbstractButton*>(control_))
         wiring->connection = QObject::connect(b, &QAbstractButton::clicked, wiring, fire);
     else if (auto* a = qobject_cast<QAction*>(control_))
         wiring->connection = QObject::connect(a, &QAction::triggered, wiring, fire);

@@ -1,5 +1,8 @@
 #include "app/views/vantlerlets_outline_view.h"
 
+#include "app/layouts/theme.h"
+#include "app/views/image_and_text_cell.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -9,7 +12,36 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// The outline's cell: the image-and-text cell for entries, a plain header for the root row.
+class OutlineCell : public VTImageAndTextCell {
+public:
+    using VTImageAndTextCell::VTImageAndTextCell;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.parent().isValid()) {
+            VTImageAndTextCell::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        QFont f = QApplication::font();
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(Theme::unemphasized_text_color());
+        const QRect r = option.rect.adjusted(4, 0, -4, 0);
+        painter->drawText(
+            r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
 VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(parent) {
+    setItemDelegate(new OutlineCell(this));
     setFocusPolicy(Qt::NoFocus);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

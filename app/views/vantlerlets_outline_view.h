@@ -5,6 +5,8 @@
 // drop and carries it out. A drop is proposed between two rows (parent row, child position) or
 // onto a row (child position -1); just below an expanded group it goes in as that group's first
 // child. Pressing an unselected row and dragging it away leaves the selection alone.
+#include "app/controllers/vantlerlets_sidebar.h"
+
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -12,19 +14,12 @@
 
 #include <functional>
 
-class VantlerletsOutlineView : public QTreeView {
+// Its rows are drawn by the outline's cell: the image-and-text cell for entries, a plain header
+// for the root row.
+class VantlerletsOutlineView : public QTreeView, public VantlerletsOutline {
     Q_OBJECT
 public:
-    class DragHandler {
-    public:
-        virtual ~DragHandler() = default;
-        // The data of a drag of the row; nullptr when the row cannot be dragged.
-        virtual QMimeData* pasteboard_writer_for_item(const QModelIndex& index) = 0;
-        virtual Qt::DropAction validate_drop(const QMimeData* data, const QModelIndex& parent,
-                                             int child_index) = 0;
-        virtual bool accept_drop(const QMimeData* data, const QModelIndex& parent,
-                                 int child_index) = 0;
-    };
+    using DragHandler = VantlerletsOutlineDragHandler;
 
     struct DropProposal {
         bool valid = false; // false: not over the outline's rows (the top level)
@@ -34,16 +29,19 @@ public:
 
     explicit VantlerletsOutlineView(QWidget* parent = nullptr);
 
-    void set_drag_handler(DragHandler* handler) { drag_handler_ = handler; }
-    void set_double_action(std::function<void()> action) { double_action_ = std::move(action); }
+    QTreeView* tree_view() override { return this; }
+    void set_drag_handler(DragHandler* handler) override { drag_handler_ = handler; }
+    void set_double_action(std::function<void()> action) override {
+        double_action_ = std::move(action);
+    }
 
     // The row of the last double click, invalid when it was not on a row.
-    QModelIndex clicked_index() const { return clicked_index_; }
+    QModelIndex clicked_index() const override { return clicked_index_; }
 
     // Ends an inline edit, dropping the typed text.
-    void abort_editing();
+    void abort_editing() override;
     // Ends an inline edit, keeping the typed text.
-    void commit_editing();
+    void commit_editing() override;
     // The platform's cancel (Escape): discards the inline edit and gives up the keyboard.
     void cancel_operation();
     bool is_editing() const { return state() == QAbstractItemView::EditingState; }

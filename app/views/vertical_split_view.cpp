@@ -1,10 +1,9 @@
 #include "app/views/vertical_split_view.h"
 
+#include "platform/stored_record.h"
 #include "platform/user_defaults.h"
 
-#include <QDataStream>
 #include <QGuiApplication>
-#include <QIODevice>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,24 +12,6 @@
 
 namespace {
 const QString kDividerPosition = QStringLiteral("DividerPosition");
-
-QByteArray archive(const QVariantMap& map) {
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << map;
-    return data;
-}
-
-std::optional<QVariantMap> unarchive(const QByteArray& data) {
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_4);
-    QVariantMap map;
-    in >> map;
-    if (in.status() != QDataStream::Ok)
-        return std::nullopt;
-    return map;
-}
 } // namespace
 
 // The divider's mouse area: a transparent strip over the divider and a little of each pane, in
@@ -127,13 +108,16 @@ double VerticalSplitView::adjust_divider_position_to_respect_minimum_widths(doub
     return std::min(std::max(q, minimum_divider_position()), maximum_divider_position());
 }
 
+// When the view is narrower than its panes' minimum widths together the divider may stand left
+// of the view's edge; the panes are still laid out inside the view, so that neither slides under
+// the other (hiding its content, and moving what it centres off the visible middle).
 QRectF VerticalSplitView::calculate_left_view_frame_from_divider_position() const {
-    return QRectF(0, 0, divider_position(), my_height());
+    return QRectF(0, 0, std::max(0.0, divider_position()), my_height());
 }
 
 QRectF VerticalSplitView::calculate_right_view_frame_from_divider_position() const {
-    const double start = divider_position() + divider_thickness_;
-    return QRectF(start, 0, my_width() - start, my_height());
+    const double start = std::max(0.0, divider_position() + divider_thickness_);
+    return QRectF(start, 0, std::max(0.0, my_width() - start), my_height());
 }
 
 void VerticalSplitView::move_divider_to_position_by_resizing_views(double q) {
@@ -274,7 +258,7 @@ void VerticalSplitView::save_state_to_user_defaults() {
     const QVariantMap m = memento();
     if (m.isEmpty())
         return; // no width: nothing meaningful to keep
-    defaults().set_object(autosave_defaults_key(), archive(m));
+    defaults().set_object(autosave_defaults_key(), platform::archive_stored_record(m));
 }
 
 void VerticalSplitView::load_state_from_user_defaults() {
@@ -283,7 +267,7 @@ void VerticalSplitView::load_state_from_user_defaults() {
     const QVariant stored = defaults().object_for_key(autosave_defaults_key());
     if (!stored.isValid() || stored.typeId() != QMetaType::QByteArray)
         return;
-    if (auto map = unarchive(stored.toByteArray()))
+    if (auto map = platform::unarchive_stored_record(stored.toByteArray()))
         set_memento(*map);
 }
 

@@ -115,11 +115,13 @@ const QMap<QString, Layer>& layer_of_files() {
               "app/lib/old_preferences_importer.cpp"})
             m.insert(QString::fromLatin1(f), Layer::Models);
         // The shared interface kit (colours, layout helpers, bindings, swapping, containers, the
-        // pop-up cell) and the target/action wiring: every pane uses them, controllers included.
+        // pop-up cell, the image-and-text cell of the outline and the file table) and the
+        // target/action wiring: every pane uses them, controllers included.
         for (const char* f :
              {"app/layouts/theme", "app/layouts/layout_helpers", "app/layouts/bindable",
               "app/layouts/swappable", "app/views/container_view",
-              "app/views/highlightable_pop_up_button_cell", "app/views/target_action_helpers"})
+              "app/views/highlightable_pop_up_button_cell", "app/views/target_action_helpers",
+              "app/views/image_and_text_cell"})
             for (const char* ext : {".h", ".cpp"})
                 m.insert(QString::fromLatin1(f) + QLatin1String(ext), Layer::Kit);
         // Interface code kept in an engine folder builds with the interface (app/CMakeLists.txt).
@@ -320,55 +322,15 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
     }
 }
 
-// Includes of the presets sidebar's controllers that still reach their views and layouts. They are
-// to be handed their views through seams as the other controllers are; this list only shrinks.
-const QSet<QString>& upward_includes_to_remove() {
-    static const QSet<QString> pairs{
-        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
-                       "app/layouts/add_vantlerlet_menu.h"),
-        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
-                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
-        QStringLiteral("app/controllers/vantlerlet_action_bar_controller.cpp -> "
-                       "app/views/name_with_icon_picker.h"),
-        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> app/layouts/main_layout.h"),
-        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> "
-                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
-        QStringLiteral("app/controllers/vantlerlet_controller.cpp -> app/layouts/window_layout.h"),
-        QStringLiteral(
-            "app/controllers/vantlerlets_outline_model.cpp -> app/views/image_and_text_cell.h"),
-        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
-                       "app/layouts/vantlerlets/vantlerlets_layout.h"),
-        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
-                       "app/views/image_and_text_cell.h"),
-        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.cpp -> "
-                       "app/views/name_with_icon_picker.h"),
-        QStringLiteral("app/controllers/vantlerlets_outline_view_controller.h -> "
-                       "app/views/vantlerlets_outline_view.h"),
-    };
-    return pairs;
-}
-
 TEST(Layers, EveryIncludeOfTheTreePointsDown) {
     const std::vector<Include> includes = quoted_includes_of_tree();
     ASSERT_GT(includes.size(), 500u) << "the sources were not found under " << VANTLER_SOURCE_DIR;
     QStringList faults;
-    QSet<QString> still_upward;
-    for (const Include& inc : includes) {
-        const QString fault = fault_of(inc, exists_in_tree);
-        if (fault.isEmpty())
-            continue;
-        const QString pair = inc.from + QStringLiteral(" -> ") +
-                             resolve(inc.from, inc.include, exists_in_tree).value_or(QString());
-        if (upward_includes_to_remove().contains(pair))
-            still_upward.insert(pair);
-        else
+    for (const Include& inc : includes)
+        if (const QString fault = fault_of(inc, exists_in_tree); !fault.isEmpty())
             faults << fault;
-    }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    for (const QString& pair : upward_includes_to_remove())
-        EXPECT_TRUE(still_upward.contains(pair))
-            << pair.toStdString() << " points down now: take it off the list";
 }
 
 TEST(NotificationNames, AreSpelledInOneHeaderOnly) {

@@ -1,4 +1,5 @@
 #include "platform/thumbnailer.h"
+#include "support/media_fixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,37 +15,7 @@
 
 namespace {
 
-quint32 crc32(const QByteArray& data) {
-    quint32 crc = 0xffffffffu;
-    for (char ch : data) {
-        crc ^= uchar(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray be32(quint32 v) {
-    QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = char((v >> (24 - 8 * i)) & 0xff);
-    return out;
-}
-
-// A PNG with the given text entries right after its header chunk, as thumbnail caches write.
-QByteArray png_with_text(const QImage& image, const QList<QPair<QByteArray, QByteArray>>& text) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const qsizetype after_header = 8 + 8 + 13 + 4;
-    QByteArray chunks;
-    for (const auto& [key, value] : text) {
-        const QByteArray body = QByteArray("tEXt") + key + '\0' + value;
-        chunks += be32(quint32(body.size() - 4)) + body + be32(crc32(body));
-    }
-    return png.left(after_header) + chunks + png.mid(after_header);
-}
+using media_fixtures::png_with_text;
 
 class Thumbnails : public ::testing::Test {
 protected:

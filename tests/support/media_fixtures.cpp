@@ -1,5 +1,6 @@
 #include "support/media_fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -142,13 +143,14 @@ bool write_ogg(const QString& path, const QVariantMap& tags) {
     return write_bytes(path, file) && tag_file(path, tags);
 }
 
-namespace {
 QByteArray be32(quint32 v) {
-    QByteArray b(4, '\0');
+    QByteArray out(4, '\0');
     for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (24 - 8 * i)) & 0xFF);
-    return b;
+        out[i] = char((v >> (24 - 8 * i)) & 0xff);
+    return out;
 }
+
+namespace {
 QByteArray box(const char* type, const QByteArray& body) {
     return be32(quint32(8 + body.size())) + QByteArray(type, 4) + body;
 }
@@ -170,6 +172,34 @@ bool set_modification_time(const QString& path, qint64 seconds) {
     times[0].tv_nsec = 0;
     times[1] = times[0];
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (char ch : data) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+QByteArray png_with_text(const QImage& image, const QList<QPair<QByteArray, QByteArray>>& text) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const qsizetype after_header = 8 + 8 + 13 + 4;
+    QByteArray chunks;
+    for (const auto& [key, value] : text) {
+        const QByteArray body = QByteArray("tEXt") + key + '\0' + value;
+        chunks += be32(quint32(body.size() - 4)) + body + be32(crc32(body));
+    }
+    return png.left(after_header) + chunks + png.mid(after_header);
 }
 
 } // namespace media_fixtures

@@ -1,6 +1,8 @@
 #pragma once
 // Tiny media files made at test time: JPEG images with EXIF data written through Exiv2, and
 // MP3, FLAC, Ogg Vorbis and M4A files with tags written through TagLib.
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,6 +25,12 @@ bool write_flac(const QString& path, const QVariantMap& tags);
 bool write_ogg(const QString& path, const QVariantMap& tags);
 // An MPEG-4 audio file holding only its movie header.
 bool write_m4a(const QString& path, const QVariantMap& tags);
+
+// The PNG of `image` with tEXt entries right after its header chunk, as thumbnail caches
+// write them.
+QByteArray png_with_text(const QImage& image, const QList<QPair<QByteArray, QByteArray>>& text);
+// Four bytes, most significant first, as PNG chunk lengths are written.
+QByteArray be32(quint32 v);
 
 // Sets the access and modification times (seconds since the epoch) with utimensat.
 bool set_modification_time(const QString& path, qint64 seconds);

@@ -42,6 +42,17 @@ template <class App> int run_all_tests(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     tzset();
 
+    // The offscreen platform's own screen (800 x 600) is smaller than the program's window;
+    // tests see a desktop-sized screen instead, so that the window keeps its default frame.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = h + QStringLiteral("/offscreen-screens.json");
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1600,
+                          "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    }
     App app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
     set_home(h);

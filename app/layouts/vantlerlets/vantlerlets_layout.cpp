@@ -5,6 +5,7 @@
 #include "app/layouts/theme.h"
 #include "app/layouts/vantlerlets/vantlerlet_action_menu.h"
 #include "app/views/container_view.h"
+#include "app/views/name_with_icon_picker.h"
 #include "app/views/vantlerlets_outline_view.h"
 
 #include <QHeaderView>
@@ -70,7 +71,7 @@ void VantlerletsLayout::vantlerlets_outline_view_style() {
 
 void VantlerletsLayout::bottom_view_style() {
     auto* bar = static_cast<ContainerView*>(current());
-    bar->set_background_color(Theme::sheet_background_color());
+    Theme::follow(bar, [bar] { bar->set_background_color(Theme::sheet_background_color()); });
     set_frame(0, 0, kBottomViewWidth, ACTION_BAR_HEIGHT);
     set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMaxYMargin);
 }
@@ -124,4 +125,20 @@ QMenu* VantlerletsLayout::add_action_menu() {
     if (!action_menu_)
         action_menu_ = new VantlerletActionMenu(this);
     return action_menu_->menu();
+}
+
+VantlerletsOutline* VantlerletsLayout::vantlerlets_outline() {
+    return vantlerlets_outline_view();
+}
+
+void VantlerletsLayout::prompt_for_name_and_icon(NameAndIconRequest request, NameAndIconDone done) {
+    NameWithIconPicker::Options options;
+    options.title = request.title;
+    options.name = request.name;
+    options.icon_name = request.icon_name;
+    options.available_icons = std::move(request.available_icons);
+    options.window = request.window;
+    // The picker deletes itself when its sheet has ended.
+    auto* picker = new NameWithIconPicker(std::move(options));
+    picker->prompt(std::move(done));
 }

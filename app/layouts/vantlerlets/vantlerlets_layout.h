@@ -1,8 +1,9 @@
 #pragma once
 // The presets sidebar: the outline of the preset tree above a 31-point bar holding the add, remove
 // and action buttons. The bar's two pop-up menus are built on first request and kept. The layout
-// holds no model data and observes nothing; the presets controllers fetch its elements and wire
-// them.
+// holds no model data and observes nothing; the presets controllers fetch its elements through
+// VantlerletsSidebar and wire them.
+#include "app/controllers/vantlerlets_sidebar.h"
 #include "app/layouts/layout_helpers.h"
 #include "platform/view_layout.h"
 
@@ -12,7 +13,7 @@ class QMenu;
 class QToolButton;
 class VantlerletsOutlineView;
 
-class VantlerletsLayout : public platform::Layout, public LayoutHelpers {
+class VantlerletsLayout : public platform::Layout, public LayoutHelpers, public VantlerletsSidebar {
     Q_OBJECT
 public:
     static constexpr int BOTTOM_BUTTON_LENGTH = 18;
@@ -22,12 +23,16 @@ public:
     ~VantlerletsLayout() override;
 
     VantlerletsOutlineView* vantlerlets_outline_view();
-    QToolButton* add_button();
-    QToolButton* remove_button();
-    QToolButton* action_button();
 
-    QMenu* add_vantlerlet_menu();
-    QMenu* add_action_menu();
+    // VantlerletsSidebar
+    VantlerletsOutline* vantlerlets_outline() override;
+    QToolButton* add_button() override;
+    QToolButton* remove_button() override;
+    QToolButton* action_button() override;
+    QMenu* add_vantlerlet_menu() override;
+    QMenu* add_action_menu() override;
+    // The NameWithIconPicker sheet.
+    void prompt_for_name_and_icon(NameAndIconRequest request, NameAndIconDone done) override;
 
 protected:
     QWidget* make_root() override;

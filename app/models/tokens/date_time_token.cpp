@@ -1,5 +1,7 @@
 #include "app/models/tokens/date_time_token.h"
 
+#include "platform/system_time_zone.h"
+
 #include <QCoreApplication>
 
 #include <unicode/calendar.h>
@@ -10,6 +12,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <any>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -113,16 +116,27 @@ TokenPtr DateTimeToken::am_pm_field() {
     return date_time_token(QStringLiteral("a"), {{QStringLiteral("label"), tr("AM/PM")}});
 }
 
-std::optional<QString> DateTimeToken::expand_placeholder(const RenameItem&,
+std::optional<QString> DateTimeToken::expand_placeholder(const RenameItem& item,
                                                          const TokenSubstitutions& subs) const {
-    return expand_date_field(subs.date);
+    if (!subs.date || !subs.date->isValid())
+        return std::nullopt;
+    return expand_date_field(subs.date, time_zone_for(item));
 }
 
 std::optional<QString>
-DateTimeToken::expand_date_field(const std::optional<QDateTime>& date) const {
+DateTimeToken::expand_date_field(const std::optional<QDateTime>& date,
+                                 const platform::SystemTimeZone& zone) const {
     if (!date || !date->isValid())
         return std::nullopt;
-    return format_date(*date, format_string());
+    return format_date(*date, format_string(), zone);
+}
+
+const platform::SystemTimeZone& DateTimeToken::time_zone_for(const RenameItem& item) {
+    static const int key = 0;
+    if (const std::any* kept = item.memo(&key))
+        return std::any_cast<const platform::SystemTimeZone&>(*kept);
+    item.set_memo(&key, platform::system_time_zone());
+    return std::any_cast<const platform::SystemTimeZone&>(*item.memo(&key));
 }
 
 QString DateTimeToken::user_locale_name() {
@@ -309,15 +323,18 @@ private:
 };
 
 // Formatters are costly to make and every name of a preview needs several, so each thread keeps
-// the ones it made, keyed by locale and pattern: a change of the user's locale is still seen at
-// the next expansion.
-const DateFormatter* formatter_for(const QString& locale_name, const QString& pattern) {
-    thread_local std::unordered_map<QString,
-                                    std::unordered_map<QString, std::unique_ptr<DateFormatter>>>
-        cache;
+// the ones it made, keyed by locale, time zone and pattern: a change of the user's locale or of
+// the system's zone is seen at the next expansion, on every thread alike.
+const DateFormatter* formatter_for(const QString& locale_name, const platform::SystemTimeZone& zone,
+                                   const QString& pattern) {
+    using ByPattern = std::unordered_map<QString, std::unique_ptr<DateFormatter>>;
+    thread_local std::unordered_map<QString, std::unordered_map<QString, ByPattern>> cache;
     if (cache.size() >= 16 && cache.find(locale_name) == cache.end())
         cache.clear();
-    auto& for_locale = cache[locale_name];
+    auto& for_zones = cache[locale_name];
+    if (for_zones.size() >= 16 && for_zones.find(zone.id) == for_zones.end())
+        for_zones.clear();
+    auto& for_locale = for_zones[zone.id];
     if (const auto it = for_locale.find(pattern); it != for_locale.end())
         return it->second.get();
     if (for_locale.size() >= 64)
@@ -328,6 +345,7 @@ const DateFormatter* formatter_for(const QString& locale_name, const QString& pa
     auto formatter = std::make_unique<icu::SimpleDateFormat>(to_icu(icu_pattern), locale, status);
     if (U_FAILURE(status))
         return nullptr;
+    formatter->setTimeZone(*zone.zone);
     if (pattern.contains(QLatin1Char('a'))) {
         auto symbols = std::make_unique<icu::DateFormatSymbols>(*formatter->getDateFormatSymbols());
         const icu::UnicodeString markers[2] = {icu::UnicodeString(u"AM"),
@@ -342,7 +360,12 @@ const DateFormatter* formatter_for(const QString& locale_name, const QString& pa
 } // namespace
 
 QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern) {
-    const DateFormatter* formatter = formatter_for(user_locale_name(), pattern);
+    return format_date(date, pattern, platform::system_time_zone());
+}
+
+QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern,
+                                   const platform::SystemTimeZone& zone) {
+    const DateFormatter* formatter = formatter_for(user_locale_name(), zone, pattern);
     if (!formatter)
         return QString();
     return formatter->format(UDate(date.toMSecsSinceEpoch()));
@@ -378,7 +401,7 @@ std::optional<QString> DateTimeToken::title() const {
     // The sample moment is built from its fields in the Gregorian calendar, so no calendar
     // or week rule of the user's locale can shift it.
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar cal(icu::TimeZone::createDefault(), status);
+    icu::GregorianCalendar cal(platform::system_time_zone().zone->clone(), status);
     cal.clear();
     cal.set(2012, UCAL_JANUARY, 5, 15, 9, 2);
     const UDate when = cal.getTime(status);

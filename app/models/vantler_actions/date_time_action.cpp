@@ -65,12 +65,15 @@ std::optional<QDateTime> DateTimeAction::date_for_item(const RenameItem& item,
             return valid(on_disk().fileCreated());
         case VTDateTimeVantlerDateModified:
             return valid(on_disk().lastModified());
+        // The camera's clock is read in the zone the name is shown in.
         case VTDateTimeVantlerDateEXIFOriginal:
             return ImageTags::exif_instant_in(TokenMetadataCache::image_properties(item),
-                                              ImageTags::ExifDateTimeOriginal);
+                                              ImageTags::ExifDateTimeOriginal,
+                                              *DateTimeToken::time_zone_for(item).zone);
         case VTDateTimeVantlerDateEXIFDigitized:
             return ImageTags::exif_instant_in(TokenMetadataCache::image_properties(item),
-                                              ImageTags::ExifDateTimeDigitized);
+                                              ImageTags::ExifDateTimeDigitized,
+                                              *DateTimeToken::time_zone_for(item).zone);
         case VTDateTimeVantlerDateNow:
             return QDateTime::currentDateTime();
         default:

@@ -130,6 +130,8 @@ protected:
                 last_failures = n.user_info.value(RenameController::FailuresKey).toInt();
                 last_cancelled = n.user_info.value(RenameController::CancelledKey).toBool();
                 last_count = static_cast<int>(n.object.value<VTFileWrapperList>().size());
+                // The batch's thread: its undo group must be closed before the end is told.
+                level_at_done = UndoManager::undo_manager().grouping_level();
                 ++done;
             });
     }
@@ -154,9 +156,14 @@ protected:
         return r;
     }
 
-    // Runs one batch to its end while the main loop keeps serving its hand-offs.
+    // Runs one batch to its end while the main loop keeps serving its hand-offs. The end is the
+    // queue going idle: the batch's outer undo group closes after its notification is posted.
     bool wait_for_batch(int expected_done) {
-        return test_env::spin_until([&] { return done.load() >= expected_done; }, 15000);
+        return test_env::spin_until(
+            [&] {
+                return done.load() >= expected_done && !CentralOperationQueue::instance().busy();
+            },
+            15000);
     }
 
     QList<QByteArray> log_lines() const {
@@ -177,6 +184,13 @@ protected:
             }
         return n;
     }
+    QString error_sheet_details() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("RenameErrorSheet"))
+                return box->informativeText();
+        return QString();
+    }
     void close_error_sheets() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w);
@@ -191,6 +205,7 @@ protected:
     NamingDelegate naming;
     QString log_path;
     std::atomic<int> done{0};
+    std::atomic<int> level_at_done{-1};
     QString last_mode;
     int last_failures = -1;
     int last_count = -1;
@@ -317,6 +332,12 @@ TEST_F(RenameControllerTest, FailuresAreReportedInOneSheetAndInTheNotification) 
     QString text;
     ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
     EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+    // Each failure by name, with why it failed.
+    const QString details = error_sheet_details();
+    EXPECT_TRUE(details.startsWith(
+        QStringLiteral("“b”: the name is empty\n“a” to “..”: the name names a folder, not an item "
+                       "in it\n\n")))
+        << details.toStdString();
     EXPECT_EQ(read_file(p("a")), "A");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // a, b and the log
 }
@@ -425,6 +446,17 @@ TEST_F(RenameControllerTest, UndoIsRefusedWhileABatchRuns) {
     EXPECT_EQ(during, "1");
     EXPECT_FALSE(controller.is_renaming());
     UndoManager::undo_manager().undo(); // the second batch (nothing changed)
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("one")), "1");
+}
+
+TEST_F(RenameControllerTest, TheEndOfABatchIsToldOnlyOnceItsUndoStepIsWhole) {
+    write_file(p("one"), "1");
+    repo().set_files_for_testing({record("one", QStringLiteral("two"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(level_at_done.load(), 0);
+    // So an undo at once, as a listener of the end may do, is not refused.
     UndoManager::undo_manager().undo();
     EXPECT_EQ(read_file(p("one")), "1");
 }

@@ -19,6 +19,7 @@
 #include "app/models/vantlerlet_persistence_store.h"
 #include "app/views/image_and_text_cell.h"
 #include "app/views/name_with_icon_picker.h"
+#include "app/views/vantlerlets_outline_view.h"
 #include "platform/menu_validation.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unistd.h>
@@ -30,24 +32,26 @@ QStringList entries(const QString& folder) {
 
 // Answers the collision questions from a script and records every call.
 struct ScriptedDelegate : VTFileVantlerDelegate {
-    std::deque<int> answers;
+    std::deque<VTCollisionChoice> answers;
     QStringList calls;
     std::function<void(const QString&)> on_begin;
     int undo_failures = 0;
 
-    int next() {
+    VTCollisionChoice next() {
         if (answers.empty())
             return VTFileVantler::VTFileVantlerFileCancel;
-        const int a = answers.front();
+        const VTCollisionChoice a = answers.front();
         answers.pop_front();
         return a;
     }
-    int shouldCombineFolderAtPath(VTFileVantler&, const QString& path, const QString& to) override {
+    VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler&, const QString& path,
+                                                const QString& to) override {
         calls << QStringLiteral("combine %1 %2")
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
         return next();
     }
-    int shouldOverwriteFileAtPath(VTFileVantler&, const QString& path, const QString& to) override {
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler&, const QString& path,
+                                                const QString& to) override {
         calls << QStringLiteral("overwrite %1 %2")
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
         return next();
@@ -180,9 +184,39 @@ TEST_P(VTFileVantlerTest, NamesThatWouldLeaveTheFolderAreRefusedAsFailures) {
     EXPECT_EQ(read_file(p("sub/2024:05")), "f");
 }
 
+TEST_P(VTFileVantlerTest, FailuresNameTheItemTheNameItWasToTakeAndWhy) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    // What is in the way of b's new name cannot be kept aside: its kept name is too long.
+    const QString long_name = QString(252, QLatin1Char('t'));
+    write_file(p(long_name), "L");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileKeep};
+    const quint64 count = run({record("a", QStringLiteral("..")), record("b", long_name),
+                               record("gone", QStringLiteral("back"))});
+    const std::vector<VTRenameFailure>& failures = vantler->failures();
+    EXPECT_EQ(count, failures.size());
+    ASSERT_EQ(failures.size(), 3u);
+    // Handled from the last path to the first.
+    EXPECT_EQ(failures[0].path, p("gone"));
+    EXPECT_EQ(failures[0].new_name, QStringLiteral("back"));
+    EXPECT_EQ(failures[0].reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(failures[1].path, p("b"));
+    EXPECT_EQ(failures[1].new_name, long_name);
+    EXPECT_EQ(failures[1].reason, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_EQ(failures[2].path, p("a"));
+    EXPECT_EQ(failures[2].new_name, QStringLiteral(".."));
+    EXPECT_EQ(failures[2].reason, platform::describe_name_problem(platform::NameProblem::DotDot));
+    EXPECT_EQ(read_file(p("b")), "B");
+    EXPECT_EQ(read_file(p(long_name)), "L");
+
+    // The next run starts a list of its own.
+    EXPECT_EQ(run({record("b", QStringLiteral("c"))}), 0u);
+    EXPECT_TRUE(vantler->failures().empty());
+}
+
 TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
     struct Case {
-        int answer;
+        VTCollisionChoice answer;
         QStringList expected_entries;
         QByteArray at_destination;
         quint64 failures;
@@ -192,7 +226,7 @@ TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
         {VTFileVantler::VTFileVantlerFileSkip, {"Report.pdf", "new.pdf"}, "old", 0},
         {VTFileVantler::VTFileVantlerFileCancel, {"Report.pdf", "new.pdf"}, "old", 0},
         {VTFileVantler::VTFileVantlerFileKeep, {"Report.orig.pdf", "Report.pdf"}, "new", 0},
-        {7, {"Report.pdf", "new.pdf"}, "old", 0},
+        {static_cast<VTCollisionChoice>(7), {"Report.pdf", "new.pdf"}, "old", 0},
     };
     for (const Case& c : cases) {
         QTemporaryDir d;
@@ -204,8 +238,9 @@ TEST_P(VTFileVantlerTest, EachCollisionChoiceOnAFile) {
         delegate.answers = {c.answer};
         vantler = VTFileVantler::initWithFiles({r}, GetParam(), &delegate, &undo);
         EXPECT_EQ(vantler->renameFiles(), c.failures);
-        EXPECT_EQ(entries(d.path()), c.expected_entries) << c.answer;
-        EXPECT_EQ(read_file(d.filePath("Report.pdf")), c.at_destination) << c.answer;
+        EXPECT_EQ(entries(d.path()), c.expected_entries) << static_cast<int>(c.answer);
+        EXPECT_EQ(read_file(d.filePath("Report.pdf")), c.at_destination)
+            << static_cast<int>(c.answer);
         EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite new.pdf Report.pdf"));
         if (c.answer == VTFileVantler::VTFileVantlerFileKeep) {
             EXPECT_EQ(read_file(d.filePath("Report.orig.pdf")), "old");
@@ -515,7 +550,7 @@ TEST_P(VTFileVantlerTest, FolderOntoAnItemThatIsNoFolderIsAskedAboutAsAFile) {
     enum Kind { LinkToFolder, DanglingLink, File };
     const struct {
         Kind kind;
-        int answer;
+        VTCollisionChoice answer;
         QStringList calls;
         QStringList after;
     } cases[] = {

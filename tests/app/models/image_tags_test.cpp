@@ -1,9 +1,11 @@
 #include "app/models/image_tags.h"
 #include "support/media_fixtures.h"
+#include "support/scoped_time_zone.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -127,3 +129,13 @@ TEST(ImageTagsParse, ExifDatesAreGregorianWhateverTheUsersCalendar) {
 }
 
 } // namespace
+
+TEST(ImageTags, CameraTimesAreReadInTheSystemZoneOfTheMoment) {
+    const QString text = QStringLiteral("2024:01:15 13:00:00");
+    ScopedTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(ImageTags::parse_exif_date(text)->toUTC(),
+              QDateTime(QDate(2024, 1, 15), QTime(12, 0), QTimeZone::utc()));
+    ScopedTimeZone new_york("America/New_York");
+    EXPECT_EQ(ImageTags::parse_exif_date(text)->toUTC(),
+              QDateTime(QDate(2024, 1, 15), QTime(18, 0), QTimeZone::utc()));
+}

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -105,7 +106,7 @@ TEST(OverwriteAlert, EachButtonGivesItsChoice) {
     const struct {
         qint64 count;
         std::function<void(QMessageBox&)> act;
-        int choice;
+        VTCollisionChoice choice;
         bool apply_to_all;
     } cases[] = {
         {5, click(QStringLiteral("Keep Original")), VTFileVantler::VTFileVantlerFileKeep, false},
@@ -137,7 +138,7 @@ TEST(MergeFolderAlert, ButtonsFollowTheBatchSize) {
     const struct {
         qint64 count;
         QString button;
-        int choice;
+        VTCollisionChoice choice;
         QStringList buttons;
     } cases[] = {
         {3, "Combine", VTFileVantler::VTFileVantlerFileOverwrite, {"Cancel", "Combine", "Skip"}},
@@ -164,12 +165,55 @@ TEST(OverwriteAlert, AskedFromAWorkerThreadShowsOnTheMainThreadAndWaits) {
     QMainWindow window;
     window.show();
     act_when_shown(QStringLiteral("OverwriteAlert"), nullptr, click(QStringLiteral("Replace")));
-    int answer = -1;
+    std::atomic<bool> answered{false};
+    VTCollisionChoice answer = VTFileVantler::VTFileVantlerFileCancel;
     std::thread worker([&] {
         OverwriteAlert alert;
         answer = alert.prompt_for_overwrite_action(&window, 2, QStringLiteral("/x/y"));
+        answered = true;
     });
-    EXPECT_TRUE(test_env::spin_until([&] { return answer != -1; }, 10000));
+    EXPECT_TRUE(test_env::spin_until([&] { return answered.load(); }, 10000));
     worker.join();
     EXPECT_EQ(answer, VTFileVantler::VTFileVantlerFileOverwrite);
+}
+
+namespace {
+// A prompt whose titles say other things than its buttons do: only roles and choices count.
+class ProbeAlert : public CollisionAlert {
+public:
+    VTCollisionChoice ask() {
+        using Choice = VTCollisionChoice;
+        return run(
+            nullptr, QStringLiteral("ProbeAlert"), QStringLiteral("m"), QStringLiteral("i"),
+            {{QStringLiteral("Cancel"), QMessageBox::AcceptRole,
+              Choice::VTFileVantlerFileOverwrite},
+             {QStringLiteral("Stop"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel},
+             {QStringLiteral("Go on"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileSkip}},
+            false);
+    }
+};
+} // namespace
+
+TEST(CollisionAlert, ButtonsAnswerByTheirChoiceAndEscapeByTheirRole) {
+    const struct {
+        const char* label;
+        std::function<void(QMessageBox&)> act;
+        VTCollisionChoice choice;
+        int result;
+    } cases[] = {
+        {"click on the button titled Cancel", click(QStringLiteral("Cancel")),
+         VTFileVantler::VTFileVantlerFileOverwrite, 1000},
+        {"click on the third", click(QStringLiteral("Go on")), VTFileVantler::VTFileVantlerFileSkip,
+         1002},
+        {"Escape", key(Qt::Key_Escape), VTFileVantler::VTFileVantlerFileCancel, 1001},
+        {"Return", key(Qt::Key_Return), VTFileVantler::VTFileVantlerFileOverwrite, 1000},
+        {"closed without a button", [](QMessageBox& box) { box.done(-1); },
+         VTFileVantler::VTFileVantlerFileCancel, 0},
+    };
+    for (const auto& c : cases) {
+        act_when_shown(QStringLiteral("ProbeAlert"), nullptr, c.act);
+        ProbeAlert alert;
+        EXPECT_EQ(alert.ask(), c.choice) << c.label;
+        EXPECT_EQ(alert.result(), c.result) << c.label;
+    }
 }

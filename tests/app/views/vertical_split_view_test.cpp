@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <ostream>
 
@@ -100,9 +102,10 @@ TEST_P(MoveByResizing, FloorsThenBounds) {
     platform::set_frame_size(v.get(), QSizeF(c.width, 600));
     v->move_divider_to_position_by_resizing_views(c.request);
     EXPECT_DOUBLE_EQ(v->divider_position(), c.expected);
-    EXPECT_DOUBLE_EQ(left_frame(*v).width(), c.expected);
-    EXPECT_DOUBLE_EQ(right_frame(*v).x(), c.expected + 1);
-    EXPECT_DOUBLE_EQ(right_frame(*v).width(), c.width - c.expected - 1);
+    // The panes stay inside the view, also when the divider stands left of its edge.
+    EXPECT_DOUBLE_EQ(left_frame(*v).width(), std::max(0.0, c.expected));
+    EXPECT_DOUBLE_EQ(right_frame(*v).x(), std::max(0.0, c.expected + 1));
+    EXPECT_DOUBLE_EQ(right_frame(*v).right(), c.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveByResizing,
@@ -226,6 +229,25 @@ TEST_F(SplitViewTest, UnreadableOrImpossibleStoredPositionIsIgnored) {
         v->set_autosave_name(QStringLiteral("Bad"));
         EXPECT_EQ(v->divider_position(), 300);
         EXPECT_EQ(defaults_->object_for_key(key), value) << "not stored again";
+    }
+}
+
+TEST_F(SplitViewTest, StoredRecordsClaimingMoreThanTheyHoldAreIgnoredUnread) {
+    // One entry "D" whose value is a list claiming 0xFFFFFFF0 items (room for them alone would
+    // be about 137 GB), one whose key claims 0xFFFFFFF0 bytes, and a count of two billion.
+    const QByteArray huge_list = QByteArray::fromHex("00000001"
+                                                     "000000020044"
+                                                     "0000000900"
+                                                     "fffffff0");
+    const QByteArray huge_key = QByteArray::fromHex("00000001fffffff00044");
+    const QByteArray huge_count = QByteArray::fromHex("7fffffff000000000000000000");
+    const QString key = QStringLiteral("VerticalSplitView Hostile");
+    for (const QByteArray& record : {huge_list, huge_key, huge_count}) {
+        defaults_->set_object(key, record);
+        auto v = make(1000, 600, 200, 400);
+        v->move_divider_to_position_by_resizing_views(300);
+        v->set_autosave_name(QStringLiteral("Hostile"));
+        EXPECT_EQ(v->divider_position(), 300) << record.toHex().toStdString();
     }
 }
 

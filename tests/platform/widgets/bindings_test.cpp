@@ -194,8 +194,7 @@ TEST(MenuValidation, AsksTheTargetBeforeTheActionRunsAndBeforeItsShortcutIsMatch
     // A notification is a change of state: items with a shortcut are asked again.
     v.answer = true;
     platform::NotificationCenter::default_center().post(QStringLiteral("SomethingChanged"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->isEnabled(); }, 2000));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -123,6 +124,36 @@ protected:
             &log);
     }
 };
+
+// A label centred by flexible margins (or filling a centred group) keeps the centre of its
+// superview through any run of resizes: shrinking below the label's own size, odd sizes, growing
+// back. The Qt geometry, what the user sees, stays centred within a pixel.
+TEST(ViewGeometry, ACentredLabelKeepsItsCentreAfterAnyResize) {
+    QWidget zone;
+    set_frame(&zone, QRectF(0, 0, 0, 0));
+    auto* group = new QWidget;
+    set_frame(group, QRectF(-100, -20, 200, 40));
+    set_autoresizing_mask(group, ViewMinXMargin | ViewMaxXMargin | ViewMinYMargin | ViewMaxYMargin);
+    add_subview(&zone, group);
+    auto* label = new QLabel(QStringLiteral("Drag file(s) here"));
+    label->setAlignment(Qt::AlignCenter);
+    set_frame(label, QRectF(0, 0, 200, 40));
+    set_autoresizing_mask(label, ViewWidthSizable | ViewHeightSizable);
+    add_subview(group, label);
+    const QSizeF sizes[] = {{440, 400}, {790, 512},   {439, 450}, {150, 30},  {1, 1},
+                            {743, 368}, {2560, 1400}, {441, 451}, {974, 450}, {790, 512}};
+    for (const QSizeF& size : sizes) {
+        set_frame_size(&zone, size);
+        const QRectF f = frame(group);
+        EXPECT_DOUBLE_EQ(f.center().x(), size.width() / 2) << size.width();
+        EXPECT_DOUBLE_EQ(f.center().y(), size.height() / 2) << size.height();
+        const QRect shown(label->mapTo(&zone, QPoint(0, 0)), label->size());
+        EXPECT_LE(std::abs(shown.x() + shown.width() / 2.0 - size.width() / 2), 1.0)
+            << size.width();
+        EXPECT_LE(std::abs(shown.y() + shown.height() / 2.0 - size.height() / 2), 1.0)
+            << size.height();
+    }
+}
 
 TEST(Layout, BuildsOnceAndStylesEachElementAsItIsAdded) {
     Parent p;

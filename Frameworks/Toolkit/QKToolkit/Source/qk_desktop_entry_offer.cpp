@@ -3,8 +3,8 @@
 #include "AppKit/ns_alert_synchronous_sheet.h"
 #include "platform/user_defaults.h"
 #include "qk_app_info.h"
-#include "qk_main_bundle.h"
 #include "qk_log.h"
+#include "qk_main_bundle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,9 +90,8 @@ bool QKDesktopEntryOffer::shouldOffer() {
 }
 
 QString QKDesktopEntryOffer::entryTemplate() {
-    const QString resource =
-        QKMainBundle::pathForResource(QFileInfo(entry_file_name()).completeBaseName(),
-                                      QStringLiteral("desktop"));
+    const QString resource = QKMainBundle::pathForResource(
+        QFileInfo(entry_file_name()).completeBaseName(), QStringLiteral("desktop"));
     if (!resource.isEmpty()) {
         QFile file(resource);
         if (file.open(QIODevice::ReadOnly))
@@ -157,7 +156,8 @@ bool QKDesktopEntryOffer::writeDesktopEntry(const QString& executable, QString* 
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    const QByteArray text = desktopEntryText(executable, iconPathForExecutable(executable)).toUtf8();
+    const QByteArray text =
+        desktopEntryText(executable, iconPathForExecutable(executable)).toUtf8();
     qsizetype written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));

@@ -1,7 +1,12 @@
 #include "app/models/tokens/date_time_token.h"
 #include "support/qt_printers.h"
+#include "support/scoped_time_zone.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -156,14 +161,38 @@ TEST(DateTimeToken, EqualityComparesClassAndValueOnly) {
 
 } // namespace
 
+TEST(DateTimeToken, AChangeOfTheSystemZoneReachesPatternsUsedBeforeOnEveryThread) {
+    const QDateTime noon_utc(QDate(2024, 1, 15), QTime(12, 0), QTimeZone::utc());
+    const TokenPtr hour = DateTimeToken::hour_field(true);
+    const TokenPtr sample =
+        DateTimeToken::date_time_token(QStringLiteral("HH"), {{"label", QStringLiteral("Stunde")}});
+    std::optional<QString> on_other_thread;
+    auto other_thread = [&] {
+        std::thread t([&] { on_other_thread = render(hour, noon_utc); });
+        t.join();
+    };
+    ScopedTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(render(hour, noon_utc), QStringLiteral("13"));
+    other_thread();
+    EXPECT_EQ(on_other_thread, QStringLiteral("13"));
+    {
+        ScopedTimeZone new_york("America/New_York");
+        EXPECT_EQ(render(hour, noon_utc), QStringLiteral("07"));
+        other_thread();
+        EXPECT_EQ(on_other_thread, QStringLiteral("07"));
+        // The sample moment is built and shown in the same zone.
+        EXPECT_EQ(static_cast<DateTimeToken&>(*sample).title(), QStringLiteral("15"));
+    }
+    EXPECT_EQ(render(hour, noon_utc), QStringLiteral("13"));
+}
+
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include <thread>
-
 namespace {
 
-// What ICU itself writes for the pattern (the week-year letter read as the calendar year).
+// What ICU itself writes for the pattern in Berlin (the week-year letter read as the calendar
+// year).
 QString icu_text(const char* locale, QString pattern, const QDateTime& when) {
     pattern.replace(QLatin1Char('Y'), QLatin1Char('y'));
     UErrorCode status = U_ZERO_ERROR;
@@ -171,6 +200,7 @@ QString icu_text(const char* locale, QString pattern, const QDateTime& when) {
                                                     int32_t(pattern.size())),
                                  icu::Locale(locale), status);
     EXPECT_TRUE(U_SUCCESS(status)) << locale;
+    format.adoptTimeZone(icu::TimeZone::createTimeZone("Europe/Berlin"));
     icu::UnicodeString out;
     format.format(UDate(when.toMSecsSinceEpoch()), out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
@@ -182,32 +212,26 @@ QString icu_text(const char* locale, QString pattern, const QDateTime& when) {
 // ICU's: in other calendars and digits, on both sides of a change of summer time, at midnight
 // and noon, and for years ICU writes in its own way.
 TEST(DateTimeToken, NumberFieldsGiveWhatICUGivesInEveryLocale) {
-    std::unique_ptr<icu::TimeZone> saved(icu::TimeZone::createDefault());
-    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/Berlin"));
-    // A thread of its own, so no formatter made before the zone changed is used.
-    std::thread([&] {
-        const char* const locales[] = {"en_US", "de_DE", "th_TH", "ar_EG",
-                                       "fa_IR", "ja_JP", "hi_IN", "C"};
-        const char* const patterns[] = {"YYYY", "YY", "yyyy", "y",  "yyy", "M",  "MM", "d", "dd",
-                                        "H",    "HH", "h",    "hh", "m",   "mm", "s",  "ss"};
-        const QDateTime moments[] = {
-            QDateTime::fromMSecsSinceEpoch(1325776142000, Qt::UTC), // 2012-01-05 15:09:02
-            QDateTime::fromMSecsSinceEpoch(1332637200000,
-                                           Qt::UTC), // 01:00 UTC on a summer-time day
-            QDateTime::fromMSecsSinceEpoch(1332640800000, Qt::UTC),   // an hour later
-            QDateTime::fromMSecsSinceEpoch(946681200000, Qt::UTC),    // midnight, 1 January 2000
-            QDateTime::fromMSecsSinceEpoch(-11676096000000, Qt::UTC), // 1600
-            QDateTime::fromMSecsSinceEpoch(-62135596800000, Qt::UTC), // year 1
-        };
-        for (const char* locale : locales) {
-            ScopedLocale scoped((std::string(locale) + ".UTF-8").c_str());
-            const std::string icu_locale = std::string(locale) == "C" ? "en_US_POSIX" : locale;
-            for (const char* pattern : patterns)
-                for (const QDateTime& when : moments)
-                    EXPECT_EQ(DateTimeToken::format_date(when, QString::fromLatin1(pattern)),
-                              icu_text(icu_locale.c_str(), QString::fromLatin1(pattern), when))
-                        << locale << " " << pattern << " " << when.toMSecsSinceEpoch();
-        }
-    }).join();
-    icu::TimeZone::adoptDefault(saved.release());
+    ScopedTimeZone berlin("Europe/Berlin");
+    const char* const locales[] = {"en_US", "de_DE", "th_TH", "ar_EG",
+                                   "fa_IR", "ja_JP", "hi_IN", "C"};
+    const char* const patterns[] = {"YYYY", "YY", "yyyy", "y",  "yyy", "M",  "MM", "d", "dd",
+                                    "H",    "HH", "h",    "hh", "m",   "mm", "s",  "ss"};
+    const QDateTime moments[] = {
+        QDateTime::fromMSecsSinceEpoch(1325776142000, Qt::UTC),   // 2012-01-05 15:09:02
+        QDateTime::fromMSecsSinceEpoch(1332637200000, Qt::UTC),   // before summer time begins
+        QDateTime::fromMSecsSinceEpoch(1332640800000, Qt::UTC),   // an hour later
+        QDateTime::fromMSecsSinceEpoch(946681200000, Qt::UTC),    // midnight, 1 January 2000
+        QDateTime::fromMSecsSinceEpoch(-11676096000000, Qt::UTC), // 1600, local mean time
+        QDateTime::fromMSecsSinceEpoch(-62135596800000, Qt::UTC), // year 1
+    };
+    for (const char* locale : locales) {
+        ScopedLocale scoped((std::string(locale) + ".UTF-8").c_str());
+        const std::string icu_locale = std::string(locale) == "C" ? "en_US_POSIX" : locale;
+        for (const char* pattern : patterns)
+            for (const QDateTime& when : moments)
+                EXPECT_EQ(DateTimeToken::format_date(when, QString::fromLatin1(pattern)),
+                          icu_text(icu_locale.c_str(), QString::fromLatin1(pattern), when))
+                    << locale << " " << pattern << " " << when.toMSecsSinceEpoch();
+    }
 }

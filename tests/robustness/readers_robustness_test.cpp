@@ -1,0 +1,392 @@
+// Every reader of outside data against crafted hostile shapes and a seeded, bounded stream of
+// damaged valid samples: none may crash, hang or take unbounded memory, and a refused input is
+// reported as refused.
+#include "robustness/hostile_input.h"
+
+#include "app/lib/json_to_vantlerlets_converter.h"
+#include "app/lib/old_preferences_importer.h"
+#include "app/models/builtin_vantlerlets.h"
+#include "app/models/json_parser.h"
+#include "app/models/presets_core_data_reader.h"
+#include "app/models/vantlerlet_persistence_store.h"
+#include "platform/binary_property_list.h"
+#include "platform/csv_reader.h"
+#include "platform/keyed_archive_decoder.h"
+#include "platform/stored_record.h"
+#include "platform/thumbnailer.h"
+#include "platform/user_defaults.h"
+#include "platform/xml_property_list.h"
+#include "support/binary_plist_writer.h"
+#include "support/log_capture.h"
+#include "support/media_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+using hostile::Outcome;
+
+namespace {
+
+// A reader of outside data, with valid samples of what it reads.
+struct Reader {
+    const char* name;
+    std::function<std::vector<QByteArray>()> samples;
+    std::function<Outcome(const QByteArray&)> read;
+};
+
+// A scratch folder shared by the readers that take files.
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString scratch_file(const QString& name, const QByteArray& bytes) {
+    const QString path = scratch().filePath(name);
+    hostile::write_bytes(path, bytes);
+    return path;
+}
+
+const QVariantMap kPreset{
+    {"title", "Holiday"},
+    {"selectedFilePart", 2},
+    {"config",
+     QVariantMap{{"classNames", QVariantList{"SearchReplaceVantler"}},
+                 {"configs", QVariantList{QVariantMap{
+                                 {"searchString", "a"}, {"searchRegEx", false}, {"step", 1.5}}}}}},
+    {"blob", QByteArray("xyz")},
+};
+
+// A PNG with text entries before its image data, as the thumbnail cache writes them.
+QByteArray png_with_text(const QList<QPair<QByteArray, QByteArray>>& text) {
+    QImage image(QSize(8, 4), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    return media_fixtures::png_with_text(image, text);
+}
+
+// The file whose thumbnail the cache entries under test claim to be.
+QString thumbnailed_file() {
+    static const QString path = [] {
+        const QString p = scratch().filePath("photo.jpg");
+        hostile::write_bytes(p, "not really a photo");
+        return p;
+    }();
+    return path;
+}
+
+QByteArray thumbnail_entry() {
+    struct stat st {};
+    ::stat(QFile::encodeName(thumbnailed_file()).constData(), &st);
+    return png_with_text({{"Thumb::URI", QUrl::fromLocalFile(thumbnailed_file()).toEncoded()},
+                          {"Thumb::MTime", QByteArray::number(qint64(st.st_mtim.tv_sec))}});
+}
+
+QByteArray sqlite_store(const QList<QByteArray>& archives) {
+    const QString path = scratch().filePath("sample.presets");
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE ZPRESET (Z_PK INTEGER PRIMARY KEY, ZCONFIG BLOB)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO ZPRESET (ZCONFIG) VALUES (?)", -1, &stmt, nullptr);
+    for (const QByteArray& a : archives) {
+        sqlite3_bind_blob(stmt, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// 40 levels, each referring twice to the one below.
+QByteArray exponential_archive() {
+    test_plist::ArchiveBuilder b;
+    const int cls = b.add_class(QStringLiteral("NSArray"));
+    int inner = b.add_object(platform::PlistValue::from_string("leaf"));
+    for (int i = 0; i < 40; ++i)
+        inner = b.add_object(platform::PlistValue::from_dictionary(
+            {{"NS.objects",
+              platform::PlistValue::from_array(
+                  {platform::PlistValue::from_uid(inner), platform::PlistValue::from_uid(inner)})},
+             {"$class", platform::PlistValue::from_uid(cls)}}));
+    b.set_top("config", platform::PlistValue::from_uid(inner));
+    return b.write();
+}
+
+QByteArray nested(const char* open, const char* close, int depth) {
+    return QByteArray(open).repeated(depth) + QByteArray(close).repeated(depth);
+}
+
+const std::vector<Reader>& readers() {
+    static const std::vector<Reader> all = {
+        {"binary property list",
+         [] {
+             return std::vector<QByteArray>{
+                 test_plist::write_binary_plist(test_plist::plist_from_variant(kPreset))};
+         },
+         [](const QByteArray& b) {
+             QString error;
+             const bool ok = platform::BinaryPropertyListReader::read(b, &error).has_value();
+             return Outcome{ok, error};
+         }},
+        {"XML property list",
+         [] {
+             return std::vector<QByteArray>{
+                 platform::xml_property_list_from_value(kPreset).toUtf8()};
+         },
+         [](const QByteArray& b) {
+             return Outcome{
+                 platform::value_from_xml_property_list(QString::fromUtf8(b)).has_value(), {}};
+         }},
+        {"keyed archive",
+         [] { return std::vector<QByteArray>{test_plist::keyed_archive(kPreset)}; },
+         [](const QByteArray& b) {
+             platform::KeyedArchiveDecoder decoder(b);
+             const bool ok = decoder.decode_object_for_key(QStringLiteral("config")).has_value();
+             return Outcome{ok, decoder.error()};
+         }},
+        {"presets document",
+         [] {
+             return std::vector<QByteArray>{
+                 *VantlerletPersistenceStore::vantlerlets_to_json(BuiltinVantlerlets().all())};
+         },
+         [](const QByteArray& b) {
+             JsonToVantlerletsConverter converter;
+             int delivered = 0;
+             const auto result = converter.vantlerlets_from_json(
+                 JSONParser::text_from_utf8(b), [&](const VantlerletPtr&) { ++delivered; });
+             return Outcome{result.ok(), result.ok() ? QString() : QStringLiteral("unreadable")};
+         }},
+        {"previous-version presets store",
+         [] { return std::vector<QByteArray>{sqlite_store({test_plist::keyed_archive(kPreset)})}; },
+         [](const QByteArray& b) {
+             const QString path = scratch_file("store.presets", b);
+             testing::internal::CaptureStderr();
+             const QVariantList rows = PresetsCoreDataReader(path).load();
+             const std::string err = testing::internal::GetCapturedStderr();
+             const bool ok = !rows.isEmpty() && rows.first().isValid();
+             return Outcome{ok, QString::fromStdString(err)};
+         }},
+        {"CSV", [] { return std::vector<QByteArray>{"name,new name\n\"a, b\",c\nd,\"e\"\"f\"\n"}; },
+         [](const QByteArray& b) {
+             const auto r = platform::CsvReader::read_data(b, {u',', true});
+             return Outcome{r.ok, r.error};
+         }},
+        {"thumbnail cache entry", [] { return std::vector<QByteArray>{thumbnail_entry()}; },
+         [](const QByteArray& b) {
+             const QString entry = platform::Thumbnailer::cache_path_for(thumbnailed_file(),
+                                                                         QStringLiteral("normal"));
+             QDir().mkpath(QFileInfo(entry).path());
+             hostile::write_bytes(entry, b);
+             const QImage image =
+                 platform::Thumbnailer::cached_thumbnail(thumbnailed_file(), QSize(64, 64));
+             return Outcome{!image.isNull(), {}};
+         }},
+        {"split-view record",
+         [] {
+             return std::vector<QByteArray>{
+                 platform::archive_stored_record({{QStringLiteral("DividerPosition"), 0.45}}),
+                 platform::archive_stored_record(
+                     {{QStringLiteral("s"), QStringLiteral("text")}, {QStringLiteral("n"), 7}})};
+         },
+         [](const QByteArray& b) {
+             return Outcome{platform::unarchive_stored_record(b).has_value(), {}};
+         }},
+        {"window record",
+         [] {
+             QMainWindow window;
+             window.setGeometry(40, 50, 640, 480);
+             return std::vector<QByteArray>{window.saveGeometry()};
+         },
+         [](const QByteArray& b) {
+             QMainWindow window;
+             return Outcome{window.restoreGeometry(b), {}};
+         }},
+        {"settings file",
+         [] {
+             QByteArray json = R"({"RenameTechnique": 1, "VerticalSplitView Main": {"$data": ")";
+             json += platform::archive_stored_record({{"DividerPosition", 0.3}}).toBase64();
+             json += R"("}, "When": {"$date": "2024-01-15T12:00:00.000Z"}, "List": [1, 2.5, "x"]})";
+             return std::vector<QByteArray>{json};
+         },
+         [](const QByteArray& b) {
+             const QString path = scratch_file("settings.json", b);
+             platform::UserDefaults defaults(path);
+             return Outcome{defaults.has_stored_value(QStringLiteral("RenameTechnique")), {}};
+         }},
+    };
+    return all;
+}
+
+const Reader& reader(const char* name) {
+    for (const Reader& r : readers())
+        if (QLatin1String(r.name) == QLatin1String(name))
+            return r;
+    throw std::logic_error(name);
+}
+
+} // namespace
+
+TEST(Robustness, EveryReaderReadsItsOwnSamples) {
+    LogCapture quiet;
+    for (const Reader& r : readers())
+        for (const QByteArray& sample : r.samples())
+            EXPECT_TRUE(hostile::survive(r.name, [&] { return r.read(sample); }).ok) << r.name;
+}
+
+TEST(Robustness, DamagedSamplesNeverCrashHangOrTakeUnboundedMemory) {
+    LogCapture quiet;
+    for (const Reader& r : readers()) {
+        hostile::Mutator mutator(20240115);
+        const std::vector<QByteArray> samples = r.samples();
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray input = mutator.mutate(samples[size_t(i) % samples.size()]);
+            const std::string what = std::string(r.name) + " #" + std::to_string(i);
+            (void)hostile::survive(what, [&] { return r.read(input); });
+        }
+    }
+}
+
+TEST(Robustness, CraftedHostileShapesAreRefused) {
+    const QByteArray good_plist = reader("binary property list").samples().front();
+    const QByteArray record = platform::archive_stored_record({{"DividerPosition", 0.45}});
+    const QByteArray png = thumbnail_entry();
+    const qsizetype first_text = png.indexOf("tEXt") - 4;
+    const struct {
+        const char* reader;
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"binary property list", "nothing but the trailer", good_plist.right(32)},
+        {"XML property list", "nesting 100000 deep",
+         "<plist version=\"1.0\">" + nested("<array>", "</array>", 100000) + "</plist>"},
+        {"XML property list", "an entity expanding a billion times",
+         "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\">"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
+         "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e "
+         "\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+         "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g "
+         "\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+         "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i "
+         "\"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]>"
+         "<plist version=\"1.0\"><string>&i;</string></plist>"},
+        {"XML property list", "an integer of 5000 digits",
+         "<plist version=\"1.0\"><integer>" + QByteArray(5000, '9') + "</integer></plist>"},
+        {"XML property list", "unclosed", "<plist version=\"1.0\"><dict><key>a</key>"},
+        {"keyed archive", "shared references 2^40 values", exponential_archive()},
+        {"presets document", "nesting 100000 deep", nested("[", "]", 100000)},
+        {"presets document", "groups nested 1000 deep",
+         R"({"version":"2.0","vantlerlet_data":[)" +
+             QByteArray(R"({"name":"g","vantlerlets":[)").repeated(1000) +
+             QByteArray("]}").repeated(1000) + "]}"},
+        {"presets document", "the entries as an object",
+         R"({"version":"2.0","vantlerlet_data":{}})"},
+        {"presets document", "not UTF-8", "\xff\xfe{\x00}\x00"},
+        {"previous-version presets store", "an SQLite header and nothing else",
+         QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\xff')},
+        {"previous-version presets store", "a row holding an exponential archive",
+         sqlite_store({exponential_archive()})},
+        {"CSV", "an unclosed quote", "a,\"b\nc,d\n"},
+        {"CSV", "rows longer than the keys", "a,b\n1,2,3\n"},
+        {"thumbnail cache entry", "a text chunk claiming 0xFFFFFFF0 bytes",
+         png.left(first_text) + media_fixtures::be32(0xFFFFFFF0u) + png.mid(first_text + 4)},
+        {"thumbnail cache entry", "cut inside a text chunk", png.left(first_text + 12)},
+        {"thumbnail cache entry", "only the signature", png.left(8)},
+        {"split-view record", "a list claiming 0xFFFFFFF0 items",
+         QByteArray::fromHex("00000001000000020044"
+                             "0000000900fffffff0")},
+        {"split-view record", "a count of two billion", QByteArray::fromHex("7fffffff00")},
+        {"split-view record", "cut in the value", record.left(record.size() - 3)},
+        {"window record", "the magic number and nothing else", QByteArray::fromHex("01d9d0cb")},
+        {"window record", "a record of a later version",
+         QByteArray::fromHex("01d9d0cb00090000") + QByteArray(64, '\xff')},
+        {"settings file", "nesting 100000 deep", "{\"a\":" + nested("[", "]", 100000) + "}"},
+        {"settings file", "data that is no base64", R"({"RenameTechnique": {"$data": "%%%%"}})"},
+    };
+    LogCapture quiet;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.reader) + ": " + c.what;
+        const Reader& r = reader(c.reader);
+        const Outcome outcome = hostile::survive(what, [&] { return r.read(c.bytes); });
+        // Settings are read value by value (a value that cannot be decoded is only that value),
+        // and the window's own reader fills what a record lacks: both need only survive.
+        if (QLatin1String(c.reader) == QLatin1String("settings file") ||
+            QLatin1String(c.reader) == QLatin1String("window record"))
+            continue;
+        EXPECT_FALSE(outcome.ok) << what;
+        if (QLatin1String(c.reader) == QLatin1String("binary property list") ||
+            QLatin1String(c.reader) == QLatin1String("keyed archive") ||
+            QLatin1String(c.reader) == QLatin1String("CSV")) {
+            EXPECT_FALSE(outcome.error.isEmpty()) << what;
+        }
+    }
+}
+
+TEST(Robustness, FileReadersRefuseWhatIsNoRegularFileAtOnce) {
+    const QString fifo = scratch().filePath("pipe");
+    ASSERT_TRUE(hostile::make_fifo(fifo));
+    const QString folder = scratch().filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::vector<std::pair<const char*, std::function<Outcome(const QString&)>>> file_readers =
+        {
+            {"CSV",
+             [](const QString& p) {
+                 const auto r = platform::CsvReader::read_file(p, {});
+                 return Outcome{r.ok, r.error};
+             }},
+            {"previous-version presets store",
+             [](const QString& p) {
+                 testing::internal::CaptureStderr();
+                 const bool ok = !PresetsCoreDataReader(p).load().isEmpty();
+                 return Outcome{ok, QString::fromStdString(testing::internal::GetCapturedStderr())};
+             }},
+            {"presets document import",
+             [](const QString& p) {
+                 VantlerletPersistenceStore store{QString()};
+                 auto group = VantlerletGroup::create(QStringLiteral("into"));
+                 store.import_vantlerlets_at_path(p, group);
+                 return Outcome{group->number_of_vantlerlets() > 0, {}};
+             }},
+            {"settings file",
+             [](const QString& p) {
+                 platform::UserDefaults defaults(p);
+                 return Outcome{!defaults.dictionary_representation().isEmpty(), {}};
+             }},
+        };
+    LogCapture quiet;
+    for (const auto& [name, read] : file_readers)
+        for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder}) {
+            const std::string what = std::string(name) + " at " + path.toStdString();
+            const Outcome outcome = hostile::survive(what, [&] { return read(path); });
+            EXPECT_FALSE(outcome.ok) << what;
+            if (QLatin1String(name) != QLatin1String("presets document import") &&
+                QLatin1String(name) != QLatin1String("settings file")) {
+                EXPECT_FALSE(outcome.error.isEmpty()) << what;
+            }
+        }
+    // A settings domain of the previous version under a pipe's name.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QDir().mkpath(config);
+    ASSERT_TRUE(hostile::make_fifo(config + QStringLiteral("/hostile.domain.plist")));
+    (void)hostile::survive("settings domain that is a pipe", [] {
+        return Outcome{
+            OldPreferencesImporter::persistent_domain_for_name("hostile.domain").has_value(), {}};
+    });
+    QFile::remove(config + QStringLiteral("/hostile.domain.plist"));
+}
