@@ -162,11 +162,12 @@ std::optional<QString> ImageToken::property_text(const QVariant& v) {
 
 std::optional<QString> ImageToken::expand_placeholder(const RenameItem& item,
                                                       const TokenSubstitutions&) const {
-    const QVariantMap& properties = TokenMetadataCache::image_properties(item);
     const std::optional<QString> key = text_form(value());
-    if (!key)
+    if (!key) {
+        TokenMetadataCache::image_properties(item); // the file is read all the same
         return std::nullopt;
-    const QVariant v = deep_find(*key, properties);
+    }
+    const QVariant v = TokenMetadataCache::image_property(item, *key);
     if (!found(v))
         return std::nullopt;
     std::optional<QString> text = property_text(v);

@@ -1,6 +1,7 @@
 #include "app/models/tokens/token_metadata_cache.h"
 
 #include "app/models/image_tags.h"
+#include "app/models/tokens/image_token.h"
 
 #include <QUrl>
 
@@ -26,6 +27,8 @@ void TokenMetadataCache::store_entry(const RenameItem& item, const QString& kind
     // (a preview and a batch) may lose one entry, which is then read again at its next use.
     QVariantMap slot = item.metadata().value_or(QVariantMap());
     slot.insert(kind, value);
+    if (kind == ImageEntry)
+        slot.remove(ImageFoundEntry);
     item.setMetadata(slot);
 }
 
@@ -48,4 +51,22 @@ const QVariantMap& TokenMetadataCache::image_properties(const RenameItem& item) 
 
 QVariantMap TokenMetadataCache::image_properties(const QString& path) {
     return image_properties(RenameItem(path));
+}
+
+QVariant TokenMetadataCache::image_property(const RenameItem& item, const QString& key) {
+    if (const std::optional<QVariantMap>& slot = item.metadata()) {
+        const auto found = slot->constFind(ImageFoundEntry);
+        if (found != slot->cend() && found.value().typeId() == QMetaType::QVariantMap) {
+            const QVariantMap& values = *static_cast<const QVariantMap*>(found.value().constData());
+            if (const auto it = values.constFind(key); it != values.cend())
+                return it.value();
+        }
+    }
+    const QVariant value = ImageToken::deep_find(key, image_properties(item));
+    QVariantMap slot = item.metadata().value_or(QVariantMap());
+    QVariantMap values = slot.value(ImageFoundEntry).toMap();
+    values.insert(key, value);
+    slot.insert(ImageFoundEntry, values);
+    item.setMetadata(slot);
+    return value;
 }

@@ -153,6 +153,16 @@ TEST_F(ImageTokenFiles, ARecordHandedWithTheNameIsReadAndFilledDirectly) {
     ASSERT_TRUE(QFile::remove(p));
     EXPECT_EQ(expand_held(ImageToken::height()), std::optional<QString>(QStringLiteral("10")));
     EXPECT_EQ(expand(ImageToken::height(), p), std::nullopt);
+
+    // What a key's search found is kept beside the properties, and dropped with them.
+    const QVariantMap found =
+        record->metadata()->value(TokenMetadataCache::ImageFoundEntry).toMap();
+    EXPECT_EQ(found.value(QStringLiteral("PixelHeight")).toInt(), 10);
+    EXPECT_TRUE(found.contains(QStringLiteral("PixelWidth")));
+    TokenMetadataCache::store_entry(RenameItem(p, 0, record.get()), TokenMetadataCache::ImageEntry,
+                                    {{"PixelHeight", 99}});
+    EXPECT_FALSE(record->metadata()->contains(TokenMetadataCache::ImageFoundEntry));
+    EXPECT_EQ(expand_held(ImageToken::height()), std::optional<QString>(QStringLiteral("99")));
 }
 
 TEST_F(ImageTokenFiles, AudioTagsCachedFirstDoNotHideTheImageProperties) {
