@@ -27,7 +27,7 @@ public:
     // A new editor of kind T for `action`: its fields are set up first, then the action is
     // stored, so that set-up never reads the action. No view is built yet.
     template <class T> static std::unique_ptr<VantlerActionLayout> create(VantlerActionPtr action) {
-        auto editor = std::make_unique<T>();
+        std::unique_ptr<VantlerActionLayout> editor = std::make_unique<T>();
         editor->setup_fields();
         editor->set_action(std::move(action));
         return editor;

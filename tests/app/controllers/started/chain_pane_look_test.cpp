@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +73,8 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     list->items()[3]->collapse();
     chain.add_button()->click();
     ASSERT_TRUE(test_env::spin_until([&] { return !list->is_animating(); }));
+    // Adding scrolled the list to the new item at its end; the picture shows the list's top.
+    list->scroll_area()->verticalScrollBar()->setValue(0);
     test_env::spin_events();
 
     const QImage shot = window->grab().toImage();

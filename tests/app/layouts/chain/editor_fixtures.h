@@ -7,6 +7,7 @@
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "platform/notification_center.h"
 #include "platform/view_geometry.h"
+#include "support/qt_printers.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -65,10 +66,12 @@ public:
         return action_->vantler()->stringByRenamingItemAtPath(path, 0);
     }
 
-    // Types into a field as the user does: the field first has the focus and its text selected.
+    // Types into a field as the user does, over its whole text (the empty text erases it).
     void type(const char* id, const QString& text) {
         auto* field = element<QLineEdit>(id);
         field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, text);
     }
 
