@@ -1,11 +1,13 @@
 #include "app/layouts/chain/chain_layout_helpers.h"
 
+#include "app/core/numerize_formatter.h"
 #include "app/core_ext/segmented_control_ext.h"
 #include "app/views/highlightable_pop_up_button_cell.h"
 #include "platform/localized_string.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
 #include "platform/stepper.h"
+#include "platform/text_field_formatter.h"
 #include "platform/view_layout.h"
 
 #include <QAbstractButton>
@@ -227,6 +229,9 @@ void ChainLayoutHelpers::stepper_text_field_right_of(const QString& label) {
 
 void ChainLayoutHelpers::character_position_field_right_of(const QString& label) {
     text_field_right_of(label);
+    // Whole numbers from the start; an editor may give the field a formatter of its own.
+    if (auto* field = qobject_cast<QLineEdit*>(current()))
+        platform::set_formatter(field, std::make_shared<NumerizeFormatter>());
     fill_width_to_margin();
     QWidget* e = current();
     QRectF f = platform::frame(e);

@@ -6,6 +6,7 @@
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
 #include "platform/stepper.h"
+#include "platform/text_field_formatter.h"
 #include "platform/view_geometry.h"
 #include "support/qt_printers.h"
 
@@ -105,6 +106,8 @@ TEST(EditorKit, RowBuildersPlaceEachElementByTheOneAddedBefore) {
     EXPECT_EQ(form.at("c_stepper").left(), form.at("c_field").right() + 1);
     EXPECT_EQ(form.at("c_side").left(), form.at("c_stepper").right() + 1 + 2);
     expect_centred_on(form.at("c_stepper"), form.at("c_field"), "stepper beside its field");
+    EXPECT_NE(platform::formatter(form.get<QLineEdit>("c_field")), nullptr)
+        << "a position field reads whole numbers";
     auto* stepper = form.get<platform::Stepper>("c_stepper");
     EXPECT_EQ(stepper->min_value(), 0);
     EXPECT_EQ(stepper->max_value(), 1000000000000LL);
