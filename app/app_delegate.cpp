@@ -3,6 +3,7 @@
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
+#include "platform/application_notifications.h"
 #include "platform/bindings.h"
 #include "platform/localized_string.h"
 #include "platform/main_thread.h"
@@ -94,6 +95,10 @@ QMainWindow* AppDelegate::main_window() {
     return main_layout().window();
 }
 
+void AppDelegate::application_will_finish_launching() {
+    post_notification(platform::ApplicationWillFinishLaunchingNotification);
+}
+
 void AppDelegate::application_did_finish_launching() {
     services_.startup_logger();
     services_.check_for_crash_reports();
@@ -101,6 +106,7 @@ void AppDelegate::application_did_finish_launching() {
 }
 
 void AppDelegate::application_will_terminate() {
+    post_notification(platform::ApplicationWillTerminateNotification);
     // Workers waiting for the main thread give up, so a running batch stops at its next file.
     platform::request_shutdown();
     services_.shutdown_queue();

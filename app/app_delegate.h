@@ -36,6 +36,8 @@ public:
     // The ten registered defaults, in the order of registration.
     static QVariantMap default_settings();
 
+    // Announced once the controllers exist, before the event loop runs.
+    void application_will_finish_launching();
     void application_did_finish_launching();
     void application_will_terminate();
     static bool application_should_terminate_after_last_window_closed() { return true; }

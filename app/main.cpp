@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
 
     ProgramServices services;
     AppDelegate delegate(services);
+    delegate.application_will_finish_launching();
     QObject::connect(&server, &platform::ExternalOpenServer::files_opened, &delegate,
                      [&delegate](const QStringList& opened) {
                          QMainWindow* window = delegate.main_window();

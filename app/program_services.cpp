@@ -14,6 +14,7 @@
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
+#include "app/layouts/files/files_pane_layouts.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
@@ -95,7 +96,8 @@ void ProgramServices::startup_progress() {
 
 void ProgramServices::startup_files() {
     FileRepoController::instance().set_prompts(&FileRepoAlerts::instance());
-    FileController::instance().startup(*document_);
+    files_pane_ = std::make_unique<FilesPaneLayouts>(*WindowLayout::instance().main_layout());
+    FileController::instance().startup(*document_, *files_pane_);
     // The actions and tokens read the loaded files through the files side from now on.
     LoadedFiles::set_current(&FileController::instance());
 }
@@ -176,7 +178,7 @@ void ProgramServices::perform(Target target, const QString& action, QAction* sen
         if (action == QLatin1String("prompt_to_add_files"))
             files.prompt_to_add_files();
         else if (action == QLatin1String("remove_selected_files"))
-            remove_selected_files();
+            files.remove_selected_files();
         else if (action == QLatin1String("remove_all_files"))
             files.remove_all_files();
         else if (action == QLatin1String("remove_unaffected_files"))
@@ -190,34 +192,6 @@ void ProgramServices::perform(Target target, const QString& action, QAction* sen
     }
 }
 
-void ProgramServices::remove_selected_files() {
-    if (!document_ || !document_->selected_files())
-        return;
-    FileController::instance().deselect_files(); // ends an inline edit first
-    const std::vector<VTFileWrapperPtr> selected = *document_->selected_files();
-    const std::vector<VTFileWrapperPtr> all = FileRepoController::instance().files();
-    VTIndexSet indexes;
-    for (const VTFileWrapperPtr& file : selected)
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i] == file)
-                indexes.insert(i);
-    if (!indexes.empty())
-        FileRepoController::instance().remove_files_at_indexes(indexes);
-}
-
-bool ProgramServices::validate_file_item(QAction* item) {
-    switch (platform::menu_item_tag(item)) {
-    case Constants::RemoveAllFilesMenuItem:
-        return FileRepoController::instance().file_count() > 0;
-    case Constants::RemoveSelectedFilesMenuItem:
-        return document_ && document_->selected_file_count() > 0;
-    case Constants::RemoveUnaffectedFilesMenuItem:
-        return !FileController::instance().unaffected_files().empty();
-    default:
-        return true;
-    }
-}
-
 bool ProgramServices::validate(Target target, QAction* item) {
     switch (target) {
     case Target::Preferences:
@@ -227,7 +201,7 @@ bool ProgramServices::validate(Target target, QAction* item) {
     case Target::Vantlerlets:
         return VantlerletController::instance().validateMenuItem(item);
     case Target::Files:
-        return validate_file_item(item);
+        return FileController::instance().validateMenuItem(platform::menu_item_tag(item));
     case Target::Rename:
         return RenameController::instance().validateMenuItem(platform::menu_item_tag(item));
     }

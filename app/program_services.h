@@ -6,6 +6,7 @@
 #include <memory>
 
 class Document;
+class FilesPaneLayouts;
 class ToolbarController;
 
 class ProgramServices : public AppServices {
@@ -51,9 +52,7 @@ public:
     Document* document() const { return document_.get(); }
 
 private:
-    void remove_selected_files();
-    bool validate_file_item(QAction* item);
-
     std::unique_ptr<Document> document_;
+    std::unique_ptr<FilesPaneLayouts> files_pane_;
     std::unique_ptr<ToolbarController> toolbar_controller_;
 };

@@ -1,10 +1,25 @@
 #include "app/controllers/file_controller.h"
 
+#include "app/controllers/file_list_controller.h"
 #include "app/controllers/file_repo_controller.h"
+#include "app/controllers/file_tab_view_controller.h"
+#include "app/controllers/files_pane_views.h"
+#include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 
-void FileController::startup(Document& document) {
+FileController::FileController() = default;
+FileController::~FileController() = default;
+
+void FileController::startup(Document& document, FilesPaneViews& views) {
     FileRepoController::instance().startup(document);
+    views_ = &views;
+    // Its controllers register as file observers through this facade while they are built.
+    file_tab_view_controller_ = std::make_unique<FileTabViewController>(document, views);
+}
+
+FileListController* FileController::active_view_controller() {
+    return file_tab_view_controller_ ? &file_tab_view_controller_->active_view_controller()
+                                     : nullptr;
 }
 
 void FileController::add_files(const QList<QUrl>& urls) {
@@ -16,6 +31,8 @@ void FileController::prompt_to_add_files() {
 }
 
 void FileController::remove_all_files() {
+    if (FileListController* table = active_view_controller())
+        table->abort_editing();
     FileRepoController::instance().remove_all_files();
 }
 
@@ -52,30 +69,6 @@ void FileController::prepare_files_for_rename(const std::vector<VTFileWrapperPtr
     FileRepoController::instance().prepare_files_for_rename(files, vantler);
 }
 
-bool FileController::ready_to_rename() {
-    return !FileRepoController::instance().files_to_be_renamed().empty();
-}
-
-void FileController::show_file_table() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
-        if (show_file_table_handler_)
-            show_file_table_handler_();
-    });
-}
-
-void FileController::deselect_files() {
-    if (deselect_files_handler_)
-        deselect_files_handler_();
-}
-
-void FileController::set_show_file_table_handler(std::function<void()> handler) {
-    show_file_table_handler_ = std::move(handler);
-}
-
-void FileController::set_deselect_files_handler(std::function<void()> handler) {
-    deselect_files_handler_ = std::move(handler);
-}
-
 std::optional<QVariantMap> FileController::metadata_for_file_wrapper_at_path(const QString& path) {
     return FileRepoController::instance().metadata_for_file_wrapper_at_path(path);
 }
@@ -84,6 +77,75 @@ std::optional<QVariantMap>
 FileController::set_metadata_for_file_wrapper_at_path(const QString& path,
                                                       const QVariantMap& metadata) {
     return FileRepoController::instance().set_metadata_for_file_wrapper_at_path(path, metadata);
+}
+
+bool FileController::ready_to_rename() {
+    return !files_to_be_renamed().empty();
+}
+
+bool FileController::selected() {
+    if (!file_tab_view_controller_)
+        return false;
+    return !selected_indexes().empty();
+}
+
+void FileController::show_file_table() {
+    if (file_tab_view_controller_)
+        file_tab_view_controller_->show_file_table();
+}
+
+void FileController::toggle_info_panel() {
+    if (views_)
+        ThreadHelpers::perform_on_main_thread_and_wait([this] { views_->toggle_info_panel(); });
+}
+
+VTIndexSet FileController::selected_indexes() {
+    FileListController* table = active_view_controller();
+    return table ? table->selected_indexes() : VTIndexSet();
+}
+
+void FileController::reveal_selected_files_in_finder() {
+    if (FileListController* table = active_view_controller())
+        table->reveal_selected_files_in_finder();
+}
+
+void FileController::open_selected_files_in_finder() {
+    if (FileListController* table = active_view_controller())
+        table->open_selected_files_in_finder();
+}
+
+void FileController::inline_edit_name() {
+    if (FileListController* table = active_view_controller())
+        table->inline_edit_name();
+}
+
+void FileController::remove_selected_files() {
+    if (FileListController* table = active_view_controller()) {
+        table->abort_editing();
+        table->remove_selected_files();
+    }
+}
+
+void FileController::deselect_files() {
+    if (FileListController* table = active_view_controller()) {
+        ThreadHelpers::perform_on_main_thread_and_wait([table] {
+            table->abort_editing();
+            table->deselect_files();
+        });
+    }
+}
+
+bool FileController::validateMenuItem(int tag) {
+    switch (tag) {
+    case Constants::RemoveAllFilesMenuItem:
+        return !files().empty();
+    case Constants::RemoveSelectedFilesMenuItem:
+        return !selected_indexes().empty();
+    case Constants::RemoveUnaffectedFilesMenuItem:
+        return !unaffected_files().empty();
+    default:
+        return true;
+    }
 }
 
 quint64 FileController::loaded_file_count() {

@@ -1,9 +1,14 @@
 #pragma once
-// The facade of the files side, used by the menu, the toolbar, the shell and the tokens.
-// (First form: what the file list model and the rename side call; the files pane grows it with
-// its table, drop zone and their swap.)
+// The facade of the files side: the one object through which the shell, the menu, the toolbar
+// and status display, rename execution, the token readers, the presets sidebar and the info
+// panel reach the loaded files and the files pane. It owns no list, selection or view: each
+// request goes to the file list model's controller, to the drop-zone/list swapper or through it
+// to the file table's controller; it answers whether anything is selected or would be renamed,
+// and enables three File menu items. It is also the loaded files the actions and tokens ask
+// (LoadedFiles), installed at start-up.
 #include "app/core/loaded_files.h"
 #include "app/core/vantler.h"
+#include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
 #include "app/lib/singleton.h"
 
@@ -12,19 +17,22 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Document;
-class VTFilesObserver;
+class FileListController;
+class FileTabViewController;
+class FilesPaneViews;
 
-// It is also the loaded files the actions and tokens ask (LoadedFiles), installed at start-up.
 class FileController : public Singleton<FileController>, public LoadedFiles {
 public:
-    // Starts the file list model with the application's selection document.
-    void startup(Document& document);
+    // Starts the file list model with the window's selection document, then builds the
+    // controllers of the files pane on its views. Once, at start-up.
+    void startup(Document& document, FilesPaneViews& views);
 
+    // Forwarded to the file list model.
     void add_files(const QList<QUrl>& urls);
     void prompt_to_add_files();
     void remove_all_files();
@@ -37,23 +45,34 @@ public:
     void register_file_observer(VTFilesObserver* observer);
     void prepare_files_for_rename(const std::vector<VTFileWrapperPtr>& files,
                                   const VantlerPtr& vantler);
+    std::optional<QVariantMap> metadata_for_file_wrapper_at_path(const QString& path);
+    std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
+                                                                     const QVariantMap& metadata);
 
     // True when at least one loaded record's new name differs from its name, every stale or
     // missing new name computed first.
     bool ready_to_rename();
+    // Whether the table has selected rows; false before start-up.
+    bool selected();
 
     // On the main thread, waiting: the file list takes the place of the drop zone.
     void show_file_table();
-    // On the calling thread: ends any inline editing of a name and deselects every row.
+    // The info panel beside the file list: shown when collapsed, else collapsed.
+    void toggle_info_panel();
+
+    // The file table's commands. Removing and deselecting first abandon an inline edit.
+    VTIndexSet selected_indexes();
+    void reveal_selected_files_in_finder();
+    void open_selected_files_in_finder();
+    void inline_edit_name();
+    void remove_selected_files();
     void deselect_files();
 
-    // What the files pane does for the two calls above, set by it when it is built.
-    void set_show_file_table_handler(std::function<void()> handler);
-    void set_deselect_files_handler(std::function<void()> handler);
+    // The File menu's items by tag; every other item (untagged included) is enabled.
+    bool validateMenuItem(int tag);
 
-    std::optional<QVariantMap> metadata_for_file_wrapper_at_path(const QString& path);
-    std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
-                                                                     const QVariantMap& metadata);
+    // The file table's controller; null before start-up.
+    FileListController* active_view_controller();
 
     // LoadedFiles
     quint64 loaded_file_count() override;
@@ -66,8 +85,9 @@ public:
 
 private:
     friend class Singleton<FileController>;
-    FileController() = default;
+    FileController();
+    ~FileController();
 
-    std::function<void()> show_file_table_handler_;
-    std::function<void()> deselect_files_handler_;
+    std::unique_ptr<FileTabViewController> file_tab_view_controller_;
+    FilesPaneViews* views_ = nullptr;
 };

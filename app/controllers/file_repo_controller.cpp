@@ -163,6 +163,11 @@ void FileRepoController::sort_with_descriptor(const VTSortDescriptor& descriptor
     file_repo().sortUsingDescriptors({descriptor});
 }
 
+void FileRepoController::reorder_files(const std::vector<VTFileWrapperPtr>& order,
+                                       std::optional<quint64> ordered_generation) {
+    file_repo().reorderFiles(order, ordered_generation);
+}
+
 // --- previews -------------------------------------------------------------------------------
 
 void FileRepoController::refresh() {
@@ -379,15 +384,18 @@ bool FileRepoController::all_icons_loaded() {
     return all;
 }
 
+// New icons change no name: the list is told that icons changed, and every preview keeps its
+// computed name (marking them stale would recompute every name of the list each time).
 void FileRepoController::didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) {
     const int loaded = ++number_of_loaded_icons_;
     if (file)
         file->setIcon(icon);
+    const VTFilesChange icons = VTFilesChange::changed_values(VTFilesChange::icons);
     if (all_icons_loaded()) {
         number_of_loaded_icons_ = 0;
-        clear_new_names();
+        file_repo().notifyFilesUpdated(icons);
     } else if (loaded % number_of_loaded_icons_after_which_to_refresh_ui_ == 0) {
-        clear_new_names();
+        file_repo().notifyFilesUpdated(icons);
     }
 }
 

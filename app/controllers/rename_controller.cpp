@@ -144,9 +144,10 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
         urls << file->URL();
     rename_urls_with_authentication(urls, [this] {
         CentralOperationQueue::instance().launch_operation([this] {
-            platform::UndoManager& undo = UndoManager::undo_manager();
-            undo.begin_undo_grouping();
-            // Ends any text editing in the window, so what was typed counts.
+            // Ends any text editing in the window, so what was typed counts. Main-thread edits
+            // form their own undo steps, so this needs no group of the batch around it; the
+            // batch's one group is opened and closed below, and only then is the end of the
+            // batch announced, so an undo right after it is never refused for an open group.
             ThreadHelpers::perform_on_main_thread_and_wait([this] {
                 QWidget* focus = QApplication::focusWidget();
                 QWidget* main = window();
@@ -154,7 +155,6 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
                     focus->clearFocus();
             });
             rename_files_with_collision_warning(repo_files(), vantler());
-            undo.end_undo_grouping();
         });
     });
 }

@@ -30,11 +30,74 @@ class VTFileRepository;
 
 using VTIndexSet = std::set<std::size_t>;
 
+// What one update changed, for observers that follow the list row by row (the file table).
+// Rows are positions in the list as it stood just before the change (for `inserted`, after it).
+// The description is exact for the change it reports; an observer that applies it must still
+// compare with the list, because changes made on other threads, and undo steps (which report
+// nothing themselves), may have come in between.
+struct VTFilesChange {
+    enum class Kind {
+        unknown,   // anything: compare the whole list
+        inserted,  // `count` records now stand from `first` on
+        removed,   // the records at `rows` are gone
+        reordered, // the same records in another order
+        values,    // the same records in the same order; `values` says what changed
+    };
+    enum Value : unsigned { previews = 1, icons = 2 };
+
+    Kind kind = Kind::unknown;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    VTIndexSet rows;
+    unsigned values = 0;
+    // The list's generation (see VTFileRepository::generation) just before and just after the
+    // change; both 0 when unknown. An observer whose copy of the list is of generation `before`
+    // may apply the description as it stands.
+    quint64 before = 0;
+    quint64 after = 0;
+
+    VTFilesChange between(quint64 generation_before, quint64 generation_after) && {
+        before = generation_before;
+        after = generation_after;
+        return std::move(*this);
+    }
+
+    static VTFilesChange inserted_at(std::size_t first, std::size_t count) {
+        VTFilesChange c;
+        c.kind = Kind::inserted;
+        c.first = first;
+        c.count = count;
+        return c;
+    }
+    static VTFilesChange removed_rows(VTIndexSet rows) {
+        VTFilesChange c;
+        c.kind = Kind::removed;
+        c.rows = std::move(rows);
+        return c;
+    }
+    static VTFilesChange reordering() {
+        VTFilesChange c;
+        c.kind = Kind::reordered;
+        return c;
+    }
+    static VTFilesChange changed_values(unsigned values) {
+        VTFilesChange c;
+        c.kind = Kind::values;
+        c.values = values;
+        return c;
+    }
+};
+
 // The observer role: told of every change, with the repository as argument, synchronously on
-// the thread that made it. An observer overrides the messages it answers.
+// the thread that made it. An observer overrides the messages it answers. Every update reaches
+// filesDidChange() first, which by default is filesDidUpdate(): an observer that wants to know
+// what changed overrides filesDidChange() instead.
 class VTFilesObserver {
 public:
     virtual ~VTFilesObserver() = default;
+    virtual void filesDidChange(VTFileRepository& repository, const VTFilesChange&) {
+        filesDidUpdate(repository);
+    }
     virtual void filesDidUpdate(VTFileRepository&) {}
     virtual void filesWereAdded(VTFileRepository&) {}
     virtual void filesWereRemoved(VTFileRepository&) {}
@@ -85,6 +148,11 @@ public:
     unsigned long fileCount() const;
     // A snapshot of the list in list order, taken under the lock.
     std::vector<VTFileWrapperPtr> files() const;
+    // The same with the generation it is of.
+    std::vector<VTFileWrapperPtr> files(quint64* generation) const;
+    // A number that changes with every change of the list's records or their order (never with
+    // their values), undo steps included.
+    quint64 generation() const;
     std::vector<VTFileWrapperPtr> filesArray() const { return files(); }
     // The record at `index`, or null past the end.
     VTFileWrapperPtr fileAtIndex(std::size_t index) const;
@@ -112,6 +180,12 @@ public:
     // `to_index` (at the end when it equals the count); both in terms of the list before.
     void moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index);
     void sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors);
+    // Puts the list in the order of `order` (an earlier snapshot, sorted elsewhere): its records
+    // that are still listed come first, in that order, then every listed record it does not
+    // hold (added since), in list order. Registers no undo, like a sort. With the generation the
+    // snapshot was of, a list unchanged since takes the order as it is.
+    void reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+                      std::optional<quint64> ordered_generation = std::nullopt);
 
     void prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
                                const VantlerPtr& vantler);
@@ -135,7 +209,9 @@ public:
     // Puts records back at their positions (ascending), registering their removal.
     void reinsertFileDetails(const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed);
 
-    void notifyFilesUpdated();
+    // Tells every observer of an update; without a description the observers compare the whole
+    // list.
+    void notifyFilesUpdated(const VTFilesChange& change = VTFilesChange());
     void notifyFilesAdded();
     void notifyFilesRemoved();
 
@@ -150,6 +226,7 @@ private:
 
     mutable std::recursive_mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;
+    quint64 generation_ = 1;
 
     mutable std::mutex observers_mutex_;
     std::vector<VTFilesObserver*> observers_;

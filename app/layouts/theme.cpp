@@ -50,6 +50,10 @@ QColor Theme::border_color() {
     return named("borderColor");
 }
 
+QColor Theme::inactive_selection_color() {
+    return named("inactiveSelectionColor");
+}
+
 void Theme::follow(QObject* context, std::function<void()> apply) {
     platform::follow_appearance(context, std::move(apply));
 }

@@ -20,6 +20,8 @@ public:
     static QColor unemphasized_text_color();
     static int file_icon_size();
     static QColor border_color();
+    // The background of selected rows in a table that does not have the focus.
+    static QColor inactive_selection_color();
 
     // Runs `apply` (which gives widgets their colours from here) now and again whenever the
     // desktop's appearance changes while the program runs, for as long as `context` lives.

@@ -64,7 +64,12 @@ public:
 
 class CountingObserver : public VTFilesObserver {
 public:
+    void filesDidChange(VTFileRepository& repository, const VTFilesChange& change) override {
+        last = change;
+        VTFilesObserver::filesDidChange(repository, change);
+    }
     void filesDidUpdate(VTFileRepository&) override { ++updates; }
+    VTFilesChange last;
     std::atomic<int> updates{0};
 };
 
@@ -314,6 +319,7 @@ TEST_F(FileRepo, TheTagCacheFindsLoadedFilesByExactPath) {
 TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     add_and_wait(files(45));
     const auto all = controller().files();
+    controller().refresh();
     QImage icon(2, 2, QImage::Format_ARGB32);
     icon.fill(Qt::red);
     observer_.updates = 0;
@@ -331,6 +337,10 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     EXPECT_EQ(observer_.updates, 2) << "one record still lacks its icon";
     controller().didLoadIcon(icon, all[40]);
     EXPECT_EQ(observer_.updates, 3) << "the last missing icon refreshes and restarts the count";
+    EXPECT_EQ(observer_.last.kind, VTFilesChange::Kind::values);
+    EXPECT_EQ(observer_.last.values, unsigned(VTFilesChange::icons));
+    for (const auto& record : all)
+        EXPECT_FALSE(record->dirty()) << "new icons leave every computed name as it is";
     observer_.updates = 0;
     all[0]->setIcon(QImage());
     for (int i = 0; i < 19; ++i)

@@ -127,6 +127,8 @@ protected:
                 last_failures = n.user_info.value(RenameController::FailuresKey).toInt();
                 last_cancelled = n.user_info.value(RenameController::CancelledKey).toBool();
                 last_count = static_cast<int>(n.object.value<VTFileWrapperList>().size());
+                // The batch's thread: its undo group must be closed before the end is told.
+                level_at_done = UndoManager::undo_manager().grouping_level();
                 ++done;
             });
     }
@@ -151,9 +153,14 @@ protected:
         return r;
     }
 
-    // Runs one batch to its end while the main loop keeps serving its hand-offs.
+    // Runs one batch to its end while the main loop keeps serving its hand-offs. The end is the
+    // queue going idle: the batch's outer undo group closes after its notification is posted.
     bool wait_for_batch(int expected_done) {
-        return test_env::spin_until([&] { return done.load() >= expected_done; }, 15000);
+        return test_env::spin_until(
+            [&] {
+                return done.load() >= expected_done && !CentralOperationQueue::instance().busy();
+            },
+            15000);
     }
 
     QList<QByteArray> log_lines() const {
@@ -195,6 +202,7 @@ protected:
     NamingDelegate naming;
     QString log_path;
     std::atomic<int> done{0};
+    std::atomic<int> level_at_done{-1};
     QString last_mode;
     int last_failures = -1;
     int last_count = -1;
@@ -435,6 +443,17 @@ TEST_F(RenameControllerTest, UndoIsRefusedWhileABatchRuns) {
     EXPECT_EQ(during, "1");
     EXPECT_FALSE(controller.is_renaming());
     UndoManager::undo_manager().undo(); // the second batch (nothing changed)
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("one")), "1");
+}
+
+TEST_F(RenameControllerTest, TheEndOfABatchIsToldOnlyOnceItsUndoStepIsWhole) {
+    write_file(p("one"), "1");
+    repo().set_files_for_testing({record("one", QStringLiteral("two"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(level_at_done.load(), 0);
+    // So an undo at once, as a listener of the end may do, is not refused.
     UndoManager::undo_manager().undo();
     EXPECT_EQ(read_file(p("one")), "1");
 }

@@ -13,6 +13,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class RecordingDelegate : public VTFilesDelegate {
@@ -47,6 +50,15 @@ public:
     void filesWereAdded(VTFileRepository&) override { events << QStringLiteral("added"); }
     void filesWereRemoved(VTFileRepository&) override { events << QStringLiteral("removed"); }
     QStringList events;
+};
+
+// What each update says it changed.
+class ChangeObserver : public VTFilesObserver {
+public:
+    void filesDidChange(VTFileRepository&, const VTFilesChange& change) override {
+        changes.push_back(change);
+    }
+    std::vector<VTFilesChange> changes;
 };
 
 class Repository : public ::testing::Test {
@@ -421,6 +433,108 @@ TEST_F(Repository, SortReordersByKeyWithoutTouchingPreviews) {
     EXPECT_FALSE(repo_.files()[2]->dirty());
     repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), false, {}}});
     EXPECT_EQ(names().first(), QStringLiteral("b"));
+}
+
+TEST_F(Repository, EveryUpdateSaysWhatChanged) {
+    using Kind = VTFilesChange::Kind;
+    ChangeObserver watcher;
+    repo_.addObserver(&watcher);
+    const QString a = file(QStringLiteral("a")), b = file(QStringLiteral("b")),
+                  c = file(QStringLiteral("c")), d = file(QStringLiteral("d"));
+    repo_.set_files_for_testing(records({QStringLiteral("a")}));
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        Kind kind;
+        std::size_t first, count;
+        VTIndexSet rows;
+        unsigned values;
+    };
+    const Step steps[] = {
+        {"add",
+         [&] {
+             repo_.addFilePaths({b, c, d}, 0);
+         },
+         Kind::inserted,
+         1,
+         3,
+         {},
+         0},
+        {"remove (an index past the end is not reported)",
+         [&] {
+             repo_.removeFileDetailsAtIndexes({1, 3, 9});
+         },
+         Kind::removed,
+         0,
+         0,
+         {1, 3},
+         0},
+        {"move", [&] { repo_.moveFilesAtIndexes({0}, 2); }, Kind::reordered, 0, 0, {}, 0},
+        {"sort",
+         [&] {
+             repo_.sortUsingDescriptors({{QStringLiteral("name"), true, {}}});
+         },
+         Kind::reordered,
+         0,
+         0,
+         {},
+         0},
+        {"previews",
+         [&] { repo_.clearNewNames(); },
+         Kind::values,
+         0,
+         0,
+         {},
+         VTFilesChange::previews},
+        {"everything", [&] { repo_.removeAll(); }, Kind::removed, 0, 0, {0, 1}, 0},
+    };
+    for (const Step& step : steps) {
+        watcher.changes.clear();
+        step.run();
+        ASSERT_FALSE(watcher.changes.empty()) << step.what;
+        const VTFilesChange& got = watcher.changes.back();
+        EXPECT_EQ(got.kind, step.kind) << step.what;
+        EXPECT_EQ(got.first, step.first) << step.what;
+        EXPECT_EQ(got.count, step.count) << step.what;
+        EXPECT_EQ(got.rows, step.rows) << step.what;
+        EXPECT_EQ(got.values, step.values) << step.what;
+        EXPECT_EQ(got.after, repo_.generation()) << step.what;
+        if (step.kind == Kind::values)
+            EXPECT_EQ(got.before, got.after) << step.what << ": the records stay as they were";
+        else
+            EXPECT_LT(got.before, got.after) << step.what;
+    }
+    const quint64 before_undo = repo_.generation();
+    // The steps undo runs report nothing, but the list is another one.
+    repo_.appendFileDetails(VTFileWrapper::fileWrapperWithPath(a));
+    EXPECT_NE(repo_.generation(), before_undo);
+    EXPECT_EQ(observer_.events.count(QStringLiteral("updated")), 6)
+        << "observers of the plain message still hear every update";
+
+    repo_.set_files_for_testing(records({QStringLiteral("a"), QStringLiteral("b")}));
+    QFile::remove(a);
+    LogCapture quiet;
+    watcher.changes.clear();
+    repo_.removeNoLongerExistingFiles();
+    ASSERT_EQ(watcher.changes.size(), 1u);
+    EXPECT_EQ(watcher.changes[0].rows, VTIndexSet{0});
+    repo_.removeObserver(&watcher);
+}
+
+TEST_F(Repository, AnOrderMadeElsewhereKeepsWhatWasAddedSinceAndDropsWhatLeft) {
+    repo_.set_files_for_testing(
+        records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    std::vector<VTFileWrapperPtr> order = repo_.files();
+    std::reverse(order.begin(), order.end()); // c b a, worked out from that snapshot
+    repo_.appendFileDetails(VTFileWrapper::fileWrapperWithPath(dir_.filePath(QStringLiteral("d"))));
+    repo_.removeFileDetailsAtIndex(1); // b leaves meanwhile
+    undo_.remove_all_actions();
+    observer_.events.clear();
+    repo_.reorderFiles(order);
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d")}));
+    EXPECT_EQ(observer_.events, QStringList{QStringLiteral("updated")});
+    EXPECT_FALSE(undo_.can_undo()) << "like a sort, no undo step of its own";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The whole program in one process, as a desktop user meets it: a shortcut works the first time,
 // the menu items follow the state they depend on without their menu being opened, the window
 // comes up on the screen whatever frame was kept, the named colours follow a change of the
-// desktop's colour scheme, and the drop zone's label stays in the middle of what is seen.
+// desktop's colour scheme, and the drop zone's invitation stays in the middle of what is seen.
 #include "app/app_delegate.h"
 #include "app/controllers/file_controller.h"
 #include "app/layouts/main_layout.h"
@@ -130,7 +130,7 @@ TEST_F(Desktop, NamedColoursFollowAChangeOfTheDesktopsColourScheme) {
     ASSERT_TRUE(platform::is_dark_appearance());
     EXPECT_NE(Theme::control_background_color(), light_background);
     EXPECT_EQ(zone->background_color(), Theme::control_background_color());
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::unemphasized_text_color());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
     EXPECT_EQ(split->divider_color(), Theme::border_color());
 
     QApplication::setPalette(light);
@@ -138,12 +138,14 @@ TEST_F(Desktop, NamedColoursFollowAChangeOfTheDesktopsColourScheme) {
     EXPECT_EQ(zone->background_color(), light_background);
 }
 
-TEST_F(Desktop, DropZoneLabelStaysInTheMiddleOfTheFilesSlotAfterTheWindowShrinks) {
+TEST_F(Desktop, DropZoneInvitationStaysInTheMiddleOfTheFilesSlotAfterTheWindowShrinks) {
     MainLayout* main = WindowLayout::instance().main_layout();
     QWidget* zone = main->get_view(QStringLiteral("drop_zone_layout"));
     QWidget* sidebar = main->get_view(QStringLiteral("vantlerlets_layout"));
     QLabel* label = zone->findChild<QLabel*>();
     ASSERT_TRUE(zone && sidebar && label);
+    // The image over the line of text, as one group.
+    QWidget* group = label->parentWidget();
     const QSize minimum = window()->centralWidget()->minimumSize();
     // A desktop that does not hold the window to its minimum (or a small screen).
     window()->centralWidget()->setMinimumSize(100, 100);
@@ -159,9 +161,12 @@ TEST_F(Desktop, DropZoneLabelStaysInTheMiddleOfTheFilesSlotAfterTheWindowShrinks
             if (sidebar->isVisible() && sidebar->width() > 0)
                 EXPECT_GE(seen.left(), sidebar->mapTo(content, QPoint(sidebar->width(), 0)).x())
                     << "nothing lies over the files slot, at " << size.width();
-            const QPoint centre = label->mapTo(zone, label->rect().center());
+            const QPoint centre = group->mapTo(zone, group->rect().center());
             EXPECT_LE(std::abs(centre.x() - zone->width() / 2), 1) << size.width();
             EXPECT_LE(std::abs(centre.y() - zone->height() / 2), 1) << size.width();
+            EXPECT_LE(std::abs(label->mapTo(zone, label->rect().center()).x() - zone->width() / 2),
+                      1)
+                << size.width();
         }
     }
     main->hide_chain_view();

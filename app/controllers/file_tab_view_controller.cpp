@@ -1,0 +1,45 @@
+#include "app/controllers/file_tab_view_controller.h"
+
+#include "app/controllers/file_controller.h"
+#include "app/lib/thread_helpers.h"
+
+using Slot = FilesPaneViews::Slot;
+
+FileTabViewController::FileTabViewController(Document& document, FilesPaneViews& views)
+    : views_(views) {
+    file_list_controller_ = std::make_unique<FileListController>(views.files_table(), document);
+    file_well_controller_ = std::make_unique<FileWellController>(views.drop_zone());
+    // After the table's controller: on every update the table has its rows before the swap is
+    // decided.
+    FileController::instance().register_file_observer(this);
+}
+
+FileTabViewController::~FileTabViewController() {
+    VTFileRepository::sharedFileRepository().removeObserver(this);
+}
+
+void FileTabViewController::show_file_table() {
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        if (!views_.current_view_is(Slot::files))
+            views_.swap(Slot::drop_zone, Slot::files);
+        views_.set_current_view(Slot::files);
+    });
+}
+
+void FileTabViewController::filesDidUpdate(VTFileRepository& repository) {
+    files_added_or_removed(repository);
+}
+
+void FileTabViewController::files_added_or_removed(VTFileRepository& repository) {
+    ThreadHelpers::perform_on_main_thread_and_wait([this, &repository] {
+        if (repository.fileCount() > 0) {
+            if (!views_.current_view_is(Slot::files))
+                views_.swap(Slot::drop_zone, Slot::files);
+            views_.set_current_view(Slot::files);
+        } else {
+            if (!views_.current_view_is(Slot::drop_zone))
+                views_.swap(Slot::files, Slot::drop_zone);
+            views_.set_current_view(Slot::drop_zone);
+        }
+    });
+}

@@ -1,0 +1,167 @@
+#include "app/controllers/file_table_sorter.h"
+
+#include "app/controllers/file_table_model.h"
+#include "platform/standard_compare.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr qint64 kNoValue = std::numeric_limits<qint64>::min(); // sorts before every value
+
+int compare_bytes(const QByteArray& a, const QByteArray& b) {
+    const int n =
+        std::memcmp(a.constData(), b.constData(), std::size_t(std::min(a.size(), b.size())));
+    if (n != 0)
+        return n;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace
+
+FileTableSorter::FileTableSorter(QObject* parent) : QObject(parent) {
+    worker_ = std::thread([this] { run(); });
+}
+
+FileTableSorter::~FileTableSorter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        pending_.reset();
+    }
+    ++generation_;
+    wake_.notify_all();
+    worker_.join();
+}
+
+std::optional<FileTableSorter::Order>
+FileTableSorter::sorted(Order records, const QString& key, bool ascending,
+                        const std::function<bool()>& cancelled) {
+    const std::size_t n = records.size();
+    auto stop = [&](std::size_t i) { return cancelled && (i % 1024) == 0 && cancelled(); };
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+
+    const bool by_text = key == QLatin1String("name") || key == QLatin1String("destinationName") ||
+                         key == QLatin1String("path");
+    const bool by_number = key == QLatin1String("fileSize") ||
+                           key == QLatin1String("lastModified") ||
+                           key == QLatin1String("fileCreated");
+    if (!by_text && !by_number)
+        return records;
+
+    if (key == QLatin1String("destinationName")) {
+        // Every file is compared by the name the table would show.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (stop(i))
+                return std::nullopt;
+            if (!FilePreviewFiller::is_current(*records[i]))
+                FileTableModel::compute_preview(records[i], i);
+        }
+    }
+
+    if (by_text) {
+        std::vector<QByteArray> keys(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (stop(i))
+                return std::nullopt;
+            const VTFileWrapper& r = *records[i];
+            const QString text = key == QLatin1String("name") ? r.name()
+                                 : key == QLatin1String("path")
+                                     ? r.dirName()
+                                     : r.destinationName().value_or(QString());
+            keys[i] = platform::localized_standard_sort_key(text);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = compare_bytes(keys[a], keys[b]);
+            return ascending ? c < 0 : c > 0;
+        });
+    } else {
+        std::vector<qint64> keys(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (stop(i))
+                return std::nullopt;
+            const VTFileWrapper& r = *records[i];
+            if (key == QLatin1String("fileSize")) {
+                keys[i] = r.fileSizeBytes().value_or(kNoValue);
+            } else {
+                const QDateTime d =
+                    key == QLatin1String("lastModified") ? r.lastModified() : r.fileCreated();
+                keys[i] = d.isValid() ? d.toMSecsSinceEpoch() : kNoValue;
+            }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
+        });
+    }
+    if (cancelled && cancelled())
+        return std::nullopt;
+    Order result;
+    result.reserve(n);
+    for (std::size_t i : order)
+        result.push_back(std::move(records[i]));
+    return result;
+}
+
+void FileTableSorter::sort(Order records, const QString& key, bool ascending,
+                           std::function<void(Order)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        const quint64 generation = ++generation_;
+        pending_ = Job{std::move(records), key, ascending, std::move(done), generation};
+    }
+    wake_.notify_one();
+}
+
+void FileTableSorter::cancel() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    pending_.reset();
+}
+
+bool FileTableSorter::busy() const {
+    std::lock_guard lock(mutex_);
+    return running_ || pending_.has_value();
+}
+
+void FileTableSorter::wait_until_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return stopping_ || (!running_ && !pending_); });
+}
+
+void FileTableSorter::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
+        if (stopping_)
+            return;
+        Job job = std::move(*pending_);
+        pending_.reset();
+        running_ = true;
+        lock.unlock();
+        const quint64 generation = job.generation;
+        std::optional<Order> order = sorted(std::move(job.records), job.key, job.ascending,
+                                            [&] { return generation_.load() != generation; });
+        if (order && generation_.load() == generation) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, order = std::move(*order),
+                 done = std::move(job.done)]() mutable {
+                    // A sort asked for meanwhile (or a cancel) wins over this one.
+                    if (generation_.load() == generation && done)
+                        done(std::move(order));
+                },
+                Qt::QueuedConnection);
+        }
+        lock.lock();
+        running_ = false;
+        if (!pending_)
+            idle_.notify_all();
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Orders the loaded files by one key of the file table away from the interface thread: reading
+// the keys (dates and sizes from the disk, collation keys of the names, previews for a sort by
+// new name) costs far more than putting the list in the new order, which alone runs on the main
+// thread. A newer sort replaces one still running.
+#include "app/core/vt_file_wrapper.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class FileTableSorter : public QObject {
+    Q_OBJECT
+public:
+    using Order = std::vector<VTFileWrapperPtr>;
+
+    explicit FileTableSorter(QObject* parent = nullptr);
+    ~FileTableSorter() override;
+
+    // Orders `records` (the list in list order) by the column `key`; `done` runs on the main
+    // thread with the new order, unless another sort or a cancel came first.
+    void sort(Order records, const QString& key, bool ascending, std::function<void(Order)> done);
+    void cancel();
+    // Whether a sort is waiting or running.
+    bool busy() const;
+    // Blocks until no sort runs (tests, benchmarks); the result still arrives through the
+    // event loop.
+    void wait_until_idle();
+
+    // The order itself: a stable sort, so equal keys keep their list order in either direction;
+    // every record stays. Keys without an order ("icon", unknown ones) leave the list as it is.
+    // For "destinationName" every stale or missing preview is computed first. Answers nothing
+    // when `cancelled` says so midway.
+    static std::optional<Order> sorted(Order records, const QString& key, bool ascending,
+                                       const std::function<bool()>& cancelled = {});
+
+private:
+    struct Job {
+        Order records;
+        QString key;
+        bool ascending = true;
+        std::function<void(Order)> done;
+        quint64 generation = 0;
+    };
+    void run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<Job> pending_;
+    bool running_ = false;
+    bool stopping_ = false;
+    std::atomic<quint64> generation_{0};
+    std::thread worker_;
+};

@@ -1,0 +1,45 @@
+#include "app/layouts/file_list_view_context_menu.h"
+
+#include "app/controllers/file_controller.h"
+#include "platform/localized_string.h"
+
+#include <QKeySequence>
+
+bool FileListViewContextMenu::validateMenuItem(QAction* item) {
+    return FileController::instance().validateMenuItem(platform::menu_item_tag(item));
+}
+
+QAction* FileListViewContextMenu::add_item_with_title(const char* title, void (*action)(),
+                                                      const QKeySequence& key_equivalent) {
+    QAction* item = add_item(platform::localized(title));
+    // The keys are shown; they act through the same commands of the main menu and the table.
+    item->setShortcut(key_equivalent);
+    item->setShortcutVisibleInContextMenu(true);
+    platform::set_menu_item_target(item, this);
+    platform::set_menu_item_action(item, action);
+    return item;
+}
+
+void FileListViewContextMenu::layout() {
+    platform::install_menu_validation(current_menu());
+    add_item_with_title(
+        "Empty List", [] { FileController::instance().remove_all_files(); },
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus));
+    add_separator();
+    add_item_with_title(
+        "Add Files…", [] { FileController::instance().prompt_to_add_files(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    add_item_with_title(
+        "Remove", [] { FileController::instance().remove_selected_files(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    add_separator();
+    add_item_with_title(
+        "Edit Name", [] { FileController::instance().inline_edit_name(); },
+        QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
+    add_separator();
+    add_item_with_title(
+        "Reveal in Finder", [] { FileController::instance().reveal_selected_files_in_finder(); },
+        QKeySequence());
+    add_item_with_title(
+        "Open", [] { FileController::instance().open_selected_files_in_finder(); }, QKeySequence());
+}

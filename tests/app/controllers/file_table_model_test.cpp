@@ -1,0 +1,302 @@
+// The file table's rows: how they follow the list, what each cell shows, and when previews are
+// computed.
+#include "app/controllers/file_table_model.h"
+
+#include "app/controllers/file_repo_controller.h"
+#include "app/controllers/rename_controller.h"
+#include "app/core/vantler.h"
+#include "app/models/document.h"
+#include "app/models/vantlerlet_group.h"
+#include "app/models/vantlerlet_item.h"
+#include "support/log_capture.h"
+#include "support/qt_printers.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Renames "x.txt" to "x-<index>.txt" and counts the names it was asked for.
+class IndexVantler : public Vantler {
+public:
+    explicit IndexVantler(std::atomic<int>* asked, int sleep_ms = 0)
+        : asked_(asked), sleep_ms_(sleep_ms) {}
+    QString stringByRenamingString(const QString& part, const QString&,
+                                   quint64 index) const override {
+        ++*asked_;
+        if (sleep_ms_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms_));
+        return part + QStringLiteral("-%1").arg(index);
+    }
+
+private:
+    std::atomic<int>* asked_;
+    int sleep_ms_;
+};
+
+// Passes every change to the model, as the table's controller does.
+class Forwarder : public VTFilesObserver {
+public:
+    explicit Forwarder(FileTableModel& model) : model_(model) {}
+    void filesDidChange(VTFileRepository&, const VTFilesChange& change) override {
+        model_.sync(change);
+    }
+
+private:
+    FileTableModel& model_;
+};
+
+class FileTableModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        repo().set_files_for_testing({});
+        repo().setDelegate(&FileRepoController::instance());
+        document_.set_selected_vantlerlet(VantlerletItem::create(QStringLiteral("preset")));
+        chain(0);
+    }
+    void TearDown() override {
+        RenameController::instance().set_vantlers({});
+        repo().set_files_for_testing({});
+    }
+    static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
+    void chain(int sleep_ms) {
+        VantlerList list;
+        list.push_back(std::make_shared<IndexVantler>(&asked_, sleep_ms));
+        RenameController::instance().set_vantlers(std::move(list));
+    }
+    QString file(const QString& name) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+    std::vector<VTFileWrapperPtr> records(const QStringList& names) {
+        std::vector<VTFileWrapperPtr> out;
+        for (const QString& n : names)
+            out.push_back(VTFileWrapper::fileWrapperWithPath(file(n)));
+        return out;
+    }
+    static QString text(const FileTableModel& m, int row, int column, int role = Qt::DisplayRole) {
+        return m.data(m.index(row, column), role).toString();
+    }
+    static QStringList names(const FileTableModel& m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << text(m, r, FileTableModel::NameColumn);
+        return out;
+    }
+
+    QTemporaryDir dir_;
+    Document document_;
+    std::atomic<int> asked_{0};
+};
+
+TEST_F(FileTableModelTest, FollowsTheListWithTheNarrowestSignal) {
+    repo().set_files_for_testing(records({"a", "b", "c", "d", "e"}));
+    FileTableModel model(&document_);
+    Forwarder forwarder(model);
+    repo().addObserver(&forwarder);
+    QItemSelectionModel selection(&model);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy values(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    repo().addFilePaths({file("f"), file("g")}, 0);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 5);
+    EXPECT_EQ(inserted[0][2].toInt(), 6);
+
+    // "b" and "d" leave: two runs of rows; the selected "c" stays selected.
+    selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    repo().removeFileDetailsAtIndexes({1, 3});
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_EQ(names(model), (QStringList{"a", "c", "e", "f", "g"}));
+    EXPECT_TRUE(selection.isRowSelected(1, QModelIndex()));
+
+    // A reorder moves the selection with its record.
+    repo().sortUsingDescriptors({{QStringLiteral("name"), false, {}}});
+    EXPECT_EQ(layout.size(), 1);
+    EXPECT_EQ(names(model), (QStringList{"g", "f", "e", "c", "a"}));
+    EXPECT_EQ(selection.selectedRows().size(), 1);
+    EXPECT_TRUE(selection.isRowSelected(3, QModelIndex()));
+
+    // Stale previews change values only.
+    values.clear();
+    repo().clearNewNames();
+    EXPECT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0][0].toModelIndex().column(), int(FileTableModel::NameColumn));
+    EXPECT_EQ(values[0][1].toModelIndex().column(), int(FileTableModel::DestinationNameColumn));
+    EXPECT_EQ(values[0][1].toModelIndex().row(), 4);
+
+    // A change that was not described, and is no plain insertion, removal or reorder: the
+    // rows start again.
+    repo().set_files_for_testing(records({"x", "a"}));
+    repo().notifyFilesUpdated();
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(names(model), (QStringList{"x", "a"}));
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(removed.size(), 2);
+    repo().removeObserver(&forwarder);
+}
+
+TEST_F(FileTableModelTest, AChangeDescribedWronglyIsStillFollowed) {
+    repo().set_files_for_testing(records({"a", "b"}));
+    FileTableModel model(&document_);
+    // An undo step reports nothing; the clearing that follows it says only "values".
+    repo().set_files_for_testing(records({"a", "b", "c"}));
+    model.sync(VTFilesChange::changed_values(VTFilesChange::previews));
+    EXPECT_EQ(names(model), (QStringList{"a", "b", "c"}));
+    repo().set_files_for_testing({});
+    model.sync(VTFilesChange::inserted_at(0, 4));
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(FileTableModelTest, NamesAreDimmedWhereTheyChangeAndMarkedWhereTheyDoNot) {
+    struct Case {
+        const char* what;
+        bool preset, group, renames;
+        const char* new_name;
+        bool name_dimmed, new_name_dimmed;
+        const char* image;
+    };
+    const Case cases[] = {
+        {"renamed", true, false, true, "a-0", true, false, ""},
+        {"kept", true, false, false, "Filename will remain unchanged", false, true, "warning"},
+        {"no preset", false, false, true, "No Vantlerlet Selected", true, true, "notice"},
+        {"a group", true, true, true, "No Vantlerlet Selected", true, true, "notice"},
+    };
+    for (const Case& c : cases) {
+        repo().set_files_for_testing(records({"a"}));
+        if (!c.preset)
+            document_.set_selected_vantlerlet(nullptr);
+        else if (c.group)
+            document_.set_selected_vantlerlet(VantlerletGroup::create(QStringLiteral("group")));
+        else
+            document_.set_selected_vantlerlet(VantlerletItem::create(QStringLiteral("preset")));
+        if (c.renames)
+            chain(0);
+        else
+            RenameController::instance().set_vantlers({});
+        FileTableModel model(&document_);
+        const auto name = [&](int role) {
+            return model.data(model.index(0, FileTableModel::NameColumn), role);
+        };
+        const auto dest = [&](int role) {
+            return model.data(model.index(0, FileTableModel::DestinationNameColumn), role);
+        };
+        EXPECT_EQ(name(Qt::DisplayRole).toString(), QStringLiteral("a")) << c.what;
+        EXPECT_TRUE(name(FileTableModel::DisabledRole).toBool())
+            << c.what << ": no new name yet counts as a change";
+        EXPECT_EQ(dest(FileTableModel::ImageNameRole).toString(),
+                  QString::fromUtf8(c.preset && !c.group ? "" : "notice"))
+            << c.what << ": judged before the row's name is computed";
+        EXPECT_EQ(dest(Qt::DisplayRole).toString(), QString::fromUtf8(c.new_name)) << c.what;
+        EXPECT_EQ(dest(FileTableModel::DisabledRole).toBool(), c.new_name_dimmed) << c.what;
+        EXPECT_EQ(name(FileTableModel::DisabledRole).toBool(), c.name_dimmed) << c.what;
+        EXPECT_EQ(dest(FileTableModel::ImageNameRole).toString(), QString::fromUtf8(c.image))
+            << c.what;
+    }
+}
+
+TEST_F(FileTableModelTest, OtherColumnsShowTheFilesFactsOrNothing) {
+    QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+    const QString data = file(QStringLiteral("data.bin"));
+    QFile(data).open(QIODevice::WriteOnly | QIODevice::Append);
+    repo().set_files_for_testing({VTFileWrapper::fileWrapperWithPath(data),
+                                  VTFileWrapper::fileWrapperWithPath(dir_.filePath("folder")),
+                                  VTFileWrapper::fileWrapperWithPath(dir_.filePath("gone"))});
+    FileTableModel model(&document_);
+    EXPECT_EQ(text(model, 0, FileTableModel::PathColumn), dir_.path());
+    EXPECT_FALSE(
+        model.data(model.index(0, FileTableModel::PathColumn), FileTableModel::DisabledRole)
+            .isValid())
+        << "the folder keeps the cell's own colours";
+    EXPECT_EQ(text(model, 1, FileTableModel::FileSizeColumn), QStringLiteral("--"));
+    EXPECT_FALSE(text(model, 0, FileTableModel::LastModifiedColumn).isEmpty());
+    LogCapture quiet; // the vanished file's dates cannot be read, which is logged
+    EXPECT_EQ(text(model, 2, FileTableModel::LastModifiedColumn), QString());
+    EXPECT_EQ(text(model, 2, FileTableModel::FileSizeColumn), QString());
+    EXPECT_FALSE(model.data(model.index(3, FileTableModel::NameColumn)).isValid())
+        << "past the end";
+    EXPECT_EQ(model.flags(model.index(0, FileTableModel::NameColumn)) & Qt::ItemIsEditable,
+              Qt::ItemIsEditable);
+    for (int c = 0; c < FileTableModel::ColumnCount; ++c)
+        if (c != FileTableModel::NameColumn)
+            EXPECT_FALSE(model.flags(model.index(0, c)) & Qt::ItemIsEditable) << c;
+}
+
+TEST_F(FileTableModelTest, OnlyTheRowsDrawnHaveTheirNamesComputed) {
+    repo().set_files_for_testing(records({"a", "b", "c", "d", "e", "f"}));
+    FileTableModel model(&document_);
+    asked_ = 0;
+    EXPECT_EQ(text(model, 4, FileTableModel::DestinationNameColumn), QStringLiteral("e-4"))
+        << "the row is the index the numbering sees";
+    EXPECT_EQ(asked_.load(), 1);
+    text(model, 4, FileTableModel::DestinationNameColumn);
+    EXPECT_EQ(asked_.load(), 1) << "a current name is not computed again";
+    text(model, 1, FileTableModel::NameColumn);
+    EXPECT_EQ(asked_.load(), 1) << "the current name's cell computes nothing";
+    repo().clearNewNames();
+    model.sync(VTFilesChange::changed_values(VTFilesChange::previews));
+    text(model, 4, FileTableModel::DestinationNameColumn);
+    EXPECT_EQ(asked_.load(), 2);
+}
+
+TEST_F(FileTableModelTest, SlowNamesAreComputedAwayAndTheRowsToldWhenReady) {
+    repo().set_files_for_testing(records({"a", "b", "c", "d"}));
+    chain(5);
+    FileTableModel model(&document_);
+    model.preview_filler().set_limits(std::chrono::milliseconds(50),
+                                      std::chrono::microseconds(100));
+    QSignalSpy values(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(text(model, 0, FileTableModel::DestinationNameColumn), QStringLiteral("a-0"))
+        << "the first name is computed at once and measured";
+    EXPECT_EQ(text(model, 2, FileTableModel::DestinationNameColumn), QString())
+        << "names known to be slow are not waited for";
+    ASSERT_TRUE(test_env::spin_until([&] { return !values.isEmpty(); }));
+    EXPECT_EQ(values.last()[0].toModelIndex().row(), 2);
+    EXPECT_EQ(text(model, 2, FileTableModel::DestinationNameColumn), QStringLiteral("c-2"));
+}
+
+TEST_F(FileTableModelTest, APreviewIsComputedOnlyForTheRowItsRecordStandsAt) {
+    repo().set_files_for_testing(records({"a", "b"}));
+    const auto list = repo().files();
+    EXPECT_FALSE(FileTableModel::compute_preview(list[0], 1));
+    EXPECT_FALSE(list[0]->rawDestinationName().has_value());
+    EXPECT_TRUE(FileTableModel::compute_preview(list[1], 1));
+    EXPECT_EQ(list[1]->destinationName(), std::optional<QString>(QStringLiteral("b-1")));
+}
+
+TEST_F(FileTableModelTest, ATypedNameGoesToTheCommitUntouched) {
+    repo().set_files_for_testing(records({"a"}));
+    FileTableModel model(&document_);
+    VTFileWrapperPtr committed;
+    QString value, column;
+    model.set_commit([&](const VTFileWrapperPtr& r, const QString& v, const QString& c) {
+        committed = r;
+        value = v;
+        column = c;
+    });
+    EXPECT_FALSE(model.setData(model.index(0, FileTableModel::NameColumn), QStringLiteral(" b/c ")))
+        << "the row shows the new name once the rename has run";
+    EXPECT_EQ(committed, repo().files()[0]);
+    EXPECT_EQ(value, QStringLiteral(" b/c "));
+    EXPECT_EQ(column, QStringLiteral("name"));
+    committed.reset();
+    model.setData(model.index(5, FileTableModel::NameColumn), QStringLiteral("x"));
+    EXPECT_EQ(committed, nullptr) << "a row outside the list is ignored";
+}
+
+} // namespace
