@@ -82,10 +82,8 @@ public:
     void position_control_style(const QString& label);
     void push_button_style();
 
-protected:
-    ChainLayoutHelpers() = default;
-
-    // The looks alone, not placed.
+    // The looks alone, not placed; for forms that place an element themselves (a token palette,
+    // a check box in a row of its own).
     void label_style(const QString& text);
     void checkbox_style(const QString& text);
     void text_field_style();
@@ -94,6 +92,9 @@ protected:
     // The current element's right edge `action_pop_up_horizontal_margin` from the form's right
     // edge, at every later width of the form.
     void fill_width_to_margin();
+
+protected:
+    ChainLayoutHelpers() = default;
 
 private:
     // The current element with its left edge `gap` right of the element `identifier`, centred
