@@ -1,6 +1,7 @@
 #include "platform/key_view_loop.h"
 
 #include <QApplication>
+#include <QScrollArea>
 
 namespace platform {
 
@@ -56,6 +57,12 @@ bool KeyViewLoopView::focusNextPrevChild(bool next) {
             break;
         if (can_take_tab_focus(to)) {
             to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            // As a scroll area does for its own Tab order: the control comes into view.
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    area->ensureWidgetVisible(to);
+                    break;
+                }
             return true;
         }
     }

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -241,6 +243,26 @@ TEST(KeyViewLoop, TabStaysInTheLoopBothWaysAndPassesOverWhatCannotTakeTheFocus) 
     // Where no link starts, Tab goes through the window as usual.
     outside->setFocus();
     EXPECT_NE(tab(), outside);
+}
+
+TEST(KeyViewLoop, TabIntoAControlOutOfViewScrollsItIn) {
+    QScrollArea area;
+    area.resize(200, 100);
+    auto* loop = new platform::KeyViewLoopView;
+    loop->resize(180, 600);
+    auto* top = new QLineEdit(loop);
+    auto* bottom = new QLineEdit(loop);
+    bottom->move(0, 560);
+    loop->set_next_key_view(top, bottom);
+    loop->set_next_key_view(bottom, top);
+    area.setWidget(loop);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    top->setFocus();
+    QTest::keyClick(top, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bottom);
+    EXPECT_GT(area.verticalScrollBar()->value(), 400);
 }
 
 } // namespace
