@@ -1,13 +1,18 @@
-// Expands an image-and-date format (pixel size from the image properties, capture date from
-// EXIF) over 1,000 generated JPEG files: once with empty metadata slots (every file read), once
-// with the slots filled (no file read at all).
+// Expands an image-and-date format (pixel size and camera make from the image properties,
+// capture date from EXIF) over 1,000 generated JPEG files, each with its own date: once with
+// empty metadata slots (every file read), once with the slots filled (no file read at all), and
+// the plain five-action chain over the same files for comparison. The names are asked for as
+// the program asks for them: through RenameController, handing each file's record to the chain.
+// The run ends with the warm rate against its goal.
 #include "app/controllers/file_controller.h"
+#include "app/controllers/rename_controller.h"
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/models/tokens/date_time_token.h"
 #include "app/models/tokens/image_token.h"
 #include "app/models/vantler_actions/date_time_action.h"
 #include "app/models/vantler_actions/image_action.h"
+#include "bench_chains.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,35 +23,45 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kFiles = 1000;
+// Warm expansion of the image-and-date format, in files per second.
+constexpr double kWarmGoal = 200000;
 
 struct Fixture {
     QTemporaryDir dir;
     QStringList paths;
+    std::vector<VTFileWrapperPtr> records;
     std::shared_ptr<ChainVantler> chain;
+    std::shared_ptr<ChainVantler> plain_chain = bench_chains::five_action_chain();
 
     Fixture() {
         QImage image(32, 24, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         const QString first = dir.filePath(QStringLiteral("template.jpg"));
         image.save(first, "JPEG");
-        {
-            auto img = Exiv2::ImageFactory::open(QFile::encodeName(first).toStdString(), false);
+        for (int i = 0; i < kFiles; ++i) {
+            const QString p =
+                dir.filePath(QStringLiteral("IMG_%1 Holiday.jpg").arg(i, 4, 10, QChar('0')));
+            QFile::copy(first, p);
+            auto img = Exiv2::ImageFactory::open(QFile::encodeName(p).toStdString(), false);
             img->readMetadata();
             Exiv2::ExifData data;
             data["Exif.Image.Make"] = "Bench";
             data["Exif.Image.Model"] = "Camera 1";
-            data["Exif.Photo.DateTimeOriginal"] = "2012:01:05 15:09:02";
+            // A date of its own for every file, as in a real folder of photos.
+            char date[32];
+            std::snprintf(date, sizeof date, "2012:%02d:%02d %02d:%02d:%02d", 1 + i % 12,
+                          1 + i % 28, i % 24, i % 60, (i * 7) % 60);
+            data["Exif.Photo.DateTimeOriginal"] = date;
             img->setExifData(data);
             img->writeMetadata();
-        }
-        for (int i = 0; i < kFiles; ++i) {
-            const QString p = dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QChar('0')));
-            QFile::copy(first, p);
             paths.append(p);
         }
 
@@ -62,15 +77,27 @@ struct Fixture {
                         std::shared_ptr<const Vantler>(date_action.vantler())});
     }
 
-    void load_fresh_records() const {
-        std::vector<VTFileWrapperPtr> files;
-        files.reserve(kFiles);
+    // Records with empty metadata slots, loaded as the program's list.
+    void load_fresh_records() {
+        records.clear();
+        records.reserve(kFiles);
         for (const QString& p : paths)
-            files.push_back(VTFileWrapper::fileWrapperWithPath(p));
-        VTFileRepository::sharedFileRepository().set_files_for_testing(std::move(files));
+            records.push_back(VTFileWrapper::fileWrapperWithPath(p));
+        VTFileRepository::sharedFileRepository().set_files_for_testing(records);
     }
 
-    void name_all(benchmark::State& state) const {
+    // Every file's name as the file list asks for it: the record at its list position.
+    void name_all(benchmark::State& state, const std::shared_ptr<ChainVantler>& with) const {
+        const RenameController& controller = RenameController::instance();
+        for (int i = 0; i < kFiles; ++i) {
+            QString name = controller.new_name_for_file(records[i], quint64(i), with);
+            benchmark::DoNotOptimize(name);
+        }
+        state.SetItemsProcessed(state.items_processed() + kFiles);
+    }
+
+    // The same through the path-only entry: each token finds the record by its path.
+    void name_all_by_path(benchmark::State& state) const {
         for (int i = 0; i < kFiles; ++i) {
             QString name = chain->stringByRenamingItemAtPath(paths[i], quint64(i));
             benchmark::DoNotOptimize(name);
@@ -84,46 +111,98 @@ Fixture& fixture() {
     return f;
 }
 
+void count_files(benchmark::State& state) {
+    state.counters["files_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kFiles, benchmark::Counter::kIsRate);
+}
+
 void BM_ColdMetadata(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
         f.load_fresh_records();
         state.ResumeTiming();
-        f.name_all(state);
+        f.name_all(state, f.chain);
     }
-    state.counters["files_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kFiles, benchmark::Counter::kIsRate);
+    count_files(state);
 }
 BENCHMARK(BM_ColdMetadata)->Unit(benchmark::kMillisecond);
 
 void BM_WarmMetadata(benchmark::State& state) {
     Fixture& f = fixture();
     f.load_fresh_records();
-    f.name_all(state); // fills every slot
+    f.name_all(state, f.chain); // fills every slot
     state.SetItemsProcessed(0);
     for (auto _ : state)
-        f.name_all(state);
-    state.counters["files_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kFiles, benchmark::Counter::kIsRate);
+        f.name_all(state, f.chain);
+    count_files(state);
 }
 BENCHMARK(BM_WarmMetadata)->Unit(benchmark::kMillisecond);
+
+void BM_WarmMetadataByPath(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.load_fresh_records();
+    f.name_all(state, f.chain);
+    state.SetItemsProcessed(0);
+    for (auto _ : state)
+        f.name_all_by_path(state);
+    count_files(state);
+}
+BENCHMARK(BM_WarmMetadataByPath)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFiveActionChain(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.load_fresh_records();
+    for (auto _ : state)
+        f.name_all(state, f.plain_chain);
+    count_files(state);
+}
+BENCHMARK(BM_PlainFiveActionChain)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's rate for the summary at the end.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("files_per_second");
+            if (it != run.counters.end())
+                rates[run.run_name.function_name] = it->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("LC_ALL", "C.UTF-8");
     QCoreApplication app(argc, argv);
-    // The tokens find each file's metadata slot through the files side, as in the program.
+    // Tokens without a record find it through the files side, as in the program.
     LoadedFiles::set_current(&FileController::instance());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Shows what the format gives, as a check that the bench measures real names.
     fixture().load_fresh_records();
-    std::printf("sample name: %s\n",
-                qPrintable(fixture().chain->stringByRenamingItemAtPath(fixture().paths[0], 0)));
-    benchmark::RunSpecifiedBenchmarks();
+    std::printf("sample name: %s\n", qPrintable(RenameController::instance().new_name_for_file(
+                                         fixture().records[1], 1, fixture().chain)));
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    const auto warm = reporter.rates.find("BM_WarmMetadata");
+    const auto plain = reporter.rates.find("BM_PlainFiveActionChain");
+    if (warm != reporter.rates.end()) {
+        std::printf("\nwarm image-and-date format: %.0f files/s; goal at least %.0f: %s "
+                    "(%.2f of the goal)\n",
+                    warm->second, kWarmGoal, warm->second >= kWarmGoal ? "met" : "NOT MET",
+                    warm->second / kWarmGoal);
+        if (plain != reporter.rates.end())
+            std::printf("plain five-action chain: %.0f names/s; the format runs at %.2f of its "
+                        "rate\n",
+                        plain->second, warm->second / plain->second);
+    }
     return 0;
 }

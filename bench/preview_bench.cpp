@@ -1,11 +1,6 @@
 // Names through the preview chain: find and replace (plain), a regular expression with a
 // template, convert case, numbers (3 digits, after) and set extension, on generated names.
-#include "app/core/chain_vantler.h"
-#include "app/models/vantler_actions/convert_case_action.h"
-#include "app/models/vantler_actions/find_replace_action.h"
-#include "app/models/vantler_actions/numbers_action.h"
-#include "app/models/vantler_actions/regular_expression_action.h"
-#include "app/models/vantler_actions/set_extension_action.h"
+#include "bench_chains.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -39,25 +34,11 @@ std::vector<QString> generate_paths(size_t count) {
 }
 
 VantlerList make_transforms() {
-    FindReplaceAction find;
-    find.set_search_string(QStringLiteral("Holiday"));
-    find.set_replace_string(QStringLiteral("Vacation"));
-    RegularExpressionAction regex;
-    regex.set_search_string(QStringLiteral("(\\w+)_(\\d+)"));
-    regex.set_replace_string(QStringLiteral("$2-$1"));
-    ConvertCaseAction lower;
-    lower.set_direction(0);
-    NumbersAction numbers;
-    numbers.set_numbering_mode(2);
-    numbers.set_prefix_suffix_text(QStringLiteral(" "));
-    numbers.set_string_format(0);
-    SetExtensionAction ext;
-    ext.set_extension_string(QStringLiteral("jpg"));
-    return {find.vantler(), regex.vantler(), lower.vantler(), numbers.vantler(), ext.vantler()};
+    return bench_chains::five_action_transforms();
 }
 
 std::unique_ptr<ChainVantler> make_chain() {
-    return Vantler::vantlerByChainingVantlers(make_transforms());
+    return bench_chains::five_action_chain();
 }
 
 void BM_PreviewChain(benchmark::State& state) {

@@ -4,6 +4,8 @@
 #include "platform/key_value_observing.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
+#include "platform/stepper.h"
+#include "platform/text_field_formatter.h"
 #include "platform/user_defaults.h"
 
 #include <QAbstractButton>
@@ -138,34 +140,31 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
         };
     } else if (auto* field = qobject_cast<QLineEdit*>(control);
                field && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
-        const Formatter* formatter = options.formatter;
-        b->show_ = [field, formatter](const QVariant& v) {
-            const bool present = v.isValid() && !v.isNull();
-            const QString text = !present    ? QString()
-                                 : formatter ? formatter->stringForObjectValue(v)
-                                             : v.toString();
-            // A field being typed into keeps its text while it reads as the same value.
-            if (formatter && field->hasFocus()) {
-                QVariant shown;
-                if (formatter->getObjectValue(&shown, field->text(), nullptr) && shown == v)
-                    return;
-            }
-            if (field->text() != text)
-                field->setText(text);
-        };
-        auto store = [b, formatter](const QString& text) {
-            if (!formatter) {
-                b->write(text);
-                return;
-            }
+        // Text goes through the field's formatter, also one given after the binding was made;
+        // refused text is never written.
+        b->show_ = [field](const QVariant& v) { show_field_value(field, v); };
+        const bool continuous = kind == BindingKind::ContinuousValue;
+        if (continuous)
+            QObject::connect(field, &QLineEdit::textEdited, b, [b, field](const QString& t) {
+                QVariant value;
+                if (read_field_text(field, t, &value, nullptr))
+                    b->write(value);
+            });
+        QObject::connect(field, &QLineEdit::editingFinished, b, [b, field, continuous] {
             QVariant value;
-            if (formatter->getObjectValue(&value, text, nullptr))
+            QString error;
+            if (!read_field_text(field, field->text(), &value, &error)) {
+                // The last accepted value comes back; the message says why.
+                present_field_error(field, error);
+                b->push();
+            } else if (continuous) {
+                // Every change is written already; the field shows the value as formatted.
+                b->push();
+            } else {
                 b->write(value);
-        };
-        if (kind == BindingKind::ContinuousValue)
-            QObject::connect(field, &QLineEdit::textEdited, b, store);
-        QObject::connect(field, &QLineEdit::editingFinished, b,
-                         [store, field] { store(field->text()); });
+            }
+        });
+        on_formatter_changed(field, b, [b] { b->push(); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         b->show_ = [spin](const QVariant& v) {
             const int value = v.toInt();
@@ -179,6 +178,14 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
                 dspin->setValue(v.toDouble());
         };
         QObject::connect(dspin, &QDoubleSpinBox::valueChanged, b, [b](double v) { b->write(v); });
+    } else if (auto* stepper = qobject_cast<Stepper*>(control)) {
+        b->show_ = [stepper](const QVariant& v) {
+            const qint64 value = v.toLongLong();
+            if (stepper->value() != value)
+                stepper->set_value(value);
+        };
+        QObject::connect(stepper, &Stepper::value_edited, b,
+                         [b](qint64 v) { b->write(QVariant::fromValue<qlonglong>(v)); });
     } else if (auto* pop = qobject_cast<PopUpButton*>(control)) {
         const bool by_tag = kind == BindingKind::SelectedTag;
         b->show_ = [pop, by_tag](const QVariant& v) {

@@ -22,15 +22,9 @@ enum class BindingKind {
     Enabled,         // the control is enabled while the value is true; nothing is written
 };
 
-class Formatter;
-
 struct BindingOptions {
     // The shown value is the negation of the stored boolean, and a change stores the negation.
     bool negate_boolean = false;
-    // A text field shows the value as the formatter writes it and stores what the formatter
-    // reads from the text (not the text itself); text the formatter rejects is not stored.
-    // Not owned: it must outlive the control.
-    const Formatter* formatter = nullptr;
 };
 
 // The standard user defaults seen as an object: "values.<key>" is the key's value.

@@ -2,9 +2,31 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 
 namespace platform {
+
+namespace {
+// Drawn over the segments while the control has the focus; clicks go through it.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* control) : QWidget(control) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+};
+} // namespace
 
 SegmentedControl::SegmentedControl(QWidget* parent)
     : QWidget(parent), layout_(new QHBoxLayout(this)), group_(new QButtonGroup(this)) {
@@ -15,10 +37,29 @@ SegmentedControl::SegmentedControl(QWidget* parent)
         // A momentary control has the clicked segment selected while its click is handled.
         if (tracking_ == Tracking::Momentary)
             momentary_selected_ = id;
+        show_selection();
         Q_EMIT clicked(id);
         Q_EMIT selected_segment_changed();
         momentary_selected_ = -1;
     });
+}
+
+void SegmentedControl::show_selection() {
+    QPalette selected = palette();
+    selected.setColor(QPalette::Button, selected.color(QPalette::Highlight));
+    selected.setColor(QPalette::ButtonText, selected.color(QPalette::HighlightedText));
+    for (auto& s : segments_) {
+        if (s.button->isCheckable() && s.button->isChecked())
+            s.button->setPalette(selected);
+        else if (s.button->testAttribute(Qt::WA_SetPalette))
+            s.button->setPalette(QPalette()); // back to the control's own colours
+    }
+}
+
+void SegmentedControl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        show_selection();
+    QWidget::changeEvent(event);
 }
 
 void SegmentedControl::apply_tracking(QToolButton* b) {
@@ -33,6 +74,8 @@ void SegmentedControl::set_segment_count(int count) {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         apply_tracking(b);
+        if (single_focus_stop_)
+            b->setFocusPolicy(Qt::NoFocus);
         group_->addButton(b, segment_count());
         layout_->addWidget(b);
         segments_.push_back(Segment{b, 0});
@@ -91,6 +134,7 @@ void SegmentedControl::set_selected_segment(int segment) {
         b->setChecked(false);
         group_->setExclusive(true);
     }
+    show_selection();
     Q_EMIT selected_segment_changed();
 }
 
@@ -112,12 +156,66 @@ void SegmentedControl::set_tracking(Tracking tracking) {
     tracking_ = tracking;
     for (auto& s : segments_)
         apply_tracking(s.button);
+    show_selection();
 }
 
 QToolButton* SegmentedControl::button(int segment) const {
     if (segment >= 0 && segment < segment_count())
         return segments_[segment].button;
     return nullptr;
+}
+
+void SegmentedControl::set_single_focus_stop(bool on) {
+    single_focus_stop_ = on;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    for (auto& s : segments_)
+        s.button->setFocusPolicy(on ? Qt::NoFocus : Qt::TabFocus);
+    if (on && !focus_ring_) {
+        focus_ring_ = new FocusRing(this);
+        focus_ring_->setGeometry(rect());
+        focus_ring_->setVisible(hasFocus());
+    } else if (!on && focus_ring_) {
+        delete focus_ring_;
+        focus_ring_ = nullptr;
+    }
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (!single_focus_stop_ || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int from = selected_segment();
+    const int step = key == Qt::Key_Right ? 1 : -1;
+    for (int s = (from < 0 ? (step > 0 ? -1 : segment_count()) : from) + step;
+         s >= 0 && s < segment_count(); s += step) {
+        if (!segments_[s].button->isEnabled())
+            continue;
+        segments_[s].button->click();
+        break;
+    }
+    event->accept();
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent* event) {
+    if (focus_ring_) {
+        focus_ring_->show();
+        focus_ring_->raise();
+    }
+    QWidget::focusInEvent(event);
+}
+
+void SegmentedControl::focusOutEvent(QFocusEvent* event) {
+    if (focus_ring_)
+        focus_ring_->hide();
+    QWidget::focusOutEvent(event);
+}
+
+void SegmentedControl::resizeEvent(QResizeEvent* event) {
+    if (focus_ring_)
+        focus_ring_->setGeometry(rect());
+    QWidget::resizeEvent(event);
 }
 
 } // namespace platform

@@ -42,10 +42,23 @@ public:
 
     QToolButton* button(int segment) const;
 
+    // The whole control as one stop of the Tab order: the segments take no focus themselves, a
+    // ring shows the focus, and Left and Right choose the segment beside the selected one as a
+    // click would.
+    void set_single_focus_stop(bool on);
+    bool single_focus_stop() const { return single_focus_stop_; }
+
 Q_SIGNALS:
     // A segment was clicked by the user.
     void clicked(int segment);
     void selected_segment_changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Segment {
@@ -53,12 +66,16 @@ private:
         int tag;
     };
     void apply_tracking(QToolButton* b);
+    // The selected segment in the selection colours, so it stands out in light and dark.
+    void show_selection();
 
     QHBoxLayout* layout_;
     QButtonGroup* group_;
     std::vector<Segment> segments_;
     Tracking tracking_ = Tracking::SelectOne;
     int momentary_selected_ = -1;
+    bool single_focus_stop_ = false;
+    QWidget* focus_ring_ = nullptr;
 };
 
 } // namespace platform

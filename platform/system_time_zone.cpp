@@ -6,6 +6,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -33,14 +34,19 @@ struct Source {
     }
 };
 
+// Whether the zone is decided by a file (no TZ, or TZ naming a file), whose content may change
+// under the same name.
+bool decided_by_file(const char* tz) {
+    return !(tz && *tz) || tz[0] == '/' || (tz[0] == ':' && (tz[1] == '/' || tz[1] == '\0'));
+}
+
 Source read_source() {
     Source s;
     const char* tz = std::getenv("TZ");
     if (tz && *tz) {
         s.tz_set = true;
         s.tz = tz;
-        // ":/path" and "/path" name a zone file whose content may change under the same name.
-        if (tz[0] != '/' && !(tz[0] == ':' && (tz[1] == '/' || tz[1] == '\0')))
+        if (!decided_by_file(tz))
             return s;
     }
     const char* file = "/etc/localtime";
@@ -77,6 +83,9 @@ SystemTimeZone look_up_zone() {
                           std::shared_ptr<const icu::TimeZone>(zone.release())};
 }
 
+// How long a look at the zone file holds for a thread.
+constexpr std::chrono::milliseconds kFileRecheck{100};
+
 std::mutex g_mutex;
 Source g_source;
 SystemTimeZone g_zone;
@@ -85,10 +94,22 @@ bool g_known = false;
 } // namespace
 
 SystemTimeZone system_time_zone() {
-    const Source now = read_source();
     // Most calls find what this thread saw last and need no lock.
     thread_local Source seen;
     thread_local SystemTimeZone seen_zone;
+    thread_local std::chrono::steady_clock::time_point file_checked;
+    // Every name of a preview asks, many thousand a second: the zone file is looked at again
+    // only after a short while (a change of TZ is seen at once).
+    const auto moment = std::chrono::steady_clock::now();
+    if (seen_zone.zone && moment - file_checked < kFileRecheck) {
+        const char* tz = std::getenv("TZ");
+        const bool tz_set = tz && *tz;
+        if (tz_set == seen.tz_set && (!tz_set || seen.tz == tz) && decided_by_file(tz))
+            return seen_zone;
+    }
+    const Source now = read_source();
+    if (decided_by_file(now.tz_set ? now.tz.c_str() : nullptr))
+        file_checked = moment;
     if (seen_zone.zone && seen == now)
         return seen_zone;
     std::lock_guard lock(g_mutex);

@@ -271,9 +271,12 @@ void FileListController::sort() {
         return;
     // The keys are read away from the interface; the selected files are selected again where
     // they land, and the last of them is scrolled to.
-    sorter_.sort(FileRepoController::instance().files(), descriptor->key, descriptor->ascending,
-                 [this](FileTableSorter::Order order) {
-                     FileRepoController::instance().reorder_files(order);
+    quint64 generation = 0;
+    std::vector<VTFileWrapperPtr> snapshot =
+        VTFileRepository::sharedFileRepository().files(&generation);
+    sorter_.sort(std::move(snapshot), descriptor->key, descriptor->ascending,
+                 [this, generation](FileTableSorter::Order order) {
+                     FileRepoController::instance().reorder_files(order, generation);
                      const std::vector<VTFileWrapperPtr> selected = selected_objects();
                      if (!selected.empty())
                          select_items(selected);

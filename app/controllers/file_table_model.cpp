@@ -63,7 +63,7 @@ int FileTableModel::column_for_identifier(const QString& identifier) {
 FileTableModel::FileTableModel(Document* document, QObject* parent)
     : QAbstractTableModel(parent), document_(document), filler_(&FileTableModel::compute_preview) {
     connect(&filler_, &FilePreviewFiller::filled, this, &FileTableModel::names_filled);
-    rows_ = VTFileRepository::sharedFileRepository().files();
+    rows_ = VTFileRepository::sharedFileRepository().files(&generation_);
 }
 
 FileTableModel::~FileTableModel() = default;
@@ -94,7 +94,8 @@ int FileTableModel::row_of(const VTFileWrapper* record) const {
 // --- following the list ---------------------------------------------------------------------
 
 void FileTableModel::sync(const VTFilesChange& change) {
-    std::vector<VTFileWrapperPtr> now = VTFileRepository::sharedFileRepository().files();
+    quint64 generation = 0;
+    std::vector<VTFileWrapperPtr> now = VTFileRepository::sharedFileRepository().files(&generation);
     const std::size_t before = rows_.size();
     // What changed in the records' values, whatever happened to the rows: an undo step or a
     // change made on another thread may have come with it.
@@ -103,8 +104,14 @@ void FileTableModel::sync(const VTFilesChange& change) {
                                 : (change.kind == VTFilesChange::Kind::unknown
                                        ? unsigned(VTFilesChange::previews | VTFilesChange::icons)
                                        : 0u);
+    // The description holds as it stands when it leads from these rows to the list now;
+    // otherwise the rows are compared with the list.
+    const bool described =
+        change.before != 0 && change.before == generation_ && change.after == generation;
+    const bool unchanged = generation == generation_;
+    generation_ = generation;
 
-    if (now.size() == before && same_records(rows_, now, before)) {
+    if (unchanged || (now.size() == before && same_records(rows_, now, before))) {
         // Nothing moved.
     } else if (now.size() > before && same_records(rows_, now, before)) {
         beginInsertRows(QModelIndex(), int(before), int(now.size() - 1));
@@ -112,7 +119,9 @@ void FileTableModel::sync(const VTFilesChange& change) {
         endInsertRows();
     } else if (now.size() < before && remove_rows_as_in(now)) {
         // Rows taken out one run at a time.
-    } else if (now.size() == before && same_records_reordered(rows_, now)) {
+    } else if (now.size() == before &&
+               ((described && change.kind == VTFilesChange::Kind::reordered) ||
+                same_records_reordered(rows_, now))) {
         reorder_as_in(std::move(now));
     } else {
         reset_to(std::move(now));

@@ -89,6 +89,8 @@ private:
 
     Document* document_;
     std::vector<VTFileWrapperPtr> rows_;
+    // The list's generation these rows are of.
+    quint64 generation_ = 0;
     mutable FilePreviewFiller filler_;
     Commit commit_;
 };

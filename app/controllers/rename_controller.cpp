@@ -96,9 +96,18 @@ QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint6
 
 QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index,
                                             const VantlerPtr& with_vantler) const {
+    return new_name_for_item(RenameItem(file->filePath(), at_index, file.get()), with_vantler);
+}
+
+QString RenameController::new_name_for_item(const RenameItem& item) const {
+    return new_name_for_item(item, vantler());
+}
+
+QString RenameController::new_name_for_item(const RenameItem& item,
+                                            const VantlerPtr& with_vantler) const {
     if (!with_vantler)
-        return Vantler::lastPathComponent(file->filePath());
-    return with_vantler->stringByRenamingItemAtPath(file->filePath(), at_index);
+        return Vantler::lastPathComponent(item.path());
+    return with_vantler->stringByRenamingItem(item);
 }
 
 // --- starting batches -----------------------------------------------------------------------

@@ -80,10 +80,14 @@ public:
     void set_vantlers(VantlerList vantlers);
 
     // The new last path component of `file` at list position `at_index`, from the current
-    // chain (read at the moment of the call) or from `with_vantler`. Nothing is cached.
+    // chain (read at the moment of the call) or from `with_vantler`. Nothing is cached. The
+    // transforms are handed the record itself, so tokens read its metadata slot directly.
     QString new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index) const;
     QString new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index,
                               const VantlerPtr& with_vantler) const;
+    // The same for an item the caller made (its record, position and the list's size).
+    QString new_name_for_item(const RenameItem& item) const;
+    QString new_name_for_item(const RenameItem& item, const VantlerPtr& with_vantler) const;
 
     // The status control's action: a regular batch when its start segment (1) was clicked.
     void rename();

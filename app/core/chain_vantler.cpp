@@ -22,23 +22,24 @@ void ChainVantler::setChildren(VantlerList vantlers) {
     children_ = std::move(list);
 }
 
-QString ChainVantler::run(QString name, const QString& path, quint64 index) const {
+QString ChainVantler::run(QString name, const RenameItem& item) const {
     const auto list = snapshot();
     for (const auto& child : *list) {
         if (child)
-            name = child->stringByRenamingItemAtPath(path, name, index);
+            name = child->stringByRenamingItem(item, name);
     }
     return name;
 }
 
-QString ChainVantler::stringByRenamingItemAtPath(const QString& path, quint64 index) const {
+QString ChainVantler::stringByRenamingItem(const RenameItem& item) const {
     // The name starts as a view into the path's own text (no copy); a transform that changes it
     // makes a string of its own. Whatever is left pointing into the path is copied at the end,
     // so the result never depends on the caller's string.
+    const QString& path = item.path();
     const QStringView start = lastPathComponentView(path);
     QString name =
         start.size() == path.size() ? path : QString::fromRawData(start.data(), start.size());
-    name = run(std::move(name), path, index);
+    name = run(std::move(name), item);
     const QChar* d = name.constData();
     if (!name.isEmpty() && d >= path.constData() && d < path.constData() + path.size())
         return QString(d, name.size());
@@ -47,5 +48,9 @@ QString ChainVantler::stringByRenamingItemAtPath(const QString& path, quint64 in
 
 QString ChainVantler::stringByRenamingString(const QString& part, const QString& path,
                                              quint64 index) const {
-    return run(part, path, index);
+    return run(part, RenameItem(path, index));
+}
+
+std::optional<QString> ChainVantler::renamePart(QStringView part, const RenameItem& item) const {
+    return run(part.toString(), item);
 }

@@ -13,13 +13,15 @@ public:
     VantlerList children() const;
     void setChildren(VantlerList vantlers);
 
-    QString stringByRenamingItemAtPath(const QString& path, quint64 index) const override;
+    QString stringByRenamingItem(const RenameItem& item) const override;
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
+    // A chain inside a chain runs its children on the part, for the same item.
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
 private:
     std::shared_ptr<const VantlerList> snapshot() const;
-    QString run(QString name, const QString& path, quint64 index) const;
+    QString run(QString name, const RenameItem& item) const;
 
     mutable std::mutex mutex_;
     std::shared_ptr<const VantlerList> children_;

@@ -2,8 +2,7 @@
 
 #include "Foundation/ns_string_regex.h"
 #include "app/lib/variant_kinds.h"
-
-#include <QCoreApplication>
+#include "platform/localized_string.h"
 
 #include <algorithm>
 
@@ -141,7 +140,7 @@ bool NumerizeFormatter::getObjectValue(QVariant* value, const QString& string,
                                        QString* error) const {
     if (!NSStringRegex::isMatchedByRegexPattern(string, validateRegex_)) {
         if (error)
-            *error = QCoreApplication::translate("Vantler", "Wrong format");
+            *error = platform::localized("Wrong format");
         return false;
     }
     if (value)

@@ -18,11 +18,19 @@ qsizetype Vantler::extensionDotIndex(QStringView name) {
 }
 
 QString Vantler::stringByRenamingItemAtPath(const QString& path, quint64 index) const {
-    return stringByRenamingItemAtPath(path, lastPathComponent(path), index);
+    return stringByRenamingItem(RenameItem(path, index));
 }
 
 QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& name,
                                             quint64 index) const {
+    return stringByRenamingItem(RenameItem(path, index), name);
+}
+
+QString Vantler::stringByRenamingItem(const RenameItem& item) const {
+    return stringByRenamingItem(item, lastPathComponent(item.path()));
+}
+
+QString Vantler::stringByRenamingItem(const RenameItem& item, const QString& name) const {
     const qsizetype dot = extensionDotIndex(name);
     const QStringView base = dot < 0 ? QStringView(name) : QStringView(name).left(dot);
     const QStringView ext = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
@@ -43,7 +51,7 @@ QString Vantler::stringByRenamingItemAtPath(const QString& path, const QString& 
         return name;
     }
 
-    std::optional<QString> hook = renamePart(part, path, index);
+    std::optional<QString> hook = renamePart(part, item);
     if (!hook) {
         // Unchanged: the rejoined name is the name itself, except that a final dot with an
         // empty extension is dropped by the name-only and extension-only parts, and that the
@@ -91,7 +99,6 @@ QString Vantler::stringByRenamingString(const QString& part, const QString&, qui
     return part;
 }
 
-std::optional<QString> Vantler::renamePart(QStringView part, const QString& path,
-                                           quint64 index) const {
-    return stringByRenamingString(part.toString(), path, index);
+std::optional<QString> Vantler::renamePart(QStringView part, const RenameItem& item) const {
+    return stringByRenamingString(part.toString(), item.path(), item.index());
 }

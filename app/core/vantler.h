@@ -2,6 +2,11 @@
 // The base of every name transform: cuts a name into base name and extension, hands the part
 // selected by filePart to a hook that subclasses override, cleans the result and rejoins it.
 // A transform is configured once and then only asked for names, from any thread.
+//
+// Names are asked for an item (RenameItem): its path, its list position and, where the caller
+// has it, the loaded file's record. The path-and-index entry points are thin forms of the same.
+#include "app/core/rename_item.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -34,21 +39,26 @@ public:
     long filePart() const { return filePart_; }
     void setFilePart(long part) { filePart_ = part; }
 
-    // The new last path component of the item at `path`, at list position `index`.
-    virtual QString stringByRenamingItemAtPath(const QString& path, quint64 index) const;
+    // The new last path component of `item`.
+    virtual QString stringByRenamingItem(const RenameItem& item) const;
     // The split, hook and rejoin step applied to `accumulatedNewName`.
+    QString stringByRenamingItem(const RenameItem& item, const QString& accumulatedNewName) const;
+
+    // The same for the item at `path`, at list position `index`, without its record.
+    QString stringByRenamingItemAtPath(const QString& path, quint64 index) const;
     QString stringByRenamingItemAtPath(const QString& path, const QString& accumulatedNewName,
                                        quint64 index) const;
+
     // The hook: the new text of `part`. The base returns it unchanged.
     virtual QString stringByRenamingString(const QString& part, const QString& path,
                                            quint64 index) const;
 
-    // The hook as the split step calls it: on a view of the part, giving nothing when the part
-    // stays as it is, so an unchanged name costs no copies. The default hands a copy of the
-    // part to stringByRenamingString; a subclass overrides one of the two (a subclass that
-    // overrides this one implements stringByRenamingString through it).
-    virtual std::optional<QString> renamePart(QStringView part, const QString& path,
-                                              quint64 index) const;
+    // The hook as the split step calls it: on a view of the part, for the item, giving nothing
+    // when the part stays as it is, so an unchanged name costs no copies. The default hands a
+    // copy of the part to stringByRenamingString with the item's path and index; a subclass
+    // overrides one of the two (a subclass that overrides this one implements
+    // stringByRenamingString through it).
+    virtual std::optional<QString> renamePart(QStringView part, const RenameItem& item) const;
 
     // Class factories; each makes a new transform that the caller owns and then sets filePart.
     static std::unique_ptr<ChainVantler> vantlerByChainingVantlers(VantlerList vantlers);

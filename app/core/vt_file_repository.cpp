@@ -106,6 +106,18 @@ std::vector<VTFileWrapperPtr> VTFileRepository::files() const {
     return filesArray_;
 }
 
+std::vector<VTFileWrapperPtr> VTFileRepository::files(quint64* generation) const {
+    std::lock_guard lock(mutex_);
+    if (generation)
+        *generation = generation_;
+    return filesArray_;
+}
+
+quint64 VTFileRepository::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
 VTFileWrapperPtr VTFileRepository::fileAtIndex(std::size_t index) const {
     std::lock_guard lock(mutex_);
     return index < filesArray_.size() ? filesArray_[index] : nullptr;
@@ -246,10 +258,15 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
     // Appended as one undo step: removing a large add record by record would search the whole
     // list once for every record.
     std::size_t first_added = 0;
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
         first_added = filesArray_.size();
+        before = generation_;
         filesArray_.insert(filesArray_.end(), pending.begin(), pending.end());
+        if (!pending.empty())
+            ++generation_;
+        after = generation_;
     }
     const bool added = !pending.empty();
     if (added)
@@ -260,7 +277,8 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
     notifyFilesAdded();
     if (delegate)
         delegate->didAddFiles();
-    notifyFilesUpdated(VTFilesChange::inserted_at(first_added, pending.size()));
+    notifyFilesUpdated(
+        VTFilesChange::inserted_at(first_added, pending.size()).between(before, after));
 
     if (um)
         um->end_undo_grouping();
@@ -273,43 +291,51 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
 
 void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
     VTIndexSet removed;
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
+        before = generation_;
         for (std::size_t i : indexes) {
             if (i >= filesArray_.size())
                 break;
             removed.insert(removed.end(), i);
         }
         synchronizedRemoveFileDetailsAtIndexes(indexes);
+        after = generation_;
     }
     if (indexes.empty())
         return;
     if (platform::UndoManager* um = undoManager())
         um->set_action_name(localized("Remove"));
-    notifyFilesUpdated(VTFilesChange::removed_rows(std::move(removed)));
+    notifyFilesUpdated(VTFilesChange::removed_rows(std::move(removed)).between(before, after));
     notifyFilesRemoved();
 }
 
 void VTFileRepository::removeAll() {
     VTIndexSet all;
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
+        before = generation_;
         for (std::size_t i = 0; i < filesArray_.size(); ++i)
             all.insert(all.end(), i);
         synchronizedRemoveFileDetailsAtIndexes(all);
+        after = generation_;
     }
     if (all.empty())
         return;
     if (platform::UndoManager* um = undoManager())
         um->set_action_name(localized("Remove"));
-    notifyFilesUpdated(VTFilesChange::removed_rows(std::move(all)));
+    notifyFilesUpdated(VTFilesChange::removed_rows(std::move(all)).between(before, after));
     notifyFilesRemoved();
 }
 
 unsigned long VTFileRepository::removeNoLongerExistingFiles() {
     VTIndexSet removed;
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
+        before = generation_;
         std::vector<VTFileWrapperPtr> kept;
         kept.reserve(filesArray_.size());
         for (std::size_t i = 0; i < filesArray_.size(); ++i) {
@@ -320,12 +346,15 @@ unsigned long VTFileRepository::removeNoLongerExistingFiles() {
                 kept.push_back(std::move(record));
         }
         filesArray_ = std::move(kept);
+        if (!removed.empty())
+            ++generation_;
+        after = generation_;
     }
     const auto count = static_cast<unsigned long>(removed.size());
     if (count > 0) {
         if (VTFilesDelegate* d = delegate())
             d->filesWillBeTrimmed();
-        notifyFilesUpdated(VTFilesChange::removed_rows(std::move(removed)));
+        notifyFilesUpdated(VTFilesChange::removed_rows(std::move(removed)).between(before, after));
         notifyFilesRemoved();
     }
     return count;
@@ -334,8 +363,10 @@ unsigned long VTFileRepository::removeNoLongerExistingFiles() {
 // --- moving and sorting ---------------------------------------------------------------------
 
 void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index) {
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
+        before = generation_;
         std::vector<VTFileWrapperPtr> moved;
         for (std::size_t i : indexes)
             if (i < filesArray_.size())
@@ -351,13 +382,16 @@ void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t
         std::size_t row = std::min(to_index - std::min(to_index, below), filesArray_.size());
         for (const auto& record : moved)
             addFileDetails(record, row++);
+        after = generation_;
     }
-    notifyFilesUpdated(VTFilesChange::reordering());
+    notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
 }
 
 void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors) {
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
+        before = generation_;
         std::stable_sort(filesArray_.begin(), filesArray_.end(),
                          [&](const VTFileWrapperPtr& a, const VTFileWrapperPtr& b) {
                              for (const auto& d : descriptors) {
@@ -369,30 +403,40 @@ void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>&
                              }
                              return false;
                          });
+        after = ++generation_;
     }
-    notifyFilesUpdated(VTFilesChange::reordering());
+    notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
 }
 
-void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order) {
+void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+                                    std::optional<quint64> ordered_generation) {
+    quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
-        std::unordered_set<const VTFileWrapper*> listed;
-        listed.reserve(filesArray_.size());
-        for (const auto& record : filesArray_)
-            listed.insert(record.get());
-        std::vector<VTFileWrapperPtr> reordered;
-        reordered.reserve(filesArray_.size());
-        std::unordered_set<const VTFileWrapper*> placed;
-        placed.reserve(order.size());
-        for (const auto& record : order)
-            if (record && listed.count(record.get()) && placed.insert(record.get()).second)
-                reordered.push_back(record);
-        for (const auto& record : filesArray_)
-            if (!placed.count(record.get()))
-                reordered.push_back(record);
-        filesArray_ = std::move(reordered);
+        before = generation_;
+        if (ordered_generation == generation_ && order.size() == filesArray_.size()) {
+            // Nothing changed since the snapshot was taken: the order holds every record.
+            filesArray_ = order;
+        } else {
+            std::unordered_set<const VTFileWrapper*> listed;
+            listed.reserve(filesArray_.size());
+            for (const auto& record : filesArray_)
+                listed.insert(record.get());
+            std::vector<VTFileWrapperPtr> reordered;
+            reordered.reserve(filesArray_.size());
+            std::unordered_set<const VTFileWrapper*> placed;
+            placed.reserve(order.size());
+            for (const auto& record : order)
+                if (record && listed.count(record.get()) && placed.insert(record.get()).second)
+                    reordered.push_back(record);
+            for (const auto& record : filesArray_)
+                if (!placed.count(record.get()))
+                    reordered.push_back(record);
+            filesArray_ = std::move(reordered);
+        }
+        after = ++generation_;
     }
-    notifyFilesUpdated(VTFilesChange::reordering());
+    notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
 }
 
 // --- previews -------------------------------------------------------------------------------
@@ -432,17 +476,20 @@ void VTFileRepository::refreshNewNameForFileDetails(const VTFileWrapperPtr& file
 }
 
 void VTFileRepository::clearNewNames() {
+    quint64 now = 0;
     {
         std::lock_guard lock(mutex_);
         for (const auto& record : filesArray_)
             record->markAsDirty();
+        now = generation_;
     }
-    notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews));
+    notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews).between(now, now));
 }
 
 void VTFileRepository::removeDuplicates() {
     std::lock_guard lock(mutex_);
     ::removeDuplicates(filesArray_);
+    ++generation_;
 }
 
 // --- primitives -----------------------------------------------------------------------------
@@ -452,6 +499,7 @@ void VTFileRepository::addFileDetails(const VTFileWrapperPtr& file, std::size_t 
         std::lock_guard lock(mutex_);
         index = std::min(index, filesArray_.size());
         filesArray_.insert(filesArray_.begin() + static_cast<std::ptrdiff_t>(index), file);
+        ++generation_;
     }
     register_undo([this, file] { removeFileDetails(file); });
 }
@@ -475,6 +523,7 @@ void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
             return;
         record = filesArray_[index];
         filesArray_.erase(filesArray_.begin() + static_cast<std::ptrdiff_t>(index));
+        ++generation_;
     }
     register_undo([this, record, index] { addFileDetails(record, index); });
 }
@@ -499,6 +548,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             }
         }
         filesArray_ = std::move(kept);
+        ++generation_;
         for (const auto& f : files) {
             auto it = wanted.find(f->filePath());
             if (it != wanted.end() && *it > 0) {
@@ -528,6 +578,7 @@ void VTFileRepository::reinsertFileDetails(
         while (from_list < filesArray_.size())
             merged.push_back(filesArray_[from_list++]);
         filesArray_ = std::move(merged);
+        ++generation_;
     }
     register_undo([this, records] { removeAddedFileDetails(records); });
 }
@@ -552,6 +603,7 @@ void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& 
             }
         }
         filesArray_ = std::move(kept);
+        ++generation_;
     }
     if (!removed.empty())
         register_undo([this, removed] { reinsertFileDetails(removed); });
@@ -582,6 +634,7 @@ void VTFileRepository::notifyFilesRemoved() {
 void VTFileRepository::set_files_for_testing(std::vector<VTFileWrapperPtr> files) {
     std::lock_guard lock(mutex_);
     filesArray_ = std::move(files);
+    ++generation_;
 }
 
 void VTFileRepository::set_mounted_volume_paths_for_testing(std::optional<QStringList> paths) {

@@ -50,6 +50,17 @@ struct VTFilesChange {
     std::size_t count = 0;
     VTIndexSet rows;
     unsigned values = 0;
+    // The list's generation (see VTFileRepository::generation) just before and just after the
+    // change; both 0 when unknown. An observer whose copy of the list is of generation `before`
+    // may apply the description as it stands.
+    quint64 before = 0;
+    quint64 after = 0;
+
+    VTFilesChange between(quint64 generation_before, quint64 generation_after) && {
+        before = generation_before;
+        after = generation_after;
+        return std::move(*this);
+    }
 
     static VTFilesChange inserted_at(std::size_t first, std::size_t count) {
         VTFilesChange c;
@@ -137,6 +148,11 @@ public:
     unsigned long fileCount() const;
     // A snapshot of the list in list order, taken under the lock.
     std::vector<VTFileWrapperPtr> files() const;
+    // The same with the generation it is of.
+    std::vector<VTFileWrapperPtr> files(quint64* generation) const;
+    // A number that changes with every change of the list's records or their order (never with
+    // their values), undo steps included.
+    quint64 generation() const;
     std::vector<VTFileWrapperPtr> filesArray() const { return files(); }
     // The record at `index`, or null past the end.
     VTFileWrapperPtr fileAtIndex(std::size_t index) const;
@@ -166,8 +182,10 @@ public:
     void sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors);
     // Puts the list in the order of `order` (an earlier snapshot, sorted elsewhere): its records
     // that are still listed come first, in that order, then every listed record it does not
-    // hold (added since), in list order. Registers no undo, like a sort.
-    void reorderFiles(const std::vector<VTFileWrapperPtr>& order);
+    // hold (added since), in list order. Registers no undo, like a sort. With the generation the
+    // snapshot was of, a list unchanged since takes the order as it is.
+    void reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+                      std::optional<quint64> ordered_generation = std::nullopt);
 
     void prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
                                const VantlerPtr& vantler);
@@ -208,6 +226,7 @@ private:
 
     mutable std::recursive_mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;
+    quint64 generation_ = 1;
 
     mutable std::mutex observers_mutex_;
     std::vector<VTFilesObserver*> observers_;

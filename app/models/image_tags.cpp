@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QVariantList>
 
 #include <exiv2/exiv2.hpp>
@@ -16,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -330,6 +330,18 @@ std::optional<QDateTime> ImageTags::exif_date_in(const QVariantMap& tags, const 
     return parse_exif_date(it.value().toString());
 }
 
+std::optional<QDateTime> ImageTags::exif_instant_in(const QVariantMap& tags, const QString& key,
+                                                    const icu::TimeZone& zone) {
+    const QVariantMap exif = tags.value(ExifDictionary).toMap();
+    const auto it = exif.constFind(key);
+    if (it == exif.cend())
+        return std::nullopt;
+    const std::optional<qint64> msecs = exif_date_msecs(it.value().toString(), zone);
+    if (!msecs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
+}
+
 std::optional<QDateTime> ImageTags::exif_original_date() const {
     return exif_date(ExifDateTimeOriginal);
 }
@@ -338,31 +350,70 @@ std::optional<QDateTime> ImageTags::exif_digitized_date() const {
     return exif_date(ExifDateTimeDigitized);
 }
 
-std::optional<QDateTime> ImageTags::parse_exif_date(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4}):(\\d{2}):(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+namespace {
+
+// Two to four ASCII digits at `at`, as a number; -1 when any is not a digit.
+int digits_at(const QString& text, qsizetype at, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text.at(at + i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + int(c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> ImageTags::exif_date_msecs(const QString& text) {
+    // The camera's clock is read in the zone the names are shown in.
+    return exif_date_msecs(text, *platform::system_time_zone().zone);
+}
+
+std::optional<qint64> ImageTags::exif_date_msecs(const QString& text, const icu::TimeZone& zone) {
+    // "yyyy:MM:dd HH:mm:ss", exactly (a line feed after it is tolerated, as a pattern's end
+    // anchor would).
+    if (!(text.size() == 19 || (text.size() == 20 && text.at(19) == u'\n')) || text.at(4) != u':' ||
+        text.at(7) != u':' || text.at(10) != u' ' || text.at(13) != u':' || text.at(16) != u':')
         return std::nullopt;
-    const int year = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    const int day = m.captured(3).toInt();
-    const int hour = m.captured(4).toInt();
-    const int minute = m.captured(5).toInt();
-    const int second = m.captured(6).toInt();
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+    const int year = digits_at(text, 0, 4);
+    const int month = digits_at(text, 5, 2);
+    const int day = digits_at(text, 8, 2);
+    const int hour = digits_at(text, 11, 2);
+    const int minute = digits_at(text, 14, 2);
+    const int second = digits_at(text, 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
 
+    // Making a calendar costs far more than asking it, and every name of a preview may need
+    // one: each thread keeps its own, made anew when the zone changed.
+    thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
+    thread_local icu::UnicodeString calendar_zone;
+    icu::UnicodeString zone_id;
+    zone.getID(zone_id);
     UErrorCode status = U_ZERO_ERROR;
-    // The camera's clock is read in the zone the names are shown in.
-    icu::GregorianCalendar cal(platform::system_time_zone().zone->clone(), status);
+    if (!calendar || calendar_zone != zone_id) {
+        calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
+        if (U_FAILURE(status)) {
+            calendar.reset();
+            return std::nullopt;
+        }
+        calendar->setLenient(false);
+        calendar_zone = zone_id;
+    }
+    calendar->clear();
+    calendar->set(year, month - 1, day, hour, minute, second);
+    const UDate when = calendar->getTime(status);
     if (U_FAILURE(status))
         return std::nullopt;
-    cal.setLenient(false);
-    cal.clear();
-    cal.set(year, month - 1, day, hour, minute, second);
-    const UDate when = cal.getTime(status);
-    if (U_FAILURE(status))
+    return qint64(when);
+}
+
+std::optional<QDateTime> ImageTags::parse_exif_date(const QString& text) {
+    const std::optional<qint64> msecs = exif_date_msecs(text);
+    if (!msecs)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(when));
+    return QDateTime::fromMSecsSinceEpoch(*msecs);
 }

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <unicode/timezone.h>
+
 #include <optional>
 
 class ImageTags {
@@ -29,8 +31,15 @@ public:
     // calendar, whatever the user's calendar; nothing when the text does not fit or names no
     // valid moment.
     static std::optional<QDateTime> parse_exif_date(const QString& text);
+    // The same moment as milliseconds since the epoch, read in the system's zone or in `zone`.
+    static std::optional<qint64> exif_date_msecs(const QString& text);
+    static std::optional<qint64> exif_date_msecs(const QString& text, const icu::TimeZone& zone);
     // The EXIF date under `key` of a property dictionary that tags() gave.
     static std::optional<QDateTime> exif_date_in(const QVariantMap& tags, const QString& key);
+    // The same moment read in `zone` and kept in UTC, for callers that only need the instant
+    // (names): it is made and read without asking the system's time-zone rules again.
+    static std::optional<QDateTime> exif_instant_in(const QVariantMap& tags, const QString& key,
+                                                    const icu::TimeZone& zone);
 
     // Sub-dictionary keys.
     static inline const QString ExifDictionary = QStringLiteral("{Exif}");

@@ -45,11 +45,14 @@ void Token::initialize(const QVariant& value, const QVariant& label, const QVari
     type_ = type;
 }
 
+// Asked for every token of every name: the type is compared where it is held, not copied.
 bool Token::is_literal() const {
-    return is_text(type_) && type_.toString() == LiteralType;
+    return type_.typeId() == QMetaType::QString &&
+           *static_cast<const QString*>(type_.constData()) == LiteralType;
 }
 bool Token::is_variable() const {
-    return is_text(type_) && type_.toString() == VariableType;
+    return type_.typeId() == QMetaType::QString &&
+           *static_cast<const QString*>(type_.constData()) == VariableType;
 }
 
 QVariantMap Token::to_h() const {
@@ -91,28 +94,41 @@ std::optional<QString> Token::text_form(const QVariant& v) {
     }
 }
 
-std::optional<QString> Token::expand(const QString& filename, const QString& path,
+std::optional<QString> Token::expand(const QString& filename, const RenameItem& item,
                                      const TokenSubstitutions& substitutions) const {
     if (is_literal())
         return text_form(value_);
-    if (is_variable()) {
-        QVariantMap variables = substitutions.values;
-        variables.insert(QStringLiteral("filename"), filename);
-        return expand_variable(variables);
-    }
-    return expand_placeholder(path, substitutions);
+    if (is_variable())
+        return expand_variable(filename, substitutions.values);
+    return expand_placeholder(item, substitutions);
 }
 
-std::optional<QString> Token::expand_placeholder(const QString&, const TokenSubstitutions&) const {
+std::optional<QString> Token::expand(const QString& filename, const QString& path,
+                                     const TokenSubstitutions& substitutions) const {
+    return expand(filename, RenameItem(path), substitutions);
+}
+
+std::optional<QString> Token::expand_placeholder(const RenameItem&,
+                                                 const TokenSubstitutions&) const {
     throw std::logic_error("Subclasses must override this method");
 }
 
-std::optional<QString> Token::expand_variable(const QVariantMap& variables) const {
+std::optional<QString> Token::expand_placeholder(const QString& path,
+                                                 const TokenSubstitutions& substitutions) const {
+    return expand_placeholder(RenameItem(path), substitutions);
+}
+
+// The variables are the substitutions with "filename" set to the name part (over any
+// "filename" they carry); the name part is answered without copying them.
+std::optional<QString> Token::expand_variable(const QString& filename,
+                                              const QVariantMap& substitutions) const {
     const std::optional<QString> name = text_form(value_);
     if (!name)
         return std::nullopt;
-    const auto it = variables.constFind(*name);
-    if (it == variables.cend())
+    if (*name == QLatin1String("filename"))
+        return filename;
+    const auto it = substitutions.constFind(*name);
+    if (it == substitutions.cend())
         return std::nullopt;
     return text_form(it.value());
 }

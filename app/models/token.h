@@ -5,6 +5,8 @@
 // Tokens never change once made, so transforms on the preview and the batch thread share them
 // without a lock. A kind of token is described by a TokenClass: it makes tokens of that kind
 // from the shared constructors and reads token records as that kind.
+#include "app/core/rename_item.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -67,13 +69,18 @@ public:
     // The token record: "value", "label" and "type".
     QVariantMap to_h() const;
 
-    // The token's text for the item, or nothing. `filename` is the name part being built,
-    // `path` the item's full path on disk.
+    // The token's text for the item, or nothing. `filename` is the name part being built; the
+    // item carries the full path on disk and, when the caller has it, the loaded file's record.
+    std::optional<QString> expand(const QString& filename, const RenameItem& item,
+                                  const TokenSubstitutions& substitutions = {}) const;
+    // The same for the item at `path`, without its record.
     std::optional<QString> expand(const QString& filename, const QString& path,
                                   const TokenSubstitutions& substitutions = {}) const;
     // Fills a format token; the base class fills none and throws.
     virtual std::optional<QString>
-    expand_placeholder(const QString& path, const TokenSubstitutions& substitutions = {}) const;
+    expand_placeholder(const RenameItem& item, const TokenSubstitutions& substitutions = {}) const;
+    std::optional<QString> expand_placeholder(const QString& path,
+                                              const TokenSubstitutions& substitutions = {}) const;
 
     // Equality of the system: identity for the base class; some kinds compare values.
     virtual bool isEqual(const Token& other) const { return this == &other; }
@@ -91,7 +98,8 @@ protected:
     friend class TokenClass;
 
 private:
-    std::optional<QString> expand_variable(const QVariantMap& variables) const;
+    std::optional<QString> expand_variable(const QString& filename,
+                                           const QVariantMap& substitutions) const;
 
     QVariant value_;
     QVariant label_;

@@ -228,6 +228,11 @@ FilesTableView::FilesTableView(QWidget* parent) : QTableView(parent) {
     PreviewPanel::set_fallback_controller(this, this);
 }
 
+FilesTableView::~FilesTableView() {
+    // The window must not ask a table that is gone.
+    PreviewPanel::release_controller(this);
+}
+
 FileTableSortDescriptor FilesTableView::sort_descriptor_prototype(const QString& identifier) {
     return {identifier, true};
 }

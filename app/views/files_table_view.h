@@ -67,6 +67,7 @@ class FilesTableView : public QTableView,
     Q_OBJECT
 public:
     explicit FilesTableView(QWidget* parent = nullptr);
+    ~FilesTableView() override;
 
     FileTableHeader* header() const { return header_; }
     FileTableCell* cell() const { return cell_; }

@@ -74,6 +74,15 @@ QFont HighlightablePopUpButtonCell::title_font() {
 void HighlightablePopUpButtonCell::draw_with_frame(QPainter& painter, const QRectF& frame,
                                                    const platform::PopUpButton& control) {
     draw_with_frame(painter, frame, control.title_of_selected_item());
+    // A pop-up reached from the keyboard shows that it has the keys (not after a click).
+    if (control.hasFocus() && control.window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(control.palette().color(QPalette::Highlight), 2.0));
+        painter.drawRoundedRect(inset_rect(frame), 4, 4);
+        painter.restore();
+    }
 }
 
 void HighlightablePopUpButtonCell::draw_with_frame(QPainter& painter, const QRectF& frame,

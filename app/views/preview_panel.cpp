@@ -50,6 +50,21 @@ void PreviewPanel::set_fallback_controller(PreviewPanelController* controller, Q
     g_fallback_widget = widget;
 }
 
+void PreviewPanel::release_controller(PreviewPanelController* controller) {
+    if (g_fallback == controller) {
+        g_fallback = nullptr;
+        g_fallback_widget = nullptr;
+    }
+    if (!g_panel)
+        return;
+    if (g_panel->controller_ == controller)
+        g_panel->controller_ = nullptr;
+    if (dynamic_cast<PreviewPanelController*>(g_panel->delegate_) == controller)
+        g_panel->delegate_ = nullptr;
+    if (dynamic_cast<PreviewPanelController*>(g_panel->data_source_) == controller)
+        g_panel->data_source_ = nullptr;
+}
+
 PreviewPanel::PreviewPanel() : QWidget(nullptr, Qt::Tool) {
     setObjectName(QStringLiteral("preview_panel"));
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -50,6 +50,8 @@ public:
 
     // The controller asked when no focused widget takes control (not owned).
     static void set_fallback_controller(PreviewPanelController* controller, QWidget* widget);
+    // Forgets a controller that goes away, and the data source and delegate it set.
+    static void release_controller(PreviewPanelController* controller);
 
     void makeKeyAndOrderFront();
     void orderOut();

@@ -64,8 +64,9 @@ TEST_P(PathNames, EveryUserAnswersAlike) {
             EXPECT_EQ(NSString::stringByDeletingPathExtension(c.path), c.path);
     }
     // The file records' folder (records are made from absolute paths).
-    if (c.path.startsWith(QLatin1Char('/')) && !c.path.endsWith(QLatin1Char('/')))
+    if (c.path.startsWith(QLatin1Char('/')) && !c.path.endsWith(QLatin1Char('/'))) {
         EXPECT_EQ(QKFileWrapper(c.path).dirName(), c.folder);
+    }
 }
 
 const QString kE = QStringLiteral("e\u0301");       // "e" and a combining acute accent

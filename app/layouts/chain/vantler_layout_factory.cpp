@@ -1,6 +1,15 @@
 #include "app/layouts/chain/vantler_layout_factory.h"
 
 #include "app/layouts/chain/empty_action_layout.h"
+#include "app/layouts/chain/vantler_actions/convert_case_layout.h"
+#include "app/layouts/chain/vantler_actions/find_replace_layout.h"
+#include "app/layouts/chain/vantler_actions/insert_character_layout.h"
+#include "app/layouts/chain/vantler_actions/overwrite_character_layout.h"
+#include "app/layouts/chain/vantler_actions/path_layout.h"
+#include "app/layouts/chain/vantler_actions/regular_expression_layout.h"
+#include "app/layouts/chain/vantler_actions/remove_character_layout.h"
+#include "app/layouts/chain/vantler_actions/remove_text_layout.h"
+#include "app/layouts/chain/vantler_actions/set_extension_layout.h"
 
 #include <stdexcept>
 
@@ -17,17 +26,17 @@ struct Entry {
 // placeholder; its row is where the editor class goes.
 const Entry kEditors[] = {
     {"spreadsheet", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"characters insert", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"characters overwrite", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"characters remove", &VantlerActionLayout::create<EmptyActionLayout>},
+    {"characters insert", &VantlerActionLayout::create<InsertCharacterLayout>},
+    {"characters overwrite", &VantlerActionLayout::create<OverwriteCharacterLayout>},
+    {"characters remove", &VantlerActionLayout::create<RemoveCharacterLayout>},
     {"numbers", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"find and replace", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"convert case", &VantlerActionLayout::create<EmptyActionLayout>},
+    {"find and replace", &VantlerActionLayout::create<FindReplaceLayout>},
+    {"convert case", &VantlerActionLayout::create<ConvertCaseLayout>},
     {"date and time", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"remove text", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"set extension", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"regular expression", &VantlerActionLayout::create<EmptyActionLayout>},
-    {"path", &VantlerActionLayout::create<EmptyActionLayout>},
+    {"remove text", &VantlerActionLayout::create<RemoveTextLayout>},
+    {"set extension", &VantlerActionLayout::create<SetExtensionLayout>},
+    {"regular expression", &VantlerActionLayout::create<RegularExpressionLayout>},
+    {"path", &VantlerActionLayout::create<PathLayout>},
     {"music", &VantlerActionLayout::create<EmptyActionLayout>},
     {"image", &VantlerActionLayout::create<EmptyActionLayout>},
     {"random numbers", &VantlerActionLayout::create<EmptyActionLayout>},

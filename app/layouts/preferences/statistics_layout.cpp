@@ -5,6 +5,7 @@
 #include "app/lib/constants.h"
 #include "platform/bindings.h"
 #include "platform/localized_string.h"
+#include "platform/text_field_formatter.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -124,10 +125,9 @@ void StatisticsLayout::layout() {
                 platform::frame(field).height()));
         // Centred on its caption's line.
         place_at(label.right() + 5, label.center().y() - platform::frame(field).height() / 2);
-        platform::BindingOptions options;
-        options.formatter = &seconds_formatter_;
-        bind_text_field_to_object(defaults_controller(), values(Constants::VTManualRenameTime),
-                                  options);
+        // The setting receives a number, not text.
+        platform::set_formatter(field, std::make_shared<platform::NumberFormatter>());
+        bind_text_field_to_object(defaults_controller(), values(Constants::VTManualRenameTime));
     });
     add<QLabel>(QStringLiteral("time_saved_seconds_label"), [=, this] {
         left_aligned_label_style(localized("seconds"));

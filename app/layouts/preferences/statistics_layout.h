@@ -6,7 +6,6 @@
 #include "app/controllers/preferences_panes.h"
 #include "app/layouts/bindable.h"
 #include "app/layouts/preferences/preferences_helpers.h"
-#include "platform/formatter.h"
 #include "platform/view_layout.h"
 
 class QLabel;
@@ -52,7 +51,6 @@ private:
     void setup_next_key_views();
 
     bool store_edition_;
-    platform::NumberFormatter seconds_formatter_;
 };
 
 } // namespace Preferences

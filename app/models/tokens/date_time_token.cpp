@@ -8,11 +8,16 @@
 #include <unicode/dtfmtsym.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/numsys.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <any>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -111,49 +116,233 @@ TokenPtr DateTimeToken::am_pm_field() {
     return date_time_token(QStringLiteral("a"), {{QStringLiteral("label"), tr("AM/PM")}});
 }
 
-std::optional<QString> DateTimeToken::expand_placeholder(const QString&,
+std::optional<QString> DateTimeToken::expand_placeholder(const RenameItem& item,
                                                          const TokenSubstitutions& subs) const {
-    return expand_date_field(subs.date);
+    if (!subs.date || !subs.date->isValid())
+        return std::nullopt;
+    return expand_date_field(subs.date, time_zone_for(item));
 }
 
 std::optional<QString>
-DateTimeToken::expand_date_field(const std::optional<QDateTime>& date) const {
+DateTimeToken::expand_date_field(const std::optional<QDateTime>& date,
+                                 const platform::SystemTimeZone& zone) const {
     if (!date || !date->isValid())
         return std::nullopt;
-    return format_date(*date, format_string());
+    return format_date(*date, format_string(), zone);
+}
+
+const platform::SystemTimeZone& DateTimeToken::time_zone_for(const RenameItem& item) {
+    static const int key = 0;
+    if (const std::any* kept = item.memo(&key))
+        return std::any_cast<const platform::SystemTimeZone&>(*kept);
+    item.set_memo(&key, platform::system_time_zone());
+    return std::any_cast<const platform::SystemTimeZone&>(*item.memo(&key));
 }
 
 QString DateTimeToken::user_locale_name() {
-    for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (!v || !*v)
-            continue;
-        QString name = QString::fromLocal8Bit(v);
-        name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-        if (name == QLatin1String("C") || name == QLatin1String("POSIX"))
-            return QStringLiteral("en_US_POSIX");
-        return name;
+    // Every date field of every name asks, so the answer is worked out again only when a
+    // variable that decides it changed since this thread last asked. The first variable that is
+    // set and not empty decides; the ones after it are not looked at.
+    static const char* const kVariables[] = {"LC_ALL", "LC_TIME", "LANG"};
+    struct Seen {
+        bool valid = false;
+        int deciding = -1; // index of the variable that decided, -1 when none was set
+        std::optional<std::string> values[3];
+        QString name;
+    };
+    thread_local Seen seen;
+    const char* current[3] = {nullptr, nullptr, nullptr};
+    int deciding = -1;
+    bool same = seen.valid;
+    for (int i = 0; i < 3; ++i) {
+        current[i] = std::getenv(kVariables[i]);
+        const std::optional<std::string>& was = seen.values[i];
+        if (same && (bool(current[i]) != bool(was) || (current[i] && *was != current[i])))
+            same = false;
+        if (current[i] && *current[i]) {
+            deciding = i;
+            break;
+        }
     }
-    return QStringLiteral("en_US_POSIX");
+    if (same && deciding == seen.deciding)
+        return seen.name;
+
+    QString name = QStringLiteral("en_US_POSIX");
+    if (deciding >= 0) {
+        QString value = QString::fromLocal8Bit(current[deciding]);
+        value = value.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        if (value != QLatin1String("C") && value != QLatin1String("POSIX"))
+            name = value;
+    }
+    const int looked_at = deciding >= 0 ? deciding + 1 : 3;
+    for (int i = 0; i < 3; ++i)
+        seen.values[i] =
+            i < looked_at && current[i] ? std::optional<std::string>(current[i]) : std::nullopt;
+    seen.deciding = deciding;
+    seen.name = name;
+    seen.valid = true;
+    return name;
 }
 
 namespace {
 
+// The fields of one moment as a time zone shows it in the Gregorian calendar. Every date field
+// of a name formats the same moment, so each thread keeps the last one it broke up.
+struct MomentFields {
+    int year, month, day, hour, minute, second;
+};
+
+std::optional<MomentFields> gregorian_fields(UDate when, const icu::TimeZone& zone) {
+    thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
+    thread_local icu::UnicodeString calendar_zone;
+    thread_local std::optional<UDate> last;
+    thread_local MomentFields fields{};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString zone_id;
+    zone.getID(zone_id);
+    if (!calendar || calendar_zone != zone_id) {
+        calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
+        calendar_zone = zone_id;
+        last.reset();
+        if (U_FAILURE(status)) {
+            calendar.reset();
+            return std::nullopt;
+        }
+    }
+    if (last && *last == when)
+        return fields;
+    calendar->setTime(when, status);
+    const MomentFields f{
+        calendar->get(UCAL_EXTENDED_YEAR, status), calendar->get(UCAL_MONTH, status) + 1,
+        calendar->get(UCAL_DATE, status),          calendar->get(UCAL_HOUR_OF_DAY, status),
+        calendar->get(UCAL_MINUTE, status),        calendar->get(UCAL_SECOND, status)};
+    if (U_FAILURE(status))
+        return std::nullopt;
+    fields = f;
+    last = when;
+    return fields;
+}
+
+// A pattern that is one number field (a year, month, day, hour, minute or second), for a locale
+// that writes it in the Gregorian calendar with ASCII digits, is written here directly: ICU
+// would work out the calendar fields anew and run its number formatter for every field of every
+// name. Whatever else a pattern holds goes to ICU.
+class DateFormatter {
+public:
+    DateFormatter(std::unique_ptr<icu::SimpleDateFormat> icu, const QString& pattern,
+                  const icu::Locale& locale)
+        : icu_(std::move(icu)) {
+        if (pattern.isEmpty() || pattern.size() > 4 ||
+            pattern.count(pattern.front()) != pattern.size())
+            return;
+        const char16_t letter = pattern.front().unicode();
+        const int width = int(pattern.size());
+        const bool number_field =
+            letter == u'y' || ((letter == u'M' || letter == u'd' || letter == u'H' ||
+                                letter == u'h' || letter == u'm' || letter == u's') &&
+                               width <= 2);
+        if (!number_field || !writes_gregorian_ascii_digits(locale))
+            return;
+        field_ = letter;
+        width_ = width;
+        // The direct form must give what ICU gives: checked once on a few moments.
+        for (const UDate probe : {UDate(1325776142000.0), UDate(1356998399000.0),
+                                  UDate(946684800000.0), UDate(1719878400123.0)}) {
+            icu::UnicodeString expected;
+            icu_->format(probe, expected);
+            const std::optional<QString> direct = format_directly(probe);
+            if (!direct || *direct != from_icu(expected)) {
+                field_ = 0;
+                return;
+            }
+        }
+    }
+
+    QString format(UDate when) const {
+        if (field_ != 0)
+            if (std::optional<QString> direct = format_directly(when))
+                return *direct;
+        icu::UnicodeString out;
+        icu_->format(when, out);
+        return from_icu(out);
+    }
+
+private:
+    bool writes_gregorian_ascii_digits(const icu::Locale& locale) const {
+        const icu::Calendar* calendar = icu_->getCalendar();
+        if (!calendar || std::strcmp(calendar->getType(), "gregorian") != 0)
+            return false;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::NumberingSystem> numbers(
+            icu::NumberingSystem::createInstance(locale, status));
+        return U_SUCCESS(status) && numbers && !numbers->isAlgorithmic() &&
+               std::strcmp(numbers->getName(), "latn") == 0;
+    }
+
+    std::optional<QString> format_directly(UDate when) const {
+        const std::optional<MomentFields> f = gregorian_fields(when, icu_->getTimeZone());
+        // Years before the calendar reform or past four digits are left to ICU.
+        if (!f || f->year < 1600 || f->year > 9999)
+            return std::nullopt;
+        int value = 0;
+        int width = width_;
+        switch (field_) {
+        case u'y':
+            value = width_ == 2 ? f->year % 100 : f->year;
+            break;
+        case u'M':
+            value = f->month;
+            break;
+        case u'd':
+            value = f->day;
+            break;
+        case u'H':
+            value = f->hour;
+            break;
+        case u'h':
+            value = f->hour % 12 == 0 ? 12 : f->hour % 12;
+            break;
+        case u'm':
+            value = f->minute;
+            break;
+        case u's':
+            value = f->second;
+            break;
+        default:
+            return std::nullopt;
+        }
+        QString text = QString::number(value);
+        if (text.size() < width)
+            text.prepend(QString(width - text.size(), QLatin1Char('0')));
+        return text;
+    }
+
+    std::unique_ptr<icu::SimpleDateFormat> icu_;
+    char16_t field_ = 0;
+    int width_ = 0;
+};
+
 // Formatters are costly to make and every name of a preview needs several, so each thread keeps
 // the ones it made, keyed by locale, time zone and pattern: a change of the user's locale or of
 // the system's zone is seen at the next expansion, on every thread alike.
-icu::SimpleDateFormat* formatter_for(const QString& locale_name,
-                                     const platform::SystemTimeZone& zone, const QString& pattern) {
-    thread_local std::unordered_map<QString, std::unique_ptr<icu::SimpleDateFormat>> cache;
-    const QString key = locale_name + QLatin1Char('\n') + zone.id + QLatin1Char('\n') + pattern;
-    if (const auto it = cache.find(key); it != cache.end())
-        return it->second.get();
-    if (cache.size() >= 64)
+const DateFormatter* formatter_for(const QString& locale_name, const platform::SystemTimeZone& zone,
+                                   const QString& pattern) {
+    using ByPattern = std::unordered_map<QString, std::unique_ptr<DateFormatter>>;
+    thread_local std::unordered_map<QString, std::unordered_map<QString, ByPattern>> cache;
+    if (cache.size() >= 16 && cache.find(locale_name) == cache.end())
         cache.clear();
+    auto& for_zones = cache[locale_name];
+    if (for_zones.size() >= 16 && for_zones.find(zone.id) == for_zones.end())
+        for_zones.clear();
+    auto& for_locale = for_zones[zone.id];
+    if (const auto it = for_locale.find(pattern); it != for_locale.end())
+        return it->second.get();
+    if (for_locale.size() >= 64)
+        for_locale.clear();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(locale_name.toLatin1().constData());
-    auto formatter = std::make_unique<icu::SimpleDateFormat>(to_icu(calendar_year_pattern(pattern)),
-                                                             locale, status);
+    const QString icu_pattern = calendar_year_pattern(pattern);
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(to_icu(icu_pattern), locale, status);
     if (U_FAILURE(status))
         return nullptr;
     formatter->setTimeZone(*zone.zone);
@@ -164,19 +353,22 @@ icu::SimpleDateFormat* formatter_for(const QString& locale_name,
         symbols->setAmPmStrings(markers, 2);
         formatter->adoptDateFormatSymbols(symbols.release());
     }
-    return cache.emplace(key, std::move(formatter)).first->second.get();
+    auto made = std::make_unique<DateFormatter>(std::move(formatter), icu_pattern, locale);
+    return for_locale.emplace(pattern, std::move(made)).first->second.get();
 }
 
 } // namespace
 
 QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern) {
-    icu::SimpleDateFormat* formatter =
-        formatter_for(user_locale_name(), platform::system_time_zone(), pattern);
+    return format_date(date, pattern, platform::system_time_zone());
+}
+
+QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern,
+                                   const platform::SystemTimeZone& zone) {
+    const DateFormatter* formatter = formatter_for(user_locale_name(), zone, pattern);
     if (!formatter)
         return QString();
-    icu::UnicodeString out;
-    formatter->format(UDate(date.toMSecsSinceEpoch()), out);
-    return from_icu(out);
+    return formatter->format(UDate(date.toMSecsSinceEpoch()));
 }
 
 bool DateTimeToken::is_hour_field() const {

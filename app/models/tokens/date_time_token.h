@@ -2,6 +2,7 @@
 // The format token of the date and time action: its value is a date pattern (the Unicode
 // date-pattern language) that renders the item's date handed over in the substitutions.
 #include "app/models/token.h"
+#include "platform/system_time_zone.h"
 
 #include <QDateTime>
 
@@ -34,8 +35,9 @@ public:
 
     QString format_string() const { return value().toString(); }
 
+    using Token::expand_placeholder;
     std::optional<QString>
-    expand_placeholder(const QString& path,
+    expand_placeholder(const RenameItem& item,
                        const TokenSubstitutions& substitutions = {}) const override;
 
     // What the date editor's variant menu shows for the token: the hour range for hour
@@ -49,12 +51,19 @@ public:
     // markers "AM" and "PM". Week-year letters render the calendar year, so a file dated
     // 31 December 2012 is named 2012 (stored patterns keep their "YYYY").
     static QString format_date(const QDateTime& date, const QString& pattern);
+    static QString format_date(const QDateTime& date, const QString& pattern,
+                               const platform::SystemTimeZone& zone);
+
+    // The system's time zone for the name of `item`, asked once per name: every date field of
+    // a name is shown in the same zone, and the zone is not looked for at every field.
+    static const platform::SystemTimeZone& time_zone_for(const RenameItem& item);
 
     // The locale name the user's dates are shown in (from LC_ALL, LC_TIME or LANG).
     static QString user_locale_name();
 
 private:
-    std::optional<QString> expand_date_field(const std::optional<QDateTime>& date) const;
+    std::optional<QString> expand_date_field(const std::optional<QDateTime>& date,
+                                             const platform::SystemTimeZone& zone) const;
     bool is_hour_field() const;
     bool is_hour_format_24h() const;
     bool is_hour_padded() const;

@@ -97,28 +97,31 @@ bool ImageToken::isEqual(const Token& other) const {
 }
 
 QVariant ImageToken::deep_find(const QString& key, const QVariant& object) {
+    // Read in place: the property dictionaries are searched for every image field of every
+    // name, and copying each level would cost more than the search.
+    const auto search = [&key](const auto& elements) {
+        QVariant last;
+        for (const QVariant& element : elements) {
+            const int type = element.typeId();
+            if (type != QMetaType::QVariantMap && type != QMetaType::QVariantList) {
+                last = QVariant(); // a plain value holds nothing to search
+                continue;
+            }
+            last = deep_find(key, element);
+            if (found(last))
+                return last;
+        }
+        return last;
+    };
     if (object.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = object.toMap();
+        const QVariantMap& map = *static_cast<const QVariantMap*>(object.constData());
         const auto it = map.constFind(key);
         if (it != map.cend())
             return it.value().isValid() ? it.value() : QVariant();
-        QVariant last;
-        for (const QVariant& element : map) {
-            last = deep_find(key, element);
-            if (found(last))
-                return last;
-        }
-        return last;
+        return search(map);
     }
-    if (object.typeId() == QMetaType::QVariantList) {
-        QVariant last;
-        for (const QVariant& element : object.toList()) {
-            last = deep_find(key, element);
-            if (found(last))
-                return last;
-        }
-        return last;
-    }
+    if (object.typeId() == QMetaType::QVariantList)
+        return search(*static_cast<const QVariantList*>(object.constData()));
     return {};
 }
 
@@ -157,13 +160,14 @@ std::optional<QString> ImageToken::property_text(const QVariant& v) {
     }
 }
 
-std::optional<QString> ImageToken::expand_placeholder(const QString& path,
+std::optional<QString> ImageToken::expand_placeholder(const RenameItem& item,
                                                       const TokenSubstitutions&) const {
-    const QVariantMap properties = TokenMetadataCache::image_properties(path);
     const std::optional<QString> key = text_form(value());
-    if (!key)
+    if (!key) {
+        TokenMetadataCache::image_properties(item); // the file is read all the same
         return std::nullopt;
-    const QVariant v = deep_find(*key, properties);
+    }
+    const QVariant v = TokenMetadataCache::image_property(item, *key);
     if (!found(v))
         return std::nullopt;
     std::optional<QString> text = property_text(v);

@@ -27,8 +27,9 @@ public:
     // Equal when value, label and type are all equal.
     bool isEqual(const Token& other) const override;
 
+    using Token::expand_placeholder;
     std::optional<QString>
-    expand_placeholder(const QString& path,
+    expand_placeholder(const RenameItem& item,
                        const TokenSubstitutions& substitutions = {}) const override;
 
     // The value under `key`: at the top level of `object` first, else depth first through

@@ -126,15 +126,15 @@ std::optional<QString> MusicToken::zero_fill(const std::optional<QString>& v) co
     return zero_fill(v, delegate ? delegate->number_of_digits() : QVariant());
 }
 
-std::optional<QString> MusicToken::expand_placeholder(const QString& path,
+std::optional<QString> MusicToken::expand_placeholder(const RenameItem& item,
                                                       const TokenSubstitutions&) const {
     std::optional<QVariantMap> tags =
-        TokenMetadataCache::entry(path, TokenMetadataCache::AudioEntry);
+        TokenMetadataCache::entry(item, TokenMetadataCache::AudioEntry);
     if (!tags) {
-        tags = AudioFileTags::tags(QUrl::fromLocalFile(path));
+        tags = AudioFileTags::tags(QUrl::fromLocalFile(item.path()));
         if (!tags)
             return std::nullopt;
-        TokenMetadataCache::store_entry(path, TokenMetadataCache::AudioEntry, *tags);
+        TokenMetadataCache::store_entry(item, TokenMetadataCache::AudioEntry, *tags);
     }
     const auto tag_text = [&](const QString& key) -> std::optional<QString> {
         const auto it = tags->constFind(key);

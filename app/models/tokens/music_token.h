@@ -37,8 +37,9 @@ public:
     std::shared_ptr<const MusicDigitDelegate> digit_delegate() const;
     void set_digit_delegate(std::weak_ptr<const MusicDigitDelegate> delegate);
 
+    using Token::expand_placeholder;
     std::optional<QString>
-    expand_placeholder(const QString& path,
+    expand_placeholder(const RenameItem& item,
                        const TokenSubstitutions& substitutions = {}) const override;
 
     bool is_track_number() const;

@@ -17,8 +17,9 @@ TokenPtr PathToken::path_token(const QVariant& level) {
     return t;
 }
 
-std::optional<QString> PathToken::expand_placeholder(const QString& path,
+std::optional<QString> PathToken::expand_placeholder(const RenameItem& item,
                                                      const TokenSubstitutions&) const {
+    const QString& path = item.path();
     const QVariant& v = value();
     qint64 level = -1;
     if (variant_kinds::is_integer(v)) {

@@ -17,7 +17,8 @@ public:
 
     // The path component level + 1 places above the item ("/" for the root); nothing past the
     // root, and nothing for a level that is not a whole number of 0 or more.
+    using Token::expand_placeholder;
     std::optional<QString>
-    expand_placeholder(const QString& path,
+    expand_placeholder(const RenameItem& item,
                        const TokenSubstitutions& substitutions = {}) const override;
 };

@@ -41,8 +41,9 @@ public:
     Q_INVOKABLE QVariant tag_fields_to_h() const { return token_records(); }
     Q_INVOKABLE void tag_fields_from_h(const QVariant& records) { read_token_records(records); }
 
-    // The date the source selects for the item at `path`; nothing when the item has none.
-    // A source outside the five throws "invalid date value <value>".
+    // The date the source selects for the item; nothing when the item has none. A source
+    // outside the five throws "invalid date value <value>".
+    static std::optional<QDateTime> date_for_item(const RenameItem& item, const QVariant& source);
     static std::optional<QDateTime> date_for_path(const QString& path, const QVariant& source);
 
     // The default format: filename, " ", year, "/", month, "/", day.

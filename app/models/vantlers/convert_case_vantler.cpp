@@ -98,12 +98,11 @@ QString ConvertCaseVantler::sentenceCase(const QString& s) {
 
 QString ConvertCaseVantler::stringByRenamingString(const QString& s, const QString& path,
                                                    quint64 index) const {
-    auto out = renamePart(s, path, index);
+    auto out = renamePart(s, RenameItem(path, index));
     return out ? *out : s;
 }
 
-std::optional<QString> ConvertCaseVantler::renamePart(QStringView s, const QString&,
-                                                      quint64) const {
+std::optional<QString> ConvertCaseVantler::renamePart(QStringView s, const RenameItem&) const {
     if (!direction_)
         return std::nullopt;
     // ASCII text is mapped here; text the mapping leaves as it is keeps its name without a copy.

@@ -18,8 +18,7 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
-    std::optional<QString> renamePart(QStringView part, const QString& path,
-                                      quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
     static QString lowercase(const QString& s);
     static QString uppercase(const QString& s);

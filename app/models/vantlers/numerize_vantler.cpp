@@ -92,12 +92,12 @@ QString NumerizeVantler::compose(QStringView number, QStringView text, QStringVi
 
 QString NumerizeVantler::stringByRenamingString(const QString& part, const QString& path,
                                                 quint64 index) const {
-    auto out = renamePart(part, path, index);
+    auto out = renamePart(part, RenameItem(path, index));
     return out ? *out : part;
 }
 
-std::optional<QString> NumerizeVantler::renamePart(QStringView part, const QString&,
-                                                   quint64 index) const {
+std::optional<QString> NumerizeVantler::renamePart(QStringView part, const RenameItem& item) const {
+    const quint64 index = item.index();
     const QStringView text = prefixSuffixText_ ? QStringView(*prefixSuffixText_) : QStringView();
     switch (operation_) {
     case VTRandomNumerizeOperation: {

@@ -60,8 +60,7 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
-    std::optional<QString> renamePart(QStringView part, const QString& path,
-                                      quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
     // Number, text and part in the order a string format gives.
     static QString compose(QStringView number, QStringView text, QStringView part, long format);

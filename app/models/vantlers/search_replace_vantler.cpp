@@ -130,12 +130,11 @@ const SearchReplaceVantler::Prepared& SearchReplaceVantler::prepared() const {
 
 QString SearchReplaceVantler::stringByRenamingString(const QString& part, const QString& path,
                                                      quint64 index) const {
-    auto out = renamePart(part, path, index);
+    auto out = renamePart(part, RenameItem(path, index));
     return out ? *out : part;
 }
 
-std::optional<QString> SearchReplaceVantler::renamePart(QStringView part, const QString&,
-                                                        quint64) const {
+std::optional<QString> SearchReplaceVantler::renamePart(QStringView part, const RenameItem&) const {
     const Prepared* p = &prepared();
     if (p->empty_query)
         return std::nullopt;

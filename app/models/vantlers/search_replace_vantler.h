@@ -32,8 +32,7 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
-    std::optional<QString> renamePart(QStringView part, const QString& path,
-                                      quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
 private:
     struct Prepared;

@@ -146,15 +146,15 @@ SetExtensionVantler::~SetExtensionVantler() = default;
 
 QString SetExtensionVantler::stringByRenamingString(const QString& part, const QString& path,
                                                     quint64 index) const {
-    auto out = renamePart(part, path, index);
+    auto out = renamePart(part, RenameItem(path, index));
     return out ? *out : part;
 }
 
-std::optional<QString> SetExtensionVantler::renamePart(QStringView part, const QString& path,
-                                                       quint64 index) const {
-    auto renamed = SearchReplaceVantler::renamePart(part, path, index);
+std::optional<QString> SetExtensionVantler::renamePart(QStringView part,
+                                                       const RenameItem& item) const {
+    auto renamed = SearchReplaceVantler::renamePart(part, item);
     // Only a change needs to know whether the item is a folder.
-    if (!renamed || *renamed == part || folders_->is_folder(path))
+    if (!renamed || *renamed == part || folders_->is_folder(item.path()))
         return std::nullopt;
     return renamed;
 }

@@ -11,8 +11,7 @@ public:
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
-    std::optional<QString> renamePart(QStringView part, const QString& path,
-                                      quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
     // True when the path names a folder, following symbolic links; unreadable counts as not.
     static bool isFolder(const QString& path);

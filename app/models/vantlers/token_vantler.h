@@ -10,17 +10,19 @@
 
 class TokenVantler : public Vantler {
 public:
-    // The per-item values for a path (the date action's item date); nothing gives none. A block
-    // that throws makes the transform leave that item's name part unchanged.
-    using SubstitutionsBlock = std::function<std::optional<TokenSubstitutions>(const QString&)>;
+    // The per-item values for an item (the date action's item date); nothing gives none. A
+    // block that throws makes the transform leave that item's name part unchanged.
+    using SubstitutionsBlock =
+        std::function<std::optional<TokenSubstitutions>(const RenameItem& item)>;
 
     explicit TokenVantler(TokenList tokens, SubstitutionsBlock substitutions_block = {});
 
     QString stringByRenamingString(const QString& part, const QString& path,
                                    quint64 index) const override;
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
 private:
-    TokenSubstitutions substitutions_for_path(const QString& path) const;
+    TokenSubstitutions substitutions_for_item(const RenameItem& item) const;
     const TokenList& tokens() const { return tokens_; }
 
     const TokenList tokens_;

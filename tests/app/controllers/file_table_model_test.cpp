@@ -233,8 +233,9 @@ TEST_F(FileTableModelTest, OtherColumnsShowTheFilesFactsOrNothing) {
     EXPECT_EQ(model.flags(model.index(0, FileTableModel::NameColumn)) & Qt::ItemIsEditable,
               Qt::ItemIsEditable);
     for (int c = 0; c < FileTableModel::ColumnCount; ++c)
-        if (c != FileTableModel::NameColumn)
+        if (c != FileTableModel::NameColumn) {
             EXPECT_FALSE(model.flags(model.index(0, c)) & Qt::ItemIsEditable) << c;
+        }
 }
 
 TEST_F(FileTableModelTest, OnlyTheRowsDrawnHaveTheirNamesComputed) {

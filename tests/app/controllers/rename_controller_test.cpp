@@ -6,6 +6,9 @@
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
+#include "app/models/tokens/image_token.h"
+#include "app/models/tokens/token_metadata_cache.h"
+#include "app/models/vantler_actions/image_action.h"
 #include "app/models/vantlers/search_replace_vantler.h"
 #include "app/views/rename_alerts.h"
 #include "platform/main_thread.h"
@@ -627,4 +630,19 @@ TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) 
     r->setDestinationName(QStringLiteral("b"));
     EXPECT_TRUE(controller.validateMenuItem(Constants::ApplyChangesItem));
     EXPECT_FALSE(controller.validateMenuItem(Constants::RemoveAllFilesMenuItem));
+}
+
+TEST_F(RenameControllerTest, PreviewsHandTheRecordToTheChain) {
+    // A slot that only the record holds: its path names nothing on disk and no list holds it.
+    auto r = record("nowhere.jpg", std::nullopt);
+    r->setMetadata(QVariantMap{
+        {TokenMetadataCache::ImageEntry, QVariantMap{{QStringLiteral("PixelWidth"), 640}}}});
+    ImageAction width;
+    width.set_tag_fields(TokenAction::tag_fields_value(TokenList{ImageToken::width()}));
+    const VantlerPtr chain = Vantler::vantlerByChainingVantlers({VantlerPtr(width.vantler())});
+    EXPECT_EQ(controller.new_name_for_file(r, 0, chain), QStringLiteral("640.jpg"));
+    EXPECT_EQ(controller.new_name_for_item(RenameItem(r->filePath(), 0, r.get()), chain),
+              QStringLiteral("640.jpg"));
+    EXPECT_EQ(controller.new_name_for_item(RenameItem(r->filePath(), 0), chain),
+              QStringLiteral("nowhere.jpg"));
 }

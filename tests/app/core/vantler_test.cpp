@@ -162,7 +162,7 @@ namespace {
 class KeepVantler : public Vantler {
 public:
     explicit KeepVantler(long part) { setFilePart(part); }
-    std::optional<QString> renamePart(QStringView, const QString&, quint64) const override {
+    std::optional<QString> renamePart(QStringView, const RenameItem&) const override {
         return std::nullopt;
     }
 };
@@ -221,3 +221,74 @@ TEST(ChainVantler, TheResultNeverSharesTheCallersText) {
 }
 
 } // namespace
+
+#include "app/core/vt_file_wrapper.h"
+
+namespace {
+
+// Records the item each call was given.
+class ItemSpy : public Vantler {
+public:
+    std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override {
+        items.push_back(&item);
+        records.push_back(item.file());
+        indexes.push_back(item.index());
+        paths.push_back(item.path());
+        return part.toString() + QStringLiteral("+");
+    }
+    mutable std::vector<const RenameItem*> items;
+    mutable std::vector<const VTFileWrapper*> records;
+    mutable std::vector<quint64> indexes;
+    mutable std::vector<QString> paths;
+};
+
+} // namespace
+
+TEST(RenameItems, EveryTransformOfAChainIsHandedTheCallersItem) {
+    const auto record = VTFileWrapper::fileWrapperWithPath(QStringLiteral("/d/a.txt"));
+    auto first = std::make_shared<ItemSpy>();
+    auto second = std::make_shared<ItemSpy>();
+    auto nested = std::make_shared<ChainVantler>(VantlerList{second});
+    ChainVantler chain({first, nested});
+    const RenameItem item(record->filePath(), 7, record.get(), 12);
+    EXPECT_EQ(chain.stringByRenamingItem(item), QStringLiteral("a++.txt"));
+    ASSERT_EQ(first->items.size(), 1u);
+    ASSERT_EQ(second->items.size(), 1u);
+    EXPECT_EQ(first->items[0], &item);
+    EXPECT_EQ(second->items[0], &item);
+    EXPECT_EQ(item.file(), record.get());
+    EXPECT_EQ(item.index(), 7u);
+    EXPECT_EQ(item.count(), std::optional<quint64>(12));
+
+    // The path forms make an item of their own, without a record.
+    const QString path = QStringLiteral("/d/b.txt");
+    EXPECT_EQ(chain.stringByRenamingItemAtPath(path, 3), QStringLiteral("b++.txt"));
+    ASSERT_EQ(first->records.size(), 2u);
+    EXPECT_EQ(first->records[1], nullptr);
+    EXPECT_EQ(first->indexes[1], 3u);
+    EXPECT_EQ(first->paths[1], path);
+}
+
+TEST(RenameItems, TheMetadataSlotIsTheRecordsAndIsReadOncePerName) {
+    const auto record = VTFileWrapper::fileWrapperWithPath(QStringLiteral("/nowhere/a.jpg"));
+    record->setMetadata(QVariantMap{{"image", QVariantMap{{"PixelWidth", 4}}}});
+    const RenameItem item(record->filePath(), 0, record.get());
+    ASSERT_TRUE(item.metadata());
+    EXPECT_EQ(item.metadata()->value("image").toMap().value("PixelWidth").toInt(), 4);
+    // Kept for the rest of the name: a later change of the record is not seen by this item.
+    record->setMetadata(QVariantMap{});
+    EXPECT_TRUE(item.metadata()->contains("image"));
+    // Stored through the item, the slot reaches the record.
+    item.setMetadata(QVariantMap{{"audio", QVariantMap{}}});
+    EXPECT_TRUE(record->metadata()->contains("audio"));
+    EXPECT_TRUE(item.metadata()->contains("audio"));
+
+    int a = 0, b = 0;
+    EXPECT_EQ(item.memo(&a), nullptr);
+    item.set_memo(&a, 1);
+    const std::any* kept = item.memo(&a);
+    item.set_memo(&b, 2); // keeping another leaves the first where it is
+    EXPECT_EQ(item.memo(&a), kept);
+    EXPECT_EQ(std::any_cast<int>(*kept), 1);
+    EXPECT_EQ(std::any_cast<int>(*item.memo(&b)), 2);
+}

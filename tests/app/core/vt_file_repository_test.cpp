@@ -498,7 +498,16 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
         EXPECT_EQ(got.count, step.count) << step.what;
         EXPECT_EQ(got.rows, step.rows) << step.what;
         EXPECT_EQ(got.values, step.values) << step.what;
+        EXPECT_EQ(got.after, repo_.generation()) << step.what;
+        if (step.kind == Kind::values)
+            EXPECT_EQ(got.before, got.after) << step.what << ": the records stay as they were";
+        else
+            EXPECT_LT(got.before, got.after) << step.what;
     }
+    const quint64 before_undo = repo_.generation();
+    // The steps undo runs report nothing, but the list is another one.
+    repo_.appendFileDetails(VTFileWrapper::fileWrapperWithPath(a));
+    EXPECT_NE(repo_.generation(), before_undo);
     EXPECT_EQ(observer_.events.count(QStringLiteral("updated")), 6)
         << "observers of the plain message still hear every update";
 

@@ -158,9 +158,10 @@ TEST_F(Desktop, DropZoneInvitationStaysInTheMiddleOfTheFilesSlotAfterTheWindowSh
             const QWidget* content = window()->centralWidget();
             const QRect seen(zone->mapTo(content, QPoint(0, 0)), zone->size());
             EXPECT_TRUE(content->rect().contains(seen)) << size.width();
-            if (sidebar->isVisible() && sidebar->width() > 0)
+            if (sidebar->isVisible() && sidebar->width() > 0) {
                 EXPECT_GE(seen.left(), sidebar->mapTo(content, QPoint(sidebar->width(), 0)).x())
                     << "nothing lies over the files slot, at " << size.width();
+            }
             const QPoint centre = group->mapTo(zone, group->rect().center());
             EXPECT_LE(std::abs(centre.x() - zone->width() / 2), 1) << size.width();
             EXPECT_LE(std::abs(centre.y() - zone->height() / 2), 1) << size.width();

@@ -108,9 +108,11 @@ TEST(ImageTagsParse, ExifDateTextsTable) {
         {"0000:00:00 00:00:00", false},  {"2012:02:30 10:00:00", false},
         {"2012:01:05 15:09:02 ", false}, {"2012:01:05", false},
         {"2012:12:31 23:59:59", true},   {"2012:01:05 24:00:00", false},
+        {"2012:01:05 15:09:02\n", true}, {"２０１２:01:05 15:09:02", false},
+        {"2012:1:05 15:09:02", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ImageTags::parse_exif_date(QString::fromLatin1(c.text)).has_value(), c.valid)
+        EXPECT_EQ(ImageTags::parse_exif_date(QString::fromUtf8(c.text)).has_value(), c.valid)
             << c.text;
     EXPECT_EQ(*ImageTags::parse_exif_date(QStringLiteral("2012:12:31 23:59:59")),
               QDateTime(QDate(2012, 12, 31), QTime(23, 59, 59), Qt::LocalTime));

@@ -159,8 +159,9 @@ TEST_F(ChainList, SwitchingTheKindGivesAFreshActionAndAnnouncesEveryChoiceOnce) 
         white += ChainItemPrototypeLayout::menu_item_title_color(a) == QColor(Qt::white);
     EXPECT_EQ(white, 1);
     for (QAction* a : pop_up->items())
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
             EXPECT_TRUE(it->validateMenuItem(a));
+        }
     EXPECT_NE(ChainItemPrototypeLayout::menu_item_title_color(pop_up->selected_item()),
               QColor(Qt::white))
         << "the open menu shows every title in the control text colour";

@@ -1,6 +1,7 @@
 // Controls bound to Qt properties and to user defaults.
 #include "platform/bindings.h"
 #include "platform/formatter.h"
+#include "platform/text_field_formatter.h"
 #include "platform/menu_validation.h"
 #include "platform/notification_center.h"
 #include "platform/pop_up_button.h"
@@ -177,12 +178,10 @@ TEST(Bindings, EnabledStateNegatedCheckBoxAndFormattedField) {
 
     // A number field stores numbers at each keystroke and leaves what is no number alone.
     defaults.set_integer(QStringLiteral("Seconds"), 10);
-    const platform::NumberFormatter numbers;
-    platform::BindingOptions formatted;
-    formatted.formatter = &numbers;
     QLineEdit field;
+    platform::set_formatter(&field, std::make_shared<platform::NumberFormatter>());
     platform::bind(&field, platform::BindingKind::ContinuousValue, &controller,
-                   QStringLiteral("values.Seconds"), formatted);
+                   QStringLiteral("values.Seconds"));
     EXPECT_EQ(field.text(), QStringLiteral("10"));
     field.show();
     field.setFocus();

@@ -34,19 +34,32 @@ QKFileWrapper::QKFileWrapper(const QString& path) {
     QKFileWrapper::setFilePath(path);
 }
 
+// The path is kept as the URL gives it back, and the URL made only when asked for: records are
+// moved and read by path many times in a batch, and their URLs are seldom needed. Only a path
+// that starts with "//" (a host to a URL) changes on its way through one, so only that one is
+// sent through it at once.
 void QKFileWrapper::setFilePath(const QString& path) {
-    QUrl url = QUrl::fromLocalFile(absolute_path_without_trailing_slash(path));
+    QString absolute = absolute_path_without_trailing_slash(path);
+    std::optional<QUrl> url;
+    if (absolute.startsWith(QLatin1String("//"))) {
+        url = QUrl::fromLocalFile(absolute);
+        absolute = url->toLocalFile();
+    }
     std::lock_guard lock(url_mutex_);
+    path_ = std::move(absolute);
     url_ = std::move(url);
 }
 
 QUrl QKFileWrapper::URL() const {
     std::lock_guard lock(url_mutex_);
-    return url_;
+    if (!url_)
+        url_ = QUrl::fromLocalFile(path_);
+    return *url_;
 }
 
 QString QKFileWrapper::filePath() const {
-    return URL().toLocalFile();
+    std::lock_guard lock(url_mutex_);
+    return path_;
 }
 
 QString QKFileWrapper::dirName() const {
@@ -113,7 +126,8 @@ bool QKFileWrapper::isPackage(const QString& path) {
 bool QKFileWrapper::isEqual(const QKFileWrapper& other) const {
     if (this == &other)
         return true;
-    return URL() == other.URL();
+    // Equal URLs of local files are equal paths.
+    return filePath() == other.filePath();
 }
 
 QString QKFileWrapper::description() const {
@@ -121,9 +135,9 @@ QString QKFileWrapper::description() const {
 }
 
 bool QKFileWrapper::read_item(const QString& key, struct statx* stx) const {
-    const QUrl url = URL();
+    const QString path = filePath();
     // The item itself: a symbolic link answers for the link, not for its target.
-    const QByteArray native = QFile::encodeName(url.toLocalFile());
+    const QByteArray native = QFile::encodeName(path);
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     if (!native.isEmpty() &&
         ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, mask, stx) == 0)
@@ -131,7 +145,7 @@ bool QKFileWrapper::read_item(const QString& key, struct statx* stx) const {
     const int error = native.isEmpty() ? ENOENT : errno;
     qCWarning(lcToolkit).noquote()
         << QStringLiteral("ERROR getting key %1 for %2: %3")
-               .arg(key, url.toString(), QString::fromLocal8Bit(std::strerror(error)));
+               .arg(key, URL().toString(), QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
 
@@ -142,7 +156,7 @@ QVariant QKFileWrapper::value_from(const QString& key, const struct statx& stx) 
     if (key == QKURLResourceKey::IsSymbolicLink)
         return type == S_IFLNK;
     if (key == QKURLResourceKey::IsHidden)
-        return URL().fileName().startsWith(QLatin1Char('.'));
+        return platform::last_path_component(filePath()).startsWith(QLatin1Char('.'));
     // Linux has neither bundles nor alias files: a folder is always a folder.
     if (key == QKURLResourceKey::IsPackage || key == QKURLResourceKey::IsAliasFile)
         return false;

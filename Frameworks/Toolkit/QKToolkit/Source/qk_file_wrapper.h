@@ -94,7 +94,8 @@ private:
     QVariant value_from(const QString& key, const struct statx& stx) const;
 
     mutable std::mutex url_mutex_; // wrappers are read and moved from several threads
-    QUrl url_;
+    QString path_;
+    mutable std::optional<QUrl> url_; // made from path_ when first asked for
 };
 
 using QKFileWrapperPtr = std::shared_ptr<QKFileWrapper>;

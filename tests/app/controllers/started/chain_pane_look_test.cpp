@@ -1,6 +1,7 @@
 // The chain pane as a person sees it in the running program: a chain of several items of
-// different kinds, one selected, one collapsed, one just added. Set VANTLER_SCREENSHOT_DIR to keep
-// the picture; set VANTLER_DARK to build the window with a dark palette.
+// different kinds, one selected, one collapsed, one just added; and a chain with one item of each
+// text editor, in a narrow and a wide pane. Set VANTLER_SCREENSHOT_DIR to keep the pictures; set
+// VANTLER_DARK to build the window with a dark palette.
 #include "app/controllers/chain_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
 #include "app/controllers/vantlerlets_outline_view_controller.h"
@@ -13,6 +14,7 @@
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "app/views/container_view.h"
+#include "app/views/vertical_split_view.h"
 #include "platform/notification_center.h"
 #include "platform/view_geometry.h"
 #include "running_program.h"
@@ -24,6 +26,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +73,8 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     list->items()[3]->collapse();
     chain.add_button()->click();
     ASSERT_TRUE(test_env::spin_until([&] { return !list->is_animating(); }));
+    // Adding scrolled the list to the new item at its end; the picture shows the list's top.
+    list->scroll_area()->verticalScrollBar()->setValue(0);
     test_env::spin_events();
 
     const QImage shot = window->grab().toImage();
@@ -88,6 +94,89 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
                 .arg(scale);
         shot.save(QDir(dir).filePath(name));
     }
+    root->delete_child(preset);
+}
+
+// Where the form of an editor has a control that ends outside the form, or two controls that
+// overlap, a person sees it; so does the test.
+void expect_controls_inside_and_apart(VantlerActionLayout* editor, const QString& kind) {
+    QWidget* form = editor->view();
+    const QList<QWidget*> children = platform::subviews(form);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const QRect a = children[i]->geometry();
+        if (a.isEmpty())
+            continue;
+        EXPECT_TRUE(form->rect().contains(a))
+            << kind.toStdString() << ": " << children[i]->objectName().toStdString();
+        for (qsizetype j = i + 1; j < children.size(); ++j)
+            EXPECT_FALSE(a.intersects(children[j]->geometry()))
+                << kind.toStdString() << ": elements " << i << " and " << j << " overlap";
+    }
+}
+
+TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
+    if (qEnvironmentVariableIsSet("VANTLER_DARK"))
+        QApplication::setPalette(dark_palette());
+    RunningProgram::instance();
+    QMainWindow* window = WindowLayout::instance().window();
+    auto find = VantlerActionFactory::find_and_replace_action();
+    find->setProperty("search_string", QStringLiteral("IMG_"));
+    find->setProperty("replace_string", QStringLiteral("Holiday "));
+    auto pattern = VantlerActionFactory::regular_expression_action();
+    pattern->setProperty("search_string", QStringLiteral("(\\d+"));
+    pattern->setProperty("file_part", 1);
+    auto insert = VantlerActionFactory::character_insert_action();
+    insert->setProperty("insert_text", QStringLiteral("2024 "));
+    auto overwrite = VantlerActionFactory::character_overwrite_action();
+    overwrite->setProperty("overwrite_position", 1000000000000LL);
+    overwrite->setProperty("overwrite_side", 1);
+    auto remove = VantlerActionFactory::character_remove_action();
+    remove->setProperty("remove_to_position", 3);
+    auto convert = VantlerActionFactory::convert_case_action();
+    convert->setProperty("direction", 3);
+    auto extension = VantlerActionFactory::set_extension_action();
+    extension->setProperty("extension_string", QStringLiteral("jpg"));
+    const VantlerletGroupPtr root = VantlerletPersistenceStore::instance().root_vantlerlet_group();
+    const VantlerletItemPtr preset = VantlerletItem::create(
+        QStringLiteral("Every text editor"),
+        {std::move(find), std::move(pattern), std::move(insert), std::move(overwrite),
+         std::move(remove), VantlerActionFactory::path_action(), std::move(convert),
+         VantlerActionFactory::remove_text_action(), std::move(extension)});
+    root->add_child(preset, 0);
+    VantlerletController::instance().outline()->select_item(preset);
+    MainLayout* main = WindowLayout::instance().main_layout();
+    CollectionView* list =
+        main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+            ->chain_collection_view();
+    ASSERT_TRUE(main->vantlerlet_chain_shown());
+    ASSERT_EQ(list->items().size(), 9u);
+    VerticalSplitView* split = main->sub_split_view();
+    const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR");
+    const QSize window_size = window->size();
+    for (const auto& [name, width] : {std::pair{"narrow", 0.0}, std::pair{"wide", 620.0}}) {
+        if (width > 0)
+            window->resize(window_size.width() + 500, window_size.height());
+        test_env::spin_events();
+        split->move_divider_to_position_by_resizing_views(width);
+        test_env::spin_events();
+        list->adjust_frames(false);
+        test_env::spin_events();
+        for (const CollectionViewItemPtr& item : list->items())
+            expect_controls_inside_and_apart(item->prototype_layout().action_layout(),
+                                             item->vantler_action()->identifier());
+        if (dir.isEmpty())
+            continue;
+        const QString look = qEnvironmentVariableIsSet("VANTLER_DARK") ? QStringLiteral("dark")
+                                                                       : QStringLiteral("light");
+        const qreal scale = window->devicePixelRatioF();
+        window->grab().save(QDir(dir).filePath(QStringLiteral("editors_window_%1_%2_x%3.png")
+                                                   .arg(QLatin1String(name), look)
+                                                   .arg(scale)));
+        list->grab().save(QDir(dir).filePath(QStringLiteral("editors_list_%1_%2_x%3.png")
+                                                 .arg(QLatin1String(name), look)
+                                                 .arg(scale)));
+    }
+    window->resize(window_size);
     root->delete_child(preset);
 }
 

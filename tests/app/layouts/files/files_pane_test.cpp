@@ -267,10 +267,12 @@ TEST_F(FilesPane, EveryColumnHeaderSortsTheList) {
         settle();
         EXPECT_EQ(table()->highlighted_table_column(), c);
         EXPECT_EQ(rows().size(), 3) << "every file stays";
-        if (c == FileTableModel::NameColumn)
+        if (c == FileTableModel::NameColumn) {
             EXPECT_EQ(rows(), (QStringList{"a", "b9", "b10"}));
-        if (c == FileTableModel::FileSizeColumn)
+        }
+        if (c == FileTableModel::FileSizeColumn) {
             EXPECT_EQ(rows().last(), QStringLiteral("a"));
+        }
     }
     for (QAction* a : columns->actions())
         if (a->isEnabled() && a->isChecked())

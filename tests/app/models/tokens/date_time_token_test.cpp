@@ -185,3 +185,53 @@ TEST(DateTimeToken, AChangeOfTheSystemZoneReachesPatternsUsedBeforeOnEveryThread
     }
     EXPECT_EQ(render(hour, noon_utc), QStringLiteral("13"));
 }
+
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+namespace {
+
+// What ICU itself writes for the pattern in Berlin (the week-year letter read as the calendar
+// year).
+QString icu_text(const char* locale, QString pattern, const QDateTime& when) {
+    pattern.replace(QLatin1Char('Y'), QLatin1Char('y'));
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString(reinterpret_cast<const UChar*>(pattern.utf16()),
+                                                    int32_t(pattern.size())),
+                                 icu::Locale(locale), status);
+    EXPECT_TRUE(U_SUCCESS(status)) << locale;
+    format.adoptTimeZone(icu::TimeZone::createTimeZone("Europe/Berlin"));
+    icu::UnicodeString out;
+    format.format(UDate(when.toMSecsSinceEpoch()), out);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+} // namespace
+
+// Number fields are written without ICU where the locale allows; whatever the way, the text is
+// ICU's: in other calendars and digits, on both sides of a change of summer time, at midnight
+// and noon, and for years ICU writes in its own way.
+TEST(DateTimeToken, NumberFieldsGiveWhatICUGivesInEveryLocale) {
+    ScopedTimeZone berlin("Europe/Berlin");
+    const char* const locales[] = {"en_US", "de_DE", "th_TH", "ar_EG",
+                                   "fa_IR", "ja_JP", "hi_IN", "C"};
+    const char* const patterns[] = {"YYYY", "YY", "yyyy", "y",  "yyy", "M",  "MM", "d", "dd",
+                                    "H",    "HH", "h",    "hh", "m",   "mm", "s",  "ss"};
+    const QDateTime moments[] = {
+        QDateTime::fromMSecsSinceEpoch(1325776142000, Qt::UTC),   // 2012-01-05 15:09:02
+        QDateTime::fromMSecsSinceEpoch(1332637200000, Qt::UTC),   // before summer time begins
+        QDateTime::fromMSecsSinceEpoch(1332640800000, Qt::UTC),   // an hour later
+        QDateTime::fromMSecsSinceEpoch(946681200000, Qt::UTC),    // midnight, 1 January 2000
+        QDateTime::fromMSecsSinceEpoch(-11676096000000, Qt::UTC), // 1600, local mean time
+        QDateTime::fromMSecsSinceEpoch(-62135596800000, Qt::UTC), // year 1
+    };
+    for (const char* locale : locales) {
+        ScopedLocale scoped((std::string(locale) + ".UTF-8").c_str());
+        const std::string icu_locale = std::string(locale) == "C" ? "en_US_POSIX" : locale;
+        for (const char* pattern : patterns)
+            for (const QDateTime& when : moments)
+                EXPECT_EQ(DateTimeToken::format_date(when, QString::fromLatin1(pattern)),
+                          icu_text(icu_locale.c_str(), QString::fromLatin1(pattern), when))
+                    << locale << " " << pattern << " " << when.toMSecsSinceEpoch();
+    }
+}

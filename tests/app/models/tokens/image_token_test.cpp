@@ -140,6 +140,31 @@ TEST_F(ImageTokenFiles, APathOfNoLoadedFileIsReadAtEveryExpansion) {
     EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("14")));
 }
 
+TEST_F(ImageTokenFiles, ARecordHandedWithTheNameIsReadAndFilledDirectly) {
+    const QString p = dir.filePath(QStringLiteral("held.jpg"));
+    ASSERT_TRUE(media_fixtures::write_jpeg(p, 20, 10));
+    load({}); // in no list: the record reaches the token only with the name
+    const auto record = VTFileWrapper::fileWrapperWithPath(p);
+    const auto expand_held = [&](const TokenPtr& t) {
+        return t->expand(QStringLiteral("name"), RenameItem(p, 0, record.get()));
+    };
+    EXPECT_EQ(expand_held(ImageToken::width()), std::optional<QString>(QStringLiteral("20")));
+    EXPECT_TRUE(record->metadata() && record->metadata()->contains(TokenMetadataCache::ImageEntry));
+    ASSERT_TRUE(QFile::remove(p));
+    EXPECT_EQ(expand_held(ImageToken::height()), std::optional<QString>(QStringLiteral("10")));
+    EXPECT_EQ(expand(ImageToken::height(), p), std::nullopt);
+
+    // What a key's search found is kept beside the properties, and dropped with them.
+    const QVariantMap found =
+        record->metadata()->value(TokenMetadataCache::ImageFoundEntry).toMap();
+    EXPECT_EQ(found.value(QStringLiteral("PixelHeight")).toInt(), 10);
+    EXPECT_TRUE(found.contains(QStringLiteral("PixelWidth")));
+    TokenMetadataCache::store_entry(RenameItem(p, 0, record.get()), TokenMetadataCache::ImageEntry,
+                                    {{"PixelHeight", 99}});
+    EXPECT_FALSE(record->metadata()->contains(TokenMetadataCache::ImageFoundEntry));
+    EXPECT_EQ(expand_held(ImageToken::height()), std::optional<QString>(QStringLiteral("99")));
+}
+
 TEST_F(ImageTokenFiles, AudioTagsCachedFirstDoNotHideTheImageProperties) {
     const QString p = dir.filePath(QStringLiteral("both.jpg"));
     ASSERT_TRUE(media_fixtures::write_jpeg(p, 16, 9));

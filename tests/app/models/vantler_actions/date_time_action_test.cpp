@@ -122,6 +122,25 @@ TEST_F(DateTimeActionFiles, ExifSourcesUseTheImagesDatesAndNothingElse) {
     EXPECT_EQ(rename(a, photo), QStringLiteral("2013-02-06 16.10.03.jpg"));
 }
 
+TEST_F(DateTimeActionFiles, ARecordHandedWithTheNameGivesItsDatesAndItsSlot) {
+    const QString photo = path(QStringLiteral("held.jpg"));
+    ASSERT_TRUE(media_fixtures::write_jpeg(
+        photo, 4, 4, {{"Exif.Photo.DateTimeOriginal", "2012:01:05 15:09:02"}}));
+    load({}); // the record is in no list: only the caller has it
+    const auto record = VTFileWrapper::fileWrapperWithPath(photo);
+    DateTimeAction a;
+    a.set_date_value(DateTimeAction::VTDateTimeVantlerDateEXIFOriginal);
+    const auto v = a.vantler();
+    const auto name = [&] {
+        return v->stringByRenamingItem(RenameItem(record->filePath(), 0, record.get()));
+    };
+    EXPECT_EQ(name(), QStringLiteral("held 2012/01/05.jpg"));
+    ASSERT_TRUE(record->metadata());
+    ASSERT_TRUE(QFile::remove(photo));
+    EXPECT_EQ(name(), QStringLiteral("held 2012/01/05.jpg")) << "read from the record's slot";
+    EXPECT_EQ(rename(a, photo), QStringLiteral("held.jpg")) << "the path alone finds nothing";
+}
+
 TEST_F(DateTimeActionFiles, NowGivesTheCurrentDate) {
     DateTimeAction a;
     a.set_tag_fields(TokenAction::tag_fields_value(

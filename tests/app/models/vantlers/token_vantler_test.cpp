@@ -23,7 +23,7 @@ TokenPtr lit(const char* s) {
 class NothingToken : public Token {
 public:
     NothingToken() { initialize(QStringLiteral("n"), QStringLiteral("n"), FormatType); }
-    std::optional<QString> expand_placeholder(const QString&,
+    std::optional<QString> expand_placeholder(const RenameItem&,
                                               const TokenSubstitutions&) const override {
         return std::nullopt;
     }
@@ -75,9 +75,9 @@ TEST(TokenVantler, TheSubstitutionsBlockIsAskedOncePerTokenAndFeedsDateTokens) {
     int calls = 0;
     TokenVantler v({DateTimeToken::filename(), lit(" "), DateTimeToken::year_field(false), lit("/"),
                     DateTimeToken::month_field(true), lit("/"), DateTimeToken::day_field(true)},
-                   [&calls](const QString& path) -> std::optional<TokenSubstitutions> {
+                   [&calls](const RenameItem& item) -> std::optional<TokenSubstitutions> {
                        ++calls;
-                       EXPECT_EQ(path, QStringLiteral("/f/holiday.jpg"));
+                       EXPECT_EQ(item.path(), QStringLiteral("/f/holiday.jpg"));
                        TokenSubstitutions s;
                        s.date = QDateTime(QDate(2012, 1, 5), QTime(15, 9, 2), Qt::LocalTime);
                        return s;
@@ -89,15 +89,16 @@ TEST(TokenVantler, TheSubstitutionsBlockIsAskedOncePerTokenAndFeedsDateTokens) {
 
 TEST(TokenVantler, ABlockThatGivesNothingMeansNoSubstitutions) {
     TokenVantler v({lit("a"), DateTimeToken::day_field(true)},
-                   [](const QString&) { return std::optional<TokenSubstitutions>(); });
+                   [](const RenameItem&) { return std::optional<TokenSubstitutions>(); });
     EXPECT_EQ(rename(v, QStringLiteral("/f/n.txt")), QStringLiteral("n.txt"));
 }
 
 TEST(TokenVantler, FailuresInsideAnExpansionLeaveThePartAndAreLogged) {
     LogCapture log;
-    TokenVantler failing_block({lit("a")}, [](const QString&) -> std::optional<TokenSubstitutions> {
-        throw std::invalid_argument("invalid date value 5");
-    });
+    TokenVantler failing_block({lit("a")},
+                               [](const RenameItem&) -> std::optional<TokenSubstitutions> {
+                                   throw std::invalid_argument("invalid date value 5");
+                               });
     EXPECT_EQ(rename(failing_block, QStringLiteral("/f/n.txt")), QStringLiteral("n.txt"));
     const TokenPtr base_format =
         Token::from_h(QVariantMap{{"value", "x"}, {"label", "x"}, {"type", "format"}});

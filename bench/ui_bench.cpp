@@ -1,0 +1,275 @@
+// How long the interface is held up with 100,000 loaded files: the longest stall of the event
+// loop, and the median gap between its turns, while the file table is scrolled from top to
+// bottom, while it is sorted by each column, and while edits of the chain make the shown rows'
+// previews be computed again (a chain of text actions, and one as slow as reading tags from big
+// files). Offscreen, in a private home; the files are made empty in a temporary folder.
+#include "app/controllers/file_list_controller.h"
+#include "app/controllers/file_repo_controller.h"
+#include "app/controllers/rename_controller.h"
+#include "app/core/vantler.h"
+#include "app/core/vt_file_repository.h"
+#include "app/layouts/files/files_list_layout.h"
+#include "app/models/document.h"
+#include "app/models/vantler_actions/find_replace_action.h"
+#include "app/models/vantler_actions/numbers_action.h"
+#include "app/models/vantlerlet_item.h"
+#include "app/views/files_table_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 100000;
+
+// The gaps between the turns of the event loop while something runs: a timer that wants to
+// fire every millisecond is late by as long as any event holds the loop.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            gaps_.push_back(double(now - last_) / 1e6);
+            last_ = now;
+        });
+    }
+    void start() {
+        gaps_.clear();
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    double longest() const {
+        return gaps_.empty() ? 0 : *std::max_element(gaps_.begin(), gaps_.end());
+    }
+    double median() const {
+        if (gaps_.empty())
+            return 0;
+        std::vector<double> sorted = gaps_;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    void report(benchmark::State& state) const {
+        state.counters["longest_stall_ms"] = longest();
+        state.counters["median_gap_ms"] = median();
+        state.counters["turns"] = double(gaps_.size());
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    std::vector<double> gaps_;
+};
+
+// Runs the event loop until `done` holds.
+void run_until(const std::function<bool()>& done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Stands for a chain that reads tags from big files: a couple of milliseconds a name.
+class SlowVantler : public Vantler {
+public:
+    QString stringByRenamingString(const QString& part, const QString&, quint64 i) const override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return part + QStringLiteral(" %1").arg(i);
+    }
+};
+
+VantlerList text_chain(int edit) {
+    FindReplaceAction find;
+    find.set_search_string(QStringLiteral("file"));
+    find.set_replace_string(QStringLiteral("photo %1 ").arg(edit));
+    NumbersAction numbers;
+    numbers.set_numbering_mode(2);
+    numbers.set_prefix_suffix_text(QStringLiteral(" "));
+    numbers.set_string_format(0);
+    return {find.vantler(), numbers.vantler()};
+}
+
+// The files pane's table with its controller and 100,000 loaded files, made once.
+struct Pane {
+    Pane() {
+        std::vector<VTFileWrapperPtr> records;
+        records.reserve(kFiles);
+        for (int i = 0; i < kFiles; ++i) {
+            const QString path =
+                folder.filePath(QStringLiteral("file %1.txt").arg(i * 7919 % kFiles));
+            const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0) {
+                if (i % 3 == 0)
+                    (void)::ftruncate(fd, i % 4096);
+                ::close(fd);
+            }
+            records.push_back(VTFileWrapper::fileWrapperWithPath(path));
+        }
+        VTFileRepository& repo = VTFileRepository::sharedFileRepository();
+        repo.setDelegate(&FileRepoController::instance());
+        repo.set_files_for_testing(std::move(records));
+        document.set_selected_vantlerlet(VantlerletItem::create(QStringLiteral("bench")));
+        RenameController::instance().set_vantlers(text_chain(0));
+        table = layout.files_table();
+        controller = std::make_unique<FileListController>(*table, document);
+        table->resize(1100, 700);
+        table->show();
+        run_until([] { return true; });
+    }
+    QTemporaryDir folder;
+    Document document;
+    FilesListLayout layout;
+    FilesTableView* table = nullptr;
+    std::unique_ptr<FileListController> controller;
+};
+
+Pane& pane() {
+    static Pane* made = new Pane();
+    return *made;
+}
+
+void BM_ScrollTopToBottom(benchmark::State& state) {
+    Pane& p = pane();
+    QScrollBar* bar = p.table->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(0);
+        run_until([] { return true; });
+        StallMeter meter;
+        meter.start();
+        int value = 0;
+        const int step = bar->pageStep();
+        bool done = false;
+        // One page a turn, as a scroll wheel or a dragged scroll bar moves it.
+        QTimer scroller;
+        scroller.setInterval(0);
+        QObject::connect(&scroller, &QTimer::timeout, [&] {
+            value += step;
+            bar->setValue(value);
+            done = value >= bar->maximum();
+        });
+        scroller.start();
+        run_until([&] { return done; });
+        scroller.stop();
+        run_until([] { return true; });
+        meter.stop();
+        meter.report(state);
+    }
+}
+
+void BM_SortByEachColumn(benchmark::State& state) {
+    Pane& p = pane();
+    QHeaderView* header = p.table->horizontalHeader();
+    for (int c = 0; c < FileTableModel::ColumnCount; ++c)
+        header->setSectionHidden(c, false);
+    for (auto _ : state) {
+        StallMeter meter;
+        meter.start();
+        for (int c = FileTableModel::NameColumn; c < FileTableModel::ColumnCount; ++c) {
+            QMetaObject::invokeMethod(
+                header, [header, c] { Q_EMIT header->sectionClicked(c); }, Qt::QueuedConnection);
+            run_until([&] { return p.table->highlighted_table_column() == c; });
+            run_until([&] { return !p.controller->sorter().busy(); });
+            run_until([] { return true; });
+        }
+        meter.stop();
+        meter.report(state);
+    }
+    for (int c = 0; c < FileTableModel::ColumnCount; ++c)
+        header->setSectionHidden(c, c != FileTableModel::NameColumn &&
+                                        c != FileTableModel::DestinationNameColumn);
+}
+
+// Every keystroke in an action's editor makes a new chain and marks every preview stale; the
+// table then computes the names of the rows it shows. With `counted`, each edit is also
+// followed by the count of the files to be renamed that the status display shows, which
+// computes every name of the list on the main thread.
+void chain_edits(benchmark::State& state, bool slow, bool counted = false) {
+    Pane& p = pane();
+    p.table->verticalScrollBar()->setValue(p.table->verticalScrollBar()->maximum() / 2);
+    run_until([] { return true; });
+    for (auto _ : state) {
+        StallMeter meter;
+        meter.start();
+        for (int edit = 1; edit <= 20; ++edit) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [edit, slow, counted] {
+                    if (slow) {
+                        VantlerList chain;
+                        chain.push_back(std::make_shared<SlowVantler>());
+                        RenameController::instance().set_vantlers(std::move(chain));
+                    } else {
+                        RenameController::instance().set_vantlers(text_chain(edit));
+                    }
+                    FileRepoController::instance().clear_new_names();
+                    if (counted)
+                        benchmark::DoNotOptimize(
+                            FileRepoController::instance().files_to_be_renamed().size());
+                },
+                Qt::QueuedConnection);
+            // A typist's pace: a keystroke every 100 ms.
+            QElapsedTimer pause;
+            pause.start();
+            run_until([&] { return pause.elapsed() >= 100; });
+        }
+        p.controller->model().preview_filler().wait_until_idle();
+        run_until([] { return true; });
+        meter.stop();
+        meter.report(state);
+        state.counters["name_cost_us"] =
+            double(p.controller->model().preview_filler().average_cost().count());
+    }
+}
+
+void BM_EditTheChain(benchmark::State& state) {
+    chain_edits(state, false);
+}
+
+void BM_EditASlowChain(benchmark::State& state) {
+    chain_edits(state, true);
+}
+
+void BM_EditTheChainWithTheStatusCount(benchmark::State& state) {
+    chain_edits(state, false, true);
+}
+
+BENCHMARK(BM_ScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByEachColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditTheChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditASlowChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditTheChainWithTheStatusCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings the table writes (its columns) go to a private home, never the user's.
+    QTemporaryDir home;
+    for (const char* var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
