@@ -126,6 +126,12 @@ protected:
 TEST_F(InfoPanelTest, StartsCollapsedWithNoFileAndShowsOneOfItsThreeStates) {
     EXPECT_TRUE(files_layout().files_split_view()->collapsed());
     EXPECT_TRUE(only_shown(panel().no_file_selected_view()));
+    // Nothing filled yet: the placeholders, and the drop zone's picture as the image preview.
+    for (Field f : {Field::current_name, Field::new_name, Field::kind, Field::size, Field::path,
+                    Field::created, Field::modified})
+        EXPECT_EQ(field(f), QStringLiteral("test_name"));
+    EXPECT_FALSE(panel().file_preview_image_view()->image().isNull());
+    EXPECT_FALSE(panel().file_preview_image_view()->acceptDrops()) << "nothing is dropped on it";
     struct Case {
         std::size_t count;
         QWidget* shown;
