@@ -45,7 +45,8 @@ public:
 
     // The rename log.
     virtual QString logger_basename() = 0;
-    virtual void logger_set_url(const QUrl& url) = 0;
+    // False when no log file could be made there (nothing changed).
+    virtual bool logger_set_url(const QUrl& url) = 0;
     virtual void logger_revert_to_default_url() = 0;
     virtual void logger_set_enabled(bool enabled) = 0;
     virtual void update_log_path() = 0;

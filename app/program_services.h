@@ -38,7 +38,7 @@ public:
     void update_status() override;
 
     QString logger_basename() override;
-    void logger_set_url(const QUrl& url) override;
+    bool logger_set_url(const QUrl& url) override;
     void logger_revert_to_default_url() override;
     void logger_set_enabled(bool enabled) override;
     void update_log_path() override;

@@ -38,6 +38,7 @@ public:
     std::atomic<int> status_updates{0};
     std::atomic<bool> cleared_on_main{true};
     QThread* status_thread = nullptr;
+    bool logger_url_accepted = true;
     bool window_built_at_toolbar = false;
     bool menu_installed_at_window = false;
     QHash<int, bool> answers; // by tag
@@ -78,7 +79,10 @@ public:
         ++status_updates;
     }
     QString logger_basename() override { return QStringLiteral("Old.log"); }
-    void logger_set_url(const QUrl&) override { note(QStringLiteral("logger_set_url")); }
+    bool logger_set_url(const QUrl&) override {
+        note(QStringLiteral("logger_set_url"));
+        return logger_url_accepted;
+    }
     void logger_revert_to_default_url() override { note(QStringLiteral("logger_revert")); }
     void logger_set_enabled(bool on) override {
         note(QStringLiteral("logger_enabled ") +
