@@ -110,6 +110,8 @@ void AppDelegate::application_will_terminate() {
     // Workers waiting for the main thread give up, so a running batch stops at its next file.
     platform::request_shutdown();
     services_.shutdown_queue();
+    // Last, so that a save asked for by the batch that just ended is written too.
+    services_.save_pending_presets();
 }
 
 void AppDelegate::clear_new_names(const Notification&) {

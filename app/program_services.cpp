@@ -133,6 +133,10 @@ void ProgramServices::shutdown_queue() {
         qCWarning(lcShell, "Quitting while a background operation is still running");
 }
 
+void ProgramServices::save_pending_presets() {
+    VantlerletPersistenceStore::instance().write_pending_save();
+}
+
 void ProgramServices::add_files(const QList<QUrl>& urls) {
     FileController::instance().add_files(urls);
 }

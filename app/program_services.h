@@ -31,6 +31,7 @@ public:
     void check_for_crash_reports() override;
     void startup_toolkit_helper() override;
     void shutdown_queue() override;
+    void save_pending_presets() override;
 
     void add_files(const QList<QUrl>& urls) override;
     void clear_new_names() override;

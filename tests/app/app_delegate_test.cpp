@@ -68,6 +68,7 @@ public:
     void check_for_crash_reports() override { note(QStringLiteral("crash_reports")); }
     void startup_toolkit_helper() override { note(QStringLiteral("toolkit_helper")); }
     void shutdown_queue() override { note(QStringLiteral("shutdown_queue")); }
+    void save_pending_presets() override { note(QStringLiteral("save_pending_presets")); }
     void add_files(const QList<QUrl>& urls) override { added += urls; }
     void clear_new_names() override {
         cleared_on_main = cleared_on_main && platform::is_main_thread();
@@ -478,7 +479,11 @@ TEST_F(Shell, CloseWindowIsAlwaysEnabledAndQuittingCancelsTheQueue) {
     QAction* close = item(1, QStringLiteral("Close Window"));
     EXPECT_TRUE(platform::validate_menu_item(close));
     delegate().application_will_terminate();
-    EXPECT_TRUE(services().calls.contains(QStringLiteral("shutdown_queue")));
+    const QStringList& calls = services().calls;
+    ASSERT_TRUE(calls.contains(QStringLiteral("shutdown_queue")));
+    EXPECT_GT(calls.lastIndexOf(QStringLiteral("save_pending_presets")),
+              calls.lastIndexOf(QStringLiteral("shutdown_queue")))
+        << "presets waiting to be saved are written once the queue has stopped";
     EXPECT_TRUE(platform::shutdown_requested());
     platform::reset_shutdown_for_testing();
     EXPECT_TRUE(AppDelegate::application_should_terminate_after_last_window_closed());
