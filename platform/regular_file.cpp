@@ -119,6 +119,16 @@ bool open_regular_file(const QString& path, QFile& file, QString* reason) {
     return true;
 }
 
+int open_regular_file_descriptor(const QString& path, QString* reason) {
+    QString why;
+    int error = 0;
+    struct stat st {};
+    const int fd = open_checked(path, &why, &error, &st);
+    if (fd < 0 && reason)
+        *reason = why;
+    return fd;
+}
+
 bool is_readable_regular_file(const QString& path, qint64 max_bytes, QString* reason, int* error) {
     QString why;
     int failure = 0;

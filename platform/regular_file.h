@@ -30,6 +30,10 @@ RegularFileRead read_regular_file(const QString& path, qint64 max_bytes);
 // with `reason` set, for anything else.
 bool open_regular_file(const QString& path, QFile& file, QString* reason = nullptr);
 
+// The same as a bare descriptor, opened for reading (close-on-exec), which the caller owns and
+// closes; -1, with `reason` set, for anything else. For readers that take a descriptor.
+int open_regular_file_descriptor(const QString& path, QString* reason = nullptr);
+
 // Whether `path` names a regular file of at most `max_bytes`, checked the same way without
 // reading it; `error` receives the errno behind a refusal (0 for what the file is).
 bool is_readable_regular_file(const QString& path, qint64 max_bytes, QString* reason = nullptr,

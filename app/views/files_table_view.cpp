@@ -23,6 +23,8 @@ namespace {
 constexpr int kTextMinimumWidth = 102;
 constexpr int kCellMargin = 4;
 constexpr int kImageEdge = 16;
+// The icon column's pictures keep this far from the cell's edges.
+constexpr int kIconInset = 2;
 
 QIcon image_named(const QString& name) {
     load_files_pane_resources();
@@ -122,7 +124,8 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (index.column() == FileTableModel::IconColumn) {
         const QImage image = index.data(Qt::DecorationRole).value<QImage>();
         if (!image.isNull()) {
-            const QRect area = option.rect.adjusted(2, 2, -2, -2);
+            const QRect area =
+                option.rect.adjusted(kIconInset, kIconInset, -kIconInset, -kIconInset);
             QSize size = image.size();
             size.scale(area.size(), Qt::KeepAspectRatio);
             const QRect target(area.x() + (area.width() - size.width()) / 2,
@@ -253,6 +256,13 @@ FilesTableView::descriptors_after_click(const FileTableSortDescriptors& current,
 }
 
 // The columns as they were arranged (order, widths, hidden ones) stay with the new rows.
+QSize FilesTableView::icon_pixel_size() const {
+    // The square the icon column draws in: a row's height less the inset on either side.
+    const int edge = std::max(1, verticalHeader()->defaultSectionSize() - 2 * kIconInset);
+    const int pixels = int(std::ceil(edge * devicePixelRatioF()));
+    return QSize(pixels, pixels);
+}
+
 void FilesTableView::set_model(QAbstractItemModel* model, QItemSelectionModel* selection) {
     const QByteArray columns = header_->saveState();
     setModel(model);
