@@ -25,8 +25,10 @@ namespace {
 // Room inside a bordered field, around its content.
 constexpr qreal kBorderedMarginX = 4;
 constexpr qreal kBorderedMarginY = 3;
-// Room around a chip in a field without a border, so its outline is not clipped.
-constexpr qreal kPlainMargin = 1;
+// Room around the chips of a field without a border: their outline is not clipped, and two such
+// fields side by side keep their chips apart.
+constexpr qreal kPlainMarginX = 3;
+constexpr qreal kPlainMarginY = 1;
 constexpr qreal kChipPaddingX = 7;
 constexpr qreal kChipPaddingY = 2;
 // Between a chip and what follows it on its line, and between lines.
@@ -586,8 +588,8 @@ QMenu* TokenField::open_menu_for_token(int index) {
 // --- geometry -------------------------------------------------------------------------------
 
 QRectF TokenField::content_rect() const {
-    const qreal mx = bordered_ ? kBorderedMarginX : kPlainMargin;
-    const qreal my = bordered_ ? kBorderedMarginY : kPlainMargin;
+    const qreal mx = bordered_ ? kBorderedMarginX : kPlainMarginX;
+    const qreal my = bordered_ ? kBorderedMarginY : kPlainMarginY;
     return QRectF(rect()).adjusted(mx, my, -mx, -my);
 }
 
@@ -798,8 +800,8 @@ void TokenField::ensure_caret_visible() {
 }
 
 QSize TokenField::sizeHint() const {
-    const qreal mx = bordered_ ? kBorderedMarginX : kPlainMargin;
-    const qreal my = bordered_ ? kBorderedMarginY : kPlainMargin;
+    const qreal mx = bordered_ ? kBorderedMarginX : kPlainMarginX;
+    const qreal my = bordered_ ? kBorderedMarginY : kPlainMarginY;
     qreal w = 0;
     for (const Item& item : items_) {
         if (item.is_text)
@@ -823,7 +825,12 @@ void TokenField::draw_chip(QPainter& painter, const Fragment& fragment, const It
                            bool selected) const {
     const QPalette& pal = palette();
     const QRectF r = fragment.rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor ground = bordered_ ? pal.color(QPalette::Base) : pal.color(QPalette::Window);
+    // The tint is taken against the field's ground; a field on a clear ground tints against the
+    // application's.
+    const QPalette::ColorRole role = bordered_ ? QPalette::Base : QPalette::Window;
+    QColor ground = pal.color(role);
+    if (ground.alpha() < 255)
+        ground = QApplication::palette(this).color(role);
     const QColor accent = pal.color(QPalette::Highlight);
     QColor fill = mix(accent, ground, 0.22);
     QColor edge = mix(accent, ground, 0.6);
