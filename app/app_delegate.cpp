@@ -110,6 +110,8 @@ void AppDelegate::application_will_terminate() {
     // Workers waiting for the main thread give up, so a running batch stops at its next file.
     platform::request_shutdown();
     services_.shutdown_queue();
+    // Last, so that a save asked for by the batch that just ended is written too.
+    services_.save_pending_presets();
 }
 
 void AppDelegate::clear_new_names(const Notification&) {
@@ -219,13 +221,29 @@ void AppDelegate::choose_new_log_file() {
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
-        if (result == QDialog::Rejected || panel->selectedUrls().isEmpty())
+        if (result == QDialog::Rejected || panel->selectedUrls().isEmpty()) {
             disable_logging_and_revert_to_default_log_file();
-        else
-            services_.logger_set_url(panel->selectedUrls().constFirst());
+        } else if (const QUrl chosen = panel->selectedUrls().constFirst();
+                   !services_.logger_set_url(chosen)) {
+            // Told, not only logged; logging then stops as it does when the choice is cancelled,
+            // rather than failing again at the lost location.
+            log_file_not_created(chosen);
+            disable_logging_and_revert_to_default_log_file();
+        }
         services_.update_log_path();
     });
     panel->open();
+}
+
+void AppDelegate::log_file_not_created(const QUrl& url) {
+    auto* alert = new QMessageBox(main_window());
+    alert->setObjectName(QStringLiteral("log_file_not_created_alert"));
+    alert->setIcon(QMessageBox::Warning);
+    alert->setText(platform::format_with_objects(
+        localized("The log file could not be created at \u201c%@\u201d."), {url.toLocalFile()}));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
 }
 
 void AppDelegate::disable_logging_and_revert_to_default_log_file() {

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 class QMainWindow;
 class WindowLayout;
@@ -68,6 +69,7 @@ private:
     void observe_notifications();
     void warn_about_aliases_being_resolved_when_dragging_onto_dock();
     void choose_new_log_file();
+    void log_file_not_created(const QUrl& url);
     void disable_logging_and_revert_to_default_log_file();
 
     AppServices& services_;

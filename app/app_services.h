@@ -33,8 +33,10 @@ public:
     virtual void startup_logger() = 0;
     virtual void check_for_crash_reports() = 0;
     virtual void startup_toolkit_helper() = 0;
-    // At termination.
+    // At termination, in this order.
     virtual void shutdown_queue() = 0;
+    // Writes the presets file when a save is still waiting.
+    virtual void save_pending_presets() = 0;
 
     // The files side and the status display.
     virtual void add_files(const QList<QUrl>& urls) = 0;
@@ -43,7 +45,8 @@ public:
 
     // The rename log.
     virtual QString logger_basename() = 0;
-    virtual void logger_set_url(const QUrl& url) = 0;
+    // False when no log file could be made there (nothing changed).
+    virtual bool logger_set_url(const QUrl& url) = 0;
     virtual void logger_revert_to_default_url() = 0;
     virtual void logger_set_enabled(bool enabled) = 0;
     virtual void update_log_path() = 0;

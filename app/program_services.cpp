@@ -16,6 +16,7 @@
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/files/files_pane_layouts.h"
 #include "app/layouts/main_layout.h"
+#include "app/layouts/preferences/preferences_pane_maker.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
@@ -44,6 +45,8 @@ void ProgramServices::create_application_helper() {
 }
 
 void ProgramServices::create_menu_targets() {
+    // The preferences window makes its panes from the layouts when it first shows.
+    PreferencesPanes::set_current(&PreferencesPaneMaker::instance());
     PreferencesWindowController::sharedPrefsWindowController();
     FileController::instance();
     RenameController::instance();
@@ -86,12 +89,12 @@ void ProgramServices::startup_vantlerlets() {
 
 void ProgramServices::startup_rename() {
     RenameController::instance().set_prompts(&RenameAlerts::instance());
-    RenameController::instance().startup(toolbar_controller_->status_control());
+    RenameController::instance().startup(toolbar_controller_->status_bar_item());
 }
 
 void ProgramServices::startup_progress() {
     ProgressController::instance().startup(
-        static_cast<ProgressView*>(toolbar_controller_->status_control()));
+        static_cast<ProgressView*>(toolbar_controller_->status_bar_item()));
 }
 
 void ProgramServices::startup_files() {
@@ -130,6 +133,10 @@ void ProgramServices::shutdown_queue() {
         qCWarning(lcShell, "Quitting while a background operation is still running");
 }
 
+void ProgramServices::save_pending_presets() {
+    VantlerletPersistenceStore::instance().write_pending_save();
+}
+
 void ProgramServices::add_files(const QList<QUrl>& urls) {
     FileController::instance().add_files(urls);
 }
@@ -146,8 +153,8 @@ QString ProgramServices::logger_basename() {
     return VTLogger::sharedLogger().basename();
 }
 
-void ProgramServices::logger_set_url(const QUrl& url) {
-    VTLogger::sharedLogger().setURL(url);
+bool ProgramServices::logger_set_url(const QUrl& url) {
+    return VTLogger::sharedLogger().setURL(url);
 }
 
 void ProgramServices::logger_revert_to_default_url() {

@@ -31,13 +31,14 @@ public:
     void check_for_crash_reports() override;
     void startup_toolkit_helper() override;
     void shutdown_queue() override;
+    void save_pending_presets() override;
 
     void add_files(const QList<QUrl>& urls) override;
     void clear_new_names() override;
     void update_status() override;
 
     QString logger_basename() override;
-    void logger_set_url(const QUrl& url) override;
+    bool logger_set_url(const QUrl& url) override;
     void logger_revert_to_default_url() override;
     void logger_set_enabled(bool enabled) override;
     void update_log_path() override;

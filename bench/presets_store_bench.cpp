@@ -33,7 +33,7 @@ void BM_Save(benchmark::State& state) {
     VantlerletPersistenceStore store(dir.path());
     store.initialize();
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.save());
+        benchmark::DoNotOptimize(store.save_now()); // one whole write of the file
     state.counters["presets"] = static_cast<double>(state.range(0) * 15);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/bindings.h"
 
+#include "platform/formatter.h"
 #include "platform/key_value_observing.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
@@ -125,13 +126,21 @@ void set_value_for_key_path(QObject* object, const QString& key_path, const QVar
     object->setProperty(key_path.toUtf8().constData(), value);
 }
 
-bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& key_path) {
+bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& key_path,
+          const BindingOptions& options) {
     if (!control || !object)
         return false;
     auto* b = new Binding(control, kind, object, key_path);
+    const bool negate = options.negate_boolean;
 
-    if (auto* field = qobject_cast<QLineEdit*>(control);
-        field && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
+    if (kind == BindingKind::Enabled) {
+        b->show_ = [control, negate](const QVariant& v) {
+            const bool on = truthy(v) != negate;
+            if (control->isEnabled() != on)
+                control->setEnabled(on);
+        };
+    } else if (auto* field = qobject_cast<QLineEdit*>(control);
+               field && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
         // Text goes through the field's formatter, also one given after the binding was made;
         // refused text is never written.
         b->show_ = [field](const QVariant& v) { show_field_value(field, v); };
@@ -225,12 +234,13 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
     } else if (auto* button = qobject_cast<QAbstractButton*>(control);
                button && kind == BindingKind::Value) {
         button->setCheckable(true);
-        b->show_ = [button](const QVariant& v) {
-            if (button->isChecked() != truthy(v))
-                button->setChecked(truthy(v));
+        b->show_ = [button, negate](const QVariant& v) {
+            const bool on = truthy(v) != negate;
+            if (button->isChecked() != on)
+                button->setChecked(on);
         };
         QObject::connect(button, &QAbstractButton::clicked, b,
-                         [b](bool checked) { b->write(checked); });
+                         [b, negate](bool checked) { b->write(checked != negate); });
     } else if (kind == BindingKind::SelectedIndex && !radio_buttons(control).isEmpty()) {
         const QList<QRadioButton*> radios = radio_buttons(control);
         b->show_ = [radios](const QVariant& v) {

@@ -19,6 +19,12 @@ enum class BindingKind {
     ContinuousValue, // a text field writes at every change of its text
     SelectedIndex,   // the position of the chosen item (separators counted), from 0
     SelectedTag,     // the tag of the chosen item or segment
+    Enabled,         // the control is enabled while the value is true; nothing is written
+};
+
+struct BindingOptions {
+    // The shown value is the negation of the stored boolean, and a change stores the negation.
+    bool negate_boolean = false;
 };
 
 // The standard user defaults seen as an object: "values.<key>" is the key's value.
@@ -40,7 +46,8 @@ private:
 
 // Binds `control` to `key_path` of `object`. The binding lives as long as the control; it reads
 // nothing from an object that is gone. Returns false when the control kind is not supported.
-bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& key_path);
+bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& key_path,
+          const BindingOptions& options = {});
 
 // The value of a key path of an object (property, or "values.<key>" of the defaults controller).
 QVariant value_for_key_path(QObject* object, const QString& key_path);

@@ -36,6 +36,14 @@ public:
     }
 };
 
+// Plain numbers: whole numbers are read and written without separators, other numbers with
+// their fraction; anything else (letters, an empty text) is not a number.
+class NumberFormatter : public Formatter {
+public:
+    QString stringForObjectValue(const QVariant& value) const override;
+    bool getObjectValue(QVariant* value, const QString& string, QString* error) const override;
+};
+
 // Accepts what the formatter reads; anything else is intermediate, so typing is never blocked
 // in the middle of a word.
 class FormatterValidator : public QValidator {

@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,7 +15,10 @@ namespace platform {
 
 namespace {
 std::atomic<bool> g_shutdown{false};
-}
+// Wakes the sleepers of sleep_unless_shutdown() when quitting begins.
+std::mutex g_sleep_mutex;
+std::condition_variable g_sleep_cv;
+} // namespace
 
 bool is_main_thread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -73,7 +78,17 @@ bool run_on_main_thread(std::function<void()> fn, bool wait) {
 }
 
 void request_shutdown() {
-    g_shutdown = true;
+    {
+        std::lock_guard lock(g_sleep_mutex);
+        g_shutdown = true;
+    }
+    g_sleep_cv.notify_all();
+}
+
+bool sleep_unless_shutdown(int milliseconds) {
+    std::unique_lock lock(g_sleep_mutex);
+    return !g_sleep_cv.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
+                                [] { return g_shutdown.load(); });
 }
 bool shutdown_requested() {
     return g_shutdown.load();

@@ -16,6 +16,9 @@ bool run_on_main_thread(std::function<void()> fn, bool wait);
 // blocking a worker forever, and long jobs stop at their next safe point.
 void request_shutdown();
 bool shutdown_requested();
+// Sleeps `milliseconds` on the calling thread, or less when the application starts to quit
+// meanwhile; false when the sleep was cut short (or quitting had already begun).
+bool sleep_unless_shutdown(int milliseconds);
 // For tests: clears the flag.
 void reset_shutdown_for_testing();
 

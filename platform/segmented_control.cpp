@@ -34,9 +34,13 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     layout_->setSpacing(0);
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+        // A momentary control has the clicked segment selected while its click is handled.
+        if (tracking_ == Tracking::Momentary)
+            momentary_selected_ = id;
         show_selection();
         Q_EMIT clicked(id);
         Q_EMIT selected_segment_changed();
+        momentary_selected_ = -1;
     });
 }
 
@@ -112,6 +116,8 @@ void SegmentedControl::set_enabled_segment(bool enabled, int for_segment) {
 }
 
 int SegmentedControl::selected_segment() const {
+    if (momentary_selected_ >= 0)
+        return momentary_selected_;
     for (int i = 0; i < segment_count(); ++i)
         if (segments_[i].button->isChecked())
             return i;

@@ -31,7 +31,8 @@ public:
     int tag_for_segment(int segment) const;
     void set_enabled_segment(bool enabled, int for_segment);
 
-    int selected_segment() const; // -1 when none
+    // -1 when none; a momentary control has none but while a click on one is handled.
+    int selected_segment() const;
     void set_selected_segment(int segment);
     int selected_tag() const; // the tag of the selected segment, -1 when none
     void select_segment_with_tag(int tag);
@@ -72,6 +73,7 @@ private:
     QButtonGroup* group_;
     std::vector<Segment> segments_;
     Tracking tracking_ = Tracking::SelectOne;
+    int momentary_selected_ = -1;
     bool single_focus_stop_ = false;
     QWidget* focus_ring_ = nullptr;
 };

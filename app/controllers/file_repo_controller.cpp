@@ -178,6 +178,10 @@ void FileRepoController::refresh_new_name(const VTFileWrapperPtr& file, std::siz
     file_repo().refreshNewNameForFileDetails(file, at_index);
 }
 
+bool FileRepoController::refresh_new_name_at_row(const VTFileWrapperPtr& file, std::size_t row) {
+    return file_repo().refreshNewNameForFileDetailsAtRow(file, row);
+}
+
 void FileRepoController::refresh_new_name(const VTFileWrapperPtr& file) {
     if (const auto index = file_repo().indexOfFile(*file))
         refresh_new_name(file, *index);

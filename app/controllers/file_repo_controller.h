@@ -85,6 +85,9 @@ public:
     void refresh();
     void refresh_new_name(const VTFileWrapperPtr& file, std::size_t at_index);
     void refresh_new_name(const VTFileWrapperPtr& file);
+    // The same for a record shown at `row` of a copy of the list: only while it still stands
+    // there; answers whether it does (its preview is then up to date).
+    bool refresh_new_name_at_row(const VTFileWrapperPtr& file, std::size_t row);
     void clear_new_names();
     // A snapshot of the loaded records in list order.
     std::vector<VTFileWrapperPtr> files();

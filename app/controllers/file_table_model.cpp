@@ -68,16 +68,10 @@ FileTableModel::FileTableModel(Document* document, QObject* parent)
 
 FileTableModel::~FileTableModel() = default;
 
+// The name is computed without the list's lock (the repository publishes it only while the
+// record still stands at the row).
 bool FileTableModel::compute_preview(const VTFileWrapperPtr& record, std::size_t row) {
-    bool computed = false;
-    VTFileRepository::sharedFileRepository().withFilesLocked(
-        [&](const std::vector<VTFileWrapperPtr>& list) {
-            if (row < list.size() && list[row] == record) {
-                FileRepoController::instance().refresh_new_name(record, row);
-                computed = true;
-            }
-        });
-    return computed;
+    return FileRepoController::instance().refresh_new_name_at_row(record, row);
 }
 
 VTFileWrapperPtr FileTableModel::record_at(int row) const {

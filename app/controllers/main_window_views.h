@@ -28,6 +28,8 @@ public:
     virtual void hide_chain_view() = 0;
     // Whether the files slot of the main layout shows the file list (not the drop zone).
     virtual bool file_list_shown() = 0;
+    // Hides the shared preview window when it shows, else shows it and makes it active.
+    virtual void toggle_quick_look_panel() {}
     // The main layout's presets sidebar; none before the window is built.
     virtual VantlerletsSidebar* vantlerlets_sidebar() { return nullptr; }
 

@@ -9,91 +9,54 @@
 #include "app/models/central_operation_queue.h"
 #include "app/models/rename_statistics.h"
 #include "platform/localized_string.h"
+#include "platform/main_thread.h"
 #include "platform/user_defaults.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QPointer>
-#include <QTimer>
-
-void StatusBarController::did_become_instance() {
-    listen_for_notification(RenameController::FilesDoneRenamingNotification,
-                            &StatusBarController::files_renamed);
-}
-
-void StatusBarController::files_renamed(const Notification& notification) {
-    const QVariantMap& info = notification.user_info;
-    // A batch that failed or was cancelled is never announced as a success.
-    if (info.value(RenameController::FailuresKey).toULongLong() > 0 ||
-        info.value(RenameController::CancelledKey).toBool())
-        return;
-    // Queued behind the batch that posted this, so the end-of-batch redraw has happened.
-    CentralOperationQueue::instance().launch_operation([this] {
-        // Not waiting: the queue is never held by the status display.
-        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
-            const QString success = platform::localized("Files successfully renamed!");
-            // Batches that end close together show one message; the text from before the
-            // first comes back after the last.
-            if (status_text_ != success)
-                text_before_success_ = status_text_;
-            show_status_text(success);
-            const quint64 generation = ++success_generation_;
-            // A timer on the main thread, not a sleep on the queue: the next batch or add need
-            // not wait for it, nor does quitting.
-            QTimer::singleShot(kSuccessShownMs, QCoreApplication::instance(),
-                               [this, success, generation] {
-                                   if (generation == success_generation_ && status_text_ == success)
-                                       show_status_text(text_before_success_);
-                               });
-        });
-    });
-}
+using platform::format_with_objects;
+using platform::localized;
 
 void StatusBarController::startup(ToolbarController& toolbar_controller) {
-    toolbar_controller_ = &toolbar_controller;
-    update();
+    startup(toolbar_controller.status_bar_item());
 }
 
-int StatusBarController::view_mode() const {
-    return int(platform::UserDefaults::standard().integer_for_key(Constants::StatusBarViewMode));
+void StatusBarController::startup(ToolbarStatusItem* status_bar_item) {
+    status_bar_item_ = status_bar_item;
+    stop_listening_for_notifications();
+    listen_for_notification(RenameStatistics::RenameStatisticsDidPerformEnoughRenamesNotification,
+                            [this](const Notification&) { show_stats_tab(); });
+    listen_for_notification(RenameController::FilesDoneRenamingNotification,
+                            &StatusBarController::files_renamed);
+    restore_tab();
 }
 
-void StatusBarController::update() {
-    // The text is worked out on the calling thread; only showing it happens on the main thread.
-    QString text;
-    const int mode = view_mode();
-    if (mode == Constants::StatusTabViewStatsNotification) {
-        text = platform::format_with_objects(
-            platform::localized("%@ hours saved using Vantler"),
-            {QString::number(RenameStatistics::instance().hours_saved())});
-    } else if (mode == Constants::StatusTabViewFileCount) {
-        const std::size_t total = FileController::instance().files().size();
-        const std::size_t to_rename = FileController::instance().files_to_be_renamed().size();
-        if (total == 0)
-            text = platform::localized("No files added");
-        else
-            text = platform::format_with_objects(
-                total > 1 ? platform::localized("%@ out of %@ files to be renamed")
-                          : platform::localized("%@ out of %@ file to be renamed"),
-                {QString::number(to_rename), QString::number(total)});
-    } else {
+void StatusBarController::restore_tab() {
+    set_view_mode(
+        int(platform::UserDefaults::standard().integer_for_key(Constants::StatusBarViewMode)));
+}
+
+void StatusBarController::set_view_mode(int mode) {
+    view_mode_ = mode;
+    if (mode != Constants::StatusTabViewFileCount &&
+        mode != Constants::StatusTabViewStatsNotification)
         return;
-    }
-    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { show_status_text(text); });
-}
-
-QString StatusBarController::show_statistics_title() const {
-    return view_mode() == Constants::StatusTabViewStatsNotification
-               ? platform::localized("Hide Hours Saved")
-               : platform::localized("Show Hours Saved");
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    defaults.set_integer(Constants::StatusBarViewMode, mode);
+    defaults.synchronize();
+    if (mode == Constants::StatusTabViewFileCount)
+        update_files_label();
+    else
+        show_stats();
 }
 
 void StatusBarController::toggle_hours_saved(QAction*) {
-    const int next = view_mode() == Constants::StatusTabViewStatsNotification
-                         ? Constants::StatusTabViewFileCount
-                         : Constants::StatusTabViewStatsNotification;
-    platform::UserDefaults::standard().set_integer(Constants::StatusBarViewMode, next);
-    update();
+    set_view_mode(view_mode() == Constants::StatusTabViewStatsNotification
+                      ? Constants::StatusTabViewFileCount
+                      : Constants::StatusTabViewStatsNotification);
+}
+
+QString StatusBarController::show_statistics_title() const {
+    return view_mode() == Constants::StatusTabViewStatsNotification ? localized("Hide Hours Saved")
+                                                                    : localized("Show Hours Saved");
 }
 
 bool StatusBarController::validateMenuItem(QAction* item) {
@@ -104,23 +67,88 @@ bool StatusBarController::validateMenuItem(QAction* item) {
     return views && views->file_list_shown();
 }
 
-void StatusBarController::adding_files_update() {
-    ThreadHelpers::perform_on_main_thread_and_wait(
-        [this] { show_status_text(platform::localized("Adding files\u2026")); });
+void StatusBarController::update() {
+    if (view_mode() == Constants::StatusTabViewStatsNotification)
+        show_stats();
+    else
+        update_files_label();
 }
 
-void StatusBarController::rename_update(qint64 count, qint64 total) {
-    ThreadHelpers::perform_on_main_thread_and_wait([this, count, total] {
-        if (count >= total)
+void StatusBarController::update_files_label() {
+    // The names are brought up to date on the calling thread (the serial queue's at the end of a
+    // batch), so the window does not wait for them; only the text is shown on the main thread.
+    FileController& files = FileController::instance();
+    const std::size_t total = files.files().size();
+    const std::size_t to_rename = files.files_to_be_renamed().size();
+    QString text;
+    if (total == 0)
+        text = localized("No files added");
+    else
+        text = format_with_objects(total > 1 ? localized("%@ out of %@ files to be renamed")
+                                             : localized("%@ out of %@ file to be renamed"),
+                                   {QString::number(to_rename), QString::number(total)});
+    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { display_text(text); });
+}
+
+void StatusBarController::show_stats() {
+    const QString text =
+        format_with_objects(localized("%@ hours saved using Vantler"),
+                            {QString::number(RenameStatistics::instance().hours_saved())});
+    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { display_text(text); });
+}
+
+void StatusBarController::rename_update(qint64 done, qint64 total) {
+    ThreadHelpers::perform_on_main_thread_and_wait([this, done, total] {
+        if (done >= total)
             return;
-        const QString format = total == 1 ? platform::localized("%1 out of %2 file renamed")
-                                          : platform::localized("%1 out of %2 files renamed");
-        show_status_text(format.arg(count).arg(total));
+        const QString format = total == 1 ? localized("%@ out of %@ file renamed")
+                                          : localized("%@ out of %@ files renamed");
+        display_text(format_with_objects(format, {QString::number(done), QString::number(total)}));
     });
 }
 
-void StatusBarController::show_status_text(const QString& text) {
+void StatusBarController::adding_files_update() {
+    ThreadHelpers::perform_on_main_thread_and_wait(
+        [this] { display_text(localized("Adding files\u2026")); });
+}
+
+void StatusBarController::files_renamed(const Notification& notification) {
+    const QVariantMap& info = notification.user_info;
+    // A batch that failed or was cancelled is never announced as a success; its error sheet
+    // (or the user's own cancel) has said what happened.
+    if (info.value(RenameController::FailuresKey).toULongLong() > 0 ||
+        info.value(RenameController::CancelledKey).toBool())
+        return;
+    // Behind the batch that posted this on the serial queue, so the shell's end-of-batch redraw
+    // has happened; files added and batches started meanwhile wait until the text is back.
+    enqueue([this] {
+        const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([this] {
+            prev_label_ = status_text();
+            display_text(localized("Files successfully renamed!"));
+        });
+        // Quitting cuts the hold short and leaves the text as it is.
+        if (!shown || !platform::sleep_unless_shutdown(success_hold_ms_.load()))
+            return;
+        ThreadHelpers::perform_on_main_thread_and_wait([this] { display_text(prev_label_); });
+    });
+}
+
+void StatusBarController::show_stats_tab() {
+    // Always at a later turn of the main loop, also when posted on the main thread.
+    ThreadHelpers::perform_on_main_thread_without_waiting(
+        [this] { set_view_mode(Constants::StatusTabViewStatsNotification); });
+}
+
+void StatusBarController::enqueue(std::function<void()> block) {
+    CentralOperationQueue::instance().launch_operation(std::move(block));
+}
+
+void StatusBarController::display_text(const QString& text) {
     status_text_ = text;
-    if (toolbar_controller_ && toolbar_controller_->status_label())
-        toolbar_controller_->status_label()->setText(text);
+    if (status_bar_item_)
+        status_bar_item_->set_label(text, 0);
+}
+
+QString StatusBarController::status_text() const {
+    return status_bar_item_ ? status_bar_item_->label(0) : status_text_;
 }

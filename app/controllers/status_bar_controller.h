@@ -1,14 +1,21 @@
 #pragma once
-// The status display in the toolbar: the file count, progress texts, or the hours saved.
-// (First form: the view mode, its menu item, redrawing on request, and the texts that adding
-// files and rename batches show; the toolbar side grows it into the real status display.)
+// What the status control in the middle of the toolbar says. At rest it shows, by the view mode
+// the user chose (kept in the user defaults), how many of the loaded files the chain would rename
+// or the hours saved so far; while the serial queue works it shows "Adding files…", the renaming
+// progress, and for a few seconds after a batch that renamed everything "Files successfully
+// renamed!", after which the text from before comes back. It is the only writer of the control's
+// status text and changes nothing else on it.
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "platform/menu_validation.h"
 
 #include <QString>
 
+#include <atomic>
+#include <climits>
+
 class ToolbarController;
+class ToolbarStatusItem;
 
 class StatusBarController : public Singleton<StatusBarController>,
                             public NotifierAndListener,
@@ -16,36 +23,63 @@ class StatusBarController : public Singleton<StatusBarController>,
 public:
     // How long "Files successfully renamed!" shows before the text before it comes back.
     static constexpr int kSuccessShownMs = 3000;
+    // The view mode before start-up has restored the stored one.
+    static constexpr int kUnsetViewMode = INT_MIN;
 
+    // Takes the toolbar's status item, listens for the ends of batches and for the statistics'
+    // notice, and restores the stored view mode. Once, at start-up, on the main thread.
     void startup(ToolbarController& toolbar_controller);
-    // Redraws the status text; from any thread (the drawing happens on the main thread).
-    void update();
-    QString show_statistics_title() const;
+    void startup(ToolbarStatusItem* status_bar_item);
+
+    // The View menu item tagged ShowStatsItem.
     void toggle_hours_saved(QAction* sender = nullptr);
     bool validateMenuItem(QAction* item) override;
-    int view_mode() const;
+    QString show_statistics_title() const;
 
-    // On the main thread, waiting: shows "Adding files…".
+    // Draws the resting text of the current mode again; from any thread (the text is shown on
+    // the main thread, and the caller waits for it).
+    void update();
+    // Hands the stored mode to set_view_mode().
+    void restore_tab();
+
+    int view_mode() const { return view_mode_.load(); }
+    // Stores the mode; 0 and 1 are also written to the user defaults and their resting text is
+    // drawn; any other value is kept without either.
+    void set_view_mode(int mode);
+
+    // The file count: "%@ out of %@ files to be renamed" and its kin.
+    void update_files_label();
+    // During a batch: "%@ out of %@ files renamed" while `done` is below `total`; at the total
+    // nothing new. On the main thread; callers on other threads wait for it.
+    void rename_update(qint64 done, qint64 total);
+    // "Adding files…", on the main thread; callers on other threads wait for it.
     void adding_files_update();
-    // On the main thread, waiting: while `count` is below `total`, shows "%1 out of %2 files
-    // renamed" ("file" when the total is 1); at the total it shows nothing new.
-    void rename_update(qint64 count, qint64 total);
-    // The last progress text shown (main thread).
-    QString status_text() const { return status_text_; }
 
-    // The end of a batch: behind it on the serial queue, "Files successfully renamed!" for a
-    // few seconds, but only when every file was renamed and nothing was cancelled; otherwise
-    // the file count the shell draws at the end of every batch stays.
+    // The end of a batch: behind it on the serial queue, "Files successfully renamed!" for a few
+    // seconds, but only for a batch that renamed every file and was not cancelled; otherwise the
+    // resting text that the shell draws at the end of every batch stays.
     void files_renamed(const Notification& notification);
+
+    // The status text shown now (main thread).
+    QString status_text() const;
+
+    // Tests shorten the success message's time.
+    void set_success_hold_for_testing(int milliseconds) { success_hold_ms_ = milliseconds; }
 
 private:
     friend class Singleton<StatusBarController>;
     StatusBarController() = default;
-    void did_become_instance();
-    void show_status_text(const QString& text);
 
-    ToolbarController* toolbar_controller_ = nullptr;
+    void enqueue(std::function<void()> block);
+    void show_stats_tab();
+    void show_stats();
+    void display_text(const QString& text);
+
+    // Written on the main thread, read by update() on the serial queue's thread too.
+    std::atomic<int> view_mode_{kUnsetViewMode};
+    std::atomic<int> success_hold_ms_{kSuccessShownMs};
+    // Main thread only.
+    ToolbarStatusItem* status_bar_item_ = nullptr;
     QString status_text_;
-    QString text_before_success_;
-    quint64 success_generation_ = 0;
+    QString prev_label_;
 };

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -169,8 +170,13 @@ platform::UndoManager* VTFileRepository::undoManager() const {
 }
 
 void VTFileRepository::register_undo(std::function<void()> step) {
-    if (platform::UndoManager* um = undoManager())
+    if (platform::UndoManager* um = undoManager(); um && step)
         um->register_undo(this, std::move(step));
+}
+
+void VTFileRepository::register_undo(UndoSteps steps) {
+    for (auto& step : steps)
+        register_undo(std::move(step));
 }
 
 // --- adding ---------------------------------------------------------------------------------
@@ -292,6 +298,7 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
 void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
     VTIndexSet removed;
     quint64 before = 0, after = 0;
+    std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
         before = generation_;
@@ -300,9 +307,10 @@ void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
                 break;
             removed.insert(removed.end(), i);
         }
-        synchronizedRemoveFileDetailsAtIndexes(indexes);
+        undo = remove_at_indexes_locked(indexes);
         after = generation_;
     }
+    register_undo(std::move(undo));
     if (indexes.empty())
         return;
     if (platform::UndoManager* um = undoManager())
@@ -314,14 +322,16 @@ void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
 void VTFileRepository::removeAll() {
     VTIndexSet all;
     quint64 before = 0, after = 0;
+    std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
         before = generation_;
         for (std::size_t i = 0; i < filesArray_.size(); ++i)
             all.insert(all.end(), i);
-        synchronizedRemoveFileDetailsAtIndexes(all);
+        undo = remove_at_indexes_locked(all);
         after = generation_;
     }
+    register_undo(std::move(undo));
     if (all.empty())
         return;
     if (platform::UndoManager* um = undoManager())
@@ -331,16 +341,22 @@ void VTFileRepository::removeAll() {
 }
 
 unsigned long VTFileRepository::removeNoLongerExistingFiles() {
+    // The disk is asked without the lock (a slow or unreachable volume would hold up every
+    // reader of the list); what vanished is then taken out of the list as it stands.
+    std::unordered_set<const VTFileWrapper*> vanished;
+    for (const VTFileWrapperPtr& record : files())
+        if (!exists_following_links(record->filePath()) && !record->isSymbolicLink())
+            vanished.insert(record.get());
     VTIndexSet removed;
     quint64 before = 0, after = 0;
-    {
+    if (!vanished.empty()) {
         std::lock_guard lock(mutex_);
         before = generation_;
         std::vector<VTFileWrapperPtr> kept;
         kept.reserve(filesArray_.size());
         for (std::size_t i = 0; i < filesArray_.size(); ++i) {
             auto& record = filesArray_[i];
-            if (!exists_following_links(record->filePath()) && !record->isSymbolicLink())
+            if (vanished.count(record.get()))
                 removed.insert(removed.end(), i);
             else
                 kept.push_back(std::move(record));
@@ -364,6 +380,7 @@ unsigned long VTFileRepository::removeNoLongerExistingFiles() {
 
 void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index) {
     quint64 before = 0, after = 0;
+    UndoSteps undo;
     {
         std::lock_guard lock(mutex_);
         before = generation_;
@@ -375,37 +392,51 @@ void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t
         for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
             if (*it >= filesArray_.size())
                 continue;
-            removeFileDetailsAtIndex(*it);
+            undo.push_back(remove_at_locked(*it));
             if (*it < to_index)
                 ++below;
         }
         std::size_t row = std::min(to_index - std::min(to_index, below), filesArray_.size());
         for (const auto& record : moved)
-            addFileDetails(record, row++);
+            undo.push_back(insert_locked(record, row++));
         after = generation_;
     }
+    register_undo(std::move(undo));
     notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
 }
 
 void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors) {
-    quint64 before = 0, after = 0;
-    {
-        std::lock_guard lock(mutex_);
-        before = generation_;
-        std::stable_sort(filesArray_.begin(), filesArray_.end(),
-                         [&](const VTFileWrapperPtr& a, const VTFileWrapperPtr& b) {
-                             for (const auto& d : descriptors) {
-                                 int c = d.comparator ? d.comparator(*a, *b)
-                                                      : compare_values(a->valueForKey(d.key),
-                                                                       b->valueForKey(d.key));
-                                 if (c != 0)
-                                     return d.ascending ? c < 0 : c > 0;
-                             }
-                             return false;
-                         });
-        after = ++generation_;
+    // Sort keys may read the disk (sizes, dates, kinds) and comparators are the caller's: both
+    // run on a snapshot without the lock, each key read once per record. The order is then
+    // applied to the list as it stands.
+    quint64 generation = 0;
+    const std::vector<VTFileWrapperPtr> snapshot = files(&generation);
+    std::vector<std::vector<QVariant>> keys(descriptors.size());
+    for (std::size_t d = 0; d < descriptors.size(); ++d) {
+        if (descriptors[d].comparator)
+            continue;
+        keys[d].reserve(snapshot.size());
+        for (const auto& record : snapshot)
+            keys[d].push_back(record->valueForKey(descriptors[d].key));
     }
-    notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
+    std::vector<std::size_t> order(snapshot.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t d = 0; d < descriptors.size(); ++d) {
+            const VTSortDescriptor& descriptor = descriptors[d];
+            const int c = descriptor.comparator ? descriptor.comparator(*snapshot[a], *snapshot[b])
+                                                : compare_values(keys[d][a], keys[d][b]);
+            if (c != 0)
+                return descriptor.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<VTFileWrapperPtr> sorted;
+    sorted.reserve(snapshot.size());
+    for (std::size_t i : order)
+        sorted.push_back(snapshot[i]);
+    reorderFiles(sorted, generation);
 }
 
 void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
@@ -440,39 +471,127 @@ void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
 }
 
 // --- previews -------------------------------------------------------------------------------
+//
+// Names are computed without the lock: the delegate runs the chain, which reads the files' tags
+// and may take its time. The snapshot's generations (of the list and of its previews) tell at
+// publishing whether anything changed meanwhile; then the names are computed again, and after a
+// few tries published as stale, to be computed again when next needed.
+
+namespace {
+
+constexpr int kPublishAttempts = 3;
+
+struct Computed {
+    VTFileWrapperPtr file;
+    QString name;
+};
+
+} // namespace
 
 void VTFileRepository::prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
                                              const VantlerPtr& vantler) {
-    std::lock_guard lock(mutex_);
     VTFilesDelegate* const d = delegate();
-    if (!d)
+    if (!d || files.empty())
         return;
-    for (const auto& file : files) {
-        std::size_t index = 0;
-        for (; index < filesArray_.size(); ++index)
-            if (filesArray_[index]->isEqual(*file))
-                break;
-        file->setDestinationName(
-            d->newNameForFile(file, static_cast<unsigned long>(index), vantler));
+    for (int attempt = 1;; ++attempt) {
+        quint64 generation = 0;
+        const std::vector<VTFileWrapperPtr> snapshot = this->files(&generation);
+        // Each record's position is that of the first equal one (equal records have equal
+        // paths); a record not listed is numbered past the end.
+        std::unordered_map<QString, std::size_t> first_position;
+        first_position.reserve(snapshot.size());
+        for (std::size_t i = snapshot.size(); i-- > 0;)
+            first_position[snapshot[i]->filePath()] = i;
+        std::vector<Computed> computed;
+        computed.reserve(files.size());
+        for (const auto& file : files) {
+            const auto it = first_position.find(file->filePath());
+            const std::size_t index = it == first_position.end() ? snapshot.size() : it->second;
+            computed.push_back(
+                {file, d->newNameForFile(file, static_cast<unsigned long>(index), vantler)});
+        }
+        std::lock_guard lock(mutex_);
+        if (generation_ == generation || attempt == kPublishAttempts) {
+            for (const Computed& c : computed)
+                c.file->setDestinationName(c.name);
+            return;
+        }
     }
 }
 
 void VTFileRepository::refreshNewNames() {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < filesArray_.size(); ++i)
-        refreshNewNameForFileDetails(filesArray_[i], i);
+    VTFilesDelegate* const d = delegate();
+    if (!d)
+        return;
+    for (int attempt = 1;; ++attempt) {
+        quint64 generation = 0, cleared = 0;
+        std::vector<VTFileWrapperPtr> snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            snapshot = filesArray_;
+            generation = generation_;
+            cleared = previews_cleared_;
+        }
+        std::vector<Computed> computed;
+        for (std::size_t i = 0; i < snapshot.size(); ++i) {
+            const VTFileWrapperPtr& file = snapshot[i];
+            if (file->dirty() || !file->rawDestinationName())
+                computed.push_back({file, d->newNameForFile(file, static_cast<unsigned long>(i))});
+        }
+        std::lock_guard lock(mutex_);
+        const bool unchanged = generation_ == generation && previews_cleared_ == cleared;
+        if (unchanged || attempt == kPublishAttempts) {
+            for (const Computed& c : computed) {
+                c.file->setDestinationName(c.name);
+                c.file->setDirty(!unchanged);
+            }
+            return;
+        }
+    }
 }
 
 void VTFileRepository::refreshNewNameForFileDetails(const VTFileWrapperPtr& file,
                                                     std::size_t index) {
-    std::lock_guard lock(mutex_);
-    if (!file || (!file->dirty() && file->rawDestinationName()))
-        return;
-    VTFilesDelegate* const d = delegate();
-    if (!d)
-        return;
-    file->setDestinationName(d->newNameForFile(file, static_cast<unsigned long>(index)));
-    file->setDirty(false);
+    refresh_one(file, index, false);
+}
+
+bool VTFileRepository::refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file,
+                                                         std::size_t row) {
+    return refresh_one(file, row, true);
+}
+
+bool VTFileRepository::refresh_one(const VTFileWrapperPtr& file, std::size_t index,
+                                   bool require_row) {
+    if (!file)
+        return false;
+    const auto listed_at_row = [&] {
+        return index < filesArray_.size() && filesArray_[index] == file;
+    };
+    for (int attempt = 1;; ++attempt) {
+        quint64 generation = 0, cleared = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (require_row && !listed_at_row())
+                return false;
+            if (!file->dirty() && file->rawDestinationName())
+                return true;
+            generation = generation_;
+            cleared = previews_cleared_;
+        }
+        VTFilesDelegate* const d = delegate();
+        if (!d)
+            return true;
+        const QString name = d->newNameForFile(file, static_cast<unsigned long>(index));
+        std::lock_guard lock(mutex_);
+        const bool unchanged = generation_ == generation && previews_cleared_ == cleared;
+        if (unchanged || attempt == kPublishAttempts) {
+            if (require_row && !listed_at_row())
+                return false;
+            file->setDestinationName(name);
+            file->setDirty(!unchanged);
+            return true;
+        }
+    }
 }
 
 void VTFileRepository::clearNewNames() {
@@ -481,6 +600,7 @@ void VTFileRepository::clearNewNames() {
         std::lock_guard lock(mutex_);
         for (const auto& record : filesArray_)
             record->markAsDirty();
+        ++previews_cleared_;
         now = generation_;
     }
     notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews).between(now, now));
@@ -494,38 +614,57 @@ void VTFileRepository::removeDuplicates() {
 
 // --- primitives -----------------------------------------------------------------------------
 
+std::function<void()> VTFileRepository::insert_locked(const VTFileWrapperPtr& file,
+                                                      std::size_t index) {
+    index = std::min(index, filesArray_.size());
+    filesArray_.insert(filesArray_.begin() + static_cast<std::ptrdiff_t>(index), file);
+    ++generation_;
+    return [this, file] { removeFileDetails(file); };
+}
+
+std::function<void()> VTFileRepository::remove_at_locked(std::size_t index) {
+    if (index >= filesArray_.size())
+        return {};
+    VTFileWrapperPtr record = filesArray_[index];
+    filesArray_.erase(filesArray_.begin() + static_cast<std::ptrdiff_t>(index));
+    ++generation_;
+    return [this, record, index] { addFileDetails(record, index); };
+}
+
 void VTFileRepository::addFileDetails(const VTFileWrapperPtr& file, std::size_t index) {
+    std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
-        index = std::min(index, filesArray_.size());
-        filesArray_.insert(filesArray_.begin() + static_cast<std::ptrdiff_t>(index), file);
-        ++generation_;
+        undo = insert_locked(file, index);
     }
-    register_undo([this, file] { removeFileDetails(file); });
+    register_undo(std::move(undo));
 }
 
 void VTFileRepository::removeFileDetails(const VTFileWrapperPtr& file) {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < filesArray_.size(); ++i) {
-        if (filesArray_[i]->isEqual(*file)) {
-            removeFileDetailsAtIndex(i);
-            return;
+    std::function<void()> undo;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            if (filesArray_[i]->isEqual(*file)) {
+                undo = remove_at_locked(i);
+                break;
+            }
         }
     }
-    qCInfo(lcFiles, "no file %s in list to remove", qPrintable(file->filePath()));
+    if (!undo) {
+        qCInfo(lcFiles, "no file %s in list to remove", qPrintable(file->filePath()));
+        return;
+    }
+    register_undo(std::move(undo));
 }
 
 void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
-    VTFileWrapperPtr record;
+    std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
-        if (index >= filesArray_.size())
-            return;
-        record = filesArray_[index];
-        filesArray_.erase(filesArray_.begin() + static_cast<std::ptrdiff_t>(index));
-        ++generation_;
+        undo = remove_at_locked(index);
     }
-    register_undo([this, record, index] { addFileDetails(record, index); });
+    register_undo(std::move(undo));
 }
 
 void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files) {
@@ -585,33 +724,44 @@ void VTFileRepository::reinsertFileDetails(
 
 // One pass, one undo step: taking the records out one at a time (and putting them back one at a
 // time on redo, each found by a search of the whole list) would cost the square of the list.
-void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
+std::function<void()> VTFileRepository::remove_at_indexes_locked(const VTIndexSet& indexes) {
+    if (indexes.empty())
+        return {};
     std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    std::vector<VTFileWrapperPtr> kept;
+    kept.reserve(filesArray_.size());
+    auto next = indexes.begin();
+    for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+        if (next != indexes.end() && *next == i) {
+            removed.emplace_back(i, filesArray_[i]);
+            ++next;
+        } else {
+            kept.push_back(filesArray_[i]);
+        }
+    }
+    filesArray_ = std::move(kept);
+    ++generation_;
+    if (removed.empty())
+        return {};
+    return [this, removed] { reinsertFileDetails(removed); };
+}
+
+void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
+    std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
-        if (indexes.empty())
-            return;
-        std::vector<VTFileWrapperPtr> kept;
-        kept.reserve(filesArray_.size());
-        auto next = indexes.begin();
-        for (std::size_t i = 0; i < filesArray_.size(); ++i) {
-            if (next != indexes.end() && *next == i) {
-                removed.emplace_back(i, filesArray_[i]);
-                ++next;
-            } else {
-                kept.push_back(filesArray_[i]);
-            }
-        }
-        filesArray_ = std::move(kept);
-        ++generation_;
+        undo = remove_at_indexes_locked(indexes);
     }
-    if (!removed.empty())
-        register_undo([this, removed] { reinsertFileDetails(removed); });
+    register_undo(std::move(undo));
 }
 
 void VTFileRepository::appendFileDetails(const VTFileWrapperPtr& file) {
-    std::lock_guard lock(mutex_);
-    addFileDetails(file, filesArray_.size());
+    std::function<void()> undo;
+    {
+        std::lock_guard lock(mutex_);
+        undo = insert_locked(file, filesArray_.size());
+    }
+    register_undo(std::move(undo));
 }
 
 // --- notifications --------------------------------------------------------------------------

@@ -7,7 +7,11 @@
 // released.
 //
 // One re-entrant lock guards the list: every read and change takes it (sorting and moving
-// included), and readers from other threads get snapshots.
+// included), and readers from other threads get snapshots. Nothing that calls out runs while it
+// is held: previews (the chain, tag reads, the delegate), sort keys and comparators, checks of
+// the disk, undo registrations and observers all come before or after. Work on the whole list
+// takes a snapshot, computes without the lock, then publishes under it when the list is as the
+// snapshot found it (else it computes again).
 #include "app/core/vantler.h"
 #include "app/core/vt_file_wrapper.h"
 
@@ -158,7 +162,8 @@ public:
     VTFileWrapperPtr fileAtIndex(std::size_t index) const;
     // The position of the first record equal to `file`.
     std::optional<std::size_t> indexOfFile(const VTFileWrapper& file) const;
-    // Runs `fn` on the live list while holding the lock (no observer may be told inside).
+    // Runs `fn` on the live list while holding the lock. `fn` only reads: it must not call out
+    // (no preview, delegate, observer, undo or other lock).
     void withFilesLocked(const std::function<void(const std::vector<VTFileWrapperPtr>&)>& fn) const;
 
     void addObserver(VTFilesObserver* observer);
@@ -187,10 +192,16 @@ public:
     void reorderFiles(const std::vector<VTFileWrapperPtr>& order,
                       std::optional<quint64> ordered_generation = std::nullopt);
 
+    // Stores in each record the name `vantler` gives it at its position in the list, in one
+    // pass over the list.
     void prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
                                const VantlerPtr& vantler);
     void refreshNewNames();
+    // Brings the preview of `file` (at `index`) up to date when it is stale or missing.
     void refreshNewNameForFileDetails(const VTFileWrapperPtr& file, std::size_t index);
+    // The same for a record seen at `row` of an earlier snapshot: only while it still stands
+    // there. Answers whether it does (its preview is then up to date).
+    bool refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file, std::size_t row);
     void clearNewNames();
     void removeDuplicates();
 
@@ -199,7 +210,8 @@ public:
     void addFileDetails(const VTFileWrapperPtr& file, std::size_t index);
     void removeFileDetails(const VTFileWrapperPtr& file);
     void removeFileDetailsAtIndex(std::size_t index);
-    // Removes the records at the indexes (the caller holds the lock) as one undo step.
+    // Removes the records at the indexes as one undo step, registered once the lock is
+    // released (so a caller should not hold it).
     void synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes);
     void appendFileDetails(const VTFileWrapperPtr& file);
 
@@ -221,12 +233,26 @@ public:
     static void set_mounted_volume_paths_for_testing(std::optional<QStringList> paths);
 
 private:
+    using UndoSteps = std::vector<std::function<void()>>;
+
     std::vector<VTFilesObserver*> observers_snapshot() const;
     void register_undo(std::function<void()> step);
+    void register_undo(UndoSteps steps);
+    // The primitives' changes with the lock held (the caller holds it); each gives back the
+    // inverse, which the caller registers once the lock is released: registering a step tells
+    // the undo manager's listeners.
+    std::function<void()> insert_locked(const VTFileWrapperPtr& file, std::size_t index);
+    std::function<void()> remove_at_locked(std::size_t index);
+    std::function<void()> remove_at_indexes_locked(const VTIndexSet& indexes);
+    // Computes the preview of one record without the lock and publishes it; with `row`, only
+    // while the record stands there.
+    bool refresh_one(const VTFileWrapperPtr& file, std::size_t index, bool require_row);
 
     mutable std::recursive_mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;
     quint64 generation_ = 1;
+    // Changes with every clearing of the previews: a preview computed before one is stale.
+    quint64 previews_cleared_ = 0;
 
     mutable std::mutex observers_mutex_;
     std::vector<VTFilesObserver*> observers_;

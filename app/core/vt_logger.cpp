@@ -135,13 +135,14 @@ QUrl VTLogger::URL() {
     return QUrl::fromLocalFile(path);
 }
 
-void VTLogger::setURL(const QUrl& url) {
+bool VTLogger::setURL(const QUrl& url) {
     const QByteArray bookmark = createBookmarkAtURL(url);
     if (bookmark.isEmpty())
-        return;
+        return false;
     closeLogFile();
     defaults().set_object(VTLogFileBookmarkKey, bookmark);
     openLogFile();
+    return true;
 }
 
 void VTLogger::revertToDefaultURL() {

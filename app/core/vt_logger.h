@@ -34,9 +34,9 @@ public:
     // The stored location; an empty URL (after posting VTLoggerURLDidFail) when it no longer
     // resolves.
     QUrl URL();
-    // Makes `url` the log's location and reopens the file there; changes nothing when no file
-    // can be made there.
-    void setURL(const QUrl& url);
+    // Makes `url` the log's location and reopens the file there; changes nothing (and answers
+    // false) when no file can be made there.
+    bool setURL(const QUrl& url);
     void revertToDefaultURL();
     // The stored location's file name, read without resolving it.
     QString basename() const;

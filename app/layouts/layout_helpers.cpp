@@ -7,11 +7,17 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -41,7 +47,67 @@ void set_button_image(QAbstractButton* b, const QString& name, int w, int h) {
     b->setIconSize(QSize(w, h));
 }
 
+// Draws a monochrome image in the palette's button text colour at the moment of drawing.
+class TemplateIconEngine : public QIconEngine {
+public:
+    explicit TemplateIconEngine(QIcon source) : source_(std::move(source)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap tinted = tinted_pixmap(rect.size() * dpr, mode, state);
+        tinted.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect, tinted);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return tinted_pixmap(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new TemplateIconEngine(source_); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return source_.availableSizes(mode, state);
+    }
+
+private:
+    QPixmap tinted_pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) const {
+        if (size.isEmpty())
+            return {};
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        source_.paint(&p, QRect(QPoint(0, 0), size), Qt::AlignCenter, QIcon::Normal, state);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        const QPalette palette = QGuiApplication::palette();
+        p.fillRect(image.rect(),
+                   palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
+                                 QPalette::ButtonText));
+        p.end();
+        return QPixmap::fromImage(image);
+    }
+
+    QIcon source_;
+};
+
 } // namespace
+
+// Outside any namespace, as resource initialisation asks.
+static void init_button_images() {
+    Q_INIT_RESOURCE(toolbar_images);
+    Q_INIT_RESOURCE(chain_images);
+    Q_INIT_RESOURCE(vantlerlet_icons);
+}
+
+QIcon LayoutHelpers::template_image(const QString& theme_name, const QString& bundled_name) {
+    static std::once_flag once;
+    std::call_once(once, init_button_images);
+    if (!theme_name.isEmpty() && QIcon::hasThemeIcon(theme_name))
+        return QIcon::fromTheme(theme_name);
+    for (const QString& suffix : {QStringLiteral(".svg"), QStringLiteral(".png")}) {
+        const QString path = QStringLiteral(":/images/") + bundled_name + suffix;
+        if (QFile::exists(path))
+            return QIcon(new TemplateIconEngine(QIcon(path)));
+    }
+    return QIcon();
+}
 
 QIcon LayoutHelpers::image_named(const QString& name) {
     for (const QString& suffix : {QString(), QStringLiteral(".svg"), QStringLiteral(".png")}) {

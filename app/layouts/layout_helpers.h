@@ -29,6 +29,10 @@ public:
 
     // The application's image of that name (":/images/<name>"), a null icon when there is none.
     static QIcon image_named(const QString& name);
+    // A button image: the desktop icon theme's `theme_name` when the theme has one, else the
+    // application's image `bundled_name` drawn as a template, in the button text colour of the
+    // moment (so it reads in light and dark alike, and greys out when disabled).
+    static QIcon template_image(const QString& theme_name, const QString& bundled_name);
 
 protected:
     LayoutHelpers() = default;

@@ -2,6 +2,7 @@
 
 #include "app/layouts/main_layout.h"
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
+#include "app/views/preview_panel.h"
 #include "app/views/progress_segmented_control.h"
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
@@ -140,7 +141,18 @@ void WindowLayout::save_frame() {
 }
 
 ToolbarStatusItem* WindowLayout::make_status_item(QWidget* parent) {
-    return new ProgressSegmentedControl(parent);
+    // The status text's segment has a width of its own: its text is centred in it.
+    auto* control = new ProgressSegmentedControl(parent);
+    control->set_segment_count(2);
+    control->set_width(330, 0);
+    control->set_width(30, 1);
+    control->set_tag(0, 0);
+    control->set_tag(1, 1);
+    return control;
+}
+
+void WindowLayout::toggle_quick_look_panel() {
+    PreviewPanel::toggleSharedPreviewPanel();
 }
 
 QIcon WindowLayout::image_named(const QString& name) {

@@ -59,6 +59,7 @@ public:
     void show_chain_view() override;
     void hide_chain_view() override;
     bool file_list_shown() override;
+    void toggle_quick_look_panel() override;
     VantlerletsSidebar* vantlerlets_sidebar() override;
 
 private:

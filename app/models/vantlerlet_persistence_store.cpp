@@ -62,6 +62,9 @@ VantlerletPersistenceStore::VantlerletPersistenceStore(const QString& directory)
 
 VantlerletPersistenceStore::~VantlerletPersistenceStore() {
     stop_listening_for_notifications();
+    // What was asked for is written before the store goes.
+    if (ThreadHelpers::is_main_thread())
+        write_pending_save();
 }
 
 QString VantlerletPersistenceStore::application_support_directory() {
@@ -81,6 +84,14 @@ QString VantlerletPersistenceStore::application_support_directory() {
 }
 
 void VantlerletPersistenceStore::initialize() {
+    save_timer_ = std::make_unique<QTimer>();
+    save_timer_->setSingleShot(true);
+    QObject::connect(save_timer_.get(), &QTimer::timeout, save_timer_.get(),
+                     [this] { write_pending_save(); });
+    // Whatever is still waiting is written before the program ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, save_timer_.get(),
+                         [this] { write_pending_save(); });
     load();
     listen_for_notification(VantlerletGroup::VantlerletGroupDidUpdateNotification,
                             &VantlerletPersistenceStore::on_change);
@@ -186,18 +197,57 @@ bool VantlerletPersistenceStore::save_built_in_vantlerlets() {
 }
 
 bool VantlerletPersistenceStore::save() {
+    if (!persistence_available() || saves_blocked_)
+        return false;
+    pending_ = true;
     if (!ThreadHelpers::is_main_thread()) {
-        // The tree belongs to the main thread: the save is queued there, in order with the
-        // others, and never waited for, so a worker cannot stall on a busy main thread.
+        // The tree belongs to the main thread: the save is handed there and never waited for,
+        // so a worker cannot stall on a busy main thread. Marked as waiting already, it is
+        // written at quit even if the hand-over never runs.
         std::weak_ptr<int> alive = alive_;
         ThreadHelpers::perform_on_main_thread_without_waiting([this, alive] {
             if (alive.lock())
-                save();
+                schedule_save();
         });
         return true;
     }
+    schedule_save();
+    return true;
+}
+
+void VantlerletPersistenceStore::schedule_save() {
+    if (!pending_.load())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!pending_since_)
+        pending_since_ = now;
+    const auto due = std::min(now + kSaveDelay, *pending_since_ + kLongestDelay);
+    if (!save_timer_) {
+        // A store that was never initialised has no timer: it writes at once.
+        write_pending_save();
+        return;
+    }
+    save_timer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(due - now, std::chrono::steady_clock::duration::zero())));
+}
+
+bool VantlerletPersistenceStore::save_now() {
+    if (!ThreadHelpers::is_main_thread()) {
+        save();
+        return true;
+    }
     std::lock_guard lock(save_mutex_);
+    pending_ = false;
+    pending_since_.reset();
+    if (save_timer_)
+        save_timer_->stop();
     return save_vantlerlets(root_vantlerlet_group()->vantlerlets());
+}
+
+bool VantlerletPersistenceStore::write_pending_save() {
+    if (!pending_.load())
+        return true;
+    return save_now();
 }
 
 bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& entries) {

@@ -5,18 +5,23 @@
 // and duplicate, and the imports of the previous version's presets.
 //
 // Saves always run on the main thread, one at a time: a save asked for on another thread is
-// handed over to it. A presets file that could not be read is copied aside before the
-// first save can replace it.
+// handed over to it. Saves are gathered: a burst of changes (every keystroke of an edit) gives
+// one write, shortly after the last change; what is still waiting is written at quit and when
+// the store ends, so no change is lost. A presets file that could not be read is copied aside
+// before the first save can replace it.
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "app/models/vantlerlet_group.h"
 
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class VantlerletPersistenceStore : public Singleton<VantlerletPersistenceStore>,
                                    public NotifierAndListener {
@@ -35,9 +40,20 @@ public:
 
     VantlerletGroupPtr root_vantlerlet_group();
 
-    // Writes the whole tree to the presets file; the write's success. Asked for on another
-    // thread, the save is queued on the main thread and the answer is that it was queued.
+    // Asks for the whole tree to be written to the presets file: the write follows kSaveDelay
+    // after the last ask, and at most kLongestDelay after the first one not yet written. Answers
+    // whether it will be written (false while nothing can be saved). Any thread.
     bool save();
+    // Writes the whole tree now; the write's success. On another thread it is asked for as by
+    // save().
+    bool save_now();
+    // Writes now what was asked for and is not written yet (at quit); true when nothing was
+    // waiting or the write succeeded.
+    bool write_pending_save();
+    bool save_pending() const { return pending_.load(); }
+
+    static constexpr std::chrono::milliseconds kSaveDelay{300};
+    static constexpr std::chrono::milliseconds kLongestDelay{2000};
     // Appends each readable top-level entry of a presets document to `into_group`, undoably.
     void import_vantlerlets_at_path(const QString& path, const VantlerletGroupPtr& into_group);
     // Writes a presets document of one entry (a group with all its descendants).
@@ -77,14 +93,21 @@ private:
     bool write_document(const QList<VantlerletPtr>& entries, const QString& path, QString* error);
     void set_aside_unreadable_file(const QString& path);
     void on_change(const Notification&);
+    // On the main thread: (re)starts the wait before the gathered write.
+    void schedule_save();
 
     QString directory_;
     VantlerletGroupPtr root_;
     std::recursive_mutex save_mutex_;
-    bool saves_blocked_ = false;
+    std::atomic<bool> saves_blocked_{false};
     bool write_failing_ = false;
     QString set_aside_path_;
     std::atomic<int> writes_{0};
+    // A save was asked for and is not written yet; any thread sets it.
+    std::atomic<bool> pending_{false};
+    // Main thread only: when the first ask not yet written came, and the timer of the write.
+    std::optional<std::chrono::steady_clock::time_point> pending_since_;
+    std::unique_ptr<QTimer> save_timer_;
     // Lets saves queued from other threads see that the store is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

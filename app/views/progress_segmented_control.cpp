@@ -1,74 +1,270 @@
 #include "app/views/progress_segmented_control.h"
 
-#include "app/layouts/layout_helpers.h"
 #include "app/layouts/theme.h"
-#include "platform/localized_string.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// The status text's size: 12 points where the desktop's regular size is 13.
+QFont label_font() {
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 12.0 / 13.0);
+    else
+        font.setPixelSize(std::max(1, font.pixelSize() * 12 / 13));
+    return font;
+}
+
+} // namespace
 
 ProgressSegmentedControl::ProgressSegmentedControl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("status_control"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(1, 1, 1, 1);
-    row->setSpacing(0);
-    label_ = new QLabel(this);
-    label_->setObjectName(QStringLiteral("status_label"));
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setFixedWidth(330);
-    Theme::follow(label_, [label = label_] {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Theme::main_text_color());
-        label->setPalette(p);
-    });
-    start_ = new QToolButton(this);
-    start_->setObjectName(QStringLiteral("start_segment"));
-    QIcon start = LayoutHelpers::image_named(QStringLiteral("start"));
-    start_->setIcon(start.isNull() ? style()->standardIcon(QStyle::SP_MediaPlay) : start);
-    start_->setAutoRaise(true);
-    start_->setToolTip(platform::localized("Rename"));
-    start_->setEnabled(false);
-    row->addWidget(label_);
-    row->addWidget(start_);
-    connect(start_, &QToolButton::clicked, this, [this] {
-        selected_segment_ = 1;
-        if (click_action_)
-            click_action_();
-    });
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    // The named colours change with the desktop's appearance.
+    Theme::follow(this, [this] { update(); });
 }
 
-void ProgressSegmentedControl::set_start_enabled(bool enabled) {
-    start_->setEnabled(enabled);
+void ProgressSegmentedControl::set_segment_count(int count) {
+    segments_.resize(std::size_t(std::max(0, count)));
+    update();
+}
+
+void ProgressSegmentedControl::set_width(double width, int for_segment) {
+    if (for_segment < 0 || for_segment >= segment_count())
+        return;
+    segments_[std::size_t(for_segment)].width = width;
+    update();
+}
+
+double ProgressSegmentedControl::width_for_segment(int segment) const {
+    return segment >= 0 && segment < segment_count() ? segments_[std::size_t(segment)].width : 0;
+}
+
+void ProgressSegmentedControl::set_tag(int tag, int for_segment) {
+    if (for_segment >= 0 && for_segment < segment_count())
+        segments_[std::size_t(for_segment)].tag = tag;
+}
+
+int ProgressSegmentedControl::tag_for_segment(int segment) const {
+    return segment >= 0 && segment < segment_count() ? segments_[std::size_t(segment)].tag : -1;
+}
+
+QRectF ProgressSegmentedControl::frame_for_segment(int segment) const {
+    if (segment < 0 || segment >= segment_count())
+        return {};
+    const double total =
+        std::accumulate(segments_.begin(), segments_.end(), 0.0,
+                        [](double sum, const Segment& s) { return sum + s.width; });
+    double x = std::max(0.0, (width() - total) / 2.0);
+    for (int i = 0; i < segment; ++i)
+        x += segments_[std::size_t(i)].width;
+    return QRectF(x, 0, segments_[std::size_t(segment)].width, height());
+}
+
+void ProgressSegmentedControl::set_label(const QString& label, int for_segment) {
+    if (for_segment < 0 || for_segment >= segment_count())
+        return;
+    segments_[std::size_t(for_segment)].label = label;
+    update();
+    Q_EMIT label_changed(for_segment);
+}
+
+QString ProgressSegmentedControl::label(int for_segment) const {
+    return for_segment >= 0 && for_segment < segment_count()
+               ? segments_[std::size_t(for_segment)].label
+               : QString();
+}
+
+void ProgressSegmentedControl::set_image(const QIcon& image, int for_segment) {
+    if (for_segment < 0 || for_segment >= segment_count())
+        return;
+    segments_[std::size_t(for_segment)].image = image;
+    update();
+}
+
+void ProgressSegmentedControl::set_enabled_segment(bool enabled, int for_segment) {
+    if (for_segment < 0 || for_segment >= segment_count())
+        return;
+    segments_[std::size_t(for_segment)].enabled = enabled;
+    if (!enabled && pressed_segment_ == for_segment)
+        pressed_segment_ = -1;
+    update();
+}
+
+bool ProgressSegmentedControl::is_enabled_for_segment(int segment) const {
+    return segment >= 0 && segment < segment_count() && segments_[std::size_t(segment)].enabled;
 }
 
 void ProgressSegmentedControl::start_progress() {
     in_progress_ = true;
     update();
+    Q_EMIT progress_changed();
 }
 
 void ProgressSegmentedControl::increment_by(double amount) {
     progress_ += amount;
     update();
+    Q_EMIT progress_changed();
 }
 
 void ProgressSegmentedControl::end_progress() {
     in_progress_ = false;
-    progress_ = 0;
-    max_progress_ = 0;
+    progress_ = 0.0;
+    max_progress_ = 0.0;
     update();
+    Q_EMIT progress_changed();
+}
+
+QRectF ProgressSegmentedControl::progress_bar_rect(const QRectF& bounds, double progress,
+                                                   double max_progress) {
+    // Without a maximum there is no fraction to show (a run of nothing, or one not set up).
+    if (!(max_progress > 0))
+        return {};
+    const double fraction = double(progress) / double(max_progress);
+    if (!std::isfinite(fraction) || fraction <= 0)
+        return {};
+    return QRectF(bounds.x(), bounds.height() - 4, bounds.width() * fraction, 2);
+}
+
+QRectF ProgressSegmentedControl::label_rect() const {
+    const QRectF frame = frame_for_segment(0);
+    return QRectF(frame.x(), frame.y() + 3, width_for_segment(0), frame.height());
+}
+
+int ProgressSegmentedControl::segment_at(const QPointF& point) const {
+    for (int i = 0; i < segment_count(); ++i)
+        if (frame_for_segment(i).contains(point))
+            return i;
+    return -1;
+}
+
+void ProgressSegmentedControl::draw_segment(QPainter& painter, int segment,
+                                            const QRectF& frame) const {
+    const Segment& s = segments_[std::size_t(segment)];
+    if (segment == 0) {
+        // A display: the same font and colour enabled or not, selected or not.
+        painter.setFont(label_font());
+        painter.setPen(Theme::main_text_color());
+        // Centred in the width set for the segment; upright in the middle of the capsule, where
+        // the desktop's font metrics put its line.
+        const QRectF rect = label_rect();
+        const QString text =
+            painter.fontMetrics().elidedText(s.label, Qt::ElideMiddle, int(rect.width()));
+        painter.drawText(QRectF(rect.x(), frame.y(), rect.width(), frame.height()),
+                         Qt::AlignCenter | Qt::TextSingleLine, text);
+        return;
+    }
+    if (s.enabled && pressed_segment_ == segment && press_inside_) {
+        QColor pressed = palette().color(QPalette::Dark);
+        pressed.setAlpha(90);
+        painter.fillRect(frame.adjusted(0, 1, 0, -1), pressed);
+    }
+    if (!s.label.isEmpty()) {
+        painter.setFont(label_font());
+        painter.setPen(palette().color(s.enabled ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::ButtonText));
+        painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, s.label);
+    }
+    if (!s.image.isNull()) {
+        const int side = int(std::min(16.0, frame.height() - 8));
+        const QRect target(int(frame.center().x() - side / 2.0),
+                           int(frame.center().y() - side / 2.0), side, side);
+        s.image.paint(&painter, target, Qt::AlignCenter,
+                      s.enabled ? QIcon::Normal : QIcon::Disabled);
+    }
+}
+
+QImage ProgressSegmentedControl::render_image(qreal device_pixel_ratio) const {
+    QImage image(size() * device_pixel_ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(device_pixel_ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // The capsule bezel.
+    const QRectF bounds(0, 0, width(), height());
+    QPainterPath capsule;
+    const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    capsule.addRoundedRect(outline, outline.height() / 2, outline.height() / 2);
+    painter.fillPath(capsule, palette().color(QPalette::Button));
+    painter.setPen(QPen(Theme::border_color(), 1));
+    painter.drawPath(capsule);
+    for (int i = 1; i < segment_count(); ++i) {
+        const double x = std::round(frame_for_segment(i).left()) + 0.5;
+        painter.drawLine(QPointF(x, 1), QPointF(x, height() - 1));
+    }
+
+    painter.save();
+    painter.setClipPath(capsule);
+    for (int i = 0; i < segment_count(); ++i)
+        draw_segment(painter, i, frame_for_segment(i));
+    painter.restore();
+
+    if (in_progress_) {
+        const QRectF bar = progress_bar_rect(bounds, progress_, max_progress_);
+        if (!bar.isEmpty()) {
+            // Only where something is drawn already, with that pixel's alpha.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(bar.intersected(bounds), palette().color(QPalette::Highlight));
+        }
+    }
+    return image;
 }
 
 void ProgressSegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Theme::border_color(), 1));
-    painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    const double divider = label_->geometry().right() + 1.5;
-    painter.drawLine(QPointF(divider, 1), QPointF(divider, height() - 1));
-    if (!in_progress_ || !(max_progress_ > 0))
+    painter.drawImage(QPointF(0, 0), render_image(devicePixelRatioF()));
+}
+
+void ProgressSegmentedControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
         return;
-    const double w = width() * (double(progress_) / double(max_progress_));
-    painter.fillRect(QRectF(0, height() - 4, w, 2), palette().color(QPalette::Highlight));
+    }
+    const int segment = segment_at(event->position());
+    pressed_segment_ = is_enabled_for_segment(segment) ? segment : -1;
+    press_inside_ = pressed_segment_ >= 0;
+    update();
+}
+
+void ProgressSegmentedControl::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_segment_ < 0)
+        return;
+    const bool inside = segment_at(event->position()) == pressed_segment_;
+    if (inside != press_inside_) {
+        press_inside_ = inside;
+        update();
+    }
+}
+
+void ProgressSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = pressed_segment_;
+    pressed_segment_ = -1;
+    update();
+    if (event->button() != Qt::LeftButton || pressed < 0 ||
+        segment_at(event->position()) != pressed || !is_enabled_for_segment(pressed))
+        return;
+    // Momentary: the clicked segment is selected while the action runs, then none is.
+    selected_segment_ = pressed;
+    if (click_action_)
+        click_action_();
+    selected_segment_ = -1;
+}
+
+void ProgressSegmentedControl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange)
+        update();
 }

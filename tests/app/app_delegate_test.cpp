@@ -38,6 +38,7 @@ public:
     std::atomic<int> status_updates{0};
     std::atomic<bool> cleared_on_main{true};
     QThread* status_thread = nullptr;
+    bool logger_url_accepted = true;
     bool window_built_at_toolbar = false;
     bool menu_installed_at_window = false;
     QHash<int, bool> answers; // by tag
@@ -67,6 +68,7 @@ public:
     void check_for_crash_reports() override { note(QStringLiteral("crash_reports")); }
     void startup_toolkit_helper() override { note(QStringLiteral("toolkit_helper")); }
     void shutdown_queue() override { note(QStringLiteral("shutdown_queue")); }
+    void save_pending_presets() override { note(QStringLiteral("save_pending_presets")); }
     void add_files(const QList<QUrl>& urls) override { added += urls; }
     void clear_new_names() override {
         cleared_on_main = cleared_on_main && platform::is_main_thread();
@@ -77,7 +79,10 @@ public:
         ++status_updates;
     }
     QString logger_basename() override { return QStringLiteral("Old.log"); }
-    void logger_set_url(const QUrl&) override { note(QStringLiteral("logger_set_url")); }
+    bool logger_set_url(const QUrl&) override {
+        note(QStringLiteral("logger_set_url"));
+        return logger_url_accepted;
+    }
     void logger_revert_to_default_url() override { note(QStringLiteral("logger_revert")); }
     void logger_set_enabled(bool on) override {
         note(QStringLiteral("logger_enabled ") +
@@ -474,7 +479,11 @@ TEST_F(Shell, CloseWindowIsAlwaysEnabledAndQuittingCancelsTheQueue) {
     QAction* close = item(1, QStringLiteral("Close Window"));
     EXPECT_TRUE(platform::validate_menu_item(close));
     delegate().application_will_terminate();
-    EXPECT_TRUE(services().calls.contains(QStringLiteral("shutdown_queue")));
+    const QStringList& calls = services().calls;
+    ASSERT_TRUE(calls.contains(QStringLiteral("shutdown_queue")));
+    EXPECT_GT(calls.lastIndexOf(QStringLiteral("save_pending_presets")),
+              calls.lastIndexOf(QStringLiteral("shutdown_queue")))
+        << "presets waiting to be saved are written once the queue has stopped";
     EXPECT_TRUE(platform::shutdown_requested());
     platform::reset_shutdown_for_testing();
     EXPECT_TRUE(AppDelegate::application_should_terminate_after_last_window_closed());

@@ -1,10 +1,28 @@
-// The status display at the end of a batch: the success text only for a batch that renamed
-// everything, then the text before it again.
+// The status display: its texts for the file count, the renaming progress and the hours saved,
+// its view mode across launches and the View menu's item, the statistics' notice, and the end of
+// a batch: the success text only for a batch that renamed everything, held on the serial queue,
+// then the text from before it again, cut short when the program quits.
+#include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
+#include "app/controllers/toolbar_controller.h"
+#include "app/core/vt_file_repository.h"
+#include "app/lib/constants.h"
+#include "app/lib/thread_helpers.h"
 #include "app/models/central_operation_queue.h"
+#include "app/models/rename_statistics.h"
+#include "app/models/vantler_actions/vantler_action_factory.h"
+#include "platform/main_thread.h"
+#include "platform/menu_validation.h"
 #include "platform/notification_center.h"
+#include "platform/user_defaults.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +31,29 @@
 namespace {
 
 const QString kSuccess = QStringLiteral("Files successfully renamed!");
+
+// The status item as the toolbar would hand it over; kept until the process ends, as the status
+// display keeps it.
+struct FakeStatusItem : ToolbarStatusItem {
+    QWidget* view() override { return nullptr; }
+    void set_label(const QString& label, int segment) override { labels[segment] = label; }
+    QString label(int segment) const override { return labels.value(segment); }
+    void set_image(const QIcon&, int) override {}
+    void set_enabled_segment(bool, int) override {}
+    bool is_enabled_for_segment(int) const override { return false; }
+    int selected_segment() const override { return -1; }
+    void set_click_action(std::function<void()>) override {}
+    void set_max_progress(double) override {}
+    void start_progress() override {}
+    void increment_by(double) override {}
+    void end_progress() override {}
+    QHash<int, QString> labels;
+};
+
+FakeStatusItem& item() {
+    static auto* fake = new FakeStatusItem;
+    return *fake;
+}
 
 void post_batch_end(qulonglong failures, bool cancelled) {
     platform::NotificationCenter::default_center().post(
@@ -26,49 +67,220 @@ void post_batch_end(qulonglong failures, bool cancelled) {
 void drain_queue() {
     std::atomic<bool> reached{false};
     CentralOperationQueue::instance().launch_operation([&] { reached = true; });
-    ASSERT_TRUE(test_env::spin_until([&] { return reached.load(); }, 5000));
+    ASSERT_TRUE(test_env::spin_until([&] { return reached.load(); }, 10000));
     test_env::spin_events();
 }
 
-class StatusBarEndOfBatch : public ::testing::Test {
+class StatusBar : public ::testing::Test {
 protected:
-    // Batches of other tests may still have their end queued.
-    void SetUp() override { drain_queue(); }
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        drain_queue();
+        // As the shell registers it.
+        defaults().set_integer(Constants::StatusBarViewMode, Constants::StatusTabViewFileCount);
+        repo().set_files_for_testing({});
+        repo().setDelegate(&FileRepoController::instance());
+        status().set_success_hold_for_testing(300);
+        status().startup(&item());
+        item().labels[0] = QStringLiteral("No files added");
+    }
+    void TearDown() override {
+        drain_queue();
+        RenameController::instance().set_vantlers({});
+        repo().set_files_for_testing({});
+        for (const QString& key : {Constants::StatusBarViewMode, Constants::VTNumberOfFilesRenamed,
+                                   Constants::VTNumberOfRenames, Constants::VTManualRenameTime})
+            defaults().remove_object(key);
+        status().set_view_mode(Constants::StatusTabViewFileCount);
+    }
+    static StatusBarController& status() { return StatusBarController::instance(); }
+    static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+    static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
+
+    void load(const QStringList& names) {
+        std::vector<VTFileWrapperPtr> records;
+        for (const QString& n : names)
+            records.push_back(VTFileWrapper::fileWrapperWithPath(dir_.filePath(n)));
+        repo().set_files_for_testing(std::move(records));
+    }
+    // The chain puts "b" for every "a".
+    static void chain_a_to_b() {
+        auto action = VantlerActionFactory::find_and_replace_action();
+        action->setProperty("search_string", QStringLiteral("a"));
+        action->setProperty("replace_string", QStringLiteral("b"));
+        VantlerList list;
+        list.push_back(VantlerPtr(action->vantler()));
+        RenameController::instance().set_vantlers(std::move(list));
+    }
+
+    QTemporaryDir dir_;
 };
 
-TEST_F(StatusBarEndOfBatch, FailedOrCancelledBatchesKeepTheFileCount) {
-    StatusBarController& status = StatusBarController::instance();
-    status.update();
-    const QString resting = status.status_text();
-    ASSERT_FALSE(resting.isEmpty());
+TEST_F(StatusBar, TheFileCountTellsHowManyOfTheLoadedFilesTheChainRenames) {
+    QStringList many;
+    for (int i = 0; i < 1234; ++i)
+        many << QStringLiteral("f%1").arg(i);
+    many[7] = QStringLiteral("a7");
+    struct Case {
+        QStringList names;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "No files added"},
+        {{QStringLiteral("a")}, "1 out of 1 file to be renamed"},
+        {{QStringLiteral("x")}, "0 out of 1 file to be renamed"},
+        {{QStringLiteral("a1"), QStringLiteral("x"), QStringLiteral("a2"), QStringLiteral("y"),
+          QStringLiteral("z")},
+         "2 out of 5 files to be renamed"},
+        // Plain digits, never grouped.
+        {many, "1 out of 1234 files to be renamed"},
+    };
+    chain_a_to_b();
+    for (const Case& c : cases) {
+        load(c.names);
+        status().update();
+        EXPECT_EQ(status().status_text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(item().label(0), QString::fromUtf8(c.text)) << "drawn on segment 0";
+    }
+}
+
+TEST_F(StatusBar, RenamingProgressShowsUntilTheLastFile) {
+    struct Case {
+        qint64 done, total;
+        const char* text; // nullptr: the label stays as it was
+    };
+    const Case cases[] = {{3, 10, "3 out of 10 files renamed"},
+                          {10, 10, nullptr},
+                          {0, 1, "0 out of 1 file renamed"},
+                          {1, 1, nullptr},
+                          {0, 0, nullptr}};
+    for (const Case& c : cases) {
+        item().labels[0] = QStringLiteral("before");
+        status().rename_update(c.done, c.total);
+        EXPECT_EQ(item().label(0), c.text ? QString::fromUtf8(c.text) : QStringLiteral("before"))
+            << c.done << " of " << c.total;
+    }
+    status().adding_files_update();
+    EXPECT_EQ(item().label(0), QStringLiteral("Adding files\u2026"));
+}
+
+TEST_F(StatusBar, ProgressTextsFromAnotherThreadAreDrawnOnTheMainThread) {
+    std::atomic<bool> done{false};
+    CentralOperationQueue::instance().launch_operation([&] {
+        status().rename_update(2, 5);
+        done = true;
+    });
+    ASSERT_TRUE(test_env::spin_until([&] { return done.load(); }));
+    EXPECT_EQ(item().label(0), QStringLiteral("2 out of 5 files renamed"));
+}
+
+TEST_F(StatusBar, ViewModesAndTheHoursSaved) {
+    // 361 files at 10 seconds each: one hour saved (and no singular form).
+    defaults().set_integer(Constants::VTNumberOfFilesRenamed, 361);
+    defaults().set_integer(Constants::VTManualRenameTime, 10);
+    ASSERT_EQ(status().view_mode(), Constants::StatusTabViewFileCount);
+    EXPECT_EQ(status().show_statistics_title(), QStringLiteral("Show Hours Saved"));
+
+    status().toggle_hours_saved();
+    EXPECT_EQ(item().label(0), QStringLiteral("1 hours saved using Vantler"));
+    EXPECT_EQ(defaults().integer_for_key(Constants::StatusBarViewMode), 0);
+    EXPECT_EQ(status().show_statistics_title(), QStringLiteral("Hide Hours Saved"));
+    status().update();
+    EXPECT_EQ(item().label(0), QStringLiteral("1 hours saved using Vantler"));
+    defaults().remove_object(Constants::VTNumberOfFilesRenamed);
+    status().update();
+    EXPECT_EQ(item().label(0), QStringLiteral("0 hours saved using Vantler"));
+
+    status().toggle_hours_saved();
+    EXPECT_EQ(item().label(0), QStringLiteral("No files added"));
+    EXPECT_EQ(defaults().integer_for_key(Constants::StatusBarViewMode), 1);
+}
+
+TEST_F(StatusBar, AStoredModeOtherThanTheTwoIsKeptButDrawsNothing) {
+    defaults().set_integer(Constants::StatusBarViewMode, 2);
+    item().labels[0] = QStringLiteral("No files added (toolbar)");
+    status().startup(&item());
+    EXPECT_EQ(status().view_mode(), 2);
+    EXPECT_EQ(item().label(0), QStringLiteral("No files added (toolbar)"));
+    EXPECT_EQ(defaults().integer_for_key(Constants::StatusBarViewMode), 2);
+    EXPECT_EQ(status().show_statistics_title(), QStringLiteral("Show Hours Saved"));
+    status().update();
+    EXPECT_EQ(item().label(0), QStringLiteral("No files added")) << "the file count";
+    status().toggle_hours_saved();
+    EXPECT_EQ(status().view_mode(), Constants::StatusTabViewStatsNotification);
+}
+
+TEST_F(StatusBar, TheViewMenuItemIsRetitledAndEnabledOnlyWithTheFileList) {
+    QAction hours(QStringLiteral("title"));
+    platform::set_menu_item_tag(&hours, Constants::ShowStatsItem);
+    // No window here, so no file list on screen: disabled, yet titled by the mode.
+    EXPECT_FALSE(status().validateMenuItem(&hours));
+    EXPECT_EQ(hours.text(), QStringLiteral("Show Hours Saved"));
+    status().toggle_hours_saved();
+    EXPECT_FALSE(status().validateMenuItem(&hours));
+    EXPECT_EQ(hours.text(), QStringLiteral("Hide Hours Saved"));
+
+    QAction other(QStringLiteral("other"));
+    platform::set_menu_item_tag(&other, 7);
+    EXPECT_TRUE(status().validateMenuItem(&other));
+    EXPECT_EQ(other.text(), QStringLiteral("other"));
+}
+
+TEST_F(StatusBar, TheNoticeOfEnoughRenamesSwitchesToTheHoursAtALaterTurn) {
+    ASSERT_EQ(status().view_mode(), Constants::StatusTabViewFileCount);
+    platform::NotificationCenter::default_center().post(
+        RenameStatistics::RenameStatisticsDidPerformEnoughRenamesNotification);
+    EXPECT_EQ(status().view_mode(), Constants::StatusTabViewFileCount) << "not inline";
+    test_env::spin_events();
+    EXPECT_EQ(status().view_mode(), Constants::StatusTabViewStatsNotification);
+    EXPECT_EQ(defaults().integer_for_key(Constants::StatusBarViewMode), 0);
+    EXPECT_EQ(item().label(0), QStringLiteral("0 hours saved using Vantler"));
+}
+
+TEST_F(StatusBar, FailedOrCancelledBatchesKeepTheirText) {
     struct Case {
         qulonglong failures;
         bool cancelled;
     };
     for (const Case& c : {Case{1, false}, Case{3, true}, Case{0, true}}) {
+        item().labels[0] = QStringLiteral("resting");
         post_batch_end(c.failures, c.cancelled);
         drain_queue();
-        EXPECT_EQ(status.status_text(), resting)
+        EXPECT_EQ(item().label(0), QStringLiteral("resting"))
             << "failures " << c.failures << " cancelled " << c.cancelled;
     }
 }
 
-TEST_F(StatusBarEndOfBatch, ACompleteBatchShowsSuccessThenTheTextBeforeIt) {
-    StatusBarController& status = StatusBarController::instance();
-    status.update();
-    const QString resting = status.status_text();
+TEST_F(StatusBar, ACompleteBatchHoldsTheQueueWithTheSuccessTextThenPutsTheTextBack) {
+    item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
-    ASSERT_TRUE(test_env::spin_until([&] { return status.status_text() == kSuccess; }, 5000));
-    // A second batch ending while the message shows keeps it, and still restores the text
-    // from before the first.
-    test_env::spin_until([] { return false; }, StatusBarController::kSuccessShownMs / 2);
+    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 5000));
+    // Drawn meanwhile (a removal's new count, say): replaced by the saved text at the end.
+    item().labels[0] = QStringLiteral("drawn meanwhile");
+    // Work queued meanwhile (files dropped, another batch) starts only once the text is back.
+    std::atomic<bool> ran{false};
+    QString seen_by_next_job;
+    CentralOperationQueue::instance().launch_operation([&] {
+        ThreadHelpers::perform_on_main_thread_and_wait([&] { seen_by_next_job = item().label(0); });
+        ran = true;
+    });
+    ASSERT_TRUE(test_env::spin_until([&] { return ran.load(); }, 5000));
+    EXPECT_EQ(seen_by_next_job, QStringLiteral("resting"));
+    EXPECT_EQ(item().label(0), QStringLiteral("resting"));
+}
+
+TEST_F(StatusBar, QuittingDuringTheHoldNeitherWaitsItOutNorDeadlocks) {
+    status().set_success_hold_for_testing(60000);
+    item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
-    drain_queue();
-    EXPECT_EQ(status.status_text(), kSuccess);
-    test_env::spin_until([] { return false; }, StatusBarController::kSuccessShownMs / 2 + 300);
-    EXPECT_EQ(status.status_text(), kSuccess) << "the second batch's message runs its full time";
-    EXPECT_TRUE(test_env::spin_until([&] { return status.status_text() == resting; },
-                                     StatusBarController::kSuccessShownMs + 3000));
+    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    platform::request_shutdown();
+    EXPECT_TRUE(
+        test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    platform::reset_shutdown_for_testing();
 }
 
 } // namespace

@@ -173,7 +173,9 @@ protected:
         QTest::mouseClick(ok ? s->confirm_button() : s->cancel_button(), Qt::LeftButton);
         test_env::spin_until([] { return NameWithIconPicker::open_picker() == nullptr; }, 2000);
     }
+    // The presets file once every save asked for is written.
     QByteArray presets_file() {
+        store_->write_pending_save();
         QFile f(store_->vantlerlets_file());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -308,7 +310,8 @@ TEST_F(Sidebar, ChainChangesAreWrittenIntoTheSelectedPreset) {
     EXPECT_EQ(b_->actions(), chain) << "the very list, not copies";
     EXPECT_EQ(b_->icon_name(), QStringLiteral("imageItem"));
     EXPECT_EQ(root_->vantlerlet_at_index(1), b_);
-    EXPECT_GT(store_->presets_file_writes(), writes);
+    EXPECT_TRUE(store_->save_pending());
+    EXPECT_TRUE(test_env::spin_until([&] { return store_->presets_file_writes() > writes; }));
 
     // From the background queue: handed to the main thread.
     VantlerActionList later{std::make_shared<SampleAction>()};

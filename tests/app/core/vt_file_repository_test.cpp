@@ -538,3 +538,138 @@ TEST_F(Repository, AnOrderMadeElsewhereKeepsWhatWasAddedSinceAndDropsWhatLeft) {
 }
 
 } // namespace
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+// Whether another thread can take the list's lock now: it cannot while this thread holds it.
+bool lock_is_free(const VTFileRepository& repository) {
+    auto other = std::async(std::launch::async, [&repository] { return repository.fileCount(); });
+    return other.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+}
+
+// Looks at the lock from inside every call the repository makes out.
+struct LockProbe {
+    explicit LockProbe(const VTFileRepository& r) : repository(r) {}
+    void look() {
+        ++calls;
+        if (!lock_is_free(repository))
+            ++under_lock;
+    }
+    const VTFileRepository& repository;
+    int calls = 0;
+    int under_lock = 0;
+};
+
+class ProbingDelegate : public RecordingDelegate {
+public:
+    explicit ProbingDelegate(LockProbe& p) : probe(p) {}
+    QString newNameForFile(const VTFileWrapperPtr& f, unsigned long i) override {
+        probe.look();
+        if (during_first_name && names_asked == 0)
+            during_first_name();
+        return RecordingDelegate::newNameForFile(f, i) + suffix;
+    }
+    QString newNameForFile(const VTFileWrapperPtr& f, unsigned long i,
+                           const VantlerPtr& v) override {
+        probe.look();
+        if (during_first_name && std::exchange(first_prepare, false))
+            during_first_name();
+        return RecordingDelegate::newNameForFile(f, i, v);
+    }
+    LockProbe& probe;
+    std::function<void()> during_first_name;
+    bool first_prepare = true;
+    QString suffix;
+};
+
+} // namespace
+
+TEST_F(Repository, NothingThatCallsOutRunsWhileTheListIsLocked) {
+    LockProbe probe(repo_);
+    ProbingDelegate naming(probe);
+    repo_.setDelegate(&naming);
+    QObject::connect(&undo_, &platform::UndoManager::changed, [&probe] { probe.look(); });
+    const VantlerPtr identity = VantlerPtr(Vantler::vantlerByChainingVantlers({}));
+    const VTSortDescriptor by_path{QString(), false,
+                                   [&probe](const VTFileWrapper& a, const VTFileWrapper& b) {
+                                       probe.look();
+                                       return a.filePath().compare(b.filePath());
+                                   }};
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } operations[] = {
+        {"refreshing every preview", [&] { repo_.refreshNewNames(); }},
+        {"refreshing one preview",
+         [&] { repo_.refreshNewNameForFileDetails(repo_.files()[1], 1); }},
+        {"refreshing a shown row",
+         [&] { repo_.refreshNewNameForFileDetailsAtRow(repo_.files()[2], 2); }},
+        {"preparing names", [&] { repo_.prepareFilesForRename(repo_.files(), identity); }},
+        {"sorting", [&] { repo_.sortUsingDescriptors({by_path}); }},
+        {"moving", [&] { repo_.moveFilesAtIndexes({0}, 3); }},
+        {"removing", [&] { repo_.removeFileDetailsAtIndexes({1}); }},
+        {"adding one", [&] { repo_.addFileDetails(records({QStringLiteral("x")})[0], 0); }},
+        {"appending one", [&] { repo_.appendFileDetails(records({QStringLiteral("y")})[0]); }},
+        {"removing one", [&] { repo_.removeFileDetails(repo_.files()[0]); }},
+        {"removing all", [&] { repo_.removeAll(); }},
+    };
+    for (const auto& operation : operations) {
+        repo_.set_files_for_testing(
+            records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        for (const auto& r : repo_.files())
+            r->markAsDirty();
+        undo_.begin_undo_grouping();
+        probe.calls = probe.under_lock = 0;
+        operation.run();
+        undo_.end_undo_grouping();
+        EXPECT_GT(probe.calls, 0) << operation.what;
+        EXPECT_EQ(probe.under_lock, 0) << operation.what;
+    }
+}
+
+TEST_F(Repository, APreviewComputedWhileTheListChangedIsComputedAgain) {
+    LockProbe probe(repo_);
+    ProbingDelegate naming(probe);
+    repo_.setDelegate(&naming);
+    repo_.set_files_for_testing(records({QStringLiteral("a"), QStringLiteral("b")}));
+
+    // The chain changes while the first names are computed: what was computed before is stale.
+    naming.during_first_name = [&] {
+        repo_.clearNewNames();
+        naming.suffix = QStringLiteral(" new");
+    };
+    repo_.refreshNewNames();
+    for (const auto& r : repo_.files()) {
+        EXPECT_TRUE(r->rawDestinationName()->endsWith(QStringLiteral(" new")));
+        EXPECT_FALSE(r->dirty());
+    }
+
+    // The list is reordered while a name is prepared: the name follows the new position.
+    naming.during_first_name = [&] { repo_.moveFilesAtIndexes({1}, 0); };
+    const auto a = repo_.files()[0];
+    repo_.prepareFilesForRename({a}, VantlerPtr(Vantler::vantlerByChainingVantlers({})));
+    EXPECT_EQ(repo_.files()[1], a);
+    EXPECT_EQ(a->rawDestinationName(), std::optional<QString>(QStringLiteral("a@1")));
+
+    // A shown row whose record moved away is left for the table to ask again.
+    const auto b = repo_.files()[0];
+    b->markAsDirty();
+    EXPECT_FALSE(repo_.refreshNewNameForFileDetailsAtRow(b, 1));
+    EXPECT_TRUE(b->dirty());
+    EXPECT_TRUE(repo_.refreshNewNameForFileDetailsAtRow(b, 0));
+    EXPECT_FALSE(b->dirty());
+}
+
+TEST_F(Repository, PreparedNamesNumberRepeatsByTheFirstAndUnlistedPastTheEnd) {
+    repo_.set_files_for_testing(
+        records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}));
+    const auto repeat = repo_.files()[2];
+    const auto unlisted = records({QStringLiteral("z")})[0];
+    repo_.prepareFilesForRename({repeat, unlisted},
+                                VantlerPtr(Vantler::vantlerByChainingVantlers({})));
+    EXPECT_EQ(repeat->rawDestinationName(), std::optional<QString>(QStringLiteral("a@0")));
+    EXPECT_EQ(unlisted->rawDestinationName(), std::optional<QString>(QStringLiteral("z@3")));
+}

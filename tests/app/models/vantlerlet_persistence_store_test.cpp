@@ -16,6 +16,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -163,20 +164,51 @@ TEST_F(PersistenceStore, AMissingFileAppendsTheExpandedGroupsBehindStoredOnes) {
     EXPECT_EQ(expanded(), paths({0, 2, 3, 4, 5, 2, 3, 4, 5}));
 }
 
-TEST_F(PersistenceStore, SavesOnEveryTreeAndChainChangeButNotWhileLoading) {
+TEST_F(PersistenceStore, ABurstOfTreeAndChainChangesIsWrittenOnceShortlyAfterIt) {
     write_file(presets_file(), document({kEntry.arg("a"), kEntry.arg("b")}));
     auto store = open_store();
-    EXPECT_EQ(store->presets_file_writes(), 0);
+    EXPECT_EQ(store->presets_file_writes(), 0) << "loading writes nothing";
+    EXPECT_FALSE(store->save_pending());
     const VantlerletGroupPtr root = store->root_vantlerlet_group();
     root->add_child(VantlerletGroup::create("New Group"));
-    EXPECT_EQ(store->presets_file_writes(), 1);
     NotifierAndListener::post_notification(QStringLiteral("VTChainDidUpdateNotification"));
     NotifierAndListener::post_notification(QStringLiteral("VTChainDidUpdateNotification"));
-    EXPECT_EQ(store->presets_file_writes(), 3);
-    test_env::spin_events();
+    EXPECT_EQ(store->presets_file_writes(), 0) << "not at every change";
+    EXPECT_TRUE(store->save_pending());
+    EXPECT_TRUE(test_env::spin_until([&] { return store->presets_file_writes() == 1; }));
+    test_env::spin_until([] { return false; },
+                         2 * int(VantlerletPersistenceStore::kSaveDelay.count()));
+    EXPECT_EQ(store->presets_file_writes(), 1) << "one write for the burst";
+    EXPECT_FALSE(store->save_pending());
+    EXPECT_TRUE(read_file(presets_file()).contains("New Group"));
+
+    // What is still waiting is written when asked (at quit), and only then.
     undo().undo();
-    EXPECT_EQ(store->presets_file_writes(), 4);
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), 2);
     EXPECT_FALSE(read_file(presets_file()).contains("New Group"));
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), 2);
+
+    // And when the store ends.
+    root->add_child(VantlerletGroup::create("Last Group"));
+    store.reset();
+    EXPECT_TRUE(read_file(presets_file()).contains("Last Group"));
+}
+
+TEST_F(PersistenceStore, ChangesThatNeverPauseAreStillWrittenWithinTheLongestDelay) {
+    write_file(presets_file(), document({kEntry.arg("a")}));
+    auto store = open_store();
+    const auto longest = VantlerletPersistenceStore::kLongestDelay;
+    QElapsedTimer typing;
+    typing.start();
+    // Changes more often than the short delay, for longer than the longest one.
+    while (typing.elapsed() < longest.count() + 500 && store->presets_file_writes() == 0) {
+        NotifierAndListener::post_notification(QStringLiteral("VTChainDidUpdateNotification"));
+        test_env::spin_until([] { return false; },
+                             int(VantlerletPersistenceStore::kSaveDelay.count()) / 3);
+    }
+    EXPECT_GE(store->presets_file_writes(), 1);
 }
 
 TEST_F(PersistenceStore, ASaveAskedForOnAnotherThreadRunsOnTheMainThread) {
@@ -218,11 +250,11 @@ TEST_F(PersistenceStore, APartlyUnreadableFileKeepsItsUnreadContent) {
     auto store = open_store();
     EXPECT_EQ(names(store->root_vantlerlet_group()), (QStringList{"good", "also"}));
     ASSERT_FALSE(store->set_aside_path().isEmpty());
-    EXPECT_TRUE(store->save());
+    EXPECT_TRUE(store->save_now());
     EXPECT_FALSE(read_file(presets_file()).contains("broken"));
     EXPECT_EQ(read_file(store->set_aside_path()), original);
     // Set aside once: later saves leave the copy alone.
-    store->save();
+    store->save_now();
     EXPECT_EQ(QDir(dir.path()).entryList({"*.unreadable-*"}).size(), 1);
 }
 
@@ -257,8 +289,8 @@ TEST_F(PersistenceStore, AFailedWriteIsLoggedOncePerStreakAndTheNextSaveWritesAg
     QDir().mkpath(presets_file());
     LogCapture log;
     store->root_vantlerlet_group()->add_child(VantlerletGroup::create("kept in memory"));
-    EXPECT_FALSE(store->save());
-    EXPECT_FALSE(store->save());
+    EXPECT_FALSE(store->save_now());
+    EXPECT_FALSE(store->save_now());
     int lines = 0;
     for (const QString& l : log.lines())
         lines += l.contains("Could not save the presets file") ? 1 : 0;
@@ -266,7 +298,7 @@ TEST_F(PersistenceStore, AFailedWriteIsLoggedOncePerStreakAndTheNextSaveWritesAg
     EXPECT_TRUE(QFileInfo(presets_file()).isDir());
 
     QDir(presets_file()).removeRecursively();
-    EXPECT_TRUE(store->save());
+    EXPECT_TRUE(store->save_now());
     EXPECT_TRUE(read_file(presets_file()).contains("kept in memory"));
 }
 
@@ -284,7 +316,8 @@ TEST_F(PersistenceStore, ImportAppendsReadableEntriesUndoably) {
     write_file(import, document({kEntry.arg("x"), kEntry.arg("y")}));
     store->import_vantlerlets_at_path(import, target);
     EXPECT_EQ(names(target), (QStringList{"x", "y"}));
-    EXPECT_EQ(store->presets_file_writes(), writes + 2);
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), writes + 1) << "one write for the whole import";
     EXPECT_EQ(failures.count, 0);
     test_env::spin_events();
     undo().undo();
@@ -307,7 +340,9 @@ TEST_F(PersistenceStore, DuplicateAppendsACopyAtTheEndOfTheParent) {
     EXPECT_EQ(names(root), (QStringList{"a", "b", "c", "a"}));
     EXPECT_NE(root->vantlerlet_at_index(3), first);
     EXPECT_EQ(root->vantlerlet_at_index(3)->parent(), root);
-    EXPECT_EQ(store->presets_file_writes(), 2);
+    EXPECT_TRUE(store->save_pending());
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), 1);
     store->duplicate_vantlerlet(root); // no parent: nothing happens
     EXPECT_EQ(root->number_of_vantlerlets(), 4);
 }
@@ -341,7 +376,8 @@ TEST_F(PersistenceStore, PreviousVersionPresetsArrayBecomesOneUndoableGroup) {
     ASSERT_EQ(root->number_of_vantlerlets(), 2);
     EXPECT_EQ(root->last_vantlerlet()->name(), QStringLiteral("Imported from Vantler 4"));
     EXPECT_EQ(root->last_vantlerlet()->icon_name(), QStringLiteral("cube_group"));
-    EXPECT_EQ(store->presets_file_writes(), 2);
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), 1);
     test_env::spin_events();
     undo().undo();
     EXPECT_EQ(root->number_of_vantlerlets(), 1);
@@ -355,6 +391,7 @@ TEST_F(PersistenceStore, PreviousVersionPresetsArrayBecomesOneUndoableGroup) {
     store->import_vantler4_presets_config(QVariantList{old("one"), old("two"), old("three")});
     const auto group = std::static_pointer_cast<VantlerletGroup>(root->last_vantlerlet());
     EXPECT_EQ(names(group), (QStringList{"one", "two", "three"}));
+    EXPECT_TRUE(store->write_pending_save());
     EXPECT_TRUE(read_file(presets_file()).contains("Imported from Vantler 4"));
     test_env::spin_events();
     undo().undo();
@@ -389,14 +426,16 @@ TEST_F(PersistenceStore, PreviousVersionPresetFileIsAppendedToTheChosenGroup) {
     const VantlerletGroupPtr root = store->root_vantlerlet_group();
     store->import_presets_at_path(path, root);
     EXPECT_EQ(names(root), (QStringList{"a", "first", "second"}));
-    EXPECT_EQ(store->presets_file_writes(), 3);
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), 1);
     EXPECT_EQ(read_file(path), original);
 
     // A file that is no store appends nothing and still saves once.
     write_file(dir.filePath("bad.presets"), "nope");
     store->import_presets_at_path(dir.filePath("bad.presets"), root);
     EXPECT_EQ(root->number_of_vantlerlets(), 3);
-    EXPECT_EQ(store->presets_file_writes(), 4);
+    EXPECT_TRUE(store->write_pending_save());
+    EXPECT_EQ(store->presets_file_writes(), 2);
 }
 
 TEST(PersistenceStoreInstance, SurvivesAReentrantInstanceDuringItsOwnLoad) {

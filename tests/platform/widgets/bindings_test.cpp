@@ -1,5 +1,7 @@
 // Controls bound to Qt properties and to user defaults.
 #include "platform/bindings.h"
+#include "platform/formatter.h"
+#include "platform/text_field_formatter.h"
 #include "platform/menu_validation.h"
 #include "platform/notification_center.h"
 #include "platform/pop_up_button.h"
@@ -8,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +145,56 @@ TEST(Bindings, UserDefaultsKeyPaths) {
     EXPECT_TRUE(defaults.has_stored_value(QStringLiteral("Flag")));
     defaults.remove_object(QStringLiteral("Flag"));
     EXPECT_TRUE(box.isChecked());
+}
+
+TEST(Bindings, EnabledStateNegatedCheckBoxAndFormattedField) {
+    QTemporaryDir dir;
+    platform::UserDefaults defaults(dir.filePath(QStringLiteral("d.json")));
+    platform::UserDefaultsController controller(defaults);
+    Model model;
+
+    // Enabled while the value is true; nothing is ever written back.
+    QPushButton button;
+    platform::bind(&button, platform::BindingKind::Enabled, &model, QStringLiteral("flag"));
+    EXPECT_FALSE(button.isEnabled());
+    model.set_flag(true);
+    EXPECT_TRUE(button.isEnabled());
+    const int writes = model.writes;
+    button.click();
+    EXPECT_EQ(model.writes, writes);
+
+    // A negated check box is ticked while the stored value is false, and stores the negation.
+    QCheckBox box;
+    platform::BindingOptions negated;
+    negated.negate_boolean = true;
+    platform::bind(&box, platform::BindingKind::Value, &controller, QStringLiteral("values.Off"),
+                   negated);
+    EXPECT_TRUE(box.isChecked());
+    box.click();
+    EXPECT_TRUE(defaults.bool_for_key(QStringLiteral("Off")));
+    box.click();
+    EXPECT_FALSE(defaults.bool_for_key(QStringLiteral("Off")));
+    EXPECT_TRUE(defaults.has_stored_value(QStringLiteral("Off")));
+
+    // A number field stores numbers at each keystroke and leaves what is no number alone.
+    defaults.set_integer(QStringLiteral("Seconds"), 10);
+    QLineEdit field;
+    platform::set_formatter(&field, std::make_shared<platform::NumberFormatter>());
+    platform::bind(&field, platform::BindingKind::ContinuousValue, &controller,
+                   QStringLiteral("values.Seconds"));
+    EXPECT_EQ(field.text(), QStringLiteral("10"));
+    field.show();
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_1);
+    EXPECT_EQ(defaults.object_for_key(QStringLiteral("Seconds")), QVariant(qlonglong(1)));
+    QTest::keyClick(&field, Qt::Key_5);
+    EXPECT_EQ(defaults.object_for_key(QStringLiteral("Seconds")), QVariant(qlonglong(15)));
+    EXPECT_EQ(field.text(), QStringLiteral("15"));
+    QTest::keyClick(&field, Qt::Key_X);
+    EXPECT_EQ(defaults.object_for_key(QStringLiteral("Seconds")), QVariant(qlonglong(15)));
+    defaults.set_double(QStringLiteral("Seconds"), 2.5);
+    EXPECT_EQ(field.text(), QStringLiteral("2.5"));
 }
 
 class CountingValidator : public platform::MenuItemValidator {

@@ -26,3 +26,17 @@ TEST(SegmentedControl, SegmentsKeepLabelsTagsAndSelectByTag) {
     c.set_segment_count(1);
     EXPECT_EQ(c.segment_count(), 1);
 }
+
+TEST(SegmentedControl, AMomentaryControlHasTheClickedSegmentSelectedOnlyWhileItsClickIsHandled) {
+    platform::SegmentedControl c;
+    c.set_segment_count(2);
+    c.set_tracking(platform::SegmentedControl::Tracking::Momentary);
+    c.show();
+    QList<int> selected_during_click;
+    QObject::connect(&c, &platform::SegmentedControl::clicked,
+                     [&](int) { selected_during_click << c.selected_segment(); });
+    QTest::mouseClick(c.button(1), Qt::LeftButton);
+    QTest::mouseClick(c.button(0), Qt::LeftButton);
+    EXPECT_EQ(selected_during_click, (QList<int>{1, 0}));
+    EXPECT_EQ(c.selected_segment(), -1);
+}

@@ -43,7 +43,9 @@ QString preview(const QString& name) {
         QStringLiteral("/files/") + name, 0);
 }
 
+// The presets file once every save asked for is written.
 QByteArray presets_file() {
+    VantlerletPersistenceStore::instance().write_pending_save();
     QFile f(VantlerletPersistenceStore::instance().vantlerlets_file());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -78,6 +78,7 @@ protected:
         test_env::spin_events();
     }
     static QByteArray presets_file() {
+        store().write_pending_save(); // the file once every save asked for is written
         QFile f(store().vantlerlets_file());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
