@@ -1,5 +1,6 @@
 #include "app/controllers/file_controller.h"
 
+#include "app/controllers/file_info_panel_controller.h"
 #include "app/controllers/file_list_controller.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/file_tab_view_controller.h"
@@ -15,6 +16,11 @@ void FileController::startup(Document& document, FilesPaneViews& views) {
     views_ = &views;
     // Its controllers register as file observers through this facade while they are built.
     file_tab_view_controller_ = std::make_unique<FileTabViewController>(document, views);
+    file_info_panel_controller_ =
+        std::make_unique<FileInfoPanelController>(document, views.info_panel(), [this] {
+            if (views_)
+                views_->toggle_info_panel();
+        });
 }
 
 FileListController* FileController::active_view_controller() {
@@ -95,8 +101,9 @@ void FileController::show_file_table() {
 }
 
 void FileController::toggle_info_panel() {
-    if (views_)
-        ThreadHelpers::perform_on_main_thread_and_wait([this] { views_->toggle_info_panel(); });
+    if (file_info_panel_controller_)
+        ThreadHelpers::perform_on_main_thread_and_wait(
+            [this] { file_info_panel_controller_->toggle_info_panel(); });
 }
 
 VTIndexSet FileController::selected_indexes() {

@@ -23,6 +23,7 @@
 
 class Document;
 class FileListController;
+class FileInfoPanelController;
 class FileTabViewController;
 class FilesPaneViews;
 
@@ -71,6 +72,10 @@ public:
     // The File menu's items by tag; every other item (untagged included) is enabled.
     bool validateMenuItem(int tag);
 
+    // The info panel's controller; null before start-up.
+    FileInfoPanelController* file_info_panel_controller() const {
+        return file_info_panel_controller_.get();
+    }
     // The file table's controller; null before start-up.
     FileListController* active_view_controller();
 
@@ -89,5 +94,6 @@ private:
     ~FileController();
 
     std::unique_ptr<FileTabViewController> file_tab_view_controller_;
+    std::unique_ptr<FileInfoPanelController> file_info_panel_controller_;
     FilesPaneViews* views_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class InfoPanel;
 class QObject;
 
 // The delegate of the drop zone's file well, told of every stage of a file drag over it. The
@@ -50,4 +51,6 @@ public:
     virtual void set_current_view(Slot slot) = 0;
     // Shows the info panel beside the list when it is collapsed, else collapses it.
     virtual void toggle_info_panel() = 0;
+    // The info panel's views; none where there is no panel.
+    virtual InfoPanel* info_panel() { return nullptr; }
 };

@@ -89,7 +89,8 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
                                                           const QString& identifier, bool) {
     if (identifier == ChainItemIdentifier) {
         QAction* item = toolbar_button(
-            localized("Chain"), LayoutHelpers::template_image(QString(), QStringLiteral("chain")),
+            localized("Chain"),
+            LayoutHelpers::template_image(QStringLiteral("insert-link"), QStringLiteral("chain")),
             identifier);
         connect(item, &QAction::triggered, item, [] {
             if (MainWindowViews* v = views())
@@ -114,9 +115,11 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         return item;
     }
     if (identifier == StatisticsItemIdentifier) {
-        QAction* item = toolbar_button(
-            localized("Statistics"),
-            LayoutHelpers::template_image(QString(), QStringLiteral("statistics")), identifier);
+        QAction* item =
+            toolbar_button(localized("Statistics"),
+                           LayoutHelpers::template_image(QStringLiteral("view-statistics"),
+                                                         QStringLiteral("statistics")),
+                           identifier);
         // Asking for the shared preferences controller makes it without showing its window.
         PreferencesWindowController* preferences =
             &PreferencesWindowController::sharedPrefsWindowController();
@@ -170,9 +173,11 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         return item;
     }
     if (identifier == InfoPanelItemIdentifier) {
-        QAction* item = toolbar_button(
-            localized("Get Info"), LayoutHelpers::template_image(QString(), QStringLiteral("info")),
-            identifier);
+        QAction* item =
+            toolbar_button(localized("Get Info"),
+                           LayoutHelpers::template_image(QStringLiteral("dialog-information"),
+                                                         QStringLiteral("info")),
+                           identifier);
         connect(item, &QAction::triggered, item,
                 [] { FileController::instance().toggle_info_panel(); });
         item->setEnabled(false);

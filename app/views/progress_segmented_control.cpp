@@ -155,10 +155,13 @@ void ProgressSegmentedControl::draw_segment(QPainter& painter, int segment,
         // A display: the same font and colour enabled or not, selected or not.
         painter.setFont(label_font());
         painter.setPen(Theme::main_text_color());
+        // Centred in the width set for the segment; upright in the middle of the capsule, where
+        // the desktop's font metrics put its line.
         const QRectF rect = label_rect();
         const QString text =
             painter.fontMetrics().elidedText(s.label, Qt::ElideMiddle, int(rect.width()));
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter.drawText(QRectF(rect.x(), frame.y(), rect.width(), frame.height()),
+                         Qt::AlignCenter | Qt::TextSingleLine, text);
         return;
     }
     if (s.enabled && pressed_segment_ == segment && press_inside_) {

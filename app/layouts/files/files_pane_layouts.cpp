@@ -3,6 +3,7 @@
 #include "app/layouts/files/drop_zone_layout.h"
 #include "app/layouts/files/files_layout.h"
 #include "app/layouts/files/files_list_layout.h"
+#include "app/layouts/files/info_panel_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/views/files_table_view.h"
 
@@ -43,4 +44,8 @@ void FilesPaneLayouts::set_current_view(Slot slot) {
 
 void FilesPaneLayouts::toggle_info_panel() {
     files_layout()->toggle_info_panel();
+}
+
+InfoPanel* FilesPaneLayouts::info_panel() {
+    return files_layout()->info_panel_layout();
 }

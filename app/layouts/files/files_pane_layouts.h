@@ -23,6 +23,7 @@ public:
     void swap(Slot outgoing, Slot incoming) override;
     void set_current_view(Slot slot) override;
     void toggle_info_panel() override;
+    InfoPanel* info_panel() override;
 
 private:
     platform::Layout* layout_for(Slot slot) const;

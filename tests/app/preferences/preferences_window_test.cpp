@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -357,6 +358,18 @@ TEST_F(Window, OpensOnGeneralWithTheListCheckBoxFocusedWhateverItShowedBefore) {
     automatic->click();
     EXPECT_EQ(QKUpdater::sharedUpdater().automaticallyChecksForUpdates(), !before);
     automatic->click();
+    // "Check Now" asks the updater, which only reads its feed and tells what it found (here:
+    // that there is no feed to read).
+    std::optional<QKUpdateCheckResult> finished;
+    QObject watching;
+    QObject::connect(&QKUpdater::sharedUpdater(), &QKUpdater::checkFinished, &watching,
+                     [&](const QKUpdateCheckResult& result) { finished = result; });
+    const QUrl feed = QKUpdater::sharedUpdater().feedURL();
+    QKUpdater::sharedUpdater().setFeedURL(QUrl());
+    controller().updates_layout()->check_for_updates_button()->click();
+    ASSERT_TRUE(test_env::spin_until([&] { return finished.has_value(); }));
+    EXPECT_EQ(finished->status, QKUpdateCheckResult::Failed);
+    QKUpdater::sharedUpdater().setFeedURL(feed);
 }
 
 TEST_F(Window, StatisticsShowTheTotalsAndFollowTheManualTime) {

@@ -30,6 +30,7 @@
 #include "platform/notification_center.h"
 #include "platform/segmented_control.h"
 #include "platform/user_defaults.h"
+#include "running_window.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -47,23 +48,9 @@
 
 namespace {
 
-ProgramServices* g_services = nullptr;
-AppDelegate* g_delegate = nullptr;
-
 class Toolbar : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (g_delegate)
-            return;
-        platform::UserDefaults::standard().set_bool(
-            Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop, true);
-        g_services = new ProgramServices();
-        g_delegate = new AppDelegate(*g_services);
-        g_delegate->application_will_finish_launching();
-        g_delegate->main_window()->resize(1100, 650);
-        g_delegate->main_window()->show();
-        test_env::spin_events();
-    }
+    static void SetUpTestSuite() { running_window::program(); }
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         StatusBarController::instance().set_success_hold_for_testing(400);
@@ -82,7 +69,7 @@ protected:
     }
 
     static FileController& files() { return FileController::instance(); }
-    static ToolbarController& toolbar() { return *g_services->toolbar_controller(); }
+    static ToolbarController& toolbar() { return *services()->toolbar_controller(); }
     static ProgressSegmentedControl& status() {
         return *static_cast<ProgressSegmentedControl*>(toolbar().status_bar_item()->view());
     }
@@ -93,10 +80,9 @@ protected:
         return *main_layout().get_layout<FilesLayout>(QStringLiteral("files_layout"));
     }
     static FilesTableView* table() { return files_layout().files_list_layout()->files_table(); }
-    static void settle() {
-        test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }, 15000);
-        test_env::spin_events();
-    }
+    static void settle() { running_window::settle(); }
+    static ProgramServices* services() { return running_window::program().services; }
+    static AppDelegate* delegate() { return running_window::program().delegate; }
     static void select(const VantlerletPtr& entry) {
         VantlerletController::instance().outline()->select_item(entry);
         test_env::spin_events();
@@ -171,22 +157,27 @@ TEST_F(Toolbar, HoldsItsSixItemsWithTheStatusControlInTheMiddle) {
 }
 
 TEST_F(Toolbar, StartsWithOnlyStatisticsAndAddEnabled) {
-    // As built: nothing loaded, nothing selected.
-    EXPECT_FALSE(toolbar().chain_item()->isEnabled());
-    EXPECT_FALSE(toolbar().quick_look_item()->isEnabled());
-    EXPECT_FALSE(toolbar().info_panel_item()->isEnabled());
-    EXPECT_TRUE(toolbar().statistics_item()->isEnabled());
-    EXPECT_TRUE(toolbar().add_remove_item()->isEnabled());
-    EXPECT_TRUE(add_remove().button(0)->isEnabled());
-    EXPECT_FALSE(add_remove().button(1)->isEnabled());
-    EXPECT_FALSE(status().is_enabled_for_segment(0));
-    EXPECT_FALSE(status().is_enabled_for_segment(1));
-    EXPECT_EQ(toolbar().chain_item()->toolTip(), QStringLiteral("Show Vantlerlet details"));
-    EXPECT_EQ(status().label(0), QStringLiteral("No files added"));
+    // As built, before any notification reaches it: a toolbar of its own, on a window of its
+    // own, kept (as the program keeps its one) because the file list never forgets an observer.
+    auto* window = new QMainWindow();
+    auto* fresh = new ToolbarController(window);
+    auto* status = static_cast<ProgressSegmentedControl*>(fresh->status_bar_item()->view());
+    platform::SegmentedControl* add_remove = fresh->add_remove_control();
+    EXPECT_FALSE(fresh->chain_item()->isEnabled());
+    EXPECT_FALSE(fresh->quick_look_item()->isEnabled());
+    EXPECT_FALSE(fresh->info_panel_item()->isEnabled());
+    EXPECT_TRUE(fresh->statistics_item()->isEnabled());
+    EXPECT_TRUE(fresh->add_remove_item()->isEnabled());
+    EXPECT_TRUE(add_remove->button(0)->isEnabled());
+    EXPECT_FALSE(add_remove->button(1)->isEnabled());
+    EXPECT_FALSE(status->is_enabled_for_segment(0));
+    EXPECT_FALSE(status->is_enabled_for_segment(1));
+    EXPECT_EQ(fresh->chain_item()->toolTip(), QStringLiteral("Show Vantlerlet details"));
+    EXPECT_EQ(status->label(0), QStringLiteral("No files added"));
     // Icons only, each with its picture (the desktop's or the program's own).
-    for (QAction* item : {toolbar().chain_item(), toolbar().statistics_item(),
-                          toolbar().quick_look_item(), toolbar().info_panel_item()}) {
-        auto* button = qobject_cast<QToolButton*>(view_of(item));
+    for (QAction* item : {fresh->chain_item(), fresh->statistics_item(), fresh->quick_look_item(),
+                          fresh->info_panel_item()}) {
+        auto* button = qobject_cast<QToolButton*>(fresh->toolbar()->view_for_item(item));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
         EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
@@ -252,7 +243,7 @@ TEST_F(Toolbar, ItemsOpenThePromptThePreviewTheInfoPanelAndTheStatistics) {
     // Add: the chooser of files to add, on the main window.
     QFileDialog* chooser = nullptr;
     QTimer::singleShot(0, [&] {
-        chooser = g_delegate->main_window()->findChild<QFileDialog*>();
+        chooser = delegate()->main_window()->findChild<QFileDialog*>();
         if (chooser)
             chooser->reject();
     });
@@ -341,7 +332,7 @@ TEST_F(Toolbar, TheStatusControlFollowsAWholeBatch) {
 
     // The View menu's item turns the file count back on.
     QAction* hours_item = nullptr;
-    for (QAction* menu : g_delegate->main_window()->menuBar()->actions())
+    for (QAction* menu : delegate()->main_window()->menuBar()->actions())
         if (menu->menu())
             for (QAction* item : menu->menu()->actions())
                 if (platform::menu_item_tag(item) == Constants::ShowStatsItem)

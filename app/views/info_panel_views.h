@@ -1,0 +1,52 @@
+#pragma once
+// The views of the info panel that Qt has no counterpart for: the one-file view, which keeps its
+// preview above and its two bands of details at the bottom as the panel is resized, and the
+// image preview, which shows its picture as large as fits, in proportion, and takes no drops.
+#include "platform/view_geometry.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class InfoPanelFileView : public QWidget, public platform::SubviewResizer {
+    Q_OBJECT
+public:
+    static constexpr double PREVIEW_AREA_MARGIN = 16;
+    static constexpr double FILE_PREVIEW_Y_OFFSET = 9;
+    static constexpr double LABEL_AREA_MIN_WIDTH = 300;
+    static constexpr double LABEL_AREA_MAX_WIDTH = 500;
+    static constexpr double GENERAL_CONTAINER_OPEN_HEIGHT = 120;
+    static constexpr double MAIN_LABEL_CONTAINER_HEIGHT = 60;
+
+    explicit InfoPanelFileView(QWidget* parent = nullptr);
+
+    // The preview at the top and the two bands, the names' band above the details' band.
+    void set_parts(QWidget* preview, QWidget* names_band, QWidget* details_band);
+
+    // The frames the parts take in a view of `size` (top-down).
+    static QRectF preview_frame(const QSizeF& size);
+    static QRectF band_frame(const QSizeF& size, double height, double bottom_inset);
+
+    void resize_subviews_with_old_size(const QSizeF& old_size) override;
+
+private:
+    QPointer<QWidget> preview_;
+    QPointer<QWidget> names_band_;
+    QPointer<QWidget> details_band_;
+};
+
+class PreviewImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewImageView(QWidget* parent = nullptr);
+    void set_image(const QImage& image);
+    QImage image() const { return image_; }
+    // Where the picture is drawn: as large as fits, in proportion, centred.
+    QRectF image_rect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};

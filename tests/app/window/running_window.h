@@ -1,0 +1,66 @@
+#pragma once
+// The program's main window as the program builds it, made once for the test program and kept:
+// the shell with the program's own services, launched, its window shown at a desktop size.
+#include "app/app_delegate.h"
+#include "app/lib/constants.h"
+#include "app/models/central_operation_queue.h"
+#include "app/program_services.h"
+#include "platform/user_defaults.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPalette>
+
+namespace running_window {
+
+inline QPalette dark_palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
+    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
+    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x84));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x84));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
+struct Program {
+    ProgramServices* services = nullptr;
+    AppDelegate* delegate = nullptr;
+};
+
+// Never destroyed: it must not outlive the application object it was built on. VANTLER_DARK
+// builds it with a dark palette (for pictures of the dark look).
+inline Program& program() {
+    static Program p = [] {
+        if (qEnvironmentVariableIsSet("VANTLER_DARK"))
+            QApplication::setPalette(dark_palette());
+        platform::UserDefaults::standard().set_bool(
+            Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop, true);
+        Program made;
+        made.services = new ProgramServices();
+        made.delegate = new AppDelegate(*made.services);
+        made.delegate->application_will_finish_launching();
+        made.delegate->main_window()->resize(1100, 650);
+        made.delegate->main_window()->show();
+        test_env::spin_events();
+        return made;
+    }();
+    return p;
+}
+
+// Until the serial queue has nothing left (its jobs wait for the main thread, which goes on
+// serving them).
+inline void settle() {
+    test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }, 15000);
+    test_env::spin_events();
+}
+
+} // namespace running_window
