@@ -545,6 +545,13 @@ void TokenField::cut() {
     edited();
 }
 
+void TokenField::delete_selected() {
+    if (!editable_ || !delete_selection())
+        return;
+    start_new_text_ = false;
+    edited();
+}
+
 void TokenField::paste() {
     if (!editable_)
         return;
@@ -621,6 +628,9 @@ void TokenField::relayout() {
     for (int i = 0; i < token_count(); ++i) {
         const Item& item = items_[size_t(i)];
         if (!item.is_text) {
+            // A chip after text keeps a little room from it, as it does from what follows it.
+            if (!item.plain && i > 0 && items_[size_t(i - 1)].is_text && x > area.left())
+                x += kChipGap;
             const qreal w = chip_width(item);
             if (x + w > right && x > area.left())
                 new_line();
@@ -966,6 +976,27 @@ void TokenField::timerEvent(QTimerEvent* event) {
 // --- keyboard -------------------------------------------------------------------------------
 
 bool TokenField::event(QEvent* event) {
+    // The keys the field edits with are its own, before any shortcut of the window's menus: the
+    // standard edit keys, and plain keys (a letter, a space, an arrow, Backspace).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool edit_key =
+            key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
+            (editable_ && (key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)));
+        const bool plain_key =
+            mods == Qt::NoModifier &&
+            ((editable_ && !key->text().isEmpty() && key->text().at(0).isPrint()) ||
+             key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+             key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home ||
+             key->key() == Qt::Key_End ||
+             (editable_ && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)));
+        if (edit_key || plain_key) {
+            event->accept();
+            return true;
+        }
+    }
     // Tab and Backtab move the focus (the field keeps no tabs of its own); the text being
     // typed ends first.
     if (event->type() == QEvent::KeyPress) {
@@ -1179,6 +1210,11 @@ void TokenField::start_drag() {
         drag->exec(allowed, Qt::CopyAction);
     dragged_range_.reset();
     drag->deleteLater();
+    // A field that only offers its tokens lets go of the one it gave.
+    if (!editable_) {
+        anchor_ = cursor_;
+        update();
+    }
 }
 
 bool TokenField::accepts_drop(const QMimeData* data) const {

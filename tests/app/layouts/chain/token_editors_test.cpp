@@ -513,6 +513,10 @@ TEST_F(TokenEditors, AMusicFormatIsComposedThroughTheTokenFieldWithItsTrackWidth
     EXPECT_EQ(stepper->min_value(), 1);
     EXPECT_EQ(stepper->max_value(), 1000000000000LL);
     EXPECT_FALSE(stepper->value_wraps());
+    // No width builds a track number wider than a name can be.
+    host.type("number_of_digits_field", QStringLiteral("999999999"));
+    QTest::keyClick(digits, Qt::Key_Return);
+    EXPECT_EQ(host.preview(song), QString(254, QLatin1Char('0')) + QStringLiteral("3. Song.mp3"));
     host.type("number_of_digits_field", QStringLiteral("0"));
     QTest::keyClick(digits, Qt::Key_Return);
     EXPECT_EQ(host.setting("number_of_digits").toLongLong(), 0) << "what the stepper cannot reach";
