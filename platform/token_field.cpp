@@ -704,16 +704,16 @@ QRect TokenField::menu_indicator_rect(int index) const {
 
 QRect TokenField::caret_rect(int position) const {
     const qreal h = chip_height();
-    const Fragment* chosen = nullptr;
     qreal x = content_rect().left();
     qreal y = content_rect().top();
+    // The caret stands before the unit at `position`; at the end of a piece, after its last one
+    // (a later piece that starts there wins, so the caret after a line's end is on the next line).
     for (const Fragment& f : fragments_) {
         const int start = item_start(f.item);
         const int from = start + f.from;
         const int to = start + f.to;
+        const Item& item = items_[size_t(f.item)];
         if (position >= from && position < to) {
-            chosen = &f;
-            const Item& item = items_[size_t(f.item)];
             x = item.is_text ? f.rect.left() + QFontMetricsF(font()).horizontalAdvance(
                                                    item.text.mid(f.from, position - from))
                              : f.rect.left() - (from > 0 ? kChipGap / 2 + 0.5 : 0);
@@ -721,13 +721,10 @@ QRect TokenField::caret_rect(int position) const {
             break;
         }
         if (position == to) {
-            chosen = &f;
-            const Item& item = items_[size_t(f.item)];
             x = f.rect.right() + (item.is_text || item.plain ? 0 : kChipGap / 2);
             y = f.rect.top();
         }
     }
-    Q_UNUSED(chosen);
     return QRectF(std::floor(x), y - scroll_, 1, h).toAlignedRect();
 }
 
@@ -1030,8 +1027,11 @@ void TokenField::keyPressEvent(QKeyEvent* event) {
                             shift);
     } else if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
                event->key() == Qt::Key_Menu) {
+        // The selected token's menu, or that of the token before the caret.
         const QList<int> chosen = selected_token_indices();
-        const int index = chosen.size() == 1 ? chosen.front() : place_of(cursor_ - 1).item;
+        const int index = chosen.size() == 1 ? chosen.front()
+                          : cursor_ > 0      ? place_of(cursor_ - 1).item
+                                             : -1;
         if (!open_menu_for_token(index))
             event->ignore();
     } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
