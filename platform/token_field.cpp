@@ -545,6 +545,13 @@ void TokenField::cut() {
     edited();
 }
 
+void TokenField::delete_selected() {
+    if (!editable_ || !delete_selection())
+        return;
+    start_new_text_ = false;
+    edited();
+}
+
 void TokenField::paste() {
     if (!editable_)
         return;
@@ -621,6 +628,9 @@ void TokenField::relayout() {
     for (int i = 0; i < token_count(); ++i) {
         const Item& item = items_[size_t(i)];
         if (!item.is_text) {
+            // A chip after text keeps a little room from it, as it does from what follows it.
+            if (!item.plain && i > 0 && items_[size_t(i - 1)].is_text && x > area.left())
+                x += kChipGap;
             const qreal w = chip_width(item);
             if (x + w > right && x > area.left())
                 new_line();
@@ -694,16 +704,16 @@ QRect TokenField::menu_indicator_rect(int index) const {
 
 QRect TokenField::caret_rect(int position) const {
     const qreal h = chip_height();
-    const Fragment* chosen = nullptr;
     qreal x = content_rect().left();
     qreal y = content_rect().top();
+    // The caret stands before the unit at `position`; at the end of a piece, after its last one
+    // (a later piece that starts there wins, so the caret after a line's end is on the next line).
     for (const Fragment& f : fragments_) {
         const int start = item_start(f.item);
         const int from = start + f.from;
         const int to = start + f.to;
+        const Item& item = items_[size_t(f.item)];
         if (position >= from && position < to) {
-            chosen = &f;
-            const Item& item = items_[size_t(f.item)];
             x = item.is_text ? f.rect.left() + QFontMetricsF(font()).horizontalAdvance(
                                                    item.text.mid(f.from, position - from))
                              : f.rect.left() - (from > 0 ? kChipGap / 2 + 0.5 : 0);
@@ -711,13 +721,10 @@ QRect TokenField::caret_rect(int position) const {
             break;
         }
         if (position == to) {
-            chosen = &f;
-            const Item& item = items_[size_t(f.item)];
             x = f.rect.right() + (item.is_text || item.plain ? 0 : kChipGap / 2);
             y = f.rect.top();
         }
     }
-    Q_UNUSED(chosen);
     return QRectF(std::floor(x), y - scroll_, 1, h).toAlignedRect();
 }
 
@@ -966,6 +973,27 @@ void TokenField::timerEvent(QTimerEvent* event) {
 // --- keyboard -------------------------------------------------------------------------------
 
 bool TokenField::event(QEvent* event) {
+    // The keys the field edits with are its own, before any shortcut of the window's menus: the
+    // standard edit keys, and plain keys (a letter, a space, an arrow, Backspace).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool edit_key =
+            key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
+            (editable_ && (key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)));
+        const bool plain_key =
+            mods == Qt::NoModifier &&
+            ((editable_ && !key->text().isEmpty() && key->text().at(0).isPrint()) ||
+             key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+             key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home ||
+             key->key() == Qt::Key_End ||
+             (editable_ && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)));
+        if (edit_key || plain_key) {
+            event->accept();
+            return true;
+        }
+    }
     // Tab and Backtab move the focus (the field keeps no tabs of its own); the text being
     // typed ends first.
     if (event->type() == QEvent::KeyPress) {
@@ -999,8 +1027,11 @@ void TokenField::keyPressEvent(QKeyEvent* event) {
                             shift);
     } else if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
                event->key() == Qt::Key_Menu) {
+        // The selected token's menu, or that of the token before the caret.
         const QList<int> chosen = selected_token_indices();
-        const int index = chosen.size() == 1 ? chosen.front() : place_of(cursor_ - 1).item;
+        const int index = chosen.size() == 1 ? chosen.front()
+                          : cursor_ > 0      ? place_of(cursor_ - 1).item
+                                             : -1;
         if (!open_menu_for_token(index))
             event->ignore();
     } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
@@ -1179,6 +1210,11 @@ void TokenField::start_drag() {
         drag->exec(allowed, Qt::CopyAction);
     dragged_range_.reset();
     drag->deleteLater();
+    // A field that only offers its tokens lets go of the one it gave.
+    if (!editable_) {
+        anchor_ = cursor_;
+        update();
+    }
 }
 
 bool TokenField::accepts_drop(const QMimeData* data) const {

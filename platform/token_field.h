@@ -112,6 +112,8 @@ public:
     void copy() const;
     void cut();
     void paste();
+    // Removes the selection, as Edit ▸ Delete does.
+    void delete_selected();
 
     // The token whose menu the delegate is being asked for (-1 otherwise), so that what the menu
     // does can find the token by its place.

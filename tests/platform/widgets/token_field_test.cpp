@@ -293,6 +293,7 @@ TEST(TokenField, TokensAreDraggedFromAPaletteIntoAFieldAndMovedInsideIt) {
     EXPECT_EQ(results[0], Qt::CopyAction);
     EXPECT_EQ(shown(f.field), QStringLiteral("[Year]/[Month][Day]")) << "dropped at the end";
     EXPECT_EQ(shown(palette), QStringLiteral("[Day]")) << "the palette keeps its token";
+    EXPECT_FALSE(palette.has_selection()) << "and lets go of it";
     EXPECT_EQ(tok(palette.objects()[0]), tok(day));
     EXPECT_NE(tok(f.field.objects()[3]), tok(day)) << "the dropped token is a new one";
 

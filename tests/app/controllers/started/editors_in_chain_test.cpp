@@ -13,6 +13,7 @@
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/undo_manager.h"
+#include "app/main_menu.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_persistence_store.h"
@@ -27,10 +28,14 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDrag>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -178,6 +183,22 @@ TEST(EditorsInTheChain, TokenEditsRefreshesAndAChosenSpreadsheetRebuildTheChain)
     EXPECT_EQ(new_name().left(10), QStringLiteral("Shot 2012.")) << new_name().toStdString();
     EXPECT_TRUE(presets_file().contains("\"value\": \"YYYY\"")) << "saved with the preset";
     EXPECT_TRUE(presets_file().contains("\"value\": \"Shot \""));
+    // The standard edit keys reach the field before the menus' shortcuts, and the Edit menu's
+    // items act on it.
+    format->select_token(1);
+    QTest::keyClick(format, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(format, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(format, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(format, Qt::Key_Space);
+    EXPECT_EQ(new_name().left(15), QStringLiteral("Shot 20122012 .")) << new_name().toStdString();
+    EXPECT_TRUE(MainMenu::validate_standard_action(QStringLiteral("selectAll:"), nullptr));
+    EXPECT_FALSE(MainMenu::validate_standard_action(QStringLiteral("copy:"), nullptr));
+    MainMenu::perform_standard_action(QStringLiteral("selectAll:"));
+    EXPECT_TRUE(MainMenu::validate_standard_action(QStringLiteral("cut:"), nullptr));
+    MainMenu::perform_standard_action(QStringLiteral("delete:"));
+    EXPECT_EQ(new_name(), QStringLiteral("IMG_7.jpg")) << "an empty format keeps the name";
+    MainMenu::perform_standard_action(QStringLiteral("paste:"));
+    EXPECT_EQ(new_name().left(5), QStringLiteral("2012."));
 
     // The refresh button and a chosen spreadsheet rebuild the chain without a setting changed.
     ChainUpdates updates;
@@ -197,6 +218,21 @@ TEST(EditorsInTheChain, TokenEditsRefreshesAndAChosenSpreadsheetRebuildTheChain)
     }
     spreadsheet->file_chosen(names);
     EXPECT_EQ(updates.count, 2);
+    // The open panel and the pairs sheet are sheets on the main window.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QMainWindow* window = WindowLayout::instance().window();
+    spreadsheet->open_file_button()->click();
+    ASSERT_NE(spreadsheet->open_panel(), nullptr);
+    EXPECT_EQ(spreadsheet->open_panel()->parentWidget(), window);
+    EXPECT_EQ(spreadsheet->open_panel()->windowModality(), Qt::WindowModal);
+    spreadsheet->open_panel()->reject();
+    spreadsheet->show_rows_button()->click();
+    auto* sheet = window->findChild<QDialog*>(QStringLiteral("spreadsheet_pairs_sheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->findChild<QTableView*>()->model()->rowCount(), 1);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
 
     VantlerletController::instance().outline()->select_item(nullptr);
     root->delete_child(preset);

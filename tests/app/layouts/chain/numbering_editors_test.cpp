@@ -327,6 +327,18 @@ TEST(RandomNumbersEditor, DefaultsEditsAndTheRefreshButtonThatChangesNoSetting) 
     EXPECT_EQ(platform::formatter(digits), formatter);
 }
 
+TEST(RandomNumbersEditor, NoWidthTypedOrStoredBuildsANumberWiderThanANameCanBe) {
+    FakeLoadedFiles files;
+    files.count = 1;
+    Host host(QStringLiteral("random numbers"));
+    host.type("digit_number_field", QStringLiteral("999999999"));
+    EXPECT_EQ(host.setting("num_digits").toLongLong(), 999999999LL);
+    const QString name = host.preview(QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(name, QStringLiteral("a") + QString(254, QLatin1Char('0')) + QStringLiteral("1.jpg"));
+    host.action().setProperty("num_digits", 1000000000000LL);
+    EXPECT_EQ(host.preview(QStringLiteral("/p/a.jpg")), name) << "stored by the stepper";
+}
+
 TEST(RandomNumbersEditor, AStoredOrderShowsItsItemAndTabGoesRoundItsControls) {
     auto action = action_of("random numbers");
     action->setProperty("random_string_format", 1);

@@ -7,6 +7,8 @@
 #include "app/layouts/chain/vantler_actions/date_time_menu.h"
 #include "app/layouts/chain/vantler_actions/image_layout.h"
 #include "app/layouts/chain/vantler_actions/music_layout.h"
+#include "app/layouts/chain/vantler_actions/numbers_layout.h"
+#include "app/layouts/chain/vantler_actions/spreadsheet_layout.h"
 #include "app/models/tokens/date_time_token.h"
 #include "app/models/tokens/image_token.h"
 #include "app/models/tokens/music_token.h"
@@ -21,12 +23,16 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDrag>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -391,6 +397,12 @@ TEST(TokenPasteboard, WritingClearsThePasteboardAndReadingGivesTheReadersKind) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1);
     EXPECT_NE(dynamic_cast<DateTimeToken*>(read->front().value<TokenPtr>().get()), nullptr);
+    // Its value is no date pattern of use; a name built with it is still built.
+    date.action().setProperty("date_value", 99);
+    date.action().setProperty(
+        "tag_fields",
+        QVariant::fromValue(TokenList{read->front().value<TokenPtr>(), DateTimeToken::filename()}));
+    EXPECT_TRUE(date.preview(QStringLiteral("/p/a.jpg")).endsWith(QStringLiteral("a.jpg")));
     // Text of another program holds no token: the field takes it as typed text.
     QMimeData text;
     text.setText(QStringLiteral("hello"));
@@ -513,6 +525,10 @@ TEST_F(TokenEditors, AMusicFormatIsComposedThroughTheTokenFieldWithItsTrackWidth
     EXPECT_EQ(stepper->min_value(), 1);
     EXPECT_EQ(stepper->max_value(), 1000000000000LL);
     EXPECT_FALSE(stepper->value_wraps());
+    // No width builds a track number wider than a name can be.
+    host.type("number_of_digits_field", QStringLiteral("999999999"));
+    QTest::keyClick(digits, Qt::Key_Return);
+    EXPECT_EQ(host.preview(song), QString(254, QLatin1Char('0')) + QStringLiteral("3. Song.mp3"));
     host.type("number_of_digits_field", QStringLiteral("0"));
     QTest::keyClick(digits, Qt::Key_Return);
     EXPECT_EQ(host.setting("number_of_digits").toLongLong(), 0) << "what the stepper cannot reach";
@@ -575,6 +591,46 @@ TEST(ImageAndMusicEditors, EachPaletteFieldHoldsItsTokenAndFitsItOnceShown) {
     EXPECT_EQ(music.rect_of("number_of_digits_label").top() -
                   music.rect_of("composer_token_field").top(),
               24);
+}
+
+TEST(NumberingAndTokenEditors, InAnotherLanguageTheWordsAreTranslatedAndTheSamplesAreNot) {
+    class Marks : public QTranslator {
+    public:
+        QString translate(const char* context, const char* source, const char*,
+                          int) const override {
+            return QLatin1String(context) == QLatin1String("Localizable")
+                       ? QStringLiteral("«%1»").arg(QString::fromUtf8(source))
+                       : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } marks;
+    QCoreApplication::installTranslator(&marks);
+    Host numbers(QStringLiteral("numbers"));
+    Host spreadsheet(QStringLiteral("spreadsheet"));
+    Host date(QStringLiteral("date and time"));
+    auto& date_editor = static_cast<DateTimeLayout&>(date.editor());
+    std::unique_ptr<QMenu> variants(date_editor.menuForRepresentedObject(
+        *date_editor.format_field(), QVariant::fromValue(DateTimeToken::hour_field(true))));
+    QCoreApplication::removeTranslator(&marks);
+
+    EXPECT_EQ(numbers.element<QLabel>("start_value_label")->text(),
+              QStringLiteral("«Start value:»"));
+    EXPECT_EQ(numbers.element<platform::PopUpButton>("numbering_pop_up")->title_of_selected_item(),
+              QStringLiteral("1, 2, 3, ..."))
+        << "the styles read alike in every language";
+    EXPECT_EQ(numbers.element<platform::PopUpButton>("format_pop_up")->title_of_selected_item(),
+              QStringLiteral("«Original - text - number»"));
+    auto& sheet = static_cast<SpreadsheetLayout&>(spreadsheet.editor());
+    EXPECT_EQ(sheet.open_file_button()->text(), QStringLiteral("«Choose File…»"));
+    EXPECT_EQ(sheet.show_rows_button()->text(), QStringLiteral("«Details…»"));
+    EXPECT_EQ(sheet.skip_headers_checkbox()->text(), QStringLiteral("Skip Headers"));
+    EXPECT_EQ(date.element<QLabel>("date_time_label")->text(), QStringLiteral("«Date/Time:»"));
+    EXPECT_EQ(date.element<QLabel>("drag_format_label")->text(),
+              QStringLiteral("«Drag elements to format field:»"));
+    EXPECT_EQ(date_editor.date_time_pop_up()->title_of_selected_item(),
+              QStringLiteral("«File Created»"));
+    EXPECT_EQ(item_titles(variants.get()), (QStringList{"1-12", "01-12", "0-23", "00-23*"}))
+        << "the forms are samples, not words";
 }
 
 } // namespace
