@@ -4,6 +4,7 @@
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "platform/localized_string.h"
+#include "platform/token_field.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -311,11 +312,12 @@ bool MainMenu::validate_standard_action(const QString& action, QAction* item) {
     auto* line = qobject_cast<QLineEdit*>(focus);
     auto* text = qobject_cast<QTextEdit*>(focus);
     auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+    auto* tokens = qobject_cast<platform::TokenField*>(focus);
     const bool editable_text = (line && !line->isReadOnly()) || (text && !text->isReadOnly()) ||
-                               (plain && !plain->isReadOnly());
-    const bool has_selection = (line && line->hasSelectedText()) ||
-                               (text && text->textCursor().hasSelection()) ||
-                               (plain && plain->textCursor().hasSelection());
+                               (plain && !plain->isReadOnly()) || (tokens && tokens->is_editable());
+    const bool has_selection =
+        (line && line->hasSelectedText()) || (text && text->textCursor().hasSelection()) ||
+        (plain && plain->textCursor().hasSelection()) || (tokens && tokens->has_selection());
     platform::UndoManager& undo = UndoManager::undo_manager();
     if (action == QLatin1String("undo:")) {
         if (line && line->isUndoAvailable())
@@ -336,7 +338,7 @@ bool MainMenu::validate_standard_action(const QString& action, QAction* item) {
     if (action == QLatin1String("paste:"))
         return editable_text;
     if (action == QLatin1String("selectAll:"))
-        return line || text || plain || qobject_cast<QAbstractItemView*>(focus);
+        return line || text || plain || tokens || qobject_cast<QAbstractItemView*>(focus);
     if (action == QLatin1String("performMiniaturize:") || action == QLatin1String("performZoom:"))
         return QApplication::activeWindow() != nullptr;
     if (action == QLatin1String("terminate:") ||
@@ -352,6 +354,19 @@ void MainMenu::perform_standard_action(const QString& action) {
     auto* text = qobject_cast<QTextEdit*>(focus);
     auto* plain = qobject_cast<QPlainTextEdit*>(focus);
     auto* list = qobject_cast<QAbstractItemView*>(focus);
+    // A token field edits tokens and text alike.
+    if (auto* tokens = qobject_cast<platform::TokenField*>(focus)) {
+        if (action == QLatin1String("cut:"))
+            return tokens->cut();
+        if (action == QLatin1String("copy:"))
+            return tokens->copy();
+        if (action == QLatin1String("paste:"))
+            return tokens->paste();
+        if (action == QLatin1String("delete:"))
+            return tokens->delete_selected();
+        if (action == QLatin1String("selectAll:"))
+            return tokens->select_all();
+    }
     if (action == QLatin1String("undo:")) {
         if (line && line->isUndoAvailable())
             line->undo();

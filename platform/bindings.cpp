@@ -6,6 +6,7 @@
 #include "platform/segmented_control.h"
 #include "platform/stepper.h"
 #include "platform/text_field_formatter.h"
+#include "platform/token_field.h"
 #include "platform/user_defaults.h"
 
 #include <QAbstractButton>
@@ -165,6 +166,16 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
             }
         });
         on_formatter_changed(field, b, [b] { b->push(); });
+    } else if (auto* tokens = qobject_cast<TokenField*>(control);
+               tokens && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
+        // The list of represented objects; the field keeps its caret when shown what it holds.
+        b->show_ = [tokens](const QVariant& v) { tokens->set_object_value(v); };
+        if (kind == BindingKind::ContinuousValue)
+            QObject::connect(tokens, &TokenField::object_value_edited, b,
+                             [b, tokens] { b->write(tokens->object_value()); });
+        else
+            QObject::connect(tokens, &TokenField::editing_finished, b,
+                             [b, tokens] { b->write(tokens->object_value()); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         b->show_ = [spin](const QVariant& v) {
             const int value = v.toInt();

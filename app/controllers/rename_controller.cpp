@@ -205,6 +205,8 @@ void RenameController::rename_files_with_collision_warning(
     renaming_did_start(files);
     const VTFileVantlerPtr executor = file_vantler();
     const quint64 failures = executor->renameFiles();
+    // The batch's log lines are in the file before anyone hears that it ended.
+    VTLogger::sharedLogger().flush();
     // The rest of the progress, held back by the throttle.
     if (g_throttle.pending > 0) {
         report_progress(g_throttle.pending, progress_.load(), static_cast<qint64>(files.size()));
@@ -278,6 +280,16 @@ void RenameController::undo_did_finish() {
 
 // --- batch delegate -------------------------------------------------------------------------
 
+void RenameController::append_escaped(QString& line, const QString& text) {
+    qsizetype from = 0;
+    for (qsizetype quote = text.indexOf(QLatin1Char('"')); quote >= 0;
+         quote = text.indexOf(QLatin1Char('"'), from)) {
+        line.append(QStringView(text).mid(from, quote - from)).append(QLatin1String("\\\""));
+        from = quote + 1;
+    }
+    line.append(QStringView(text).mid(from));
+}
+
 QString RenameController::escape_double_quotes(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -314,9 +326,15 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
         g_throttle.pending = 0;
         g_throttle.last = std::chrono::steady_clock::now();
     }
-    VTLogger::sharedLogger().log(
-        QStringLiteral("RENAME \"%1\" TO \"%2\"")
-            .arg(escape_double_quotes(path), escape_double_quotes(to_path)));
+    // Built in one piece: one line for every rename of a batch.
+    QString line;
+    line.reserve(path.size() + to_path.size() + 16);
+    line.append(QLatin1String("RENAME \""));
+    append_escaped(line, path);
+    line.append(QLatin1String("\" TO \""));
+    append_escaped(line, to_path);
+    line.append(QLatin1Char('"'));
+    VTLogger::sharedLogger().log(line);
 }
 
 void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {

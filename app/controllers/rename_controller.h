@@ -111,6 +111,8 @@ public:
     qint64 progress() const { return progress_.load(); }
 
     static QString escape_double_quotes(const QString& text);
+    // Appends `text` to `line` with every double quote escaped as escape_double_quotes does.
+    static void append_escaped(QString& line, const QString& text);
 
     // The main window the prompts and the error sheet are attached to; tests may set their own.
     QWidget* window() const;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -106,7 +107,7 @@ quint64 VTFileVantler::renameFiles() {
     renamed_ = 0;
     failures_.clear();
     cancelled_ = false;
-    pending_.clear();
+    moving_from_.reset();
 
     std::vector<VTFileWrapperPtr> sorted = files_;
     std::vector<QString> paths;
@@ -116,30 +117,26 @@ quint64 VTFileVantler::renameFiles() {
         keyed.reserve(sorted.size());
         for (const auto& file : sorted)
             keyed.emplace_back(file->filePath(), file);
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const auto by_path = [](const auto& a, const auto& b) {
             return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
-        });
+        };
+        // The list is often in path order already (a table sorted by name): one look tells.
+        if (!std::is_sorted(keyed.begin(), keyed.end(), by_path))
+            std::stable_sort(keyed.begin(), keyed.end(), by_path);
         sorted.clear();
         for (auto& [path, file] : keyed) {
             paths.push_back(path);
             sorted.push_back(std::move(file));
         }
     }
-    // The records that will move away from where they are: a destination taken by one of them
-    // is freed later in the same batch (swaps and chains of names).
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const auto name = sorted[i]->destinationName();
-        if (name && platform::path_in_folder(platform::folder_of(paths[i]),
-                                             pathComponentFilesystemName(*name)) != paths[i])
-            ++pending_[paths[i]];
-    }
+    sorted_ = &sorted;
+    sorted_paths_ = &paths;
 
     std::vector<VTFileWrapperPtr> handled;
     std::vector<Deferred> deferred;
     for (std::size_t n = sorted.size(); n-- > 0;) {
         const VTFileWrapperPtr& file = sorted[n];
-        if (auto it = pending_.find(paths[n]); it != pending_.end() && --it->second == 0)
-            pending_.erase(it);
+        handling_ = n;
         // Quitting ends the batch between two items, so its undo step stays whole.
         if (platform::shutdown_requested()) {
             cancelled_ = true;
@@ -168,6 +165,9 @@ quint64 VTFileVantler::renameFiles() {
         }
     }
 
+    sorted_ = nullptr;
+    sorted_paths_ = nullptr;
+
     // Items parked under a temporary name take their new names now that the names are free.
     for (std::size_t i = 0; i < deferred.size(); ++i) {
         const Deferred& d = deferred[i];
@@ -195,7 +195,7 @@ quint64 VTFileVantler::renameFiles() {
         }
     }
 
-    pending_.clear();
+    moving_from_.reset();
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
                                                QVariant::fromValue<qint64>(renamed_));
@@ -220,21 +220,24 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // Records inside a folder sort right after it and are handled before it (renamed or parked
     // inside it, never out of it), so whether any handled record lies inside this item shows
     // from the next record's original path, without asking the disk.
-    const QString inside = path + QLatin1Char('/');
+    const auto is_inside = [&path](const QString& other) {
+        return other.size() > path.size() && other.at(path.size()) == u'/' &&
+               other.startsWith(path);
+    };
     auto holds_handled_records = [&] {
         if (handled.empty())
             return false;
         if (next_original_path)
-            return next_original_path->startsWith(inside);
+            return is_inside(*next_original_path);
         return std::any_of(handled.cbegin(), handled.cend(),
-                           [&](const auto& h) { return h->filePath().startsWith(inside); });
+                           [&](const auto& h) { return is_inside(h->filePath()); });
     };
+    const QString filesystem_name = pathComponentFilesystemName(new_name);
     const QString destination =
-        platform::path_in_folder(platform::folder_of(path), pathComponentFilesystemName(new_name));
+        platform::path_in_folder(platform::folder_of(path), filesystem_name);
     if (destination == path)
         return Outcome::Unchanged;
 
-    const QString filesystem_name = pathComponentFilesystemName(new_name);
     if (new_name.contains(QLatin1Char(':')) ||
         !platform::is_acceptable_filesystem_name(filesystem_name)) {
         const QString problem =
@@ -248,11 +251,12 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // The rename itself is the collision test: it refuses any existing item at the
     // destination (a dangling link included) at the moment it happens, so an item that appears
     // after a question is asked about in turn and never replaced unasked.
+    const QString old_name = pathComponentDisplayName(platform::last_path_component(path));
     bool replace = false;
     int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         error = 0;
-        if (rename_item(file, new_name, replace, &error, &path)) {
+        if (perform_rename(file, path, old_name, destination, replace, &error)) {
             ++renamed_;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
@@ -260,7 +264,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         }
         if (error != EEXIST || replace)
             break;
-        if (may_defer && pending_.count(destination)) {
+        if (may_defer && will_move_away(destination)) {
             // Another item of this batch moves away from the destination later: park this one
             // under a free name in the same folder until then.
             const QString parked_name = platform::last_path_component(
@@ -352,8 +356,15 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         *error = EINVAL;
         return false;
     }
-    const QString destination =
-        platform::path_in_folder(platform::folder_of(old_path), filesystem_name);
+    return perform_rename(file, old_path, old_name,
+                          platform::path_in_folder(platform::folder_of(old_path), filesystem_name),
+                          replace, error);
+}
+
+bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& old_path,
+                                   const QString& old_name, const QString& destination,
+                                   bool replace, int* error) {
+    *error = 0;
     fileOperationStartedAtPath(destination);
     const bool ok = rename_with_technique(old_path, destination, replace, error);
     fileOperationEndedAtPath(destination);
@@ -369,6 +380,26 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
     if (undoManager_)
         undoManager_->set_action_name(QCoreApplication::translate("VTFileVantler", "Rename Files"));
     return true;
+}
+
+bool VTFileVantler::will_move_away(const QString& path) {
+    if (!sorted_ || !sorted_paths_)
+        return false;
+    // Worked out when a destination is first found taken: a batch without collisions never
+    // needs it.
+    if (!moving_from_) {
+        moving_from_.emplace();
+        const std::vector<QString>& paths = *sorted_paths_;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const auto name = (*sorted_)[i]->destinationName();
+            if (name && platform::path_in_folder(platform::folder_of(paths[i]),
+                                                 pathComponentFilesystemName(*name)) != paths[i])
+                moving_from_->emplace(paths[i], i);
+        }
+    }
+    // Records are handled from the last down: those still to come stand below the current one.
+    const auto [first, last] = moving_from_->equal_range(path);
+    return std::any_of(first, last, [this](const auto& entry) { return entry.second < handling_; });
 }
 
 bool VTFileVantler::rename_with_technique(const QString& from, const QString& to, bool replace,

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -137,6 +138,13 @@ private:
     // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
                      int* error, const QString* current_path = nullptr);
+    // The rename of a checked name: `destination` in the item's folder, `old_name` its name now
+    // (display form, for undo).
+    bool perform_rename(const VTFileWrapperPtr& file, const QString& old_path,
+                        const QString& old_name, const QString& destination, bool replace,
+                        int* error);
+    // Whether a record of the running batch not yet handled stands at `path` and will move away.
+    bool will_move_away(const QString& path);
     bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error);
     bool renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
                                     int* error);
@@ -173,8 +181,12 @@ private:
     // The errno of the last failed step of a keep or a merge, for its failure's reason.
     int step_error_ = 0;
     bool cancelled_ = false;
-    // Current paths of the records not yet handled that will move away.
-    std::map<QString, int> pending_;
+    // The running batch in the order it is handled, and the one being handled (from the last
+    // down); the positions of the records that will move, by their paths, once first needed.
+    const std::vector<VTFileWrapperPtr>* sorted_ = nullptr;
+    const std::vector<QString>* sorted_paths_ = nullptr;
+    std::size_t handling_ = 0;
+    std::optional<std::unordered_multimap<QString, std::size_t>> moving_from_;
 };
 
 using VTFileVantlerPtr = std::shared_ptr<VTFileVantler>;

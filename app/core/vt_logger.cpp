@@ -2,6 +2,7 @@
 
 #include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
+#include "platform/main_thread.h"
 #include "platform/security_scoped_bookmark.h"
 #include "platform/user_defaults.h"
 
@@ -59,6 +60,14 @@ VTLogger::VTLogger() {
 }
 
 VTLogger::~VTLogger() {
+    {
+        std::unique_lock lock(mutex_);
+        drain_locked(lock);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable())
+        writer_.join();
     std::lock_guard lock(mutex_);
     if (logFileHandle_ >= 0)
         ::close(logFileHandle_);
@@ -223,9 +232,11 @@ void VTLogger::openLogFile() {
 
 void VTLogger::closeLogFile() {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (logFileHandle_ < 0)
             return;
+        // What was handed over goes to the file it was logged for.
+        drain_locked(lock);
         ::close(logFileHandle_);
         logFileHandle_ = -1;
     }
@@ -245,15 +256,88 @@ void VTLogger::log(const QString& line) {
     }
     if (!open)
         openLogFile();
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::lock_guard lock(mutex_);
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
+    std::unique_lock lock(mutex_);
     if (logFileHandle_ < 0)
         return;
-    // One write per line on an append descriptor keeps lines whole and in order.
-    const ssize_t written = ::write(logFileHandle_, bytes.constData(), bytes.size());
-    if (written != bytes.size())
-        qCWarning(lcRename).noquote()
-            << "ERROR writing to the rename log:" << std::strerror(written < 0 ? errno : ENOSPC);
+    if (platform::is_main_thread()) {
+        // After whatever a batch handed over, in order.
+        drain_locked(lock);
+        write_locked(bytes);
+        return;
+    }
+    const bool first = pending_.isEmpty();
+    pending_.append(bytes);
+    if (!writer_.joinable())
+        writer_ = std::thread([this] { run_writer(); });
+    // The writer is woken only when it sleeps with nothing to do, or when much has gathered:
+    // waking it for every line would cost the batch a system call per rename.
+    const bool wake = (first && writer_idle_) || pending_.size() >= 64 * 1024;
+    lock.unlock();
+    if (wake)
+        wake_.notify_one();
+}
+
+void VTLogger::flush() {
+    std::unique_lock lock(mutex_);
+    drain_locked(lock);
+}
+
+void VTLogger::drain_locked(std::unique_lock<std::mutex>& lock) {
+    if (pending_.isEmpty() && !writing_)
+        return;
+    write_now_ = true;
+    wake_.notify_one();
+    drained_.wait(lock,
+                  [this] { return (pending_.isEmpty() && !writing_) || !writer_.joinable(); });
+    write_now_ = false;
+}
+
+void VTLogger::write_locked(const QByteArray& bytes) {
+    write_all(logFileHandle_, bytes);
+}
+
+void VTLogger::write_all(int fd, const QByteArray& bytes) {
+    // Whole lines on an append descriptor: lines stay whole and in order.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            qCWarning(lcRename).noquote() << "ERROR writing to the rename log:"
+                                          << std::strerror(written < 0 ? errno : ENOSPC);
+            return;
+        }
+        done += written;
+    }
+}
+
+void VTLogger::run_writer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        writer_idle_ = true;
+        wake_.wait(lock, [this] { return !pending_.isEmpty() || stopping_; });
+        writer_idle_ = false;
+        if (stopping_ && pending_.isEmpty())
+            return;
+        // A moment for the lines that follow, so that they go in one write.
+        wake_.wait_for(lock, kWriteInterval,
+                       [this] { return write_now_ || stopping_ || pending_.size() >= 64 * 1024; });
+        const QByteArray bytes = std::exchange(pending_, QByteArray());
+        const int fd = logFileHandle_;
+        // Written without the lock, so that a batch handing over its next line never waits for
+        // the disk; the descriptor stays open meanwhile (closing waits until this is written).
+        writing_ = true;
+        lock.unlock();
+        if (fd >= 0)
+            write_all(fd, bytes);
+        lock.lock();
+        writing_ = false;
+        drained_.notify_all();
+    }
 }
 
 bool VTLogger::is_open_for_testing() const {

@@ -2,12 +2,22 @@
 #include "app/lib/notification_names.h"
 // The rename log: one line per change a batch (or its undo and redo) makes on disk, appended to a
 // plain UTF-8 text file whose location the user can choose. Off unless "WriteLog" is on.
+//
+// Lines logged on the main thread (undo and redo) are written at once. Lines of a batch, on its
+// thread, go to a writer thread of the logger's own, which writes whatever has come, whole lines
+// in order, with one write call at most kWriteInterval after the first of them: a batch is not
+// held up by a write for every rename, and what a crash could lose is the lines of that moment.
+// flush() (at the end of every batch) waits until everything handed over is written.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class VTLogger : public QObject {
     Q_OBJECT
@@ -44,8 +54,12 @@ public:
     bool isEnabled() const;
     void setEnabled(bool enabled);
 
-    // Appends `line` and a line feed in one write when logging is on.
+    // Appends `line` and a line feed when logging is on (see above for when it is written).
     void log(const QString& line);
+    // Returns once every line logged so far is written.
+    void flush();
+
+    static constexpr std::chrono::milliseconds kWriteInterval{2};
 
     bool is_open_for_testing() const;
     static QUrl defaultURL();
@@ -60,7 +74,22 @@ private:
     void registerDefaultURL();
     void openLogFile();
     void closeLogFile();
+    // With the lock held: writes `bytes` to the open file; waits until the writer has written
+    // what it holds.
+    void write_locked(const QByteArray& bytes);
+    static void write_all(int fd, const QByteArray& bytes);
+    void drain_locked(std::unique_lock<std::mutex>& lock);
+    void run_writer();
 
     mutable std::mutex mutex_;
     int logFileHandle_ = -1;
+    // Lines handed over and not yet written, and the writer's state; all under mutex_.
+    QByteArray pending_;
+    bool writing_ = false;
+    bool writer_idle_ = false;
+    bool write_now_ = false;
+    bool stopping_ = false;
+    std::condition_variable wake_;
+    std::condition_variable drained_;
+    std::thread writer_;
 };

@@ -1,5 +1,6 @@
 #include "app/layouts/layout_helpers.h"
 
+#include "platform/token_field.h"
 #include "platform/view_layout.h"
 
 #include <QAbstractButton>
@@ -168,11 +169,22 @@ void LayoutHelpers::label_properties() {
     } else if (auto* label = qobject_cast<QLabel*>(e)) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFrameShape(QFrame::NoFrame);
+    } else if (auto* tokens = qobject_cast<platform::TokenField*>(e)) {
+        tokens->set_editable(false);
+        tokens->set_selectable(true);
+        tokens->set_bordered(false);
     }
     clear_background(e);
 }
 
 void LayoutHelpers::text_field_properties() {
+    if (auto* tokens = qobject_cast<platform::TokenField*>(current())) {
+        tokens->set_editable(true);
+        tokens->set_selectable(true);
+        tokens->set_bordered(true);
+        fit(tokens);
+        return;
+    }
     auto* field = qobject_cast<QLineEdit*>(current());
     if (!field)
         return;

@@ -340,11 +340,22 @@ std::optional<QDateTime> ImageTags::exif_date_in(const QVariantMap& tags, const 
 
 std::optional<QDateTime> ImageTags::exif_instant_in(const QVariantMap& tags, const QString& key,
                                                     const icu::TimeZone& zone) {
-    const QVariantMap exif = tags.value(ExifDictionary).toMap();
+    // Read in place: asked for the date of every name.
+    const auto sub = tags.constFind(ExifDictionary);
+    if (sub == tags.cend())
+        return std::nullopt;
+    const QVariantMap converted =
+        sub.value().typeId() == QMetaType::QVariantMap ? QVariantMap() : sub.value().toMap();
+    const QVariantMap& exif = sub.value().typeId() == QMetaType::QVariantMap
+                                  ? *static_cast<const QVariantMap*>(sub.value().constData())
+                                  : converted;
     const auto it = exif.constFind(key);
     if (it == exif.cend())
         return std::nullopt;
-    const std::optional<qint64> msecs = exif_date_msecs(it.value().toString(), zone);
+    const std::optional<qint64> msecs =
+        it.value().typeId() == QMetaType::QString
+            ? exif_date_msecs(*static_cast<const QString*>(it.value().constData()), zone)
+            : exif_date_msecs(it.value().toString(), zone);
     if (!msecs)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);

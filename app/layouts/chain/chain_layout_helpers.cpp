@@ -8,6 +8,7 @@
 #include "platform/segmented_control.h"
 #include "platform/stepper.h"
 #include "platform/text_field_formatter.h"
+#include "platform/token_field.h"
 #include "platform/view_layout.h"
 
 #include <QAbstractButton>
@@ -81,10 +82,15 @@ void ChainLayoutHelpers::label_style(const QString& text) {
     } else if (auto* field = qobject_cast<QLineEdit*>(e)) {
         field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         field->setText(text);
+    } else if (auto* tokens = qobject_cast<platform::TokenField*>(e)) {
+        // A token field shows the text as one token.
+        tokens->set_tokenizing_characters(QString());
+        tokens->set_string_value(text);
     }
     label_properties();
-    // Selectable by the mouse, but never a stop of the Tab order.
-    e->setFocusPolicy(Qt::NoFocus);
+    // Selectable by the mouse, but never a stop of the Tab order; a token field takes the focus
+    // from a click, so its selected token can be copied.
+    e->setFocusPolicy(qobject_cast<platform::TokenField*>(e) ? Qt::ClickFocus : Qt::NoFocus);
     small_font();
     fit(e);
     QRectF f = platform::frame(e);
@@ -201,6 +207,19 @@ void ChainLayoutHelpers::pop_up_style() {
     pop_up->set_cell(new HighlightablePopUpButtonCell());
     small_font();
     fit(pop_up);
+}
+
+void ChainLayoutHelpers::show_first_item_for_values_outside_menu() {
+    auto* pop_up = qobject_cast<platform::PopUpButton*>(current());
+    if (!pop_up)
+        return;
+    const auto fall_back = [pop_up] {
+        const QAction* shown = pop_up->selected_item();
+        if (!shown || shown->isSeparator())
+            pop_up->select_item_at_index(0);
+    };
+    QObject::connect(pop_up, &platform::PopUpButton::selection_changed, pop_up, fall_back);
+    fall_back();
 }
 
 void ChainLayoutHelpers::pop_up_right_of(const QString& label) {

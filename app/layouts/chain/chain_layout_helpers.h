@@ -65,6 +65,10 @@ public:
     void pop_up_right_of(const QString& label);
     // The pop-up look alone: drawn by a highlightable cell, in the small font, sized to fit.
     void pop_up_style();
+    // The current pop-up (bound already) shows its first item while its setting holds a value
+    // that none of its items stands for, as a stored record may: the action reads such a value
+    // as its default, which the first item is. Nothing is written.
+    void show_first_item_for_values_outside_menu();
     // A stepper at the right edge of a field, keeping its distance to the top and right edges.
     void stepper_right_of(const QString& field);
     // A text field right of a label that leaves room for a stepper at its right.
@@ -96,7 +100,6 @@ public:
 protected:
     ChainLayoutHelpers() = default;
 
-private:
     // The current element with its left edge `gap` right of the element `identifier`, centred
     // on it vertically; its size is kept.
     void place_beside(const QString& identifier, double gap);

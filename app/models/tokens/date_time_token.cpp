@@ -13,6 +13,7 @@
 #include <unicode/timezone.h>
 
 #include <any>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -120,23 +121,28 @@ std::optional<QString> DateTimeToken::expand_placeholder(const RenameItem& item,
                                                          const TokenSubstitutions& subs) const {
     if (!subs.date || !subs.date->isValid())
         return std::nullopt;
-    return expand_date_field(subs.date, time_zone_for(item));
+    const NameDates& dates = dates_for(item);
+    return expand_date_field(subs.date, dates.zone, dates.locale_name);
 }
 
-std::optional<QString>
-DateTimeToken::expand_date_field(const std::optional<QDateTime>& date,
-                                 const platform::SystemTimeZone& zone) const {
+std::optional<QString> DateTimeToken::expand_date_field(const std::optional<QDateTime>& date,
+                                                        const platform::SystemTimeZone& zone,
+                                                        const QString& locale_name) const {
     if (!date || !date->isValid())
         return std::nullopt;
-    return format_date(*date, format_string(), zone);
+    return format_date(*date, format_string(), zone, locale_name);
+}
+
+const DateTimeToken::NameDates& DateTimeToken::dates_for(const RenameItem& item) {
+    static const int key = 0;
+    if (const std::any* kept = item.memo(&key))
+        return std::any_cast<const NameDates&>(*kept);
+    item.set_memo(&key, NameDates{platform::system_time_zone(), user_locale_name()});
+    return std::any_cast<const NameDates&>(*item.memo(&key));
 }
 
 const platform::SystemTimeZone& DateTimeToken::time_zone_for(const RenameItem& item) {
-    static const int key = 0;
-    if (const std::any* kept = item.memo(&key))
-        return std::any_cast<const platform::SystemTimeZone&>(*kept);
-    item.set_memo(&key, platform::system_time_zone());
-    return std::any_cast<const platform::SystemTimeZone&>(*item.memo(&key));
+    return dates_for(item).zone;
 }
 
 QString DateTimeToken::user_locale_name() {
@@ -192,34 +198,50 @@ struct MomentFields {
     int year, month, day, hour, minute, second;
 };
 
+// Days since 1970-01-01 to a proleptic Gregorian date (the calendar of every year after 1582).
+void civil_from_days(qint64 days, int* year, int* month, int* day) {
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 of_era = days - era * 146097;
+    const qint64 year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+    const qint64 day_of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const qint64 shifted_month = (5 * day_of_year + 2) / 153;
+    *day = int(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+    *month = int(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+    *year = int(year_of_era + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
+qint64 floor_div(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The zone's offset at the moment, then plain calendar arithmetic: a calendar object would work
+// out a dozen fields more than the six wanted here.
 std::optional<MomentFields> gregorian_fields(UDate when, const icu::TimeZone& zone) {
-    thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
-    thread_local icu::UnicodeString calendar_zone;
+    thread_local icu::UnicodeString last_zone;
     thread_local std::optional<UDate> last;
     thread_local MomentFields fields{};
-    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString zone_id;
     zone.getID(zone_id);
-    if (!calendar || calendar_zone != zone_id) {
-        calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
-        calendar_zone = zone_id;
-        last.reset();
-        if (U_FAILURE(status)) {
-            calendar.reset();
-            return std::nullopt;
-        }
-    }
-    if (last && *last == when)
+    if (last && *last == when && last_zone == zone_id)
         return fields;
-    calendar->setTime(when, status);
-    const MomentFields f{
-        calendar->get(UCAL_EXTENDED_YEAR, status), calendar->get(UCAL_MONTH, status) + 1,
-        calendar->get(UCAL_DATE, status),          calendar->get(UCAL_HOUR_OF_DAY, status),
-        calendar->get(UCAL_MINUTE, status),        calendar->get(UCAL_SECOND, status)};
-    if (U_FAILURE(status))
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0, dst = 0;
+    zone.getOffset(when, false, raw, dst, status);
+    if (U_FAILURE(status) || !std::isfinite(when))
         return std::nullopt;
+    const qint64 local = qint64(std::floor(when)) + raw + dst;
+    constexpr qint64 kDay = 86400000;
+    const qint64 days = floor_div(local, kDay);
+    const qint64 in_day = local - days * kDay;
+    MomentFields f{};
+    civil_from_days(days, &f.year, &f.month, &f.day);
+    f.hour = int(in_day / 3600000);
+    f.minute = int(in_day / 60000 % 60);
+    f.second = int(in_day / 1000 % 60);
     fields = f;
     last = when;
+    last_zone = zone_id;
     return fields;
 }
 
@@ -311,10 +333,16 @@ private:
         default:
             return std::nullopt;
         }
-        QString text = QString::number(value);
-        if (text.size() < width)
-            text.prepend(QString(width - text.size(), QLatin1Char('0')));
-        return text;
+        // At most four digits (years stop at 9999), padded to the width.
+        char16_t digits[8];
+        int count = 0;
+        do {
+            digits[7 - count++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (count < width && count < 8)
+            digits[7 - count++] = u'0';
+        return QString(reinterpret_cast<const QChar*>(digits + 8 - count), count);
     }
 
     std::unique_ptr<icu::SimpleDateFormat> icu_;
@@ -329,16 +357,41 @@ const DateFormatter* formatter_for(const QString& locale_name, const platform::S
                                    const QString& pattern) {
     using ByPattern = std::unordered_map<QString, std::unique_ptr<DateFormatter>>;
     thread_local std::unordered_map<QString, std::unordered_map<QString, ByPattern>> cache;
-    if (cache.size() >= 16 && cache.find(locale_name) == cache.end())
+    // The last few asked for, looked at first: the fields of a format come back with every
+    // name. Emptied with the cache, which owns what they point to.
+    struct Recent {
+        QString locale, zone, pattern;
+        const DateFormatter* formatter = nullptr;
+    };
+    thread_local Recent recent[8];
+    thread_local unsigned next = 0;
+    for (const Recent& r : recent)
+        if (r.formatter && r.pattern == pattern && r.zone == zone.id && r.locale == locale_name)
+            return r.formatter;
+    const auto forget_recent = [] {
+        for (Recent& r : recent)
+            r = Recent{};
+    };
+    if (cache.size() >= 16 && cache.find(locale_name) == cache.end()) {
+        forget_recent();
         cache.clear();
+    }
     auto& for_zones = cache[locale_name];
-    if (for_zones.size() >= 16 && for_zones.find(zone.id) == for_zones.end())
+    if (for_zones.size() >= 16 && for_zones.find(zone.id) == for_zones.end()) {
+        forget_recent();
         for_zones.clear();
+    }
     auto& for_locale = for_zones[zone.id];
+    const auto remember = [&](const DateFormatter* formatter) {
+        recent[next++ % 8] = Recent{locale_name, zone.id, pattern, formatter};
+        return formatter;
+    };
     if (const auto it = for_locale.find(pattern); it != for_locale.end())
-        return it->second.get();
-    if (for_locale.size() >= 64)
+        return remember(it->second.get());
+    if (for_locale.size() >= 64) {
+        forget_recent();
         for_locale.clear();
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(locale_name.toLatin1().constData());
     const QString icu_pattern = calendar_year_pattern(pattern);
@@ -354,7 +407,7 @@ const DateFormatter* formatter_for(const QString& locale_name, const platform::S
         formatter->adoptDateFormatSymbols(symbols.release());
     }
     auto made = std::make_unique<DateFormatter>(std::move(formatter), icu_pattern, locale);
-    return for_locale.emplace(pattern, std::move(made)).first->second.get();
+    return remember(for_locale.emplace(pattern, std::move(made)).first->second.get());
 }
 
 } // namespace
@@ -365,7 +418,13 @@ QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern
 
 QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern,
                                    const platform::SystemTimeZone& zone) {
-    const DateFormatter* formatter = formatter_for(user_locale_name(), zone, pattern);
+    return format_date(date, pattern, zone, user_locale_name());
+}
+
+QString DateTimeToken::format_date(const QDateTime& date, const QString& pattern,
+                                   const platform::SystemTimeZone& zone,
+                                   const QString& locale_name) {
+    const DateFormatter* formatter = formatter_for(locale_name, zone, pattern);
     if (!formatter)
         return QString();
     return formatter->format(UDate(date.toMSecsSinceEpoch()));

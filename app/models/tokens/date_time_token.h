@@ -53,17 +53,27 @@ public:
     static QString format_date(const QDateTime& date, const QString& pattern);
     static QString format_date(const QDateTime& date, const QString& pattern,
                                const platform::SystemTimeZone& zone);
+    static QString format_date(const QDateTime& date, const QString& pattern,
+                               const platform::SystemTimeZone& zone, const QString& locale_name);
 
-    // The system's time zone for the name of `item`, asked once per name: every date field of
-    // a name is shown in the same zone, and the zone is not looked for at every field.
+    // The system's time zone for the name of `item`, asked once per name (with the user's
+    // locale): every date field of a name is shown alike, and neither is looked for at every
+    // field.
     static const platform::SystemTimeZone& time_zone_for(const RenameItem& item);
 
     // The locale name the user's dates are shown in (from LC_ALL, LC_TIME or LANG).
     static QString user_locale_name();
 
 private:
+    // The zone and the locale of one name's dates, asked for once per name.
+    struct NameDates {
+        platform::SystemTimeZone zone;
+        QString locale_name;
+    };
+    static const NameDates& dates_for(const RenameItem& item);
     std::optional<QString> expand_date_field(const std::optional<QDateTime>& date,
-                                             const platform::SystemTimeZone& zone) const;
+                                             const platform::SystemTimeZone& zone,
+                                             const QString& locale_name) const;
     bool is_hour_field() const;
     bool is_hour_format_24h() const;
     bool is_hour_padded() const;

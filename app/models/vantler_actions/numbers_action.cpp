@@ -33,14 +33,16 @@ QStringList NumbersAction::key_paths() const {
 }
 
 std::unique_ptr<Vantler> NumbersAction::vantler() {
-    // A stored mode outside the menu's table numbers with single digits.
+    // A stored mode outside the menu's table (5, which would empty the name, included) numbers
+    // with single digits; a stored order outside the table keeps the name part first.
     qint64 mode = integer_or(numbering_mode(), 0);
-    if (mode < 0 || mode > static_cast<qint64>(VTNumerizeNumberingModeUppercaseAlphabet))
+    if (mode < 0 || mode == 5 ||
+        mode > static_cast<qint64>(VTNumerizeNumberingModeUppercaseAlphabet))
         mode = 0;
     auto t = Vantler::vantlerForNumberingWithMode(
         static_cast<quint64>(mode), static_cast<quint64>(integer_or(offset(), 1)),
         static_cast<quint64>(integer_or(step(), 1)), text(prefix_suffix_text()).value_or(QString()),
-        static_cast<long>(integer_or(string_format(), 0)));
+        string_format_or_default(string_format()));
     t->setFilePart(setting_values::file_part(this->file_part()));
     return t;
 }

@@ -27,7 +27,7 @@ std::unique_ptr<Vantler> RandomNumbersAction::vantler() {
         digits = 1;
     auto t = Vantler::vantlerByRandomlyNumberingFilesWithTotalCount(
         count, static_cast<quint64>(digits), text(prefix_suffix_text()).value_or(QString()),
-        static_cast<long>(integer_or(random_string_format(), 0)));
+        string_format_or_default(random_string_format()));
     t->setFilePart(setting_values::file_part(this->file_part()));
     return t;
 }

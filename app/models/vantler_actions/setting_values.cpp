@@ -52,4 +52,9 @@ long file_part(const QVariant& v) {
     return 0;
 }
 
+long string_format_or_default(const QVariant& v) {
+    const qint64 n = integer_or(v, 0);
+    return n >= 0 && n <= 3 ? static_cast<long>(n) : 0;
+}
+
 } // namespace setting_values

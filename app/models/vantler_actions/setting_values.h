@@ -26,5 +26,8 @@ std::optional<QString> text(const QVariant& v);
 // The transform's file part: the numbers 1 and 2 select their parts, anything else the name
 // without extension.
 long file_part(const QVariant& v);
+// The order of name part, inserted text and number of the numbering actions: 0 to 3, anything
+// else the name part first (0).
+long string_format_or_default(const QVariant& v);
 
 } // namespace setting_values

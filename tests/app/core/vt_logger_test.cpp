@@ -135,3 +135,36 @@ TEST_F(VTLoggerTest, ALogLocationThatIsAPipeIsNeverWaitedOn) {
 TEST_F(VTLoggerTest, SharedLoggerIsOneObject) {
     EXPECT_EQ(&VTLogger::sharedLogger(), &VTLogger::sharedLogger());
 }
+
+#include <thread>
+
+TEST_F(VTLoggerTest, ABatchsLinesAreWrittenWholeAndInOrderByFlushOrAClose) {
+    auto logger = VTLogger::make_for_testing();
+    const QString first = dir.filePath("first.log");
+    ASSERT_TRUE(logger->setURL(QUrl::fromLocalFile(first)));
+    logger->setEnabled(true);
+    QByteArray expected;
+    std::thread batch([&] {
+        for (int i = 0; i < 2000; ++i)
+            logger->log(QStringLiteral("RENAME \"/a/%1\" TO \"/a/é%1\"").arg(i));
+    });
+    batch.join();
+    for (int i = 0; i < 2000; ++i)
+        expected += QStringLiteral("RENAME \"/a/%1\" TO \"/a/é%1\"\n").arg(i).toUtf8();
+    logger->flush();
+    EXPECT_EQ(read_file(first), expected);
+
+    // A line of the main thread (undo) comes after what a batch handed over, and a change of
+    // location first writes what is waiting to the file it was logged for.
+    std::thread([&] { logger->log(QStringLiteral("from the batch")); }).join();
+    logger->log(QStringLiteral("from undo"));
+    expected += "from the batch\nfrom undo\n";
+    EXPECT_EQ(read_file(first), expected);
+    std::thread([&] { logger->log(QStringLiteral("last of the batch")); }).join();
+    ASSERT_TRUE(logger->setURL(QUrl::fromLocalFile(dir.filePath("second.log"))));
+    EXPECT_EQ(read_file(first), expected + "last of the batch\n");
+    // And so does the end of the logger.
+    std::thread([&] { logger->log(QStringLiteral("at the end")); }).join();
+    logger.reset();
+    EXPECT_EQ(read_file(dir.filePath("second.log")), QByteArray("at the end\n"));
+}

@@ -54,9 +54,9 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     const VantlerletGroupPtr root = VantlerletPersistenceStore::instance().root_vantlerlet_group();
     const VantlerletItemPtr preset = VantlerletItem::create(
         QStringLiteral("Holiday photos"),
-        {VantlerActionFactory::image_action(), VantlerActionFactory::date_time_action(),
-         VantlerActionFactory::find_and_replace_action(), VantlerActionFactory::numbers_action(),
-         VantlerActionFactory::set_extension_action()});
+        {VantlerActionFactory::find_and_replace_action(),
+         VantlerActionFactory::set_extension_action(), VantlerActionFactory::date_time_action(),
+         VantlerActionFactory::image_action(), VantlerActionFactory::numbers_action()});
     root->add_child(preset, 0);
     VantlerletController::instance().outline()->select_item(preset);
     auto& chain =
@@ -175,6 +175,62 @@ TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
         list->grab().save(QDir(dir).filePath(QStringLiteral("editors_list_%1_%2_x%3.png")
                                                  .arg(QLatin1String(name), look)
                                                  .arg(scale)));
+    }
+    window->resize(window_size);
+    root->delete_child(preset);
+}
+
+TEST(ChainPaneLook, TheNumberingSpreadsheetAndTokenEditorsInANarrowAndAWidePane) {
+    if (qEnvironmentVariableIsSet("VANTLER_DARK"))
+        QApplication::setPalette(dark_palette());
+    RunningProgram::instance();
+    QMainWindow* window = WindowLayout::instance().window();
+    auto numbers = VantlerActionFactory::numbers_action();
+    numbers->setProperty("numbering_mode", 2);
+    numbers->setProperty("offset", 7);
+    numbers->setProperty("prefix_suffix_text", QStringLiteral("_"));
+    auto music = VantlerActionFactory::music_action();
+    music->setProperty("number_of_digits", 2);
+    const VantlerletGroupPtr root = VantlerletPersistenceStore::instance().root_vantlerlet_group();
+    const VantlerletItemPtr preset = VantlerletItem::create(
+        QStringLiteral("Every numbering and token editor"),
+        {std::move(numbers), VantlerActionFactory::random_numbers_action(),
+         VantlerActionFactory::spreadsheet_action(), VantlerActionFactory::date_time_action(),
+         VantlerActionFactory::image_action(), std::move(music)});
+    root->add_child(preset, 0);
+    VantlerletController::instance().outline()->select_item(preset);
+    MainLayout* main = WindowLayout::instance().main_layout();
+    CollectionView* list =
+        main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+            ->chain_collection_view();
+    ASSERT_TRUE(main->vantlerlet_chain_shown());
+    ASSERT_EQ(list->items().size(), 6u);
+    VerticalSplitView* split = main->sub_split_view();
+    const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR");
+    const QSize window_size = window->size();
+    for (const auto& [name, width] : {std::pair{"narrow", 0.0}, std::pair{"wide", 620.0}}) {
+        if (width > 0)
+            window->resize(window_size.width() + 500, window_size.height());
+        test_env::spin_events();
+        split->move_divider_to_position_by_resizing_views(width);
+        test_env::spin_events();
+        list->adjust_frames(false);
+        test_env::spin_events();
+        for (const CollectionViewItemPtr& item : list->items())
+            expect_controls_inside_and_apart(item->prototype_layout().action_layout(),
+                                             item->vantler_action()->identifier());
+        if (dir.isEmpty())
+            continue;
+        const QString look = qEnvironmentVariableIsSet("VANTLER_DARK") ? QStringLiteral("dark")
+                                                                       : QStringLiteral("light");
+        const qreal scale = window->devicePixelRatioF();
+        for (const CollectionViewItemPtr& item : list->items()) {
+            QString kind = item->vantler_action()->identifier();
+            kind.replace(QLatin1Char(' '), QLatin1Char('_'));
+            item->view()->grab().save(QDir(dir).filePath(QStringLiteral("editor_%1_%2_%3_x%4.png")
+                                                             .arg(kind, QLatin1String(name), look)
+                                                             .arg(scale)));
+        }
     }
     window->resize(window_size);
     root->delete_child(preset);

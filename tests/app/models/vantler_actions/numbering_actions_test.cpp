@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Values a record should not hold fall back to the defaults.
         NumbersCase{R"({"offset":null,"step":"two","numbering_mode":-3})", "/d/p.jpg", 2, "p3.jpg"},
         NumbersCase{R"({"numbering_mode":9})", "/d/p.jpg", 0, "p1.jpg"},
-        NumbersCase{R"({"numbering_mode":5})", "/d/p.jpg", 0, ".jpg"},
+        NumbersCase{R"({"numbering_mode":5})", "/d/p.jpg", 0, "p1.jpg"},
+        NumbersCase{R"({"string_format":7,"prefix_suffix_text":"_"})", "/d/p.jpg", 0, "p_1.jpg"},
+        NumbersCase{R"({"string_format":-1,"prefix_suffix_text":"_"})", "/d/p.jpg", 0, "p_1.jpg"},
         // Carried-only settings change no name and are written back.
         NumbersCase{R"({"operation":1,"random_string_format":3,"numbering":"x"})", "/d/p.jpg", 0,
                     "p1.jpg"}));
