@@ -7,13 +7,13 @@
 // private home; the files are made empty in a temporary folder, but for one in a hundred, a
 // picture of 800 × 600 (whose thumbnails are what the table keeps in memory while it scrolls).
 #include "app/app_delegate.h"
+#include "app/controllers/file_controller.h"
 #include "app/controllers/file_list_controller.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
+#include "app/controllers/status_bar_controller.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
-#include "app/controllers/file_controller.h"
-#include "app/controllers/status_bar_controller.h"
 #include "app/layouts/files/files_layout.h"
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/main_layout.h"
@@ -229,8 +229,7 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
         meter.report(state);
     }
     // What the list holds of thumbnails once every row has been drawn.
-    FileRepoController::instance().wait_until_icons_loaded();
-    run_until([] { return true; });
+    run_until([] { return !FileRepoController::instance().icons_loading(); });
     QSet<qint64> seen;
     qint64 bytes = 0;
     int kept = 0;

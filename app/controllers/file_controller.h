@@ -6,9 +6,9 @@
 // to the file table's controller; it answers whether anything is selected or would be renamed,
 // and enables three File menu items. It is also the loaded files the actions and tokens ask
 // (LoadedFiles), installed at start-up.
+#include "app/controllers/files_to_rename_counter.h"
 #include "app/core/loaded_files.h"
 #include "app/core/vantler.h"
-#include "app/controllers/files_to_rename_counter.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
 #include "app/lib/singleton.h"

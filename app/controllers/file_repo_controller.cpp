@@ -297,9 +297,8 @@ void FileRepoController::async_load_icon_for_file(const VTFileWrapperPtr& file,
         icon_loader_->load_icon_for_file(file->URL(), file, pixel_size);
 }
 
-void FileRepoController::wait_until_icons_loaded() {
-    if (icon_loader_)
-        icon_loader_->wait_until_idle();
+bool FileRepoController::icons_loading() {
+    return icon_loader_ && !icon_loader_->idle();
 }
 
 bool FileRepoController::icon_loaded(const VTFileWrapperPtr& file, const QSize& pixel_size) {

@@ -4,13 +4,13 @@
 // file-count announcement, moves and sorts, the lazy previews, the per-file tag cache by path
 // and the thumbnails. It is also the repository's delegate and first observer and the icon
 // loader's delegate.
+#include "app/controllers/files_to_rename_counter.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
-#include "app/controllers/files_to_rename_counter.h"
 #include "app/models/async_icon_loader.h"
 #include "app/models/file_icon_cache.h"
 
@@ -115,8 +115,9 @@ public:
     // Whether the record holds its icon made for `pixel_size`; marks it as drawn just now.
     bool icon_loaded(const VTFileWrapperPtr& file, const QSize& pixel_size);
     FileIconCache& icon_cache() { return icon_cache_; }
-    // Blocks until every thumbnail asked for has arrived (tests, benchmarks).
-    void wait_until_icons_loaded();
+    // Whether thumbnails asked for have yet to arrive (tests, benchmarks: a delivery may wait
+    // on the main thread, so the main thread spins its events until this turns false).
+    bool icons_loading();
     void register_file_observer(VTFilesObserver* observer);
 
     // The paths of the loaded records in list order, rebuilt first when the list was updated.

@@ -14,8 +14,7 @@ bool preview_is_current(const VTFileWrapper& record) {
 }
 } // namespace
 
-FilesToRenameCounter::FilesToRenameCounter(VTFileRepository& repository)
-    : repository_(repository) {
+FilesToRenameCounter::FilesToRenameCounter(VTFileRepository& repository) : repository_(repository) {
     worker_ = std::thread([this] { run(); });
 }
 

@@ -104,6 +104,11 @@ void AsyncIconLoader::mark_file_as_complete(const QUrl& url) {
     pending_urls_.remove(url);
 }
 
+bool AsyncIconLoader::idle() {
+    std::lock_guard lock(queue_mutex_);
+    return operations_.empty() && running_ == 0;
+}
+
 void AsyncIconLoader::wait_until_idle() {
     std::unique_lock lock(queue_mutex_);
     idle_cv_.wait(lock, [&] { return operations_.empty() && running_ == 0; });

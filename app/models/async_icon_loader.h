@@ -49,13 +49,14 @@ public:
 
     // Queues one load of the URL's icon for `file`, no larger than `pixel_size`, unless a load
     // for an equal URL is pending.
-    void load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file,
-                            const QSize& pixel_size);
+    void load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file, const QSize& pixel_size);
 
     // Whether a load for the URL is queued or running.
     bool file_pending(const QUrl& url) const;
     // Blocks until every queued load has delivered its icon (tests, benchmarks).
     void wait_until_idle();
+    // Whether nothing is queued or running; never waits.
+    bool idle();
 
 private:
     struct Load {

@@ -21,7 +21,8 @@ namespace {
 // TagLib opens a path itself.
 class CheckedFileStream : public TagLib::FileStream {
 public:
-    CheckedFileStream(int fd, QByteArray path) : TagLib::FileStream(fd, true), path_(std::move(path)) {}
+    CheckedFileStream(int fd, QByteArray path)
+        : TagLib::FileStream(fd, true), path_(std::move(path)) {}
     TagLib::FileName name() const override { return path_.constData(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "app/lib/constants.h"
 #include "app/lib/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
+#include "platform/font_growth.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -50,7 +51,7 @@ FileTableHeader::FileTableHeader(FilesTableView* table)
     setSectionsClickable(true);
     setHighlightSections(false);
     setSortIndicatorShown(false);
-    setMinimumSectionSize(Constants::FILES_ROW_HEIGHT);
+    setMinimumSectionSize(FilesTableView::row_pitch());
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionMoved, this, &FileTableHeader::section_moved);
 }
@@ -193,7 +194,7 @@ FilesTableView::FilesTableView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(Constants::FILES_ROW_HEIGHT);
+    verticalHeader()->setDefaultSectionSize(row_pitch());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(false);
@@ -255,7 +256,10 @@ FilesTableView::descriptors_after_click(const FileTableSortDescriptors& current,
     return next;
 }
 
-// The columns as they were arranged (order, widths, hidden ones) stay with the new rows.
+int FilesTableView::row_pitch() {
+    return int(std::lround(Constants::FILES_ROW_HEIGHT * platform::font_growth()));
+}
+
 QSize FilesTableView::icon_pixel_size() const {
     // The square the icon column draws in: a row's height less the inset on either side.
     const int edge = std::max(1, verticalHeader()->defaultSectionSize() - 2 * kIconInset);
@@ -263,6 +267,7 @@ QSize FilesTableView::icon_pixel_size() const {
     return QSize(pixels, pixels);
 }
 
+// The columns as they were arranged (order, widths, hidden ones) stay with the new rows.
 void FilesTableView::set_model(QAbstractItemModel* model, QItemSelectionModel* selection) {
     const QByteArray columns = header_->saveState();
     setModel(model);

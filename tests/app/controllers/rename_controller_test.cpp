@@ -636,8 +636,8 @@ TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) 
     repo().clearNewNames();
     counted();
     EXPECT_FALSE(controller.validateMenuItem(Constants::ApplyChangesItem));
-    controller.set_vantlers({Vantler::vantlerForReplacingString(QStringLiteral("a"),
-                                                                QStringLiteral("b"), true)});
+    controller.set_vantlers(
+        {Vantler::vantlerForReplacingString(QStringLiteral("a"), QStringLiteral("b"), true)});
     repo().clearNewNames();
     counted();
     EXPECT_TRUE(controller.validateMenuItem(Constants::ApplyChangesItem));

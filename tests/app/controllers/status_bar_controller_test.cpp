@@ -140,9 +140,9 @@ TEST_F(StatusBar, TheFileCountTellsHowManyOfTheLoadedFilesTheChainRenames) {
         load(c.names);
         status().update();
         // The count is worked out off the main thread and shown when it is there.
-        EXPECT_TRUE(test_env::spin_until(
-            [&] { return status().status_text() == QString::fromUtf8(c.text); }))
-            << status().status_text().toStdString();
+        EXPECT_TRUE(test_env::spin_until([&] {
+            return status().status_text() == QString::fromUtf8(c.text);
+        })) << status().status_text().toStdString();
         EXPECT_EQ(item().label(0), QString::fromUtf8(c.text)) << "drawn on segment 0";
     }
 }

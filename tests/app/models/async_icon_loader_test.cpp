@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -133,12 +134,22 @@ TEST(IconLoader, TheNewestLoadsRunFirstAndOnlySoManyWait) {
     EXPECT_TRUE(loader.file_pending(asked.back()->URL()));
     gate.release();
     loader.wait_until_idle();
-    ASSERT_EQ(delegate.delivered.size(),
-              std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS) + AsyncIconLoader::MAX_WAITING_LOADS);
-    // After the four that were running, the newest first.
-    EXPECT_EQ(delegate.delivered[std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS)], asked.back());
+    ASSERT_EQ(delegate.delivered.size(), std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS) +
+                                             AsyncIconLoader::MAX_WAITING_LOADS);
+    // After the four that were running, the newest first (four workers finish in any order, so
+    // its place is known within a few).
+    const auto place = [&](const VTFileWrapperPtr& r) {
+        return std::size_t(std::find(delegate.delivered.begin(), delegate.delivered.end(), r) -
+                           delegate.delivered.begin());
+    };
+    const std::size_t spread = 3 * std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS);
+    EXPECT_LT(place(asked.back()), spread);
+    EXPECT_GE(place(asked[std::size_t(waiting_first + dropped)]),
+              delegate.delivered.size() - spread)
+        << "the oldest that waited comes last";
     // A dropped load is asked for again when its row comes back.
-    loader.load_icon_for_file(asked[std::size_t(waiting_first)]->URL(), asked[std::size_t(waiting_first)], kSize);
+    loader.load_icon_for_file(asked[std::size_t(waiting_first)]->URL(),
+                              asked[std::size_t(waiting_first)], kSize);
     loader.wait_until_idle();
     EXPECT_EQ(delegate.delivered.back(), asked[std::size_t(waiting_first)]);
 }

@@ -37,7 +37,8 @@ struct Reader {
 const Reader kReaders[] = {
     {"music", "song.mp3",
      [](const QString& path) {
-         return media_fixtures::write_mp3(path, {{QStringLiteral("TITLE"), QStringLiteral("So What")}});
+         return media_fixtures::write_mp3(path,
+                                          {{QStringLiteral("TITLE"), QStringLiteral("So What")}});
      },
      [](const QUrl& url) { (void)AudioFileTags::tags(url); }},
     {"photo", "photo.jpg",
@@ -57,7 +58,8 @@ TEST_P(TagReaders, AFileSwappedForANamedPipeNeverBlocksThem) {
     const Reader& reader = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray target = QFile::encodeName(dir.filePath(QString::fromLatin1(reader.file_name)));
+    const QByteArray target =
+        QFile::encodeName(dir.filePath(QString::fromLatin1(reader.file_name)));
     const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
     ASSERT_TRUE(reader.write(QFile::decodeName(target)));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);

@@ -267,12 +267,15 @@ TEST_F(FilesPane, ScrollingAListOfPicturesKeepsTheIconsOfTheRowsDrawnLastAtTheir
     g_delegate->main_window()->show();
     drop_on(drop_zone().file_well_view(), paths);
     ASSERT_TRUE(test_env::spin_until([&] { return table()->model()->rowCount() == kPictures; }));
+    // The icon column, hidden at first, shown as from the column menu.
+    table()->horizontalHeader()->setSectionHidden(FileTableModel::IconColumn, false);
     settle();
     QScrollBar* bar = table()->verticalScrollBar();
     for (int value = 0;; value += bar->pageStep()) {
         bar->setValue(value);
         test_env::spin_events();
-        FileRepoController::instance().wait_until_icons_loaded();
+        ASSERT_TRUE(
+            test_env::spin_until([] { return !FileRepoController::instance().icons_loading(); }));
         if (value >= bar->maximum())
             break;
     }
