@@ -60,6 +60,11 @@ void FilesToRenameCounter::wait_until_idle() {
     idle_.wait(lock, [&] { return stopping_ || (!requested_ && !busy_); });
 }
 
+bool FilesToRenameCounter::idle() const {
+    std::lock_guard lock(mutex_);
+    return stopping_ || (!requested_ && !busy_);
+}
+
 void FilesToRenameCounter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -42,6 +42,8 @@ public:
     void recount();
     // Blocks until no count is wanted or under way (tests, benchmarks).
     void wait_until_idle();
+    // Whether no count is wanted or under way, and the last one has been told; never waits.
+    bool idle() const;
 
 private:
     void run();
