@@ -150,6 +150,11 @@ void set_frame_size(QWidget* view, const QSizeF& size) {
     set_frame(view, QRectF(frame(view).topLeft(), size));
 }
 
+void fit_to_size_hint(QWidget* view) {
+    const QSize hint = view->sizeHint();
+    set_frame_size(view, QSizeF(hint.width(), hint.height()));
+}
+
 void set_frame_origin(QWidget* view, const QPointF& origin) {
     set_frame(view, QRectF(origin, frame(view).size()));
 }

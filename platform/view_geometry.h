@@ -37,6 +37,8 @@ bool has_frame(const QWidget* view);
 void set_frame(QWidget* view, const QRectF& frame);
 void set_frame_size(QWidget* view, const QSizeF& size);
 void set_frame_origin(QWidget* view, const QPointF& origin);
+// Gives the view its size hint, keeping its origin.
+void fit_to_size_hint(QWidget* view);
 // The frame with its origin at zero.
 QRectF bounds(const QWidget* view);
 

@@ -116,10 +116,22 @@ void Layout::within(QWidget* container, const std::function<void()>& children) {
 }
 
 QWidget* Layout::current() const {
+    return required_current_element();
+}
+
+QWidget* Layout::required_current_element() {
     QWidget* e = current_element();
     if (!e)
         throw std::logic_error("This should not be happening");
     return e;
+}
+
+QWidget* Layout::required_view(const QString& identifier) {
+    Layout* layout = current_layout();
+    QWidget* w = layout ? layout->get_view(identifier) : nullptr;
+    if (!w)
+        throw std::logic_error("This should not be happening");
+    return w;
 }
 
 QSizeF Layout::container_size(QWidget* element) const {

@@ -70,6 +70,11 @@ public:
     // The element whose style is running (in the innermost layout being built), and its layout.
     static QWidget* current_element();
     static Layout* current_layout();
+    // The same for a helper that can only run inside a style: a call from anywhere else is a
+    // programming error and throws.
+    static QWidget* required_current_element();
+    // The element of the innermost layout being built with this identifier; throws when none.
+    static QWidget* required_view(const QString& identifier);
 
 protected:
     // The root view; a layout that names one of its elements as the root returns nullptr here

@@ -456,9 +456,31 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     return true;
 }
 
+VTFileWrapperPtr VTFileVantler::batch_record_at(const QString& path) const {
+    if (!sorted_ || !sorted_paths_)
+        return nullptr;
+    const std::vector<QString>& paths = *sorted_paths_;
+    const auto first =
+        std::lower_bound(paths.begin(), paths.end(), path, [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseSensitive) < 0;
+        });
+    for (auto it = first; it != paths.end() && *it == path; ++it) {
+        const VTFileWrapperPtr& record = (*sorted_)[static_cast<std::size_t>(it - paths.begin())];
+        // Still where the batch found it.
+        if (record->filePath() == path)
+            return record;
+    }
+    return nullptr;
+}
+
 bool VTFileVantler::backupItemAtPath(const QString& path) {
     const QString kept = keptOriginalName(platform::last_path_component(path));
-    auto existing = VTFileWrapper::fileWrapperWithPath(path);
+    // When the item in the way is itself loaded, its own record is moved, so that the list
+    // shows it under its kept name (instead of two rows of one path, one of which the list then
+    // drops) and the undo puts the record back with the item.
+    VTFileWrapperPtr existing = batch_record_at(path);
+    if (!existing)
+        existing = VTFileWrapper::fileWrapperWithPath(path);
     // Free names are tried with a rename that refuses taken ones, so two items never race for
     // the same kept name.
     for (int attempt = 1; attempt < 10000; ++attempt) {

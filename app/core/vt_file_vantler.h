@@ -153,6 +153,8 @@ private:
     bool renameItemAtPathWithFinder(const QString& from, const QString& to, bool replace,
                                     int* error);
     bool backupItemAtPath(const QString& path);
+    // The batch's record of the item at `path` when the batch holds one that is still there.
+    VTFileWrapperPtr batch_record_at(const QString& path) const;
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     // Undo and redo steps act only on the item they moved (device and inode, taken when the
     // step was made); a step whose item changed is skipped and reported as failed.

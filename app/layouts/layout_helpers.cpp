@@ -22,17 +22,9 @@
 
 namespace {
 
-QWidget* current() {
-    QWidget* e = platform::Layout::current_element();
-    if (!e)
-        throw std::logic_error("This should not be happening");
-    return e;
-}
+QWidget* current() { return platform::Layout::required_current_element(); }
 
-void fit(QWidget* w) {
-    const QSize hint = w->sizeHint();
-    platform::set_frame_size(w, QSizeF(hint.width(), hint.height()));
-}
+void fit(QWidget* w) { platform::fit_to_size_hint(w); }
 
 void clear_background(QWidget* w) {
     QPalette p = w->palette();

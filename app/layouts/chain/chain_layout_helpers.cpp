@@ -32,25 +32,11 @@ constexpr unsigned kPinnedTopLeft = ViewMaxXMargin | ViewMinYMargin;
 constexpr unsigned kStretchesKeepsTop = ViewWidthSizable | ViewMinYMargin;
 constexpr unsigned kPinnedTopRight = ViewMinXMargin | ViewMinYMargin;
 
-QWidget* current() {
-    QWidget* e = platform::Layout::current_element();
-    if (!e)
-        throw std::logic_error("This should not be happening");
-    return e;
-}
+QWidget* current() { return platform::Layout::required_current_element(); }
 
-QWidget* element(const QString& identifier) {
-    platform::Layout* layout = platform::Layout::current_layout();
-    QWidget* w = layout ? layout->get_view(identifier) : nullptr;
-    if (!w)
-        throw std::logic_error("This should not be happening");
-    return w;
-}
+QWidget* element(const QString& identifier) { return platform::Layout::required_view(identifier); }
 
-void fit(QWidget* w) {
-    const QSize hint = w->sizeHint();
-    platform::set_frame_size(w, QSizeF(hint.width(), hint.height()));
-}
+void fit(QWidget* w) { platform::fit_to_size_hint(w); }
 
 // The width of the form that holds `w`, as it is now.
 double form_width(QWidget* w) {

@@ -166,6 +166,25 @@ void InfoPanelLayout::file_preview_tab_view_style() {
     set_resizing_mask(kSizable);
 }
 
+// The value beside a row's title: on the title's line, from just right of it to the band's edge,
+// stretching with the band; `vertical_mask` keeps it with the edge its title keeps.
+void InfoPanelLayout::value_field(const QString& identifier, const QString& label_id,
+                                  const QFont& font, unsigned vertical_mask) {
+    add<TruncatingLabel>(identifier, [this, label_id, font, vertical_mask] {
+        auto* field = static_cast<QLabel*>(current());
+        field->setFont(font);
+        label_properties();
+        field->setFocusPolicy(Qt::NoFocus);
+        field->setText(QStringLiteral("test_name"));
+        field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const QRectF title = platform::frame(get_view(label_id));
+        const double band = platform::frame(platform::superview(field)).width();
+        platform::set_frame(field, QRectF(title.right() + label_to_field_spacing(), title.top(),
+                                          band - VALUE_FIELD_DEDUCTION, title.height()));
+        set_resizing_mask(platform::ViewWidthSizable | vertical_mask);
+    });
+}
+
 void InfoPanelLayout::attribute_row(const QString& name, const QString& title,
                                     const QString& above) {
     // The titles are the same words in every language.
@@ -183,19 +202,8 @@ void InfoPanelLayout::attribute_row(const QString& name, const QString& title,
         platform::set_frame(label, QRectF(label_x(), top, FIELD_LABEL_WIDTH, height));
         set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMaxYMargin);
     });
-    add<TruncatingLabel>(name + QStringLiteral("_field"), [this, label_id] {
-        auto* field = static_cast<QLabel*>(current());
-        field->setFont(general_font());
-        label_properties();
-        field->setFocusPolicy(Qt::NoFocus);
-        field->setText(QStringLiteral("test_name"));
-        field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        const QRectF title = platform::frame(get_view(label_id));
-        const double band = platform::frame(platform::superview(field)).width();
-        platform::set_frame(field, QRectF(title.right() + label_to_field_spacing(), title.top(),
-                                          band - VALUE_FIELD_DEDUCTION, title.height()));
-        set_resizing_mask(platform::ViewWidthSizable | platform::ViewMaxYMargin);
-    });
+    value_field(name + QStringLiteral("_field"), label_id, general_font(),
+                platform::ViewMaxYMargin);
 }
 
 void InfoPanelLayout::name_row(const QString& name, const QString& title, const QString& below) {
@@ -217,19 +225,8 @@ void InfoPanelLayout::name_row(const QString& name, const QString& title, const 
             label, QRectF(FIELD_LABEL_X_OFFSET, bottom - height, FIELD_LABEL_WIDTH, height));
         set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMinYMargin);
     });
-    add<TruncatingLabel>(name + QStringLiteral("_field"), [this, label_id] {
-        auto* field = static_cast<QLabel*>(current());
-        field->setFont(large_font());
-        label_properties();
-        field->setFocusPolicy(Qt::NoFocus);
-        field->setText(QStringLiteral("test_name"));
-        field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        const QRectF title = platform::frame(get_view(label_id));
-        const double band = platform::frame(platform::superview(field)).width();
-        platform::set_frame(field, QRectF(title.right() + label_to_field_spacing(), title.top(),
-                                          band - VALUE_FIELD_DEDUCTION, title.height()));
-        set_resizing_mask(platform::ViewWidthSizable | platform::ViewMinYMargin);
-    });
+    value_field(name + QStringLiteral("_field"), label_id, large_font(),
+                platform::ViewMinYMargin);
 }
 
 void InfoPanelLayout::big_centered_label(const QString& text) {

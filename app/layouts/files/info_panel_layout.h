@@ -7,6 +7,7 @@
 #include "app/layouts/chain/chain_layout_helpers.h"
 #include "platform/view_layout.h"
 
+class QFont;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -52,6 +53,8 @@ private:
     void file_preview_tab_view_style();
     void attribute_row(const QString& name, const QString& title, const QString& above);
     void name_row(const QString& name, const QString& title, const QString& below);
+    void value_field(const QString& identifier, const QString& label_id, const QFont& font,
+                     unsigned vertical_mask);
     void state_view_style();
     void big_centered_label(const QString& text);
 };

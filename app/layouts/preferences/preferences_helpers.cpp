@@ -11,12 +11,7 @@ namespace Preferences {
 
 namespace {
 
-QWidget* current() {
-    QWidget* e = platform::Layout::current_element();
-    if (!e)
-        throw std::logic_error("This should not be happening");
-    return e;
-}
+QWidget* current() { return platform::Layout::required_current_element(); }
 
 void fit_height_keeping_width(QWidget* w, double width) {
     const QSize hint = w->sizeHint();

@@ -10,27 +10,11 @@
 
 namespace {
 
-QWidget* current() {
-    QWidget* e = platform::Layout::current_element();
-    if (!e)
-        throw std::logic_error("This should not be happening");
-    return e;
-}
+QWidget* current() { return platform::Layout::required_current_element(); }
 
-QWidget* element(const QString& identifier) {
-    platform::Layout* layout = platform::Layout::current_layout();
-    QWidget* w = layout ? layout->get_view(identifier) : nullptr;
-    if (!w)
-        throw std::logic_error("This should not be happening");
-    return w;
-}
+QWidget* element(const QString& identifier) { return platform::Layout::required_view(identifier); }
 
-void fit(QWidget* w) {
-    const QSize hint = w->sizeHint();
-    QRectF f = platform::frame(w);
-    f.setSize(QSizeF(hint.width(), hint.height()));
-    platform::set_frame(w, f);
-}
+void fit(QWidget* w) { platform::fit_to_size_hint(w); }
 
 double super_height(QWidget* w) {
     QWidget* s = platform::superview(w);

@@ -265,6 +265,30 @@ TEST_P(VTFileVantlerTest, ItemLoadedTwiceIsRenamedOnceAndBothRecordsFollow) {
     EXPECT_EQ(second->filePath(), p("a"));
 }
 
+// The item in the way is loaded too (a file the chain leaves as it is): its own record goes with
+// it to the kept name and back with the undo, so the list never holds two records of one path.
+TEST_P(VTFileVantlerTest, AKeptOriginalThatIsLoadedTakesItsRecordAlong) {
+    write_file(p("b.txt"), "old b");
+    write_file(p("image-b.txt"), "b");
+    auto in_the_way = record("b.txt", QStringLiteral("b.txt"));
+    auto moving = record("image-b.txt", QStringLiteral("b.txt"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileKeep};
+    EXPECT_EQ(run({in_the_way, moving}), 0u);
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite image-b.txt b.txt"));
+    EXPECT_EQ(delegate.answers.size(), 0u) << "asked once";
+    EXPECT_EQ(read_file(p("b.orig.txt")), "old b");
+    EXPECT_EQ(read_file(p("b.txt")), "b");
+    EXPECT_EQ(in_the_way->filePath(), p("b.orig.txt"));
+    EXPECT_EQ(moving->filePath(), p("b.txt"));
+
+    undo.undo();
+    EXPECT_EQ(entries(dir.path()), (QStringList{"b.txt", "image-b.txt"}));
+    EXPECT_EQ(read_file(p("b.txt")), "old b");
+    EXPECT_EQ(read_file(p("image-b.txt")), "b");
+    EXPECT_EQ(in_the_way->filePath(), p("b.txt"));
+    EXPECT_EQ(moving->filePath(), p("image-b.txt"));
+}
+
 TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {
     write_file(p("Report.pdf"), "old");
     write_file(p("Report.orig.pdf"), "older");

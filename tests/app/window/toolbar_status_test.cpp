@@ -119,7 +119,7 @@ protected:
             urls << QUrl::fromLocalFile(f.fileName());
         }
         files().add_files(urls);
-        ASSERT_TRUE(test_env::spin_until([&] { return files().files().size() == names.size(); }));
+        ASSERT_TRUE(test_env::spin_until([&] { return files().files().size() == static_cast<std::size_t>(names.size()); }));
         settle();
     }
     static QStringList names_on_disk(const QTemporaryDir& dir) {

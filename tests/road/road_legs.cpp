@@ -1,0 +1,500 @@
+// The legs of the road, each run in a process of its own by road_test.cpp: the real program is
+// started in that process as its entry starts it, on the home the test prepared, and a leg drives
+// it as a person would, checking after every step what the window shows and what the program
+// wrote to disk, then quits it from its menu.
+#include "road_legs.h"
+#include "road.h"
+#include "road_user.h"
+
+#include "app/controllers/preferences_window_controller.h"
+#include "app/layouts/preferences/general_layout.h"
+#include "app/program_main.h"
+#include "app/views/files_table_view.h"
+#include "app/views/progress_segmented_control.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace road {
+
+namespace {
+
+Home home() {
+    return Home{qEnvironmentVariable("HOME")};
+}
+QString files() {
+    return qEnvironmentVariable(FilesVariable);
+}
+QString in_files(const QString& name) {
+    return files() + QLatin1Char('/') + name;
+}
+
+// A file the program writes in its own time (the presets file after a short delay, the settings
+// when they change, the log from its writer) holds what is expected soon.
+bool soon(const std::function<bool()>& condition) {
+    return User::wait_until(condition, 5000);
+}
+
+// What the New Name column shows for a name the chain leaves as it is.
+QString unchanged() {
+    return QStringLiteral("Filename will remain unchanged");
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+QJsonObject first_action(const QString& preset) {
+    return preset_in_file(home(), preset)
+        .value(QStringLiteral("actions"))
+        .toArray()
+        .at(0)
+        .toObject();
+}
+
+bool action_searches(const QString& preset, const QString& search, const QString& replace) {
+    const QJsonObject action = first_action(preset);
+    return action.value(QStringLiteral("identifier")).toString() ==
+               QStringLiteral("find and replace") &&
+           action.value(QStringLiteral("search_string")).toString() == search &&
+           action.value(QStringLiteral("replace_string")).toString() == replace;
+}
+
+// Until the batch that was started has ended: the status shows its end, and nothing is queued.
+void wait_for_batch(User& user) {
+    User::wait(100);
+    User::settle(240000);
+    User::wait_until([&] { return !user.status() || !user.status()->in_progress(); }, 240000);
+    User::settle(240000);
+}
+
+// Saves the window as a picture when the test asked for pictures.
+void picture(User& user, const QString& name) {
+    const QString folder = qEnvironmentVariable(ShotsVariable);
+    if (folder.isEmpty())
+        return;
+    User::wait(300);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(
+        user.window()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
+        << name.toStdString();
+}
+
+// The rename log switched on in the preferences, as a user does, and the settings file says so.
+void turn_on_the_log(User& user) {
+    ASSERT_TRUE(user.choose(QStringLiteral("Vantler"), QStringLiteral("Preferences…")));
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    ASSERT_TRUE(User::wait_until([&] { return preferences.window()->isVisible(); }));
+    auto* general = dynamic_cast<Preferences::GeneralLayout*>(preferences.general_layout());
+    ASSERT_NE(general, nullptr);
+    auto* logging = qobject_cast<QCheckBox*>(general->logging_checkbox());
+    ASSERT_NE(logging, nullptr);
+    EXPECT_FALSE(logging->isChecked()) << "the log is off until the user wants it";
+    QTest::mouseClick(logging, Qt::LeftButton, {}, QPoint(6, logging->height() / 2));
+    EXPECT_TRUE(logging->isChecked());
+    EXPECT_TRUE(soon([] { return settings(home()).value(QStringLiteral("WriteLog")).toBool(); }))
+        << read_file(home().settings_file()).toStdString();
+    preferences.window()->close();
+    User::wait_until([&] { return !preferences.window()->isVisible(); });
+}
+
+// The same of the screen where the window is, with whatever stands over it (a prompt on it).
+void picture_of_screen(User& user, const QString& name) {
+    const QString folder = qEnvironmentVariable(ShotsVariable);
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QDir().mkpath(folder);
+    const QRect frame = user.window()->frameGeometry();
+    const QPixmap shot =
+        user.window()->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
+        << name.toStdString();
+}
+
+// Leg one: a first start on an empty home. The rename log is switched on in the preferences,
+// three files are dropped on the window, a preset is made and its chain built in the editor, the
+// preview is read, the batch applied, undone and redone, and the program quit.
+void first_start(User& user) {
+    ASSERT_TRUE(user.window()->isVisible());
+    EXPECT_EQ(user.rows(), 0);
+    EXPECT_EQ(user.status_text(), QStringLiteral("No files added"));
+    // The first start writes the factory presets.
+    EXPECT_TRUE(soon([] { return QFile::exists(home().presets_file()); }));
+
+    turn_on_the_log(user);
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    // Three files dropped on the window.
+    user.drop({in_files(QStringLiteral("photo-a.txt")), in_files(QStringLiteral("photo-b.txt")),
+               in_files(QStringLiteral("notes.md"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 3; })) << user.rows();
+    User::settle();
+    EXPECT_TRUE(user.table()->isVisible()) << "the table takes the drop zone's place";
+
+    // A preset of one's own, with one action typed into its editor.
+    user.make_preset(QStringLiteral("Road"));
+    EXPECT_EQ(user.selected_preset(), QStringLiteral("Road"));
+    EXPECT_TRUE(soon([] { return !preset_in_file(home(), QStringLiteral("Road")).isEmpty(); }))
+        << "a new preset is saved at once";
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; })) << user.chain_items();
+    QLineEdit* find = user.field(0, QStringLiteral("find_field"));
+    QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
+    ASSERT_NE(find, nullptr) << "a new action is a find and replace";
+    ASSERT_NE(replace, nullptr);
+    user.type_into(find, QStringLiteral("photo"));
+    user.type_into(replace, QStringLiteral("image"));
+    User::settle();
+
+    // The preview, row by row, and the status's count.
+    EXPECT_TRUE(User::wait_until([&] {
+        return sorted(user.new_names()) ==
+               sorted({QStringLiteral("image-a.txt"), QStringLiteral("image-b.txt"), unchanged()});
+    })) << user.new_names().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(user.status_text(), QStringLiteral("2 out of 3 files to be renamed"));
+    EXPECT_TRUE(soon([] {
+        return action_searches(QStringLiteral("Road"), QStringLiteral("photo"),
+                               QStringLiteral("image"));
+    })) << "every edit of the chain is saved in the preset";
+    EXPECT_EQ(sorted(names_in(files())),
+              QStringList({QStringLiteral("notes.md"), QStringLiteral("photo-a.txt"),
+                           QStringLiteral("photo-b.txt")}))
+        << "a preview touches nothing";
+    picture(user, QStringLiteral("tour-preview"));
+
+    // Applied from the status control.
+    user.press_rename();
+    EXPECT_TRUE(User::wait_until([&] {
+        return user.status_text() == QStringLiteral("Files successfully renamed!");
+    })) << user.status_text().toStdString();
+    picture(user, QStringLiteral("tour-renamed"));
+    wait_for_batch(user);
+    const QStringList renamed{QStringLiteral("image-a.txt"), QStringLiteral("image-b.txt"),
+                              QStringLiteral("notes.md")};
+    EXPECT_EQ(sorted(names_in(files())), renamed);
+    EXPECT_TRUE(soon([] { return log_lines(home()).size() == 2; }))
+        << log_lines(home()).join(QLatin1Char('\n')).toStdString();
+    const QStringList batch{rename_line(in_files(QStringLiteral("photo-a.txt")),
+                                        in_files(QStringLiteral("image-a.txt"))),
+                            rename_line(in_files(QStringLiteral("photo-b.txt")),
+                                        in_files(QStringLiteral("image-b.txt")))};
+    // One line a rename (the batch takes them in an order of its own).
+    EXPECT_EQ(sorted(log_lines(home())), batch);
+    EXPECT_TRUE(User::wait_until([&] {
+        QStringList names;
+        for (int row = 0; row < user.rows(); ++row)
+            names << user.name_in_row(row);
+        return sorted(names) == renamed;
+    })) << "the rows follow their files";
+
+    // Undone and redone from the Edit menu.
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("notes.md"), QStringLiteral("photo-a.txt"),
+                            QStringLiteral("photo-b.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(User::wait_until([&] {
+        return sorted(user.new_names()) ==
+               sorted({QStringLiteral("image-a.txt"), QStringLiteral("image-b.txt"), unchanged()});
+    })) << "undone, the preview shows the chain's names again: "
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Redo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("image-a.txt"), QStringLiteral("image-b.txt"),
+                            QStringLiteral("notes.md")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    // The settings remember the preset selected.
+    EXPECT_TRUE(soon([] {
+        return settings(home()).contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem"));
+    })) << read_file(home().settings_file()).toStdString();
+}
+
+// Leg two: the program started again on the same home with the folder given to it. The preset
+// and the log setting are back; the chain is changed so that two names meet files already there,
+// and the prompt is answered each way: Cancel, Keep Original then Skip (undone), Replace for all.
+void second_start(User& user) {
+    // The folder opened from outside asks what of it to add.
+    QMessageBox* question = User::prompt(QStringLiteral("SingleFolderQuestion"));
+    ASSERT_NE(question, nullptr);
+    User::answer_when_shown(QStringLiteral("SingleFolderQuestion"),
+                            QStringLiteral("Folder Content"), false);
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 5; })) << user.rows();
+    User::settle();
+    // Once no other prompt is up, the offer of a desktop entry, declined for good.
+    EXPECT_NE(User::prompt(QStringLiteral("QKDesktopEntryOffer")), nullptr);
+    bool declined = false;
+    User::answer_when_shown(QStringLiteral("QKDesktopEntryOffer"), QStringLiteral("Not Now"), true,
+                            nullptr, &declined);
+    EXPECT_TRUE(User::wait_until([&] { return declined; }));
+    EXPECT_TRUE(soon([] {
+        return settings(home()).value(QStringLiteral("QKSuppressDesktopEntryOffer")).toBool();
+    }));
+    EXPECT_FALSE(QFile::exists(home().data() + QStringLiteral("/applications/vantler.desktop")));
+
+    // What the first start left: its preset, selected, with its chain, and the log on.
+    EXPECT_EQ(user.selected_preset(), QStringLiteral("Road"));
+    ASSERT_EQ(user.chain_items(), 1);
+    QLineEdit* find = user.field(0, QStringLiteral("find_field"));
+    QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->text(), QStringLiteral("photo"));
+    EXPECT_EQ(replace->text(), QStringLiteral("image"));
+    EXPECT_EQ(user.status_text(), QStringLiteral("0 out of 5 files to be renamed"));
+
+    // Even a preset merely selected is saved again.
+    const QDateTime saved = QFileInfo(home().presets_file()).lastModified();
+    User::wait(20);
+    ASSERT_TRUE(user.click_preset(QStringLiteral("Remove Spaces")));
+    EXPECT_EQ(user.selected_preset(), QStringLiteral("Remove Spaces"));
+    EXPECT_TRUE(soon([&] { return QFileInfo(home().presets_file()).lastModified() > saved; }));
+    ASSERT_TRUE(user.click_preset(QStringLiteral("Road")));
+    ASSERT_EQ(user.chain_items(), 1);
+    find = user.field(0, QStringLiteral("find_field"));
+    replace = user.field(0, QStringLiteral("replace_field"));
+
+    // "image-a.txt" and "image-b.txt" become "a.txt" and "b.txt", which are there already.
+    user.type_into(find, QStringLiteral("image-"));
+    user.type_into(replace, QString());
+    User::settle();
+    EXPECT_TRUE(soon([] {
+        return action_searches(QStringLiteral("Road"), QStringLiteral("image-"), QString());
+    }));
+    EXPECT_EQ(user.status_text(), QStringLiteral("2 out of 5 files to be renamed"));
+    const QStringList before{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                             QStringLiteral("image-a.txt"), QStringLiteral("image-b.txt"),
+                             QStringLiteral("notes.md")};
+    const qsizetype logged = log_lines(home()).size();
+
+    // Cancel: nothing moves, nothing is logged.
+    QString text;
+    bool answered = false;
+    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Cancel"), false,
+                            &text, &answered);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(answered);
+    // The deepest paths go first, and of two in one folder the later name.
+    EXPECT_EQ(text, QStringLiteral("“b.txt” already exists. Do you want to replace it?"));
+    EXPECT_EQ(sorted(names_in(files())), before);
+    EXPECT_EQ(log_lines(home()).size(), logged);
+    EXPECT_EQ(read_file(in_files(QStringLiteral("a.txt"))), QByteArray("old a"));
+
+    // Keep Original for the first ("b.txt"), Skip for the second.
+    bool kept = false;
+    bool skipped = false;
+    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Keep Original"),
+                            false, nullptr, &kept, [&](QMessageBox*) {
+                                User::wait(300);
+                                picture_of_screen(user, QStringLiteral("tour-collision"));
+                            });
+    user.press_rename();
+    User::wait_until([&] { return kept; });
+    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Skip"), false,
+                            nullptr, &skipped);
+    wait_for_batch(user);
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(skipped);
+    const QStringList after_keep{QStringLiteral("a.txt"), QStringLiteral("b.orig.txt"),
+                                 QStringLiteral("b.txt"), QStringLiteral("image-a.txt"),
+                                 QStringLiteral("notes.md")};
+    EXPECT_EQ(sorted(names_in(files())), after_keep);
+    EXPECT_EQ(read_file(in_files(QStringLiteral("b.orig.txt"))), QByteArray("old b"))
+        << "the file in the way is kept aside";
+    EXPECT_EQ(read_file(in_files(QStringLiteral("b.txt"))), QByteArray("b"));
+    EXPECT_EQ(read_file(in_files(QStringLiteral("a.txt"))), QByteArray("old a"));
+    EXPECT_TRUE(soon([&] { return log_lines(home()).size() == logged + 2; }));
+    EXPECT_EQ(log_lines(home()).mid(logged),
+              QStringList({rename_line(in_files(QStringLiteral("b.txt")),
+                                       in_files(QStringLiteral("b.orig.txt"))),
+                           rename_line(in_files(QStringLiteral("image-b.txt")),
+                                       in_files(QStringLiteral("b.txt")))}));
+
+    // Undone: every file where it was, the one kept aside too.
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return sorted(names_in(files())) == before; }))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(read_file(in_files(QStringLiteral("b.txt"))), QByteArray("old b"));
+    EXPECT_EQ(read_file(in_files(QStringLiteral("image-b.txt"))), QByteArray("b"));
+
+    // Replace, for all: the user agreed to both files being replaced.
+    bool replaced = false;
+    text.clear();
+    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Replace"), true,
+                            &text, &replaced);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(replaced) << text.toStdString();
+    EXPECT_EQ(User::prompt(QStringLiteral("OverwriteAlert"), 300), nullptr)
+        << "the answer held for the rest of the batch";
+    EXPECT_EQ(sorted(names_in(files())),
+              QStringList(
+                  {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("notes.md")}));
+    EXPECT_EQ(read_file(in_files(QStringLiteral("a.txt"))), QByteArray("a"));
+    EXPECT_EQ(read_file(in_files(QStringLiteral("b.txt"))), QByteArray("b"));
+
+    // A name no file system takes: the batch says so in one sheet and never shows success.
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("notes"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QString(300, QLatin1Char('n')));
+    User::settle();
+    EXPECT_EQ(user.status_text(), QStringLiteral("1 out of 3 files to be renamed"));
+    const QStringList before_failure = names_in(files());
+    QStringList shown;
+    QObject watching;
+    QObject::connect(user.status(), &ProgressSegmentedControl::label_changed, &watching,
+                     [&] { shown << user.status_text(); });
+    QString problem;
+    bool told = false;
+    User::answer_when_shown(QStringLiteral("RenameErrorSheet"), QStringLiteral("OK"), false,
+                            &problem, &told);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([&] { return told; }));
+    EXPECT_EQ(problem, QStringLiteral("There was a problem renaming 1 of the files."));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Files successfully renamed!")))
+        << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(names_in(files()), before_failure);
+}
+
+// Leg three: a folder of ten thousand files dropped on the window, renamed in one batch, and
+// undone.
+void ten_thousand(User& user) {
+    turn_on_the_log(user);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    user.make_preset(QStringLiteral("Many"));
+    ASSERT_EQ(user.selected_preset(), QStringLiteral("Many"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("file-"));
+    // The replacement is still being typed when the batch is applied: what the field holds is
+    // what the batch uses.
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("doc-"), false);
+
+    user.drop({files()});
+    ASSERT_NE(User::prompt(QStringLiteral("SingleFolderQuestion")), nullptr);
+    User::answer_when_shown(QStringLiteral("SingleFolderQuestion"),
+                            QStringLiteral("Folder Content"), false);
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 10000; }, 120000)) << user.rows();
+    User::settle();
+    EXPECT_EQ(user.new_name_in_row(0).left(4), QStringLiteral("doc-"));
+    EXPECT_EQ(user.status_text(), QStringLiteral("10000 out of 10000 files to be renamed"));
+    const qsizetype logged = log_lines(home()).size();
+
+    ASSERT_TRUE(user.choose(QStringLiteral("File"), QStringLiteral("Apply Changes")));
+    wait_for_batch(user);
+    const QStringList on_disk = names_in(files());
+    EXPECT_EQ(on_disk.size(), 10000);
+    EXPECT_TRUE(std::all_of(on_disk.begin(), on_disk.end(), [](const QString& n) {
+        return n.startsWith(QLatin1String("doc-"));
+    })) << on_disk.first().toStdString();
+    EXPECT_TRUE(soon([&] { return log_lines(home()).size() == logged + 10000; }))
+        << log_lines(home()).size();
+    QStringList expected;
+    for (int i = 0; i < 10000; ++i) {
+        const QString number = QStringLiteral("%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+        expected << rename_line(in_files(QStringLiteral("file-") + number),
+                                in_files(QStringLiteral("doc-") + number));
+    }
+    EXPECT_TRUE(sorted(log_lines(home()).mid(logged)) == expected) << "one line for each";
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until(
+        [] {
+            const QStringList back = names_in(files());
+            return back.size() == 10000 &&
+                   std::all_of(back.begin(), back.end(), [](const QString& n) {
+                       return n.startsWith(QLatin1String("file-"));
+                   });
+        },
+        240000))
+        << names_in(files()).value(0).toStdString();
+}
+
+const std::map<std::string, void (*)(User&)>& legs() {
+    static const std::map<std::string, void (*)(User&)> all{
+        {"first_start", first_start},
+        {"second_start", second_start},
+        {"ten_thousand", ten_thousand},
+    };
+    return all;
+}
+
+QPalette dark_palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
+    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
+    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
+class Leg : public ::testing::Test {
+public:
+    Leg(void (*leg)(User&), int argc, char** argv) : leg_(leg), argc_(argc), argv_(argv) {}
+    void TestBody() override {
+        const int code = run_program(argc_, argv_, [this](AppDelegate& delegate) {
+            // VANTLER_ROAD_DARK: a desktop in a dark appearance, for pictures of the dark look.
+            if (qEnvironmentVariableIsSet("VANTLER_ROAD_DARK"))
+                QApplication::setPalette(dark_palette());
+            User user(delegate);
+            user.window()->activateWindow();
+            User::wait(200);
+            leg_(user);
+            User::settle();
+            user.quit();
+        });
+        EXPECT_EQ(code, 0);
+    }
+
+private:
+    void (*leg_)(User&);
+    int argc_;
+    char** argv_;
+};
+
+} // namespace
+
+bool register_leg(const std::string& name, int argc, char** argv) {
+    const auto found = legs().find(name);
+    if (found == legs().end())
+        return false;
+    void (*leg)(User&) = found->second;
+    ::testing::RegisterTest("RoadLeg", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                            [=]() -> ::testing::Test* { return new Leg(leg, argc, argv); });
+    return true;
+}
+
+} // namespace road

@@ -1,0 +1,334 @@
+#include "road_user.h"
+
+#include "app/controllers/file_table_model.h"
+#include "app/layouts/chain/chain_item_prototype_layout.h"
+#include "app/layouts/chain/chain_sidebar_layout.h"
+#include "app/layouts/files/drop_zone_layout.h"
+#include "app/layouts/files/files_layout.h"
+#include "app/layouts/files/files_list_layout.h"
+#include "app/layouts/main_layout.h"
+#include "app/layouts/vantlerlets/vantlerlets_layout.h"
+#include "app/layouts/window_layout.h"
+#include "app/models/central_operation_queue.h"
+#include "app/views/collection_view.h"
+#include "app/views/collection_view_item.h"
+#include "app/views/file_well_view.h"
+#include "app/views/files_table_view.h"
+#include "app/views/name_with_icon_picker.h"
+#include "app/views/progress_segmented_control.h"
+#include "app/views/vantlerlets_outline_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace road {
+
+namespace {
+
+MainLayout& main_layout() {
+    return *WindowLayout::instance().main_layout();
+}
+
+QString plain_title(QString text) {
+    text.remove(QLatin1Char('&'));
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? text : text.left(tab);
+}
+
+} // namespace
+
+bool User::wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void User::wait(int ms) {
+    wait_until([] { return false; }, ms);
+}
+
+void User::settle(int timeout_ms) {
+    wait_until([] { return !CentralOperationQueue::instance().busy(); }, timeout_ms);
+    QCoreApplication::processEvents();
+}
+
+// Files ---------------------------------------------------------------------------------------
+
+void User::drop(const QStringList& paths) {
+    QWidget* target = nullptr;
+    auto* files = main_layout().get_layout<FilesLayout>(QStringLiteral("files_layout"));
+    if (files && files->view()->isVisible())
+        target = table()->viewport();
+    else
+        target = main_layout()
+                     .get_layout<DropZoneLayout>(QStringLiteral("drop_zone_layout"))
+                     ->file_well_view();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF at = target->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                          Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                        Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                    {});
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+}
+
+FilesTableView* User::table() {
+    return main_layout()
+        .get_layout<FilesLayout>(QStringLiteral("files_layout"))
+        ->files_list_layout()
+        ->files_table();
+}
+
+int User::rows() {
+    return table()->model()->rowCount();
+}
+
+QString User::name_in_row(int row) {
+    return table()->model()->index(row, FileTableModel::NameColumn).data().toString();
+}
+
+QString User::new_name_in_row(int row) {
+    return table()->model()->index(row, FileTableModel::DestinationNameColumn).data().toString();
+}
+
+QStringList User::new_names() {
+    QStringList out;
+    for (int row = 0; row < rows(); ++row)
+        out.append(new_name_in_row(row));
+    return out;
+}
+
+// Presets sidebar -------------------------------------------------------------------------------
+
+QTreeView* User::presets() {
+    return main_layout()
+        .get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"))
+        ->vantlerlets_outline_view();
+}
+
+bool User::click_preset(const QString& name) {
+    QTreeView* view = presets();
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                             Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+    if (found.isEmpty())
+        return false;
+    view->scrollTo(found.front());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(found.front()).center());
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QString User::selected_preset() {
+    const QModelIndexList rows = presets()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : rows.front().data().toString();
+}
+
+void User::make_preset(const QString& name) {
+    auto* sidebar =
+        main_layout().get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"));
+    QMenu* menu = sidebar->add_vantlerlet_menu();
+    QTest::mouseClick(sidebar->add_button(), Qt::LeftButton);
+    wait_until([&] { return menu->isVisible(); }, 3000);
+    QAction* item = menu->actions().value(0);
+    if (item && item->isEnabled())
+        item->trigger();
+    menu->hide();
+    wait_until([] { return NameWithIconPicker::open_picker() != nullptr; }, 3000);
+    NameWithIconPicker* picker = NameWithIconPicker::open_picker();
+    if (!picker)
+        return;
+    QLineEdit* field = picker->sheet_layout()->name_field();
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    QTest::mouseClick(picker->sheet_layout()->confirm_button(), Qt::LeftButton);
+    wait_until([] { return NameWithIconPicker::open_picker() == nullptr; }, 3000);
+    QCoreApplication::processEvents();
+}
+
+// Chain pane ------------------------------------------------------------------------------------
+
+CollectionView* User::chain() {
+    return main_layout()
+        .get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+        ->chain_collection_view();
+}
+
+int User::chain_items() {
+    return static_cast<int>(chain()->items().size());
+}
+
+void User::add_action() {
+    QAbstractButton* add =
+        main_layout()
+            .get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+            ->add_button();
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    QCoreApplication::processEvents();
+}
+
+QLineEdit* User::field(int item, const QString& identifier) {
+    if (item < 0 || item >= chain_items())
+        return nullptr;
+    return chain()
+        ->items()[static_cast<size_t>(item)]
+        ->prototype_layout()
+        .action_layout()
+        ->element<QLineEdit>(identifier);
+}
+
+void User::type_into(QLineEdit* field, const QString& text, bool leave) {
+    if (!field)
+        return;
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+    if (leave)
+        QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+}
+
+// Renaming --------------------------------------------------------------------------------------
+
+ProgressSegmentedControl* User::status() {
+    return window()->findChild<ProgressSegmentedControl*>();
+}
+
+QString User::status_text() {
+    return status() ? status()->label(0) : QString();
+}
+
+void User::press_rename() {
+    ProgressSegmentedControl* control = status();
+    QTest::mouseClick(control, Qt::LeftButton, {},
+                      control->frame_for_segment(1).center().toPoint());
+    QCoreApplication::processEvents();
+}
+
+// Menus and keys --------------------------------------------------------------------------------
+
+QAction* User::menu_item(const QString& menu, const QString& title) {
+    for (QAction* top : window()->menuBar()->actions()) {
+        if (!top->menu() || plain_title(top->text()) != menu)
+            continue;
+        // Opening a menu validates its items.
+        Q_EMIT top->menu()->aboutToShow();
+        // "Undo*" is any item whose title begins with "Undo".
+        const bool prefix = title.endsWith(QLatin1Char('*'));
+        const QString wanted = prefix ? title.chopped(1) : title;
+        for (QAction* item : top->menu()->actions())
+            if (prefix ? plain_title(item->text()).startsWith(wanted)
+                       : plain_title(item->text()) == wanted)
+                return item;
+    }
+    return nullptr;
+}
+
+bool User::choose(const QString& menu, const QString& title) {
+    QAction* item = menu_item(menu, title);
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void User::key(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : window();
+    QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Prompts ---------------------------------------------------------------------------------------
+
+QMessageBox* User::prompt(const QString& object_name, int timeout_ms) {
+    QMessageBox* found = nullptr;
+    wait_until(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w);
+                    box && box->objectName() == object_name && box->isVisible())
+                    found = box;
+            return found != nullptr;
+        },
+        timeout_ms);
+    return found;
+}
+
+void User::answer_when_shown(const QString& object_name, const QString& button, bool tick,
+                             QString* text, bool* answered,
+                             std::function<void(QMessageBox*)> before) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(30);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || box->objectName() != object_name || !box->isVisible())
+                continue;
+            if (text)
+                *text = box->text();
+            if (tick && box->checkBox())
+                QTest::mouseClick(box->checkBox(), Qt::LeftButton, {},
+                                  QPoint(6, box->checkBox()->height() / 2));
+            for (QAbstractButton* b : box->buttons())
+                if (plain_title(b->text()) == button) {
+                    timer->stop();
+                    timer->deleteLater();
+                    if (before)
+                        before(box);
+                    if (answered)
+                        *answered = true;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        }
+    });
+    timer->start();
+}
+
+void User::quit() {
+    QAction* item = nullptr;
+    for (QAction* top : window()->menuBar()->actions())
+        if (top->menu())
+            for (QAction* i : top->menu()->actions())
+                if (plain_title(i->text()).startsWith(QStringLiteral("Quit ")))
+                    item = i;
+    if (item)
+        item->trigger();
+    else
+        QCoreApplication::quit();
+}
+
+} // namespace road
