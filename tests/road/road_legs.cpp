@@ -14,9 +14,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -107,6 +113,19 @@ void turn_on_the_log(User& user) {
         << read_file(home().settings_file()).toStdString();
     preferences.window()->close();
     User::wait_until([&] { return !preferences.window()->isVisible(); });
+}
+
+// The same of the screen where the window is, with whatever stands over it (a prompt on it).
+void picture_of_screen(User& user, const QString& name) {
+    const QString folder = qEnvironmentVariable(ShotsVariable);
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QDir().mkpath(folder);
+    const QRect frame = user.window()->frameGeometry();
+    const QPixmap shot =
+        user.window()->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
+        << name.toStdString();
 }
 
 // Leg one: a first start on an empty home. The rename log is switched on in the preferences,
@@ -224,6 +243,16 @@ void second_start(User& user) {
                             QStringLiteral("Folder Content"), false);
     ASSERT_TRUE(User::wait_until([&] { return user.rows() == 5; })) << user.rows();
     User::settle();
+    // Once no other prompt is up, the offer of a desktop entry, declined for good.
+    EXPECT_NE(User::prompt(QStringLiteral("QKDesktopEntryOffer")), nullptr);
+    bool declined = false;
+    User::answer_when_shown(QStringLiteral("QKDesktopEntryOffer"), QStringLiteral("Not Now"), true,
+                            nullptr, &declined);
+    EXPECT_TRUE(User::wait_until([&] { return declined; }));
+    EXPECT_TRUE(soon([] {
+        return settings(home()).value(QStringLiteral("QKSuppressDesktopEntryOffer")).toBool();
+    }));
+    EXPECT_FALSE(QFile::exists(home().data() + QStringLiteral("/applications/vantler.desktop")));
 
     // What the first start left: its preset, selected, with its chain, and the log on.
     EXPECT_EQ(user.selected_preset(), QStringLiteral("Road"));
@@ -234,6 +263,17 @@ void second_start(User& user) {
     EXPECT_EQ(find->text(), QStringLiteral("photo"));
     EXPECT_EQ(replace->text(), QStringLiteral("image"));
     EXPECT_EQ(user.status_text(), QStringLiteral("0 out of 5 files to be renamed"));
+
+    // Even a preset merely selected is saved again.
+    const QDateTime saved = QFileInfo(home().presets_file()).lastModified();
+    User::wait(20);
+    ASSERT_TRUE(user.click_preset(QStringLiteral("Remove Spaces")));
+    EXPECT_EQ(user.selected_preset(), QStringLiteral("Remove Spaces"));
+    EXPECT_TRUE(soon([&] { return QFileInfo(home().presets_file()).lastModified() > saved; }));
+    ASSERT_TRUE(user.click_preset(QStringLiteral("Road")));
+    ASSERT_EQ(user.chain_items(), 1);
+    find = user.field(0, QStringLiteral("find_field"));
+    replace = user.field(0, QStringLiteral("replace_field"));
 
     // "image-a.txt" and "image-b.txt" become "a.txt" and "b.txt", which are there already.
     user.type_into(find, QStringLiteral("image-"));
@@ -266,7 +306,10 @@ void second_start(User& user) {
     bool kept = false;
     bool skipped = false;
     User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Keep Original"),
-                            false, nullptr, &kept);
+                            false, nullptr, &kept, [&](QMessageBox*) {
+                                User::wait(300);
+                                picture_of_screen(user, QStringLiteral("tour-collision"));
+                            });
     user.press_rename();
     User::wait_until([&] { return kept; });
     User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Skip"), false,
@@ -312,6 +355,28 @@ void second_start(User& user) {
                   {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("notes.md")}));
     EXPECT_EQ(read_file(in_files(QStringLiteral("a.txt"))), QByteArray("a"));
     EXPECT_EQ(read_file(in_files(QStringLiteral("b.txt"))), QByteArray("b"));
+
+    // A name no file system takes: the batch says so in one sheet and never shows success.
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("notes"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QString(300, QLatin1Char('n')));
+    User::settle();
+    EXPECT_EQ(user.status_text(), QStringLiteral("1 out of 3 files to be renamed"));
+    const QStringList before_failure = names_in(files());
+    QStringList shown;
+    QObject watching;
+    QObject::connect(user.status(), &ProgressSegmentedControl::label_changed, &watching,
+                     [&] { shown << user.status_text(); });
+    QString problem;
+    bool told = false;
+    User::answer_when_shown(QStringLiteral("RenameErrorSheet"), QStringLiteral("OK"), false,
+                            &problem, &told);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([&] { return told; }));
+    EXPECT_EQ(problem, QStringLiteral("There was a problem renaming 1 of the files."));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Files successfully renamed!")))
+        << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(names_in(files()), before_failure);
 }
 
 // Leg three: a folder of ten thousand files dropped on the window, renamed in one batch, and
@@ -326,7 +391,9 @@ void ten_thousand(User& user) {
         user.add_action();
     ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
     user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("file-"));
-    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("doc-"));
+    // The replacement is still being typed when the batch is applied: what the field holds is
+    // what the batch uses.
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("doc-"), false);
 
     user.drop({files()});
     ASSERT_NE(User::prompt(QStringLiteral("SingleFolderQuestion")), nullptr);
@@ -378,11 +445,30 @@ const std::map<std::string, void (*)(User&)>& legs() {
     return all;
 }
 
+QPalette dark_palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
+    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
+    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
+    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
 class Leg : public ::testing::Test {
 public:
     Leg(void (*leg)(User&), int argc, char** argv) : leg_(leg), argc_(argc), argv_(argv) {}
     void TestBody() override {
         const int code = run_program(argc_, argv_, [this](AppDelegate& delegate) {
+            // VANTLER_ROAD_DARK: a desktop in a dark appearance, for pictures of the dark look.
+            if (qEnvironmentVariableIsSet("VANTLER_ROAD_DARK"))
+                QApplication::setPalette(dark_palette());
             User user(delegate);
             user.window()->activateWindow();
             User::wait(200);

@@ -57,8 +57,12 @@ protected:
         if (on_display) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             args.prepend(program);
+            // VANTLER_ROAD_SCREEN: another screen size (a large one for pictures at scale 2).
+            QString screen = qEnvironmentVariable("VANTLER_ROAD_SCREEN");
+            if (screen.isEmpty())
+                screen = QStringLiteral("1600x1000x24");
             args = QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                               QStringLiteral("-screen 0 1600x1000x24")} +
+                               QStringLiteral("-screen 0 ") + screen} +
                    args;
             program = QStringLiteral("xvfb-run");
         } else {
@@ -131,6 +135,9 @@ TEST_F(Road, FromAFirstStartThroughARestartToACollisionAnsweredEveryWay) {
     const QJsonObject stored = settings(home_);
     EXPECT_TRUE(stored.value(QStringLiteral("WriteLog")).toBool());
     EXPECT_TRUE(stored.contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem")));
+    // One batch counted, with every file it was handed; an undo and a redo are not batches.
+    EXPECT_EQ(stored.value(QStringLiteral("VTNumberOfRenames")).toInt(), 1);
+    EXPECT_EQ(stored.value(QStringLiteral("VTNumberOfFilesRenamed")).toInt(), 3);
 
     // Two files in the way of the names the second start will give.
     ASSERT_TRUE(write_file(file(QStringLiteral("a.txt")), "old a"));
@@ -150,10 +157,11 @@ TEST_F(Road, FromAFirstStartThroughARestartToACollisionAnsweredEveryWay) {
         QStringList(
             {rename_line(file(QStringLiteral("image-a.txt")), file(QStringLiteral("a.txt"))),
              rename_line(file(QStringLiteral("image-b.txt")), file(QStringLiteral("b.txt")))}));
-    EXPECT_EQ(first_action(home_, QStringLiteral("Road"))
-                  .value(QStringLiteral("search_string"))
-                  .toString(),
-              QStringLiteral("image-"));
+    // The chain as the second start left it, the last edit included.
+    const QJsonObject last = first_action(home_, QStringLiteral("Road"));
+    EXPECT_EQ(last.value(QStringLiteral("search_string")).toString(), QStringLiteral("notes"));
+    EXPECT_EQ(last.value(QStringLiteral("replace_string")).toString(),
+              QString(300, QLatin1Char('n')));
 }
 
 TEST_F(Road, TenThousandFilesRenamedAndUndoneInOneBatch) {
@@ -169,19 +177,22 @@ TEST_F(Road, TenThousandFilesRenamedAndUndoneInOneBatch) {
     EXPECT_GE(log_lines(home_).size(), 10000);
 }
 
-// Once on a real display server, as a person sees it: the first leg again, with pictures of the
-// window taken on the way. VANTLER_ROAD_PICTURES names a folder to keep them in (the README's
+// Once on a real display server, as a person sees it: the first two legs again, with pictures of
+// the window taken on the way. VANTLER_ROAD_PICTURES names a folder to keep them in (the README's
 // are made so); otherwise they are checked and dropped.
 TEST_F(Road, OnADisplayTheWindowIsPictured) {
     if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
         GTEST_SKIP() << "no xvfb-run";
     for (const char* name : {"photo-a.txt", "photo-b.txt", "notes.md"})
-        ASSERT_TRUE(write_file(file(QString::fromLatin1(name)), "x"));
+        ASSERT_TRUE(write_file(file(QString::fromLatin1(name)), QByteArray(name).mid(6, 1)));
     QString pictures = qEnvironmentVariable("VANTLER_ROAD_PICTURES");
     if (pictures.isEmpty())
         pictures = root_.filePath(QStringLiteral("pictures"));
     ASSERT_TRUE(run("first_start", {}, true, pictures));
-    for (const char* name : {"tour-preview.png", "tour-renamed.png"}) {
+    ASSERT_TRUE(write_file(file(QStringLiteral("a.txt")), "old a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("b.txt")), "old b"));
+    ASSERT_TRUE(run("second_start", {files_}, true, pictures));
+    for (const char* name : {"tour-preview.png", "tour-renamed.png", "tour-collision.png"}) {
         const QImage image(pictures + QLatin1Char('/') + QString::fromLatin1(name));
         ASSERT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 900) << name;

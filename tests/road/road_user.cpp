@@ -214,7 +214,7 @@ QLineEdit* User::field(int item, const QString& identifier) {
         ->element<QLineEdit>(identifier);
 }
 
-void User::type_into(QLineEdit* field, const QString& text) {
+void User::type_into(QLineEdit* field, const QString& text, bool leave) {
     if (!field)
         return;
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
@@ -224,7 +224,8 @@ void User::type_into(QLineEdit* field, const QString& text) {
         QTest::keyClick(field, Qt::Key_Delete);
     else
         QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
+    if (leave)
+        QTest::keyClick(field, Qt::Key_Tab);
     QCoreApplication::processEvents();
 }
 
@@ -296,7 +297,8 @@ QMessageBox* User::prompt(const QString& object_name, int timeout_ms) {
 }
 
 void User::answer_when_shown(const QString& object_name, const QString& button, bool tick,
-                             QString* text, bool* answered) {
+                             QString* text, bool* answered,
+                             std::function<void(QMessageBox*)> before) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(30);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
@@ -313,6 +315,8 @@ void User::answer_when_shown(const QString& object_name, const QString& button, 
                 if (plain_title(b->text()) == button) {
                     timer->stop();
                     timer->deleteLater();
+                    if (before)
+                        before(box);
                     if (answered)
                         *answered = true;
                     QTest::mouseClick(b, Qt::LeftButton);

@@ -61,8 +61,9 @@ public:
     void add_action();
     // A field or box of the editor of the chain's `item`th action, by its identifier.
     QLineEdit* field(int item, const QString& identifier);
-    // Selects all of the field's text and types `text` over it, then leaves the field.
-    void type_into(QLineEdit* field, const QString& text);
+    // Selects all of the field's text and types `text` over it, then leaves the field with Tab
+    // unless `leave` is false.
+    void type_into(QLineEdit* field, const QString& text, bool leave = true);
 
     // Renaming ------------------------------------------------------------------------------
     ProgressSegmentedControl* status();
@@ -84,8 +85,10 @@ public:
     // Answers the next prompt of that name with its button titled `button`, ticking its check
     // box first when `tick` is set. Runs from the event loop, so a prompt that blocks the call
     // that brings it up is answered too. Returns the prompt's text in `text` when given.
+    // `before`, when given, is called with the prompt just before it is answered.
     static void answer_when_shown(const QString& object_name, const QString& button, bool tick,
-                                  QString* text = nullptr, bool* answered = nullptr);
+                                  QString* text = nullptr, bool* answered = nullptr,
+                                  std::function<void(QMessageBox*)> before = {});
 
     // Quits as the File menu's item does.
     void quit();
