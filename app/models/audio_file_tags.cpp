@@ -16,6 +16,9 @@
 
 namespace {
 
+// Larger files are no songs whose tags are worth reading in the preview of a name.
+constexpr qint64 kMaxAudioBytes = 4ll * 1024 * 1024 * 1024;
+
 // The file as opened and checked, read through its descriptor (which the stream closes). It
 // answers the path's name, so the kind of file is judged by its extension first, as when
 // TagLib opens a path itself.
@@ -59,7 +62,7 @@ std::optional<QVariantMap> AudioFileTags::tags(const QUrl& url) {
     // Only regular files: a pipe or a device would block the name preview or never end. The
     // file is checked as opened and read through that same descriptor, so nothing can be put
     // in its place in between.
-    const int fd = platform::open_regular_file_descriptor(local);
+    const int fd = platform::open_regular_file_descriptor(local, nullptr, kMaxAudioBytes);
     if (fd < 0)
         return std::nullopt;
     CheckedFileStream stream(fd, QFile::encodeName(local));

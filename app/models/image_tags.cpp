@@ -21,6 +21,9 @@
 
 namespace {
 
+// Larger files are no pictures whose tags are worth reading in the preview of a name.
+constexpr qint64 kMaxImageBytes = 4ll * 1024 * 1024 * 1024;
+
 void prepare_exiv2() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -206,7 +209,7 @@ QVariantMap read_properties(const QString& path) {
     // never end. The file is checked as opened, and every reader below reads that same open
     // file, so nothing can be put in its place in between.
     QFile file;
-    if (path.isEmpty() || !platform::open_regular_file(path, file))
+    if (path.isEmpty() || !platform::open_regular_file(path, file, nullptr, kMaxImageBytes))
         return {};
     prepare_exiv2();
 

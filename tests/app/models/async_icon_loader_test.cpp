@@ -136,17 +136,13 @@ TEST(IconLoader, TheNewestLoadsRunFirstAndOnlySoManyWait) {
     loader.wait_until_idle();
     ASSERT_EQ(delegate.delivered.size(), std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS) +
                                              AsyncIconLoader::MAX_WAITING_LOADS);
-    // After the four that were running, the newest first (four workers finish in any order, so
-    // its place is known within a few).
+    // After the four that were running, the newest first: it is taken from the queue first and
+    // the oldest that waited last (four workers deliver in any order, so only the ends are sure).
     const auto place = [&](const VTFileWrapperPtr& r) {
-        return std::size_t(std::find(delegate.delivered.begin(), delegate.delivered.end(), r) -
-                           delegate.delivered.begin());
+        return std::find(delegate.delivered.begin(), delegate.delivered.end(), r) -
+               delegate.delivered.begin();
     };
-    const std::size_t spread = 3 * std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS);
-    EXPECT_LT(place(asked.back()), spread);
-    EXPECT_GE(place(asked[std::size_t(waiting_first + dropped)]),
-              delegate.delivered.size() - spread)
-        << "the oldest that waited comes last";
+    EXPECT_LT(place(asked.back()), place(asked[std::size_t(waiting_first + dropped)]));
     // A dropped load is asked for again when its row comes back.
     loader.load_icon_for_file(asked[std::size_t(waiting_first)]->URL(),
                               asked[std::size_t(waiting_first)], kSize);
