@@ -518,12 +518,67 @@ void folder_and_its_file(User& user) {
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
 }
 
+// Leg five: the kind of an action switched to numbering that continues from batch to batch. After
+// the batch the start has moved on past the files renamed, in the editor, the preview and the
+// presets file; the undo takes the files and the start back.
+void numbering_goes_on(User& user) {
+    user.make_preset(QStringLiteral("Numbered"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Number"));
+    ASSERT_TRUE(User::wait_until([&] {
+        return user.check_box(0, QStringLiteral("continue_numbering_checkbox")) != nullptr;
+    })) << "the editor of numbering took the place of find and replace";
+    QCheckBox* go_on = user.check_box(0, QStringLiteral("continue_numbering_checkbox"));
+    QTest::mouseClick(go_on, Qt::LeftButton, {}, QPoint(6, go_on->height() / 2));
+    EXPECT_TRUE(go_on->isChecked());
+    QLineEdit* start = user.field(0, QStringLiteral("start_value_field"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), QStringLiteral("1"));
+    EXPECT_TRUE(soon([] {
+        const QJsonObject action = first_action(QStringLiteral("Numbered"));
+        return action.value(QStringLiteral("identifier")).toString() == QStringLiteral("numbers") &&
+               action.value(QStringLiteral("continue_numbering")).toBool();
+    })) << read_file(home().presets_file()).toStdString();
+
+    user.drop({in_files(QStringLiteral("x.txt")), in_files(QStringLiteral("y.txt"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; }));
+    User::settle();
+    const QStringList first_names = sorted(user.new_names());
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_EQ(sorted(names_in(files())), first_names);
+
+    // Two files renamed from 1: the next batch starts at 3.
+    EXPECT_TRUE(User::wait_until([&] { return start->text() == QStringLiteral("3"); }))
+        << start->text().toStdString();
+    EXPECT_TRUE(soon([] {
+        return first_action(QStringLiteral("Numbered")).value(QStringLiteral("offset")).toInt() ==
+               3;
+    })) << read_file(home().presets_file()).toStdString();
+    const QStringList next_names = sorted(user.new_names());
+    EXPECT_NE(next_names, first_names) << "the preview counts on from the new start";
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(User::wait_until([&] { return start->text() == QStringLiteral("1"); }))
+        << start->text().toStdString();
+    EXPECT_TRUE(User::wait_until([&] { return sorted(user.new_names()) == first_names; }))
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
         {"second_start", second_start},
         {"ten_thousand", ten_thousand},
         {"folder_and_its_file", folder_and_its_file},
+        {"numbering_goes_on", numbering_goes_on},
     };
     return all;
 }

@@ -187,6 +187,14 @@ TEST_F(Road, AFolderAndAFileInItRenamedTogether) {
     EXPECT_EQ(read_file(file(QStringLiteral("image album/image-1.txt"))), QByteArray("1"));
 }
 
+TEST_F(Road, NumberingGoesOnFromBatchToBatch) {
+    ASSERT_TRUE(write_file(file(QStringLiteral("x.txt")), "x"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("y.txt")), "y"));
+    ASSERT_TRUE(run("numbering_goes_on"));
+    EXPECT_EQ(sorted(names_in(files_)),
+              QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
+}
+
 // Once on a real display server, as a person sees it: the first two legs again, with pictures of
 // the window taken on the way. VANTLER_ROAD_PICTURES names a folder to keep them in (the README's
 // are made so); otherwise they are checked and dropped.
