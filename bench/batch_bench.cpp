@@ -1,7 +1,6 @@
 // A rename batch of many files in one folder through the system technique, with collision checks,
 // the rename log, undo registration and progress reporting, against a bare loop of rename(2) over
-// the same number of files. Each run renames a fresh folder under /tmp. The run ends with the
-// batch's time over the loop's against the goal.
+// the same files, by turns. The run ends with the batch's time over the loop's against the goal.
 #include "app/controllers/rename_controller.h"
 #include "app/core/vt_file_wrapper.h"
 #include "app/core/vt_logger.h"
@@ -9,161 +8,192 @@
 #include "platform/undo_manager.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
-#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-QString file_name(int i) {
-    return QStringLiteral("f%1.dat").arg(i, 6, 10, QLatin1Char('0'));
-}
-QString new_name(int i) {
-    return QStringLiteral("g%1.dat").arg(i, 6, 10, QLatin1Char('0'));
+// The folder's files carry one of two sets of names, "f…" or "g…"; every pass, the bare loop's
+// or the batch's, moves all of them from the set they have to the other one. Both sides thus
+// rename the same files in the same folder, whose size and cached state they share, and no
+// pass pays for making or removing files.
+QString file_name(int set, int i) {
+    return QStringLiteral("%1%2.dat")
+        .arg(QLatin1Char(set == 0 ? 'f' : 'g'))
+        .arg(i, 6, 10, QLatin1Char('0'));
 }
 
 void make_files(const QString& folder, int count) {
     for (int i = 0; i < count; ++i) {
         const int fd =
-            ::open(QFile::encodeName(folder + QLatin1Char('/') + file_name(i)).constData(),
+            ::open(QFile::encodeName(folder + QLatin1Char('/') + file_name(0, i)).constData(),
                    O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd >= 0)
             ::close(fd);
     }
 }
 
-// The seconds a bare loop of rename(2) takes over `count` fresh files.
-double time_bare_loop(int count) {
-    QTemporaryDir dir(QStringLiteral("/tmp/vantler-bench-XXXXXX"));
-    make_files(dir.path(), count);
-    std::vector<QByteArray> from, to;
-    for (int i = 0; i < count; ++i) {
-        from.push_back(QFile::encodeName(dir.path() + QLatin1Char('/') + file_name(i)));
-        to.push_back(QFile::encodeName(dir.path() + QLatin1Char('/') + new_name(i)));
-    }
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i)
-        benchmark::DoNotOptimize(::rename(from[i].constData(), to[i].constData()));
+double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The seconds the program's batch takes over `count` fresh files; none when not every file
-// was renamed.
-std::optional<double> time_batch(int count) {
+double cpu_seconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Pass {
+    double seconds = 0;
+    double process_cpu = 0; // every thread of the program, over the pass
+    double thread_cpu = 0;  // the thread that renames
+    bool complete = false;
+};
+
+// A bare loop of rename(2) over the folder's files. It renames them in the order the batch
+// does (the last path first), so that both walk the folder alike.
+Pass bare_pass(const QString& folder, int count, int from_set) {
+    std::vector<QByteArray> from, to;
+    from.reserve(count);
+    to.reserve(count);
+    for (int i = count; i-- > 0;) {
+        from.push_back(QFile::encodeName(folder + QLatin1Char('/') + file_name(from_set, i)));
+        to.push_back(QFile::encodeName(folder + QLatin1Char('/') + file_name(1 - from_set, i)));
+    }
+    Pass pass;
+    const double process_cpu = cpu_seconds(RUSAGE_SELF);
+    const double thread_cpu = cpu_seconds(RUSAGE_THREAD);
+    const auto start = std::chrono::steady_clock::now();
+    int renamed = 0;
+    for (int i = 0; i < count; ++i)
+        renamed += ::rename(from[i].constData(), to[i].constData()) == 0;
+    pass.seconds = seconds_since(start);
+    pass.thread_cpu = cpu_seconds(RUSAGE_THREAD) - thread_cpu;
+    pass.process_cpu = cpu_seconds(RUSAGE_SELF) - process_cpu;
+    pass.complete = renamed == count;
+    return pass;
+}
+
+// The program's batch over the folder's files (collision checks, log, undo registration,
+// progress), off the main thread, which idles in its event loop and serves the batch's
+// hand-offs, as in the program. The records are made before the clock starts.
+Pass batch_pass(const QString& folder, int count, int from_set) {
     RenameController& controller = RenameController::instance();
-    QTemporaryDir dir(QStringLiteral("/tmp/vantler-bench-XXXXXX"));
-    make_files(dir.path(), count);
     std::vector<VTFileWrapperPtr> files;
     files.reserve(count);
     for (int i = 0; i < count; ++i) {
         auto record =
-            VTFileWrapper::fileWrapperWithPath(dir.path() + QLatin1Char('/') + file_name(i));
-        record->setDestinationName(new_name(i));
+            VTFileWrapper::fileWrapperWithPath(folder + QLatin1Char('/') + file_name(from_set, i));
+        record->setDestinationName(file_name(1 - from_set, i));
         files.push_back(std::move(record));
     }
-    double seconds = 0;
-    // The batch runs off the main thread, which idles in its event loop and serves the
-    // batch's hand-offs, as in the program.
+    Pass pass;
     QEventLoop loop;
     std::thread worker([&] {
+        const double process_cpu = cpu_seconds(RUSAGE_SELF);
+        const double thread_cpu = cpu_seconds(RUSAGE_THREAD);
         const auto start = std::chrono::steady_clock::now();
         controller.rename_files_with_collision_warning(files, controller.vantler());
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pass.seconds = seconds_since(start);
+        pass.thread_cpu = cpu_seconds(RUSAGE_THREAD) - thread_cpu;
+        pass.process_cpu = cpu_seconds(RUSAGE_SELF) - process_cpu;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
     UndoManager::undo_manager().remove_all_actions();
-    if (QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("g")).size() != count)
-        return std::nullopt;
-    return seconds;
+    pass.complete = std::all_of(files.cbegin(), files.cend(), [&](const VTFileWrapperPtr& f) {
+        return f->name().startsWith(QLatin1Char(from_set == 0 ? 'g' : 'f'));
+    });
+    return pass;
 }
 
-void BM_BareRenameLoop(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        state.SetIterationTime(time_bare_loop(count));
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-void BM_RenameBatch(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    VTLogger::sharedLogger().setEnabled(state.range(1) != 0);
-    for (auto _ : state) {
-        const std::optional<double> seconds = time_batch(count);
-        if (!seconds) {
-            state.SkipWithError("not every file was renamed");
-            break;
-        }
-        state.SetIterationTime(*seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-// The batch (log and progress on) and the bare loop by turns, each turn starting with the other
-// one, so that whatever the disk does over the run weighs on both alike. Its time is the batch's;
-// "ratio" is the batch's time over the loop's.
+// Each iteration is one round: a bare pass and a batch pass, the first of them taking turns,
+// so that whatever the machine does over the run weighs on both sides alike. The time is the
+// batch's; "ratio" is the batch's total time over the loop's, "ratio_median" the middle of the
+// rounds' ratios and "ratio_error" the standard error of their mean, which says whether the
+// rounds were enough for the margin to the goal. The CPU counters are per pass, over all the
+// program's threads ("batch_cpu_ms") and the renaming thread's own ("batch_thread_cpu_ms");
+// the table's CPU column is the main thread's whole round, making the records included.
 void BM_BatchAgainstBareLoop(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    VTLogger::sharedLogger().setEnabled(true);
-    double bare = 0, batch = 0;
-    int turn = 0;
+    VTLogger::sharedLogger().setEnabled(state.range(1) != 0);
+    QTemporaryDir dir(QStringLiteral("/tmp/vantler-bench-XXXXXX"));
+    make_files(dir.path(), count);
+    // One round unmeasured: the logger's thread starts, the folder's blocks settle.
+    bare_pass(dir.path(), count, 0);
+    batch_pass(dir.path(), count, 1);
+    int set = 0;
+    std::vector<double> ratios;
+    double bare = 0, batch = 0, batch_cpu = 0, batch_thread_cpu = 0, bare_cpu = 0;
     for (auto _ : state) {
-        std::optional<double> seconds;
-        if (turn++ % 2 == 0) {
-            bare += time_bare_loop(count);
-            seconds = time_batch(count);
-        } else {
-            seconds = time_batch(count);
-            bare += time_bare_loop(count);
-        }
-        if (!seconds) {
+        const bool bare_first = ratios.size() % 2 == 0;
+        Pass first =
+            bare_first ? bare_pass(dir.path(), count, set) : batch_pass(dir.path(), count, set);
+        set = 1 - set;
+        Pass second =
+            bare_first ? batch_pass(dir.path(), count, set) : bare_pass(dir.path(), count, set);
+        set = 1 - set;
+        const Pass& loop = bare_first ? first : second;
+        const Pass& program = bare_first ? second : first;
+        if (!loop.complete || !program.complete) {
             state.SkipWithError("not every file was renamed");
             break;
         }
-        batch += *seconds;
-        state.SetIterationTime(*seconds);
+        bare += loop.seconds;
+        bare_cpu += loop.thread_cpu;
+        batch += program.seconds;
+        batch_cpu += program.process_cpu;
+        batch_thread_cpu += program.thread_cpu;
+        ratios.push_back(program.seconds / loop.seconds);
+        state.SetIterationTime(program.seconds);
     }
-    if (bare > 0) {
-        state.counters["ratio"] = batch / bare;
-        state.counters["bare_ms"] = 1000 * bare / double(turn);
-    }
+    if (ratios.empty())
+        return;
+    const double rounds = double(ratios.size());
+    double mean = 0;
+    for (const double r : ratios)
+        mean += r / rounds;
+    double variance = 0;
+    for (const double r : ratios)
+        variance += (r - mean) * (r - mean) / std::max(1.0, rounds - 1);
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t mid = ratios.size() / 2;
+    state.counters["ratio"] = batch / bare;
+    state.counters["ratio_median"] =
+        ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+    state.counters["ratio_error"] = std::sqrt(variance / rounds);
+    state.counters["bare_ms"] = 1000 * bare / rounds;
+    state.counters["bare_cpu_ms"] = 1000 * bare_cpu / rounds;
+    state.counters["batch_cpu_ms"] = 1000 * batch_cpu / rounds;
+    state.counters["batch_thread_cpu_ms"] = 1000 * batch_thread_cpu / rounds;
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_BareRenameLoop)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
 // Second argument: whether the rename log is written.
-BENCHMARK(BM_RenameBatch)
+BENCHMARK(BM_BatchAgainstBareLoop)
     ->Args({10000, 1})
     ->Args({100000, 1})
-    ->Args({10000, 0})
     ->Args({100000, 0})
+    ->ArgNames({"files", "log"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_BatchAgainstBareLoop)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
+    ->Iterations(10);
 
 // Keeps each run's time for the summary at the end.
 class Reporter : public benchmark::ConsoleReporter {
@@ -175,13 +205,12 @@ public:
             if (run.iterations <= 0)
                 continue;
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            seconds[name] = run.real_accumulated_time / double(run.iterations);
-            if (const auto it = run.counters.find("ratio"); it != run.counters.end())
-                ratios[name] = it->second.value;
+            for (const char* counter : {"ratio", "ratio_median", "ratio_error"})
+                if (const auto it = run.counters.find(counter); it != run.counters.end())
+                    counters[name][counter] = it->second.value;
         }
     }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> ratios;
+    std::map<std::string, std::map<std::string, double>> counters;
 };
 
 // The batch of 100,000 files with the log and progress on, against the bare loop's time.
@@ -207,22 +236,22 @@ int main(int argc, char** argv) {
     ::benchmark::Shutdown();
 
     std::printf("\n");
-    if (const auto turns = reporter.ratios.find("BM_BatchAgainstBareLoop/100000");
-        turns != reporter.ratios.end())
-        std::printf("100,000-file batch, log and progress on, by turns with the bare rename(2) "
-                    "loop: %.3fx its time; goal at most %.2fx: %s\n",
-                    turns->second, kBatchGoal, turns->second <= kBatchGoal ? "met" : "NOT MET");
-    const auto bare = reporter.seconds.find("BM_BareRenameLoop/100000");
     for (const char* logged : {"1", "0"}) {
-        const auto batch = reporter.seconds.find(std::string("BM_RenameBatch/100000/") + logged);
-        if (bare == reporter.seconds.end() || batch == reporter.seconds.end())
+        const auto run = reporter.counters.find(
+            std::string("BM_BatchAgainstBareLoop/files:100000/log:") + logged);
+        if (run == reporter.counters.end() || !run->second.count("ratio"))
             continue;
-        const double ratio = batch->second / bare->second;
+        const double ratio = run->second["ratio"];
+        const double error = run->second["ratio_error"];
+        std::printf("100,000-file batch, log %s, progress on, by turns with the bare rename(2) "
+                    "loop on the same files: %.3fx its time (median %.3fx, +/- %.3f)",
+                    std::string(logged) == "1" ? "on" : "off", ratio, run->second["ratio_median"],
+                    error);
         if (std::string(logged) == "1")
-            std::printf("the same, its runs after the bare loop's runs: %.3fx the loop's time\n",
-                        ratio);
-        else
-            std::printf("the same with the log off, after the bare loop's runs: %.3fx\n", ratio);
+            std::printf("; goal at most %.2fx: %s%s", kBatchGoal,
+                        ratio <= kBatchGoal ? "met" : "NOT MET",
+                        std::abs(ratio - kBatchGoal) < 2 * error ? " (within the noise)" : "");
+        std::printf("\n");
     }
     return 0;
 }

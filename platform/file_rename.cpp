@@ -95,7 +95,8 @@ NameProblem check_filesystem_name(const QString& filesystem_name) {
         return NameProblem::ContainsNul;
     if (filesystem_name.contains(QLatin1Char('/')))
         return NameProblem::ContainsSlash;
-    if (QFile::encodeName(filesystem_name).size() > 255)
+    // No UTF-16 unit takes more than three bytes: most names are plainly short enough.
+    if (filesystem_name.size() * 3 > 255 && QFile::encodeName(filesystem_name).size() > 255)
         return NameProblem::TooLong;
     return NameProblem::None;
 }
@@ -119,15 +120,28 @@ QString describe_name_problem(NameProblem problem) {
     return QString();
 }
 
-std::optional<ItemId> item_id(const QString& path) {
+namespace {
+
+std::optional<ItemId> item_id_of(const char* native_path) {
     struct statx stx {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
-                STATX_INO | STATX_BTIME, &stx) != 0)
+    if (::statx(AT_FDCWD, native_path, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &stx) != 0)
         return std::nullopt;
     ItemId id{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
     if (stx.stx_mask & STATX_BTIME)
         id.birth = qint64(stx.stx_btime.tv_sec) * 1000000000 + stx.stx_btime.tv_nsec;
     return id;
+}
+
+} // namespace
+
+// The renames proper, given both paths already encoded for the system.
+static int rename_no_replace_encoded(const QString& from, const QString& to, const QByteArray& f,
+                                     const QByteArray& t);
+static int rename_replacing_encoded(const QString& from, const QString& to, const QByteArray& f,
+                                    const QByteArray& t);
+
+std::optional<ItemId> item_id(const QString& path) {
+    return item_id_of(QFile::encodeName(path).constData());
 }
 
 bool item_exists(const QString& path) {
@@ -150,9 +164,21 @@ bool is_same_item(const QString& a, const QString& b) {
     return ia && ib && *ia == *ib;
 }
 
-int rename_no_replace(const QString& from, const QString& to) {
+int rename_no_replace(const QString& from, const QString& to, std::optional<ItemId>* moved) {
     const QByteArray f = QFile::encodeName(from);
     const QByteArray t = QFile::encodeName(to);
+    const int error = rename_no_replace_encoded(from, to, f, t);
+    if (error == 0 && moved)
+        *moved = item_id_of(t.constData());
+    return error;
+}
+
+int rename_no_replace(const QString& from, const QString& to) {
+    return rename_no_replace(from, to, nullptr);
+}
+
+static int rename_no_replace_encoded(const QString& from, const QString& to, const QByteArray& f,
+                                     const QByteArray& t) {
     if (!g_no_replace_refused.load()) {
         if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
             return 0;
@@ -171,9 +197,21 @@ int rename_no_replace(const QString& from, const QString& to) {
     return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
-int rename_replacing(const QString& from, const QString& to) {
+int rename_replacing(const QString& from, const QString& to, std::optional<ItemId>* moved) {
     const QByteArray f = QFile::encodeName(from);
     const QByteArray t = QFile::encodeName(to);
+    const int error = rename_replacing_encoded(from, to, f, t);
+    if (error == 0 && moved)
+        *moved = item_id_of(t.constData());
+    return error;
+}
+
+int rename_replacing(const QString& from, const QString& to) {
+    return rename_replacing(from, to, nullptr);
+}
+
+static int rename_replacing_encoded(const QString& from, const QString& to, const QByteArray& f,
+                                    const QByteArray& t) {
     if (::rename(f.constData(), t.constData()) == 0)
         return 0;
     const int error = errno;

@@ -54,10 +54,14 @@ bool is_same_item(const QString& a, const QString& b);
 // Renaming an item onto another spelling of itself (a case-only change on a volume that ignores
 // case) is allowed.
 int rename_no_replace(const QString& from, const QString& to);
+// The same; on success `moved` receives the identity of the item now at `to`, read right after
+// the rename (the identity an undo checks before it moves the item back).
+int rename_no_replace(const QString& from, const QString& to, std::optional<ItemId>* moved);
 // Plain rename(2): an existing item at `to` is replaced atomically, so it is gone only once the
 // rename has succeeded. A folder also replaces an item that is no folder (a symbolic link is
 // replaced itself, never followed). Only for replacements the user agreed to.
 int rename_replacing(const QString& from, const QString& to);
+int rename_replacing(const QString& from, const QString& to, std::optional<ItemId>* moved);
 
 // The desktop's rename (GIO): gives the item at `path` the new last component `new_name`
 // (file-system form). GIO refuses an existing destination itself. On failure `error_text`

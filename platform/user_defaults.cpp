@@ -156,6 +156,7 @@ UserDefaults& UserDefaults::standard() {
 
 bool UserDefaults::load() {
     std::lock_guard lock(mutex_);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     stored_.clear();
     if (path_.isEmpty())
         return false;
@@ -183,6 +184,7 @@ bool UserDefaults::load() {
         return false;
     }
     stored_ = from_json(doc.object()).toMap();
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
@@ -211,6 +213,7 @@ void UserDefaults::register_defaults(const QVariantMap& defaults) {
     std::lock_guard lock(mutex_);
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
         registered_.insert(it.key(), it.value());
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QVariantMap UserDefaults::registered_defaults() const {
@@ -240,6 +243,7 @@ void UserDefaults::set_object(const QString& key, const QVariant& value) {
         std::lock_guard lock(mutex_);
         // Store what a reload would give back, so reads before and after a restart agree.
         stored_.insert(key, from_json(to_json(value)));
+        generation_.fetch_add(1, std::memory_order_acq_rel);
         save_locked();
     }
     Q_EMIT value_changed(key);
@@ -254,6 +258,7 @@ void UserDefaults::remove_object(const QString& key) {
         if (!stored_.contains(key))
             return;
         stored_.remove(key);
+        generation_.fetch_add(1, std::memory_order_acq_rel);
         save_locked();
     }
     Q_EMIT value_changed(key);

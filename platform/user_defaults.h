@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -48,6 +49,9 @@ public:
 
     // Stored values merged over the registered defaults.
     QVariantMap dictionary_representation() const;
+    // Moves on with every change of a stored or registered value: a reader that keeps a value
+    // it looked up knows, with one load, whether the value may have changed since.
+    quint64 generation() const { return generation_.load(std::memory_order_acquire); }
     // Writes the stored values now; true on success.
     bool synchronize();
     QString path() const;
@@ -65,6 +69,7 @@ private:
     QVariantMap stored_;
     QVariantMap registered_;
     bool load_failed_ = false;
+    std::atomic<quint64> generation_{0};
 };
 
 // JSON encoding of typed values shared with other stores of the program.

@@ -290,6 +290,15 @@ void RenameController::append_escaped(QString& line, const QString& text) {
     line.append(QStringView(text).mid(from));
 }
 
+void RenameController::append_escaped(QByteArray& line, const QByteArray& text) {
+    qsizetype from = 0;
+    for (qsizetype quote = text.indexOf('"'); quote >= 0; quote = text.indexOf('"', from)) {
+        line.append(text.constData() + from, quote - from).append("\\\"");
+        from = quote + 1;
+    }
+    line.append(text.constData() + from, text.size() - from);
+}
+
 QString RenameController::escape_double_quotes(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -326,15 +335,20 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
         g_throttle.pending = 0;
         g_throttle.last = std::chrono::steady_clock::now();
     }
-    // Built in one piece: one line for every rename of a batch.
-    QString line;
-    line.reserve(path.size() + to_path.size() + 16);
-    line.append(QLatin1String("RENAME \""));
-    append_escaped(line, path);
-    line.append(QLatin1String("\" TO \""));
-    append_escaped(line, to_path);
-    line.append(QLatin1Char('"'));
-    VTLogger::sharedLogger().log(line);
+    // Built in one piece, in the log's own encoding: one line for every rename of a batch.
+    VTLogger& logger = VTLogger::sharedLogger();
+    if (!logger.isEnabled())
+        return;
+    const QByteArray from = path.toUtf8();
+    const QByteArray to = to_path.toUtf8();
+    QByteArray line;
+    line.reserve(from.size() + to.size() + 24);
+    line.append("RENAME \"");
+    append_escaped(line, from);
+    line.append("\" TO \"");
+    append_escaped(line, to);
+    line.append('"');
+    logger.log_utf8(std::move(line));
 }
 
 void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {

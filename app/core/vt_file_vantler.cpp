@@ -64,7 +64,8 @@ QString uniqueNameCandidate(const QString& name, int attempt) {
 VTFileVantler::VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
                              VTFileVantlerDelegate* delegate, platform::UndoManager* undo_manager)
     : files_(std::move(files)), delegate_(delegate), undoManager_(undo_manager),
-      renameMethod_(method) {}
+      renameMethod_(method),
+      undo_action_name_(QCoreApplication::translate("VTFileVantler", "Rename Files")) {}
 
 std::shared_ptr<VTFileVantler> VTFileVantler::initWithFiles(std::vector<VTFileWrapperPtr> files,
                                                             unsigned method,
@@ -366,19 +367,19 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
                                    bool replace, int* error) {
     *error = 0;
     fileOperationStartedAtPath(destination);
-    const bool ok = rename_with_technique(old_path, destination, replace, error);
+    std::optional<platform::ItemId> moved;
+    const bool ok = rename_with_technique(old_path, destination, replace, error, &moved);
     fileOperationEndedAtPath(destination);
     if (!ok)
         return false;
     if (delegate_)
         delegate_->didRenameItemAtPath(*this, old_path, destination);
     file->setFilePath(destination);
-    register_undo(
-        [self = shared_from_this(), file, old_name, moved = platform::item_id(destination)] {
-            self->replay_rename(file, old_name, moved);
-        });
+    register_undo([self = shared_from_this(), file, old_name, moved] {
+        self->replay_rename(file, old_name, moved);
+    });
     if (undoManager_)
-        undoManager_->set_action_name(QCoreApplication::translate("VTFileVantler", "Rename Files"));
+        undoManager_->set_action_name(undo_action_name_);
     return true;
 }
 
@@ -403,16 +404,20 @@ bool VTFileVantler::will_move_away(const QString& path) {
 }
 
 bool VTFileVantler::rename_with_technique(const QString& from, const QString& to, bool replace,
-                                          int* error) {
-    if (renameMethod_ == VTFileVantlerFinderMethod)
-        return renameItemAtPathWithFinder(from, to, replace, error);
-    return renameItemAtPathWithSystem(from, to, replace, error);
+                                          int* error, std::optional<platform::ItemId>* moved) {
+    if (renameMethod_ != VTFileVantlerFinderMethod)
+        return renameItemAtPathWithSystem(from, to, replace, error, moved);
+    const bool ok = renameItemAtPathWithFinder(from, to, replace, error);
+    if (ok && moved)
+        *moved = platform::item_id(to);
+    return ok;
 }
 
 bool VTFileVantler::renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
-                                               int* error) {
+                                               int* error, std::optional<platform::ItemId>* moved) {
     // rename(2) keeps the item's inode, and with it the comment attribute: nothing to carry over.
-    *error = replace ? platform::rename_replacing(from, to) : platform::rename_no_replace(from, to);
+    *error = replace ? platform::rename_replacing(from, to, moved)
+                     : platform::rename_no_replace(from, to, moved);
     if (*error != 0) {
         qCWarning(lcRename).noquote()
             << QStringLiteral("ERROR %1 renaming %2 -> %3: %4")

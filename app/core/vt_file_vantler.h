@@ -145,9 +145,11 @@ private:
                         int* error);
     // Whether a record of the running batch not yet handled stands at `path` and will move away.
     bool will_move_away(const QString& path);
-    bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error);
+    // `moved`, when given, receives the identity of the item at `to` once it is there.
+    bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error,
+                               std::optional<platform::ItemId>* moved = nullptr);
     bool renameItemAtPathWithSystem(const QString& from, const QString& to, bool replace,
-                                    int* error);
+                                    int* error, std::optional<platform::ItemId>* moved = nullptr);
     bool renameItemAtPathWithFinder(const QString& from, const QString& to, bool replace,
                                     int* error);
     bool backupItemAtPath(const QString& path);
@@ -176,6 +178,8 @@ private:
     VTFileVantlerDelegate* delegate_;
     platform::UndoManager* undoManager_;
     unsigned renameMethod_;
+    // The undo step's name, translated once rather than for every rename.
+    QString undo_action_name_;
 
     // The running batch.
     quint64 renamed_ = 0;

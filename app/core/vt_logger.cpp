@@ -172,7 +172,14 @@ QString VTLogger::basename() const {
 }
 
 bool VTLogger::isEnabled() const {
-    return defaults().bool_for_key(VTEnableLoggingKey);
+    const quint64 generation = defaults().generation();
+    const quint64 cached = enabled_cache_.load(std::memory_order_relaxed);
+    if (cached >> 1 == generation)
+        return cached & 1;
+    // Read after the generation: a change in between only makes the next call read again.
+    const bool enabled = defaults().bool_for_key(VTEnableLoggingKey);
+    enabled_cache_.store(generation << 1 | quint64(enabled), std::memory_order_relaxed);
+    return enabled;
 }
 
 void VTLogger::setEnabled(bool enabled) {
@@ -248,27 +255,33 @@ void VTLogger::closeLogFile() {
 void VTLogger::log(const QString& line) {
     if (!isEnabled())
         return;
-    // Logging may have been switched on through the settings alone.
-    bool open = false;
-    {
-        std::lock_guard lock(mutex_);
-        open = logFileHandle_ >= 0;
-    }
-    if (!open)
-        openLogFile();
-    QByteArray bytes = line.toUtf8();
-    bytes.append('\n');
-    std::unique_lock lock(mutex_);
-    if (logFileHandle_ < 0)
+    log_utf8(line.toUtf8());
+}
+
+void VTLogger::log_utf8(QByteArray line) {
+    if (!isEnabled())
         return;
+    line.append('\n');
+    std::unique_lock lock(mutex_);
+    if (logFileHandle_ < 0) {
+        // Logging may have been switched on through the settings alone.
+        lock.unlock();
+        openLogFile();
+        lock.lock();
+        if (logFileHandle_ < 0)
+            return;
+    }
     if (platform::is_main_thread()) {
         // After whatever a batch handed over, in order.
         drain_locked(lock);
-        write_locked(bytes);
+        write_locked(line);
         return;
     }
     const bool first = pending_.isEmpty();
-    pending_.append(bytes);
+    if (first)
+        pending_ = std::move(line);
+    else
+        pending_.append(line);
     if (!writer_.joinable())
         writer_ = std::thread([this] { run_writer(); });
     // The writer is woken only when it sleeps with nothing to do, or when much has gathered:

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -56,6 +57,8 @@ public:
 
     // Appends `line` and a line feed when logging is on (see above for when it is written).
     void log(const QString& line);
+    // The same for a line already in UTF-8, without its line feed.
+    void log_utf8(QByteArray line);
     // Returns once every line logged so far is written.
     void flush();
 
@@ -80,6 +83,10 @@ private:
     static void write_all(int fd, const QByteArray& bytes);
     void drain_locked(std::unique_lock<std::mutex>& lock);
     void run_writer();
+
+    // isEnabled's answer and the settings' generation it was read at (generation * 2 + answer):
+    // a batch asks for every line, and the settings change seldom.
+    mutable std::atomic<quint64> enabled_cache_{~quint64(0)};
 
     mutable std::mutex mutex_;
     int logFileHandle_ = -1;

@@ -49,6 +49,9 @@ TEST(FileNames, NamesThatCouldLeaveTheFolderOrCannotBeStoredAreRefused) {
         {QString(256, QLatin1Char('x')), NameProblem::TooLong},
         // 128 two-byte characters are 256 bytes, though only 128 characters.
         {QString(128, QChar(0x00E9)), NameProblem::TooLong},
+        // Three bytes each: 85 of them fill the 255 bytes, one more is too many.
+        {QString(85, QChar(0x20AC)), NameProblem::None},
+        {QString(86, QChar(0x20AC)), NameProblem::TooLong},
         {QString(255, QLatin1Char('x')), NameProblem::None},
         {QStringLiteral("..."), NameProblem::None},
         {QStringLiteral(".hidden"), NameProblem::None},
@@ -72,6 +75,22 @@ TEST_P(FileRenameTest, NoReplaceRenameRefusesEveryExistingItem) {
     EXPECT_EQ(rename_no_replace(path("a"), path("c")), 0);
     EXPECT_EQ(read_file(path("c")), "A");
     EXPECT_FALSE(item_exists(path("a")));
+}
+
+TEST_P(FileRenameTest, RenamesTellTheIdentityOfTheItemTheyMovedAndNoneWhenRefused) {
+    write_file(path("a"), "A");
+    write_file(path("taken"), "T");
+    const auto a = item_id(path("a"));
+    ASSERT_TRUE(a);
+    std::optional<ItemId> moved;
+    EXPECT_EQ(rename_no_replace(path("a"), path("taken"), &moved), EEXIST);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(rename_no_replace(path("a"), path("b"), &moved), 0);
+    EXPECT_EQ(moved, a);
+    moved.reset();
+    EXPECT_EQ(rename_replacing(path("b"), path("taken"), &moved), 0);
+    EXPECT_EQ(moved, a);
+    EXPECT_EQ(read_file(path("taken")), "A");
 }
 
 TEST_P(FileRenameTest, HardLinkOfTheSameFileIsStillACollision) {

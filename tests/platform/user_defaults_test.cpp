@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "support/hang_guard.h"
 
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 using platform::UserDefaults;
 
@@ -78,6 +80,24 @@ TEST(UserDefaults, ChangeSignalForBindings) {
     d.remove_object(QStringLiteral("WriteLog")); // nothing stored: no change
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("WriteLog"));
+}
+
+TEST(UserDefaults, EveryChangeMovesTheGenerationOn) {
+    QTemporaryDir dir;
+    UserDefaults d(dir.filePath(QStringLiteral("d.json")));
+    quint64 seen = d.generation();
+    const auto moved_on = [&] {
+        const quint64 now = d.generation();
+        return std::exchange(seen, now) != now;
+    };
+    d.set_object(QStringLiteral("WriteLog"), true);
+    EXPECT_TRUE(moved_on());
+    EXPECT_TRUE(d.bool_for_key(QStringLiteral("WriteLog")));
+    EXPECT_FALSE(moved_on()); // reading changes nothing
+    d.remove_object(QStringLiteral("WriteLog"));
+    EXPECT_TRUE(moved_on());
+    d.register_defaults({{QStringLiteral("WriteLog"), true}});
+    EXPECT_TRUE(moved_on());
 }
 
 TEST(UserDefaults, UnreadableFileIsKeptAsideNotLost) {

@@ -71,7 +71,10 @@ TEST_F(VTLoggerTest, LoggingSwitchedOnThroughTheSettingsOpensTheFileAtTheFirstLi
     logger->startup();
     platform::UserDefaults::standard().set_bool(VTLogger::VTEnableLoggingKey, true);
     logger->log(QStringLiteral("CREATE FOLDER \"/b\""));
+    // Switched off the same way, it writes nothing more.
     platform::UserDefaults::standard().set_bool(VTLogger::VTEnableLoggingKey, false);
+    logger->log(QStringLiteral("CREATE FOLDER \"/c\""));
+    EXPECT_FALSE(logger->isEnabled());
     EXPECT_EQ(read_file(path), QByteArray("CREATE FOLDER \"/b\"\n"));
 }
 

@@ -16,6 +16,9 @@
 namespace {
 
 QString absolute_path_without_trailing_slash(const QString& path) {
+    // The common case, a batch's every new path, needs no work (and no file-system engine).
+    if (path.size() > 1 && path.front() == u'/' && path.at(1) != u'/' && path.back() != u'/')
+        return path;
     QString p = path;
     if (!p.isEmpty() && !QDir::isAbsolutePath(p))
         p = QDir::currentPath() + QLatin1Char('/') + p;

@@ -84,6 +84,7 @@ void QKSandboxFileAuthenticator::loadAuthorizedURLsFromUserDefaults() {
         }
         authorized_urls_.append(resolved->url);
     }
+    has_authorized_urls_ = !authorized_urls_.isEmpty();
 }
 
 void QKSandboxFileAuthenticator::saveAuthorizedURLsToUserDefaults() {
@@ -113,6 +114,7 @@ void QKSandboxFileAuthenticator::addAuthorizedURL(const QUrl& url) {
             return;
     }
     authorized_urls_.append(url);
+    has_authorized_urls_ = true;
     saveAuthorizedURLsToUserDefaults();
     loadAuthorizedURLsFromUserDefaults();
 }
@@ -122,8 +124,7 @@ void QKSandboxFileAuthenticator::permanentlyAuthorizeUserSelectedURL(const QUrl&
 }
 
 bool QKSandboxFileAuthenticator::hasAuthorizedURLs() const {
-    std::lock_guard lock(mutex_);
-    return !authorized_urls_.isEmpty();
+    return has_authorized_urls_.load();
 }
 
 QList<QUrl> QKSandboxFileAuthenticator::authorizedURLs() const {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -115,6 +116,8 @@ private:
     platform::UserDefaults& defaults_;
     mutable std::recursive_mutex mutex_;
     QList<QUrl> authorized_urls_;
+    // Whether authorized_urls_ holds any, kept with it: asked before every rename of a batch.
+    std::atomic<bool> has_authorized_urls_{false};
     std::optional<QUrl> url_to_authorize_;
     QPointer<QWidget> main_window_;
     CompletionHandler authorized_handler_;
