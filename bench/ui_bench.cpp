@@ -2,25 +2,44 @@
 // loop, and the median gap between its turns, while the file table is scrolled from top to
 // bottom, while it is sorted by each column, and while edits of the chain make the shown rows'
 // previews be computed again (a chain of text actions, and one as slow as reading tags from big
-// files). Offscreen, in a private home; the files are made empty in a temporary folder.
+// files), in the program's own window with everything that follows an edit there (the status
+// display's count, the start segment, the validation of "Apply Changes"). Offscreen, in a
+// private home; the files are made empty in a temporary folder, but for one in a hundred, a
+// picture of 800 × 600 (whose thumbnails are what the table keeps in memory while it scrolls).
+#include "app/app_delegate.h"
+#include "app/controllers/file_controller.h"
 #include "app/controllers/file_list_controller.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
+#include "app/controllers/status_bar_controller.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
+#include "app/layouts/files/files_layout.h"
 #include "app/layouts/files/files_list_layout.h"
+#include "app/layouts/main_layout.h"
+#include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/models/document.h"
 #include "app/models/vantler_actions/find_replace_action.h"
 #include "app/models/vantler_actions/numbers_action.h"
 #include "app/models/vantlerlet_item.h"
+#include "app/program_services.h"
 #include "app/views/files_table_view.h"
+#include "platform/menu_validation.h"
+#include "platform/notification_center.h"
+#include "platform/user_defaults.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -108,38 +127,74 @@ VantlerList text_chain(int edit) {
     return {find.vantler(), numbers.vantler()};
 }
 
-// The files pane's table with its controller and 100,000 loaded files, made once.
+// The program's window with 100,000 loaded files and a preset selected, made once.
 struct Pane {
     Pane() {
+        platform::UserDefaults::standard().set_integer(Constants::StatusBarViewMode,
+                                                       Constants::StatusTabViewFileCount);
+        services = new ProgramServices();
+        delegate = new AppDelegate(*services);
+        delegate->application_will_finish_launching();
+        delegate->main_window()->resize(1400, 900);
+        delegate->main_window()->show();
+        run_until([] { return true; });
+
+        QByteArray picture;
+        {
+            QImage image(800, 600, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QBuffer buffer(&picture);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
         std::vector<VTFileWrapperPtr> records;
         records.reserve(kFiles);
         for (int i = 0; i < kFiles; ++i) {
-            const QString path =
-                folder.filePath(QStringLiteral("file %1.txt").arg(i * 7919 % kFiles));
+            const bool is_picture = i % 100 == 50;
+            const QString path = folder.filePath(QStringLiteral("file %1.%2")
+                                                     .arg(i * 7919 % kFiles)
+                                                     .arg(is_picture ? "png" : "txt"));
             const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
             if (fd >= 0) {
-                if (i % 3 == 0)
+                if (is_picture)
+                    (void)::write(fd, picture.constData(), std::size_t(picture.size()));
+                else if (i % 3 == 0)
                     (void)::ftruncate(fd, i % 4096);
                 ::close(fd);
             }
             records.push_back(VTFileWrapper::fileWrapperWithPath(path));
         }
         VTFileRepository& repo = VTFileRepository::sharedFileRepository();
-        repo.setDelegate(&FileRepoController::instance());
         repo.set_files_for_testing(std::move(records));
-        document.set_selected_vantlerlet(VantlerletItem::create(QStringLiteral("bench")));
+        services->document()->set_selected_vantlerlet(
+            VantlerletItem::create(QStringLiteral("bench")));
         RenameController::instance().set_vantlers(text_chain(0));
-        table = layout.files_table();
-        controller = std::make_unique<FileListController>(*table, document);
-        table->resize(1100, 700);
-        table->show();
-        run_until([] { return true; });
+        repo.notifyFilesUpdated();
+        FileController::instance().show_file_table();
+        for (QAction* menu : delegate->main_window()->menuBar()->actions())
+            if (menu->menu())
+                for (QAction* item : menu->menu()->actions())
+                    if (platform::menu_item_tag(item) == Constants::ApplyChangesItem)
+                        apply_changes = item;
+        controller = FileController::instance().active_view_controller();
+        MainLayout& main = *WindowLayout::instance().main_layout();
+        table = main.get_layout<FilesLayout>(QStringLiteral("files_layout"))
+                    ->files_list_layout()
+                    ->files_table();
+        // The icon column shown, so scrolling draws (and keeps) the rows' thumbnails.
+        table->horizontalHeader()->setSectionHidden(FileTableModel::IconColumn, false);
+        // The window's first drawing and the first count are start-up, not what is measured.
+        FileRepoController::instance().rename_counter().wait_until_idle();
+        QElapsedTimer settle;
+        settle.start();
+        run_until([&] { return settle.elapsed() >= 1000; });
     }
     QTemporaryDir folder;
-    Document document;
-    FilesListLayout layout;
+    ProgramServices* services = nullptr;
+    AppDelegate* delegate = nullptr;
     FilesTableView* table = nullptr;
-    std::unique_ptr<FileListController> controller;
+    FileListController* controller = nullptr;
+    QAction* apply_changes = nullptr;
 };
 
 Pane& pane() {
@@ -173,6 +228,23 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
         meter.stop();
         meter.report(state);
     }
+    // What the list holds of thumbnails once every row has been drawn.
+    run_until([] { return !FileRepoController::instance().icons_loading(); });
+    QSet<qint64> seen;
+    qint64 bytes = 0;
+    int kept = 0;
+    for (const VTFileWrapperPtr& record : VTFileRepository::sharedFileRepository().files()) {
+        if (!record->hasIcon())
+            continue;
+        ++kept;
+        const QImage icon = record->icon();
+        if (!seen.contains(icon.cacheKey())) {
+            seen.insert(icon.cacheKey());
+            bytes += icon.sizeInBytes();
+        }
+    }
+    state.counters["icons_kept"] = kept;
+    state.counters["icon_MB"] = double(bytes) / (1024.0 * 1024.0);
 }
 
 void BM_SortByEachColumn(benchmark::State& state) {
@@ -194,15 +266,15 @@ void BM_SortByEachColumn(benchmark::State& state) {
         meter.report(state);
     }
     for (int c = 0; c < FileTableModel::ColumnCount; ++c)
-        header->setSectionHidden(c, c != FileTableModel::NameColumn &&
+        header->setSectionHidden(c, c != FileTableModel::IconColumn &&
+                                        c != FileTableModel::NameColumn &&
                                         c != FileTableModel::DestinationNameColumn);
 }
 
-// Every keystroke in an action's editor makes a new chain and marks every preview stale; the
-// table then computes the names of the rows it shows. With `counted`, each edit is also
-// followed by the count of the files to be renamed that the status display shows, which
-// computes every name of the list on the main thread.
-void chain_edits(benchmark::State& state, bool slow, bool counted = false) {
+// Every keystroke in an action's editor makes a new chain and posts the chain's update, as an
+// edit does: the previews go stale, the table computes the names of the rows it shows, and
+// the window brings its status display, its start segment and "Apply Changes" up to date.
+void chain_edits(benchmark::State& state, bool slow) {
     Pane& p = pane();
     p.table->verticalScrollBar()->setValue(p.table->verticalScrollBar()->maximum() / 2);
     run_until([] { return true; });
@@ -212,7 +284,7 @@ void chain_edits(benchmark::State& state, bool slow, bool counted = false) {
         for (int edit = 1; edit <= 20; ++edit) {
             QMetaObject::invokeMethod(
                 qApp,
-                [edit, slow, counted] {
+                [edit, slow] {
                     if (slow) {
                         VantlerList chain;
                         chain.push_back(std::make_shared<SlowVantler>());
@@ -220,10 +292,8 @@ void chain_edits(benchmark::State& state, bool slow, bool counted = false) {
                     } else {
                         RenameController::instance().set_vantlers(text_chain(edit));
                     }
-                    FileRepoController::instance().clear_new_names();
-                    if (counted)
-                        benchmark::DoNotOptimize(
-                            FileRepoController::instance().files_to_be_renamed().size());
+                    platform::NotificationCenter::default_center().post(
+                        notification_names::ChainDidUpdateNotification);
                 },
                 Qt::QueuedConnection);
             // A typist's pace: a keystroke every 100 ms.
@@ -238,6 +308,14 @@ void chain_edits(benchmark::State& state, bool slow, bool counted = false) {
         state.counters["name_cost_us"] =
             double(p.controller->model().preview_filler().average_cost().count());
     }
+    // What the window shows once the edits have settled (the last edit's count).
+    QElapsedTimer settle;
+    settle.start();
+    run_until([&] { return settle.elapsed() >= (slow ? 100 : 2000); });
+    state.SetLabel(StatusBarController::instance().status_text().toStdString() +
+                   (p.apply_changes && platform::validate_menu_item(p.apply_changes)
+                        ? "; Apply Changes enabled"
+                        : "; Apply Changes disabled"));
 }
 
 void BM_EditTheChain(benchmark::State& state) {
@@ -248,15 +326,10 @@ void BM_EditASlowChain(benchmark::State& state) {
     chain_edits(state, true);
 }
 
-void BM_EditTheChainWithTheStatusCount(benchmark::State& state) {
-    chain_edits(state, false, true);
-}
-
 BENCHMARK(BM_ScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByEachColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditTheChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditASlowChain)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditTheChainWithTheStatusCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

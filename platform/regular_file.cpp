@@ -100,16 +100,10 @@ RegularFileRead read_regular_file(const QString& path, qint64 max_bytes) {
     return result;
 }
 
-bool open_regular_file(const QString& path, QFile& file, QString* reason) {
-    QString why;
-    int error = 0;
-    struct stat st {};
-    const int fd = open_checked(path, &why, &error, &st);
-    if (fd < 0) {
-        if (reason)
-            *reason = why;
+bool open_regular_file(const QString& path, QFile& file, QString* reason, qint64 max_bytes) {
+    const int fd = open_regular_file_descriptor(path, reason, max_bytes);
+    if (fd < 0)
         return false;
-    }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         if (reason)
@@ -117,6 +111,25 @@ bool open_regular_file(const QString& path, QFile& file, QString* reason) {
         return false;
     }
     return true;
+}
+
+int open_regular_file_descriptor(const QString& path, QString* reason, qint64 max_bytes) {
+    QString why;
+    int error = 0;
+    struct stat st {};
+    const int fd = open_checked(path, &why, &error, &st);
+    if (fd < 0) {
+        if (reason)
+            *reason = why;
+        return -1;
+    }
+    if (max_bytes >= 0 && st.st_size > max_bytes) {
+        ::close(fd);
+        if (reason)
+            *reason = too_large_reason(max_bytes);
+        return -1;
+    }
+    return fd;
 }
 
 bool is_readable_regular_file(const QString& path, qint64 max_bytes, QString* reason, int* error) {

@@ -27,8 +27,16 @@ struct RegularFileRead {
 RegularFileRead read_regular_file(const QString& path, qint64 max_bytes);
 
 // Opens the regular file at `path` for reading into `file` (which owns the descriptor); false,
-// with `reason` set, for anything else.
-bool open_regular_file(const QString& path, QFile& file, QString* reason = nullptr);
+// with `reason` set, for anything else, or for a file larger than `max_bytes` when that is not
+// negative. The checks are made on the opened file itself, so whatever the path names later,
+// what is read is what was checked.
+bool open_regular_file(const QString& path, QFile& file, QString* reason = nullptr,
+                       qint64 max_bytes = -1);
+
+// The same as a bare descriptor, opened for reading (close-on-exec), which the caller owns and
+// closes; -1, with `reason` set, for anything else. For readers that take a descriptor.
+int open_regular_file_descriptor(const QString& path, QString* reason = nullptr,
+                                 qint64 max_bytes = -1);
 
 // Whether `path` names a regular file of at most `max_bytes`, checked the same way without
 // reading it; `error` receives the errno behind a refusal (0 for what the file is).

@@ -86,7 +86,19 @@ FileController::set_metadata_for_file_wrapper_at_path(const QString& path,
 }
 
 bool FileController::ready_to_rename() {
-    return !files_to_be_renamed().empty();
+    FilesToRenameCounter& counter = FileRepoController::instance().rename_counter();
+    if (const auto count = counter.current())
+        return count->to_rename > 0;
+    counter.recount();
+    return counter.last().to_rename > 0;
+}
+
+std::optional<FilesToRenameCounter::Count> FileController::files_to_be_renamed_count() {
+    FilesToRenameCounter& counter = FileRepoController::instance().rename_counter();
+    std::optional<FilesToRenameCounter::Count> count = counter.current();
+    if (!count)
+        counter.recount();
+    return count;
 }
 
 bool FileController::selected() {

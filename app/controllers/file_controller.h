@@ -6,6 +6,7 @@
 // to the file table's controller; it answers whether anything is selected or would be renamed,
 // and enables three File menu items. It is also the loaded files the actions and tokens ask
 // (LoadedFiles), installed at start-up.
+#include "app/controllers/files_to_rename_counter.h"
 #include "app/core/loaded_files.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
@@ -50,9 +51,14 @@ public:
     std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
                                                                      const QVariantMap& metadata);
 
-    // True when at least one loaded record's new name differs from its name, every stale or
-    // missing new name computed first.
+    // True when at least one loaded record's new name differs from its name. Cheap on any
+    // thread: it reads the count kept off the asking thread, which is exact when it is of the
+    // list as it stands; otherwise a new count is asked for, the last one answers, and
+    // FilesCountedNotification tells when the new one is there.
     bool ready_to_rename();
+    // The count of the files the chain renames, when the one kept is of the list as it stands;
+    // otherwise nothing, and a new count is asked for (FilesCountedNotification follows).
+    std::optional<FilesToRenameCounter::Count> files_to_be_renamed_count();
     // Whether the table has selected rows; false before start-up.
     bool selected();
 

@@ -291,9 +291,18 @@ FileRepoController::set_metadata_for_file_wrapper_at_path(const QString& path,
 
 // --- icons and observers --------------------------------------------------------------------
 
-void FileRepoController::async_load_icon_for_file(const VTFileWrapperPtr& file) {
+void FileRepoController::async_load_icon_for_file(const VTFileWrapperPtr& file,
+                                                  const QSize& pixel_size) {
     if (icon_loader_ && file)
-        icon_loader_->load_icon_for_file(file->URL(), file);
+        icon_loader_->load_icon_for_file(file->URL(), file, pixel_size);
+}
+
+bool FileRepoController::icons_loading() {
+    return icon_loader_ && !icon_loader_->idle();
+}
+
+bool FileRepoController::icon_loaded(const VTFileWrapperPtr& file, const QSize& pixel_size) {
+    return icon_cache_.has_icon(file, pixel_size);
 }
 
 void FileRepoController::register_file_observer(VTFilesObserver* observer) {
@@ -371,6 +380,7 @@ void FileRepoController::filesDidUpdate(VTFileRepository&) {
         std::lock_guard lock(paths_mutex_);
         paths_stale_ = true;
     }
+    rename_counter_.recount();
     post_notification(FilesWillBeRenamedNotification);
 }
 
@@ -390,10 +400,11 @@ bool FileRepoController::all_icons_loaded() {
 
 // New icons change no name: the list is told that icons changed, and every preview keeps its
 // computed name (marking them stale would recompute every name of the list each time).
-void FileRepoController::didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) {
+void FileRepoController::didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file,
+                                     const QSize& pixel_size) {
     const int loaded = ++number_of_loaded_icons_;
     if (file)
-        file->setIcon(icon);
+        icon_cache_.store(file, icon, pixel_size);
     const VTFilesChange icons = VTFilesChange::changed_values(VTFilesChange::icons);
     if (all_icons_loaded()) {
         number_of_loaded_icons_ = 0;

@@ -4,6 +4,7 @@
 // file-count announcement, moves and sorts, the lazy previews, the per-file tag cache by path
 // and the thumbnails. It is also the repository's delegate and first observer and the icon
 // loader's delegate.
+#include "app/controllers/files_to_rename_counter.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
@@ -11,6 +12,7 @@
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "app/models/async_icon_loader.h"
+#include "app/models/file_icon_cache.h"
 
 #include <QHash>
 #include <QImage>
@@ -95,13 +97,27 @@ public:
     // The record at list position `index` (a table row), or null past the end.
     VTFileWrapperPtr file_at_index(std::size_t index);
     std::vector<VTFileWrapperPtr> unaffected_files();
+    // Computes every stale preview on the calling thread first.
     std::vector<VTFileWrapperPtr> files_to_be_renamed();
+    // How many files the chain renames, kept up to date off the asking threads after every
+    // update of the list.
+    FilesToRenameCounter& rename_counter() { return rename_counter_; }
     void prepare_files_for_rename(const std::vector<VTFileWrapperPtr>& files,
                                   const VantlerPtr& vantler);
     std::optional<QVariantMap> metadata_for_file_wrapper_at_path(const QString& path);
     std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
                                                                      const QVariantMap& metadata);
-    void async_load_icon_for_file(const VTFileWrapperPtr& file);
+    // Asks for the file's thumbnail no larger than `pixel_size` (what its row shows, in device
+    // pixels); it arrives on the record, and only the icons of the rows drawn last are kept.
+    void async_load_icon_for_file(const VTFileWrapperPtr& file,
+                                  const QSize& pixel_size = QSize(FileIconCache::kIconEdge,
+                                                                  FileIconCache::kIconEdge));
+    // Whether the record holds its icon made for `pixel_size`; marks it as drawn just now.
+    bool icon_loaded(const VTFileWrapperPtr& file, const QSize& pixel_size);
+    FileIconCache& icon_cache() { return icon_cache_; }
+    // Whether thumbnails asked for have yet to arrive (tests, benchmarks: a delivery may wait
+    // on the main thread, so the main thread spins its events until this turns false).
+    bool icons_loading();
     void register_file_observer(VTFilesObserver* observer);
 
     // The paths of the loaded records in list order, rebuilt first when the list was updated.
@@ -126,7 +142,8 @@ public:
     void filesDidUpdate(VTFileRepository& repository) override;
 
     // Icon loader delegate.
-    void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) override;
+    void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file,
+                     const QSize& pixel_size) override;
 
     // Notification handlers.
     void application_did_become_active();
@@ -159,12 +176,14 @@ private:
 
     std::atomic<Document*> document_{nullptr};
     std::unique_ptr<AsyncIconLoader> icon_loader_;
+    FileIconCache icon_cache_;
     std::atomic<int> number_of_loaded_icons_{0};
     int number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
     // Touched only on the serial queue while adding; -1 until the first add.
     std::atomic<int> progress_count_{-1};
     std::atomic<FileRepoPrompts*> prompts_{nullptr};
     std::atomic<int> shift_for_testing_{-1};
+    FilesToRenameCounter rename_counter_{VTFileRepository::sharedFileRepository()};
 
     mutable std::mutex paths_mutex_;
     std::shared_ptr<const PathIndex> paths_ = std::make_shared<PathIndex>();

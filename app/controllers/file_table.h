@@ -4,6 +4,7 @@
 // list positions; columns are the model's columns (FileTableModel), whatever order the user
 // gave them on screen, except where a visual position is said.
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -79,6 +80,8 @@ public:
     virtual void set_table_delegate(FileTableDelegate* delegate) = 0;
     // The rows and the selection the table shows (owned by the caller).
     virtual void set_model(QAbstractItemModel* model, QItemSelectionModel* selection) = 0;
+    // The size, in device pixels, at which a row's icon is drawn.
+    virtual QSize icon_pixel_size() const { return QSize(32, 32); }
 
     // The order: setting it tells the delegate, with the list before.
     virtual const FileTableSortDescriptors& sort_descriptors() const = 0;

@@ -11,6 +11,7 @@
 #include "app/core/vt_file_wrapper.h"
 
 #include <QAbstractTableModel>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -53,6 +54,9 @@ public:
     ~FileTableModel() override;
 
     void set_commit(Commit commit) { commit_ = std::move(commit); }
+    // The size, in device pixels, at which the table draws a row's icon (asked as rows are
+    // drawn, so a change of screen is followed); without one, the icon edge in points.
+    void set_icon_pixel_size(std::function<QSize()> size) { icon_pixel_size_ = std::move(size); }
 
     // Brings the rows in step with the list after `change` was reported.
     void sync(const VTFilesChange& change = VTFilesChange());
@@ -93,4 +97,5 @@ private:
     quint64 generation_ = 0;
     mutable FilePreviewFiller filler_;
     Commit commit_;
+    std::function<QSize()> icon_pixel_size_;
 };

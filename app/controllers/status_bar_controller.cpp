@@ -26,6 +26,8 @@ void StatusBarController::startup(ToolbarStatusItem* status_bar_item) {
                             [this](const Notification&) { show_stats_tab(); });
     listen_for_notification(RenameController::FilesDoneRenamingNotification,
                             &StatusBarController::files_renamed);
+    listen_for_notification(notification_names::FilesCountedNotification,
+                            &StatusBarController::files_counted);
     restore_tab();
 }
 
@@ -75,11 +77,15 @@ void StatusBarController::update() {
 }
 
 void StatusBarController::update_files_label() {
-    // The names are brought up to date on the calling thread (the serial queue's at the end of a
-    // batch), so the window does not wait for them; only the text is shown on the main thread.
-    FileController& files = FileController::instance();
-    const std::size_t total = files.files().size();
-    const std::size_t to_rename = files.files_to_be_renamed().size();
+    // Asked before it is looked at, so a count kept in between is shown all the same.
+    awaiting_count_ = true;
+    const std::optional<FilesToRenameCounter::Count> count =
+        FileController::instance().files_to_be_renamed_count();
+    if (!count)
+        return;
+    awaiting_count_ = false;
+    const std::size_t total = count->total;
+    const std::size_t to_rename = count->to_rename;
     QString text;
     if (total == 0)
         text = localized("No files added");
@@ -87,14 +93,26 @@ void StatusBarController::update_files_label() {
         text = format_with_objects(total > 1 ? localized("%@ out of %@ files to be renamed")
                                              : localized("%@ out of %@ file to be renamed"),
                                    {QString::number(to_rename), QString::number(total)});
-    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { display_text(text); });
+    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { show_resting_text(text); });
+}
+
+void StatusBarController::files_counted(const Notification&) {
+    if (awaiting_count_ && view_mode() == Constants::StatusTabViewFileCount)
+        update_files_label();
 }
 
 void StatusBarController::show_stats() {
     const QString text =
         format_with_objects(localized("%@ hours saved using Vantler"),
                             {QString::number(RenameStatistics::instance().hours_saved())});
-    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { display_text(text); });
+    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { show_resting_text(text); });
+}
+
+void StatusBarController::show_resting_text(const QString& text) {
+    if (holding_success_)
+        prev_label_ = text;
+    else
+        display_text(text);
 }
 
 void StatusBarController::rename_update(qint64 done, qint64 total) {
@@ -124,12 +142,21 @@ void StatusBarController::files_renamed(const Notification& notification) {
     enqueue([this] {
         const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([this] {
             prev_label_ = status_text();
+            holding_success_ = true;
             display_text(localized("Files successfully renamed!"));
         });
         // Quitting cuts the hold short and leaves the text as it is.
-        if (!shown || !platform::sleep_unless_shutdown(success_hold_ms_.load()))
+        if (!shown)
             return;
-        ThreadHelpers::perform_on_main_thread_and_wait([this] { display_text(prev_label_); });
+        if (!platform::sleep_unless_shutdown(success_hold_ms_.load())) {
+            ThreadHelpers::perform_on_main_thread_without_waiting(
+                [this] { holding_success_ = false; });
+            return;
+        }
+        ThreadHelpers::perform_on_main_thread_and_wait([this] {
+            holding_success_ = false;
+            display_text(prev_label_);
+        });
     });
 }
 

@@ -47,7 +47,9 @@ public:
     // drawn; any other value is kept without either.
     void set_view_mode(int mode);
 
-    // The file count: "%@ out of %@ files to be renamed" and its kin.
+    // The file count: "%@ out of %@ files to be renamed" and its kin. Shown at once when the
+    // count kept is of the list as it stands; otherwise the text stays until the new count is
+    // there (it is worked out off the main thread, which never waits for it).
     void update_files_label();
     // During a batch: "%@ out of %@ files renamed" while `done` is below `total`; at the total
     // nothing new. On the main thread; callers on other threads wait for it.
@@ -74,12 +76,19 @@ private:
     void show_stats_tab();
     void show_stats();
     void display_text(const QString& text);
+    // A resting text (the count, the hours saved): shown, or, while the success message is
+    // held, kept to come back after it. Main thread.
+    void show_resting_text(const QString& text);
+    void files_counted(const Notification&);
 
     // Written on the main thread, read by update() on the serial queue's thread too.
     std::atomic<int> view_mode_{kUnsetViewMode};
     std::atomic<int> success_hold_ms_{kSuccessShownMs};
+    // A file count was asked for before it was known: the next count kept is shown.
+    std::atomic<bool> awaiting_count_{false};
     // Main thread only.
     ToolbarStatusItem* status_bar_item_ = nullptr;
     QString status_text_;
     QString prev_label_;
+    bool holding_success_ = false;
 };

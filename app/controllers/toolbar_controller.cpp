@@ -43,6 +43,8 @@ ToolbarController::ToolbarController(QMainWindow* window) {
                             [this](const Notification&) { start_segment_rule(); });
     listen_for_notification(notification_names::FilesWillBeRenamedNotification,
                             [this](const Notification&) { start_segment_rule(); });
+    listen_for_notification(notification_names::FilesCountedNotification,
+                            [this](const Notification&) { start_segment_rule(); });
     listen_for_notification(notification_names::VantlerletChainToggled,
                             &ToolbarController::chain_toggled);
     listen_for_notification(notification_names::VantlerletSelectedNotification,
@@ -223,8 +225,9 @@ void ToolbarController::file_selection_changed() {
 }
 
 void ToolbarController::start_segment_rule() {
-    // Worked out on the posting thread (the serial queue's while files are added); the segment
-    // changes on the main thread.
+    // Read on the posting thread (the serial queue's while files are added) from the count kept
+    // off it, so no thread computes the list's names for it; when the list has changed since,
+    // the new count's notification runs this again. The segment changes on the main thread.
     const bool ready = FileController::instance().ready_to_rename();
     ThreadHelpers::perform_on_main_thread_and_wait([this, ready] {
         if (status_bar_item_)

@@ -114,6 +114,18 @@ std::vector<VTFileWrapperPtr> VTFileRepository::files(quint64* generation) const
     return filesArray_;
 }
 
+std::vector<VTFileWrapperPtr> VTFileRepository::files(VTPreviewsStamp* stamp) const {
+    std::lock_guard lock(mutex_);
+    if (stamp)
+        *stamp = {generation_, previews_cleared_};
+    return filesArray_;
+}
+
+VTPreviewsStamp VTFileRepository::previewsStamp() const {
+    std::lock_guard lock(mutex_);
+    return {generation_, previews_cleared_};
+}
+
 quint64 VTFileRepository::generation() const {
     std::lock_guard lock(mutex_);
     return generation_;

@@ -134,6 +134,14 @@ struct VTSortDescriptor {
     std::function<int(const VTFileWrapper&, const VTFileWrapper&)> comparator;
 };
 
+// The state of the list's previews: while neither the list's records nor its clearings of the
+// previews have changed, a preview computed meanwhile is still current.
+struct VTPreviewsStamp {
+    quint64 generation = 0;
+    quint64 previews_cleared = 0;
+    bool operator==(const VTPreviewsStamp&) const = default;
+};
+
 class VTFileRepository {
 public:
     enum SingleFolderMode {
@@ -158,6 +166,9 @@ public:
     // their values), undo steps included.
     quint64 generation() const;
     std::vector<VTFileWrapperPtr> filesArray() const { return files(); }
+    // The same with the state of the previews it is of; and that state alone.
+    std::vector<VTFileWrapperPtr> files(VTPreviewsStamp* stamp) const;
+    VTPreviewsStamp previewsStamp() const;
     // The record at `index`, or null past the end.
     VTFileWrapperPtr fileAtIndex(std::size_t index) const;
     // The position of the first record equal to `file`.

@@ -3,11 +3,6 @@
 #include "app/lib/memory_intensive_operation.h"
 #include "platform/thumbnailer.h"
 
-namespace {
-// The edge of the square file icons of the list, in points.
-constexpr int FILE_ICON_SIZE = 400;
-} // namespace
-
 AsyncIconLoader::AsyncIconLoader(AsyncIconLoaderDelegate* delegate, ThumbnailFunction thumbnail)
     : delegate_(delegate), thumbnail_(std::move(thumbnail)) {
     if (!thumbnail_)
@@ -29,17 +24,17 @@ AsyncIconLoader::~AsyncIconLoader() {
 
 void AsyncIconLoader::run_loads() {
     for (;;) {
-        std::function<void()> operation;
+        Load load;
         {
             std::unique_lock lock(queue_mutex_);
             queue_cv_.wait(lock, [&] { return stopping_ || !operations_.empty(); });
             if (operations_.empty())
                 return;
-            operation = std::move(operations_.front());
+            load = std::move(operations_.front());
             operations_.pop_front();
             ++running_;
         }
-        operation();
+        real_load_icon_for_file(load);
         {
             std::lock_guard lock(queue_mutex_);
             --running_;
@@ -48,30 +43,37 @@ void AsyncIconLoader::run_loads() {
     }
 }
 
-void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file) {
+void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file,
+                                         const QSize& pixel_size) {
     if (file_pending(url))
         return;
     mark_file_as_pending(url);
+    std::vector<QUrl> dropped;
     {
         std::lock_guard lock(queue_mutex_);
-        operations_.push_back([this, url, file] { real_load_icon_for_file(url, file); });
+        operations_.push_front(Load{url, file, pixel_size});
+        while (operations_.size() > MAX_WAITING_LOADS) {
+            dropped.push_back(operations_.back().url);
+            operations_.pop_back();
+        }
         // Workers are started as loads arrive, up to the limit, and then stay.
         if (workers_.size() < std::size_t(MAX_CONCURRENT_LOADS) &&
             operations_.size() + std::size_t(running_) > workers_.size())
             workers_.emplace_back([this] { run_loads(); });
     }
+    for (const QUrl& gone : dropped)
+        mark_file_as_complete(gone);
     queue_cv_.notify_one();
 }
 
-void AsyncIconLoader::real_load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file) {
+void AsyncIconLoader::real_load_icon_for_file(const Load& load) {
     MemoryIntensiveOperation::perform_memory_intensive_operation([&] {
-        will_access_url(url);
-        const QSize size(FILE_ICON_SIZE, FILE_ICON_SIZE);
-        const QImage image = thumbnail_(url.toLocalFile(), size, true);
-        mark_file_as_complete(url);
-        did_access_url(url);
+        will_access_url(load.url);
+        const QImage image = thumbnail_(load.url.toLocalFile(), load.pixel_size, true);
+        mark_file_as_complete(load.url);
+        did_access_url(load.url);
         if (delegate_)
-            delegate_->didLoadIcon(image, file);
+            delegate_->didLoadIcon(image, load.file, load.pixel_size);
     });
 }
 
@@ -100,6 +102,11 @@ void AsyncIconLoader::mark_file_as_pending(const QUrl& url) {
 void AsyncIconLoader::mark_file_as_complete(const QUrl& url) {
     std::lock_guard lock(mutex_);
     pending_urls_.remove(url);
+}
+
+bool AsyncIconLoader::idle() {
+    std::lock_guard lock(queue_mutex_);
+    return operations_.empty() && running_ == 0;
 }
 
 void AsyncIconLoader::wait_until_idle() {

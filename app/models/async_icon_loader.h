@@ -1,6 +1,8 @@
 #pragma once
 // Makes the thumbnails of listed files in the background, four at a time, at most one load per
-// file URL, and hands each to its delegate with the record it belongs to.
+// file URL, at the size asked for, and hands each to its delegate with the record it belongs
+// to. The loads asked for last run first (the rows on screen before those scrolled past), and
+// only so many wait: the oldest are dropped, to be asked for again if their rows come back.
 #include "app/core/vt_file_wrapper.h"
 
 #include <QImage>
@@ -23,7 +25,9 @@ public:
     virtual ~AsyncIconLoaderDelegate() = default;
     virtual void willAccess(const QUrl& url, bool authorized) = 0;
     virtual void willStopAccessing(const QUrl& url, bool authorized) = 0;
-    virtual void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) = 0;
+    // `pixel_size` is the size the icon was asked for.
+    virtual void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file,
+                             const QSize& pixel_size) = 0;
 };
 
 class AsyncIconLoader {
@@ -33,6 +37,8 @@ public:
     using ThumbnailFunction = std::function<QImage(const QString& path, const QSize& size, bool)>;
 
     static constexpr int MAX_CONCURRENT_LOADS = 4;
+    // How many loads may wait; beyond, the ones asked for longest ago are dropped.
+    static constexpr std::size_t MAX_WAITING_LOADS = 512;
 
     explicit AsyncIconLoader(AsyncIconLoaderDelegate* delegate,
                              ThumbnailFunction thumbnail = ThumbnailFunction());
@@ -41,16 +47,24 @@ public:
     AsyncIconLoader(const AsyncIconLoader&) = delete;
     AsyncIconLoader& operator=(const AsyncIconLoader&) = delete;
 
-    // Queues one load of the URL's icon for `file`, unless a load for an equal URL is pending.
-    void load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file);
+    // Queues one load of the URL's icon for `file`, no larger than `pixel_size`, unless a load
+    // for an equal URL is pending.
+    void load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file, const QSize& pixel_size);
 
     // Whether a load for the URL is queued or running.
     bool file_pending(const QUrl& url) const;
     // Blocks until every queued load has delivered its icon (tests, benchmarks).
     void wait_until_idle();
+    // Whether nothing is queued or running; never waits.
+    bool idle();
 
 private:
-    void real_load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file);
+    struct Load {
+        QUrl url;
+        VTFileWrapperPtr file;
+        QSize pixel_size;
+    };
+    void real_load_icon_for_file(const Load& load);
     void will_access_url(const QUrl& url);
     void did_access_url(const QUrl& url);
     void mark_file_as_pending(const QUrl& url);
@@ -67,7 +81,8 @@ private:
     std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
     std::condition_variable idle_cv_;
-    std::deque<std::function<void()>> operations_;
+    // Newest first.
+    std::deque<Load> operations_;
     int running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

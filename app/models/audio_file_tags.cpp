@@ -1,6 +1,7 @@
 #include "app/models/audio_file_tags.h"
 
 #include "app/lib/logging.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QStringList>
@@ -8,11 +9,28 @@
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Larger files are no songs whose tags are worth reading in the preview of a name.
+constexpr qint64 kMaxAudioBytes = 4ll * 1024 * 1024 * 1024;
+
+// The file as opened and checked, read through its descriptor (which the stream closes). It
+// answers the path's name, so the kind of file is judged by its extension first, as when
+// TagLib opens a path itself.
+class CheckedFileStream : public TagLib::FileStream {
+public:
+    CheckedFileStream(int fd, QByteArray path)
+        : TagLib::FileStream(fd, true), path_(std::move(path)) {}
+    TagLib::FileName name() const override { return path_.constData(); }
+
+private:
+    QByteArray path_;
+};
 
 QString from_taglib(const TagLib::String& s) {
     return QString::fromStdString(s.to8Bit(true));
@@ -40,19 +58,26 @@ QString AudioFileTags::four_char_code(std::int32_t status) {
 std::optional<QVariantMap> AudioFileTags::tags(const QUrl& url) {
     if (!url.isLocalFile())
         return std::nullopt;
-    const QByteArray path = QFile::encodeName(url.toLocalFile());
-    // Only regular files: opening a pipe or a device would block the name preview.
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const QString local = url.toLocalFile();
+    // Only regular files: a pipe or a device would block the name preview or never end. The
+    // file is checked as opened and read through that same descriptor, so nothing can be put
+    // in its place in between.
+    const int fd = platform::open_regular_file_descriptor(local, nullptr, kMaxAudioBytes);
+    if (fd < 0)
         return std::nullopt;
+    CheckedFileStream stream(fd, QFile::encodeName(local));
+    if (!stream.isOpen()) {
+        ::close(fd);
+        return std::nullopt;
+    }
 
     QVariantMap info;
     {
-        TagLib::FileRef ref(path.constData(), false);
+        TagLib::FileRef ref(&stream, false);
         if (ref.isNull() || !ref.file()->isValid())
             return std::nullopt;
         if (!ref.tag()) {
-            // The file closes when `ref` goes out of scope, before the line is written.
+            // The file is let go before the line is written.
             ref = TagLib::FileRef();
             qCWarning(lcActions).noquote()
                 << QStringLiteral("Error retrieving properties: error code '%1'")

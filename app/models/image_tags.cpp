@@ -1,8 +1,10 @@
 #include "app/models/image_tags.h"
 
+#include "platform/regular_file.h"
 #include "platform/system_time_zone.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QVariantList>
@@ -11,14 +13,16 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
+
+// Larger files are no pictures whose tags are worth reading in the preview of a name.
+constexpr qint64 kMaxImageBytes = 4ll * 1024 * 1024 * 1024;
 
 void prepare_exiv2() {
     static std::once_flag once;
@@ -27,11 +31,6 @@ void prepare_exiv2() {
         Exiv2::XmpParser::initialize();
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
-}
-
-bool is_regular_file(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QString ascii_text(const std::string& s) {
@@ -179,9 +178,8 @@ bool skipped_tiff_tag(const std::string& tag) {
 }
 
 // The JFIF density of a JPEG, as dots per inch; nothing without a JFIF header or units.
-std::optional<std::pair<QVariant, QVariant>> jfif_dpi(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+std::optional<std::pair<QVariant, QVariant>> jfif_dpi(QFile& f) {
+    if (!f.seek(0))
         return std::nullopt;
     const QByteArray h = f.read(18);
     if (h.size() < 18 || uchar(h[0]) != 0xFF || uchar(h[1]) != 0xD8 || uchar(h[2]) != 0xFF ||
@@ -197,17 +195,31 @@ std::optional<std::pair<QVariant, QVariant>> jfif_dpi(const QString& path) {
     return std::nullopt;
 }
 
+// Qt's reader of the opened file, told the kind its name suggests (it looks at the content
+// too).
+QSize image_size(QFile& file, const QString& path) {
+    if (!file.seek(0))
+        return {};
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
+    return reader.canRead() ? reader.size() : QSize();
+}
+
 QVariantMap read_properties(const QString& path) {
-    const QByteArray local = QFile::encodeName(path);
-    // Folders, devices and pipes are no images; reading a pipe would block the preview.
-    if (path.isEmpty() || !is_regular_file(local))
+    // Folders, devices and pipes are no images; a pipe would block the preview and a device
+    // never end. The file is checked as opened, and every reader below reads that same open
+    // file, so nothing can be put in its place in between.
+    QFile file;
+    if (path.isEmpty() || !platform::open_regular_file(path, file, nullptr, kMaxImageBytes))
         return {};
     prepare_exiv2();
 
     QVariantMap top;
     Exiv2::Image::AutoPtr image;
     try {
-        image = Exiv2::ImageFactory::open(std::string(local.constData()), false);
+        // Exiv2 opens a path of its own: the descriptor's, which is the checked file whatever
+        // the path names by now.
+        const std::string opened = "/proc/self/fd/" + std::to_string(file.handle());
+        image = Exiv2::ImageFactory::open(opened, false);
         if (image.get())
             image->readMetadata();
     } catch (const std::exception&) {
@@ -216,8 +228,7 @@ QVariantMap read_properties(const QString& path) {
 
     if (!image.get()) {
         // Formats Exiv2 does not know may still be images Qt can size.
-        QImageReader reader(path);
-        const QSize size = reader.canRead() ? reader.size() : QSize();
+        const QSize size = image_size(file, path);
         if (!size.isValid())
             return {};
         top.insert(QStringLiteral("PixelWidth"), qlonglong(size.width()));
@@ -229,7 +240,7 @@ QVariantMap read_properties(const QString& path) {
         int width = image->pixelWidth();
         int height = image->pixelHeight();
         if (width <= 0 || height <= 0) {
-            const QSize size = QImageReader(path).size();
+            const QSize size = image_size(file, path);
             width = size.width();
             height = size.height();
         }
@@ -288,7 +299,7 @@ QVariantMap read_properties(const QString& path) {
                 top.insert(QStringLiteral("DPIHeight"), yres);
             }
         } else if (image->mimeType() == "image/jpeg") {
-            if (auto dpi = jfif_dpi(path)) {
+            if (auto dpi = jfif_dpi(file)) {
                 top.insert(QStringLiteral("DPIWidth"), dpi->first);
                 top.insert(QStringLiteral("DPIHeight"), dpi->second);
             }

@@ -5,6 +5,7 @@
 #include "app/lib/constants.h"
 #include "app/lib/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
+#include "platform/font_growth.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -23,6 +24,8 @@ namespace {
 constexpr int kTextMinimumWidth = 102;
 constexpr int kCellMargin = 4;
 constexpr int kImageEdge = 16;
+// The icon column's pictures keep this far from the cell's edges.
+constexpr int kIconInset = 2;
 
 QIcon image_named(const QString& name) {
     load_files_pane_resources();
@@ -48,7 +51,7 @@ FileTableHeader::FileTableHeader(FilesTableView* table)
     setSectionsClickable(true);
     setHighlightSections(false);
     setSortIndicatorShown(false);
-    setMinimumSectionSize(Constants::FILES_ROW_HEIGHT);
+    setMinimumSectionSize(FilesTableView::row_pitch());
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionMoved, this, &FileTableHeader::section_moved);
 }
@@ -122,7 +125,8 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (index.column() == FileTableModel::IconColumn) {
         const QImage image = index.data(Qt::DecorationRole).value<QImage>();
         if (!image.isNull()) {
-            const QRect area = option.rect.adjusted(2, 2, -2, -2);
+            const QRect area =
+                option.rect.adjusted(kIconInset, kIconInset, -kIconInset, -kIconInset);
             QSize size = image.size();
             size.scale(area.size(), Qt::KeepAspectRatio);
             const QRect target(area.x() + (area.width() - size.width()) / 2,
@@ -190,7 +194,7 @@ FilesTableView::FilesTableView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(Constants::FILES_ROW_HEIGHT);
+    verticalHeader()->setDefaultSectionSize(row_pitch());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(false);
@@ -250,6 +254,17 @@ FilesTableView::descriptors_after_click(const FileTableSortDescriptors& current,
         if (d.key != identifier)
             next.append(d);
     return next;
+}
+
+int FilesTableView::row_pitch() {
+    return int(std::lround(Constants::FILES_ROW_HEIGHT * platform::font_growth()));
+}
+
+QSize FilesTableView::icon_pixel_size() const {
+    // The square the icon column draws in: a row's height less the inset on either side.
+    const int edge = std::max(1, verticalHeader()->defaultSectionSize() - 2 * kIconInset);
+    const int pixels = int(std::ceil(edge * devicePixelRatioF()));
+    return QSize(pixels, pixels);
 }
 
 // The columns as they were arranged (order, widths, hidden ones) stay with the new rows.

@@ -76,6 +76,10 @@ public:
     // FileTable
     void set_table_delegate(FileTableDelegate* delegate) override { delegate_ = delegate; }
     void set_model(QAbstractItemModel* model, QItemSelectionModel* selection) override;
+    QSize icon_pixel_size() const override;
+    // The height of a row, and the width of the icon column: grown with the desktop font, so a
+    // larger font is never clipped.
+    static int row_pitch();
     const FileTableSortDescriptors& sort_descriptors() const override { return sort_descriptors_; }
     void set_sort_descriptors(const FileTableSortDescriptors& descriptors) override;
     int highlighted_table_column() const override { return header_->highlighted_section(); }

@@ -1,5 +1,6 @@
 #include "road_user.h"
 
+#include "app/controllers/file_repo_controller.h"
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
@@ -68,6 +69,14 @@ void User::wait(int ms) {
 
 void User::settle(int timeout_ms) {
     wait_until([] { return !CentralOperationQueue::instance().busy(); }, timeout_ms);
+    // The count of the files to rename is worked out off the main thread; a person waits for
+    // the status display to show it.
+    wait_until(
+        [] {
+            FilesToRenameCounter& counter = FileRepoController::instance().rename_counter();
+            return counter.current().has_value() && counter.idle();
+        },
+        timeout_ms);
     QCoreApplication::processEvents();
 }
 

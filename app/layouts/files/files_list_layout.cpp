@@ -57,7 +57,7 @@ void FilesListLayout::files_table_style() {
     table->setAlternatingRowColors(true);
     context_menu_ = new FileListViewContextMenu(this);
     table->set_context_menu(context_menu_->menu());
-    table->verticalHeader()->setDefaultSectionSize(Constants::FILES_ROW_HEIGHT);
+    table->verticalHeader()->setDefaultSectionSize(FilesTableView::row_pitch());
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->horizontalHeader()->setSectionsMovable(true);
     table->setAcceptDrops(true);
@@ -70,8 +70,8 @@ void FilesListLayout::files_table_style() {
         columns->setHorizontalHeaderItem(c, new QStandardItem(FileTableModel::column_title(c)));
     table->setModel(columns);
 
-    const double w = (platform::frame(table).width() - Constants::FILES_ROW_HEIGHT) / 2;
-    insert_image_table_column(FileTableModel::IconColumn, Constants::FILES_ROW_HEIGHT, false, true);
+    const double w = (platform::frame(table).width() - FilesTableView::row_pitch()) / 2;
+    insert_image_table_column(FileTableModel::IconColumn, FilesTableView::row_pitch(), false, true);
     insert_table_column(FileTableModel::NameColumn, w, true, false);
     insert_table_column(FileTableModel::DestinationNameColumn, w, false, false);
     insert_table_column(FileTableModel::LastModifiedColumn, w, false, true);

@@ -1,13 +1,17 @@
 #include "app/controllers/file_repo_controller.h"
 
+#include "app/controllers/file_controller.h"
+
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
+#include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
@@ -22,6 +26,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -31,6 +37,25 @@ public:
     QString stringByRenamingString(const QString& part, const QString&, quint64) const override {
         return part.toUpper();
     }
+};
+
+// Upper-cases too, and notes every thread that computed a name.
+class ThreadNotingVantler : public UpperVantler {
+public:
+    QString stringByRenamingString(const QString& part, const QString& path,
+                                   quint64 i) const override {
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        }
+        return UpperVantler::stringByRenamingString(part, path, i);
+    }
+    bool ran_on(std::thread::id id) const {
+        std::lock_guard lock(mutex);
+        return threads.count(id) > 0;
+    }
+    mutable std::mutex mutex;
+    mutable std::set<std::thread::id> threads;
 };
 
 class FakePrompts : public FileRepoPrompts {
@@ -285,6 +310,59 @@ TEST_F(FileRepo, PreviewsSplitTheListIntoUnaffectedAndToBeRenamed) {
     EXPECT_EQ(controller().file_count(), 2u);
 }
 
+// After every edit of the chain the start segment, the status display and "Apply Changes" ask
+// how many files change name: the main thread reads a count kept elsewhere and never computes a
+// name for it, and the new count follows on the main thread.
+TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
+    add_and_wait(files(40));
+    add_and_wait({QUrl::fromLocalFile(file(QStringLiteral("f/UPPER")))});
+    FilesToRenameCounter& counter = controller().rename_counter();
+    int counted = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        static_cast<const void*>(&counted), notification_names::FilesCountedNotification,
+        [&](const platform::Notification&) {
+            EXPECT_TRUE(platform::is_main_thread());
+            ++counted;
+        });
+    struct Case {
+        std::shared_ptr<Vantler> chain;
+        std::size_t to_rename;
+    };
+    const Case cases[] = {
+        {std::make_shared<ThreadNotingVantler>(), 40},
+        // A chain that changes no name: nothing to rename.
+        {nullptr, 0},
+        {std::make_shared<ThreadNotingVantler>(), 40},
+    };
+    for (const Case& c : cases) {
+        RenameController::instance().set_vantlers(c.chain ? VantlerList{c.chain} : VantlerList{});
+        controller().clear_new_names();
+        EXPECT_FALSE(counter.current());
+        const int before = counted;
+        // What the window asks right after an edit, answered at once from the count kept.
+        (void)FileController::instance().ready_to_rename();
+        (void)RenameController::instance().validateMenuItem(Constants::ApplyChangesItem);
+        (void)FileController::instance().files_to_be_renamed_count();
+        ASSERT_TRUE(test_env::spin_until([&] { return counted > before; }));
+        if (c.chain)
+            EXPECT_FALSE(static_cast<const ThreadNotingVantler&>(*c.chain).ran_on(
+                std::this_thread::get_id()));
+        ASSERT_TRUE(counter.current());
+        EXPECT_EQ(*counter.current(), (FilesToRenameCounter::Count{41, c.to_rename}));
+        EXPECT_EQ(FileController::instance().ready_to_rename(), c.to_rename > 0);
+        EXPECT_EQ(RenameController::instance().validateMenuItem(Constants::ApplyChangesItem),
+                  c.to_rename > 0);
+    }
+    // A burst of edits: only the count of the list as it ends up is kept and told.
+    RenameController::instance().set_vantlers({std::make_shared<ThreadNotingVantler>()});
+    for (int i = 0; i < 20; ++i)
+        controller().clear_new_names();
+    counter.wait_until_idle();
+    test_env::spin_events();
+    EXPECT_EQ(counter.current(), (FilesToRenameCounter::Count{41, 40}));
+    platform::NotificationCenter::default_center().remove_observer(&counted);
+}
+
 TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
     add_and_wait(files(3));
     controller().refresh();
@@ -316,6 +394,8 @@ TEST_F(FileRepo, TheTagCacheFindsLoadedFilesByExactPath) {
     EXPECT_FALSE(controller().metadata_for_file_wrapper_at_path(path.toUpper()).has_value());
 }
 
+const QSize kIconSize(32, 32);
+
 TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     add_and_wait(files(45));
     const auto all = controller().files();
@@ -324,18 +404,18 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     icon.fill(Qt::red);
     observer_.updates = 0;
     for (int i = 0; i < 19; ++i)
-        controller().didLoadIcon(icon, all[std::size_t(i)]);
+        controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 0);
-    controller().didLoadIcon(icon, all[19]);
+    controller().didLoadIcon(icon, all[19], kIconSize);
     EXPECT_EQ(observer_.updates, 1);
     for (int i = 20; i < 40; ++i)
-        controller().didLoadIcon(icon, all[std::size_t(i)]);
+        controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 2);
-    controller().didLoadIcon(QImage(), all[40]); // no icon made: counted all the same
+    controller().didLoadIcon(QImage(), all[40], kIconSize); // no icon made: counted all the same
     for (int i = 41; i < 45; ++i)
-        controller().didLoadIcon(icon, all[std::size_t(i)]);
+        controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 2) << "one record still lacks its icon";
-    controller().didLoadIcon(icon, all[40]);
+    controller().didLoadIcon(icon, all[40], kIconSize);
     EXPECT_EQ(observer_.updates, 3) << "the last missing icon refreshes and restarts the count";
     EXPECT_EQ(observer_.last.kind, VTFilesChange::Kind::values);
     EXPECT_EQ(observer_.last.values, unsigned(VTFilesChange::icons));
@@ -344,7 +424,7 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     observer_.updates = 0;
     all[0]->setIcon(QImage());
     for (int i = 0; i < 19; ++i)
-        controller().didLoadIcon(icon, all[1]);
+        controller().didLoadIcon(icon, all[1], kIconSize);
     EXPECT_EQ(observer_.updates, 0);
 }
 
@@ -368,7 +448,7 @@ TEST_F(FileRepo, RequestedThumbnailsArriveOnTheRecordsAndRefreshTheList) {
                 return false;
         return observer_.updates >= 1;
     }));
-    EXPECT_EQ(controller().files()[0]->icon().size(), QSize(400, 200));
+    EXPECT_EQ(controller().files()[0]->icon().size(), QSize(32, 16)) << "the size a row shows";
 }
 
 TEST_F(FileRepo, ActivationDropsVanishedFilesAndTellsTheUserUnlessSuppressed) {

@@ -1,5 +1,6 @@
 #include "app/controllers/rename_controller.h"
 
+#include "app/controllers/file_repo_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
@@ -626,8 +627,19 @@ TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) 
     write_file(p("a"), "A");
     auto r = record("a", QStringLiteral("a"));
     repo().set_files_for_testing({r});
+    // The answer comes from the count of the files to rename, kept off the asking thread.
+    const auto counted = [] {
+        FileRepoController::instance().rename_counter().recount();
+        FileRepoController::instance().rename_counter().wait_until_idle();
+    };
+    controller.set_vantlers({});
+    repo().clearNewNames();
+    counted();
     EXPECT_FALSE(controller.validateMenuItem(Constants::ApplyChangesItem));
-    r->setDestinationName(QStringLiteral("b"));
+    controller.set_vantlers(
+        {Vantler::vantlerForReplacingString(QStringLiteral("a"), QStringLiteral("b"), true)});
+    repo().clearNewNames();
+    counted();
     EXPECT_TRUE(controller.validateMenuItem(Constants::ApplyChangesItem));
     EXPECT_FALSE(controller.validateMenuItem(Constants::RemoveAllFilesMenuItem));
 }

@@ -139,7 +139,10 @@ TEST_F(StatusBar, TheFileCountTellsHowManyOfTheLoadedFilesTheChainRenames) {
     for (const Case& c : cases) {
         load(c.names);
         status().update();
-        EXPECT_EQ(status().status_text(), QString::fromUtf8(c.text));
+        // The count is worked out off the main thread and shown when it is there.
+        EXPECT_TRUE(test_env::spin_until([&] {
+            return status().status_text() == QString::fromUtf8(c.text);
+        })) << status().status_text().toStdString();
         EXPECT_EQ(item().label(0), QString::fromUtf8(c.text)) << "drawn on segment 0";
     }
 }
@@ -267,6 +270,22 @@ TEST_F(StatusBar, ACompleteBatchHoldsTheQueueWithTheSuccessTextThenPutsTheTextBa
     ASSERT_TRUE(test_env::spin_until([&] { return ran.load(); }, 5000));
     EXPECT_EQ(seen_by_next_job, QStringLiteral("resting"));
     EXPECT_EQ(item().label(0), QStringLiteral("resting"));
+}
+
+TEST_F(StatusBar, ACountThatArrivesDuringTheSuccessTextComesAfterIt) {
+    status().set_success_hold_for_testing(1500);
+    chain_a_to_b();
+    item().labels[0] = QStringLiteral("resting");
+    post_batch_end(0, false);
+    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 5000));
+    load({QStringLiteral("a1"), QStringLiteral("x")});
+    status().update();
+    FileRepoController::instance().rename_counter().wait_until_idle();
+    test_env::spin_events();
+    EXPECT_EQ(item().label(0), kSuccess);
+    EXPECT_TRUE(test_env::spin_until(
+        [&] { return item().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }, 5000))
+        << item().label(0).toStdString();
 }
 
 TEST_F(StatusBar, QuittingDuringTheHoldNeitherWaitsItOutNorDeadlocks) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -20,16 +21,18 @@ public:
         std::lock_guard lock(mutex);
         events[url].push_back("stop");
     }
-    void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file) override {
+    void didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file, const QSize& size) override {
         const bool pending = loader && loader->file_pending(file->URL());
         std::lock_guard lock(mutex);
         events[file->URL()].push_back(icon.isNull() ? "none" : "icon");
+        sizes.push_back(size);
         pending_at_delivery = pending_at_delivery || pending;
         delivered.push_back(file);
     }
     std::mutex mutex;
     std::map<QUrl, std::vector<std::string>> events;
     std::vector<VTFileWrapperPtr> delivered;
+    std::vector<QSize> sizes;
     bool pending_at_delivery = false;
     AsyncIconLoader* loader = nullptr;
 };
@@ -65,6 +68,8 @@ public:
     bool open = false;
 };
 
+const QSize kSize(64, 64);
+
 VTFileWrapperPtr record(const QString& name) {
     return VTFileWrapper::fileWrapperWithPath(QStringLiteral("/tmp/icon-test/") + name);
 }
@@ -77,13 +82,13 @@ TEST(IconLoader, OneLoadPerPendingUrlAndANewOneOnceItFinished) {
     delegate.loader = &loader;
     const auto first = record(QStringLiteral("a.png"));
     const auto second = record(QStringLiteral("a.png"));
-    loader.load_icon_for_file(first->URL(), first);
-    loader.load_icon_for_file(second->URL(), second);
+    loader.load_icon_for_file(first->URL(), first, kSize);
+    loader.load_icon_for_file(second->URL(), second, kSize);
     gate.release();
     loader.wait_until_idle();
     ASSERT_EQ(delegate.delivered.size(), 1u);
     EXPECT_EQ(delegate.delivered[0], first) << "the record of the second request is not used";
-    loader.load_icon_for_file(second->URL(), second);
+    loader.load_icon_for_file(second->URL(), second, kSize);
     loader.wait_until_idle();
     EXPECT_EQ(gate.made, 2);
 }
@@ -95,7 +100,7 @@ TEST(IconLoader, AtMostFourLoadsRunAtOnceAndEveryRecordIsDelivered) {
                            [&](const QString& p, const QSize&, bool) { return gate.make(p); });
     for (int i = 0; i < 12; ++i) {
         const auto f = record(QStringLiteral("f%1.png").arg(i));
-        loader.load_icon_for_file(f->URL(), f);
+        loader.load_icon_for_file(f->URL(), f, kSize);
     }
     while (gate.running < 4)
         std::this_thread::yield();
@@ -105,20 +110,60 @@ TEST(IconLoader, AtMostFourLoadsRunAtOnceAndEveryRecordIsDelivered) {
     EXPECT_EQ(delegate.delivered.size(), 12u);
 }
 
+// Rows scrolled past asked for loads that nobody waits for any more: the newest run first, and
+// only so many wait, so what a long scroll leaves queued stays bounded.
+TEST(IconLoader, TheNewestLoadsRunFirstAndOnlySoManyWait) {
+    RecordingDelegate delegate;
+    Gate gate;
+    AsyncIconLoader loader(&delegate,
+                           [&](const QString& p, const QSize&, bool) { return gate.make(p); });
+    std::vector<VTFileWrapperPtr> asked;
+    const int total = int(AsyncIconLoader::MAX_WAITING_LOADS) + 100;
+    for (int i = 0; i < total; ++i) {
+        asked.push_back(record(QStringLiteral("r%1.png").arg(i)));
+        loader.load_icon_for_file(asked.back()->URL(), asked.back(), kSize);
+        // The first four are under way before the rest are asked for.
+        if (i == AsyncIconLoader::MAX_CONCURRENT_LOADS - 1)
+            while (gate.running < AsyncIconLoader::MAX_CONCURRENT_LOADS)
+                std::this_thread::yield();
+    }
+    const int waiting_first = AsyncIconLoader::MAX_CONCURRENT_LOADS;
+    const int dropped = total - waiting_first - int(AsyncIconLoader::MAX_WAITING_LOADS);
+    for (int i = waiting_first; i < waiting_first + dropped; ++i)
+        EXPECT_FALSE(loader.file_pending(asked[std::size_t(i)]->URL())) << "dropped: " << i;
+    EXPECT_TRUE(loader.file_pending(asked.back()->URL()));
+    gate.release();
+    loader.wait_until_idle();
+    ASSERT_EQ(delegate.delivered.size(), std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS) +
+                                             AsyncIconLoader::MAX_WAITING_LOADS);
+    // After the four that were running, the newest first: it is taken from the queue first and
+    // the oldest that waited last (four workers deliver in any order, so only the ends are sure).
+    const auto place = [&](const VTFileWrapperPtr& r) {
+        return std::find(delegate.delivered.begin(), delegate.delivered.end(), r) -
+               delegate.delivered.begin();
+    };
+    EXPECT_LT(place(asked.back()), place(asked[std::size_t(waiting_first + dropped)]));
+    // A dropped load is asked for again when its row comes back.
+    loader.load_icon_for_file(asked[std::size_t(waiting_first)]->URL(),
+                              asked[std::size_t(waiting_first)], kSize);
+    loader.wait_until_idle();
+    EXPECT_EQ(delegate.delivered.back(), asked[std::size_t(waiting_first)]);
+}
+
 TEST(IconLoader, EachLoadOpensAndClosesAccessBeforeTheIconArrivesEvenWithoutAnImage) {
     RecordingDelegate delegate;
     Gate gate;
     gate.release();
     AsyncIconLoader loader(&delegate, [&](const QString& p, const QSize& size, bool as_icon) {
-        EXPECT_EQ(size, QSize(400, 400));
+        EXPECT_EQ(size, kSize) << "the size the row shows";
         EXPECT_TRUE(as_icon);
         return gate.make(p);
     });
     delegate.loader = &loader;
     const auto some = record(QStringLiteral("some.png"));
     const auto none = record(QStringLiteral("nothing"));
-    loader.load_icon_for_file(some->URL(), some);
-    loader.load_icon_for_file(none->URL(), none);
+    loader.load_icon_for_file(some->URL(), some, kSize);
+    loader.load_icon_for_file(none->URL(), none, kSize);
     loader.wait_until_idle();
     const std::vector<std::string> with_icon{"access", "stop", "icon"};
     const std::vector<std::string> without{"access", "stop", "none"};

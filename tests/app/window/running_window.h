@@ -2,6 +2,7 @@
 // The program's main window as the program builds it, made once for the test program and kept:
 // the shell with the program's own services, launched, its window shown at a desktop size.
 #include "app/app_delegate.h"
+#include "app/controllers/file_repo_controller.h"
 #include "app/lib/constants.h"
 #include "app/models/central_operation_queue.h"
 #include "app/program_services.h"
@@ -60,6 +61,8 @@ inline Program& program() {
 // serving them).
 inline void settle() {
     test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }, 15000);
+    // The count of the files to rename is worked out on a thread of its own, then told.
+    FileRepoController::instance().rename_counter().wait_until_idle();
     test_env::spin_events();
 }
 

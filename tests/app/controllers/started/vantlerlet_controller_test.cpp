@@ -162,8 +162,11 @@ TEST_F(Running, AddedFilesRebuildTheChainSoPreviewsAndTheStatusFollow) {
     test_env::spin_events();
     EXPECT_EQ(updates_, 1) << "one rebuild for the batch of added files";
     EXPECT_TRUE(on_main_);
-    EXPECT_EQ(StatusBarController::instance().status_text(),
-              QStringLiteral("1 out of 2 files to be renamed"));
+    // The count is worked out off the main thread and shown when it is there.
+    EXPECT_TRUE(test_env::spin_until([] {
+        return StatusBarController::instance().status_text() ==
+               QStringLiteral("1 out of 2 files to be renamed");
+    })) << StatusBarController::instance().status_text().toStdString();
     const auto files = FileController::instance().files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(RenameController::instance().new_name_for_file(files[0], 0),

@@ -4,6 +4,7 @@
 #include "app/app_delegate.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_list_controller.h"
+#include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/layouts/files/drop_zone_layout.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -246,6 +248,54 @@ TEST_F(FilesPane, TheSpaceBarShowsTheSelectedFileInThePreviewWindow) {
     EXPECT_EQ(panel->current_preview_item(), QUrl::fromLocalFile(dir_.filePath("first.txt")));
     QTest::keyClick(panel, Qt::Key_Space);
     EXPECT_FALSE(PreviewPanel::isSharedPreviewPanelVisible());
+}
+
+// However far a long list of pictures is scrolled, the table keeps the thumbnails of the rows
+// it drew last only, each made at the size a row shows.
+TEST_F(FilesPane, ScrollingAListOfPicturesKeepsTheIconsOfTheRowsDrawnLastAtTheirSize) {
+    constexpr int kPictures = 240;
+    constexpr std::size_t kKept = 60;
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QStringList paths;
+    for (int i = 0; i < kPictures; ++i) {
+        paths << dir_.filePath(QStringLiteral("picture %1.png").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(picture.save(paths.back(), "PNG"));
+    }
+    FileIconCache& cache = FileRepoController::instance().icon_cache();
+    cache.set_budget(FileIconCache::kDefaultMaxBytes, kKept);
+    g_delegate->main_window()->show();
+    drop_on(drop_zone().file_well_view(), paths);
+    ASSERT_TRUE(test_env::spin_until([&] { return table()->model()->rowCount() == kPictures; }));
+    // The icon column, hidden at first, shown as from the column menu.
+    table()->horizontalHeader()->setSectionHidden(FileTableModel::IconColumn, false);
+    settle();
+    QScrollBar* bar = table()->verticalScrollBar();
+    for (int value = 0;; value += bar->pageStep()) {
+        bar->setValue(value);
+        test_env::spin_events();
+        ASSERT_TRUE(
+            test_env::spin_until([] { return !FileRepoController::instance().icons_loading(); }));
+        if (value >= bar->maximum())
+            break;
+    }
+    test_env::spin_events();
+    const QSize shown = table()->icon_pixel_size();
+    EXPECT_EQ(shown, QSize(32, 32)) << "a 36-point row at scale 1";
+    std::size_t with_icon = 0;
+    for (const VTFileWrapperPtr& record : files().files()) {
+        if (!record->hasIcon())
+            continue;
+        ++with_icon;
+        EXPECT_EQ(record->icon().size(), QSize(32, 21)) << "the picture fitted to the row's square";
+    }
+    EXPECT_LE(with_icon, kKept);
+    EXPECT_LE(cache.icons(), kKept);
+    // The rows on screen at the end are among those kept.
+    const int last = table()->rowAt(table()->viewport()->height() - 1);
+    ASSERT_GE(last, 0);
+    EXPECT_TRUE(controller().files()[std::size_t(last)]->hasIcon());
+    cache.set_budget(FileIconCache::kDefaultMaxBytes, FileIconCache::kDefaultMaxIcons);
 }
 
 TEST_F(FilesPane, EveryColumnHeaderSortsTheList) {
