@@ -123,6 +123,25 @@ void UndoManager::register_undo(const void* target, Step step) {
     Q_EMIT changed();
 }
 
+void UndoManager::register_undo_with_last_group(const void* target, Step step) {
+    {
+        std::lock_guard lock(mutex_);
+        if (disabled_ > 0)
+            return;
+        const auto it = open_.find(std::this_thread::get_id());
+        const bool open_here =
+            it != open_.end() && (it->second.level > 0 || it->second.state != State::Normal);
+        if (!open_here && !running_ && !undo_stack_.empty()) {
+            undo_stack_.back().entries.push_back(Entry{target, std::move(step)});
+            redo_stack_.clear();
+        } else {
+            register_undo(target, std::move(step));
+            return;
+        }
+    }
+    Q_EMIT changed();
+}
+
 void UndoManager::begin_undo_grouping() {
     std::lock_guard lock(mutex_);
     // An explicit group opened inside the event's implicit group nests in it.

@@ -33,6 +33,12 @@ public:
     // step for remove_all_actions_with_target; it is never dereferenced.
     void register_undo(const void* target, Step step);
 
+    // Adds `step` to the group stored last, so that one undo takes back both: for a step that
+    // completes what that group did right after it was stored (a batch's end moving a setting
+    // on). Registers as register_undo does while a group is open on this thread, while undoing
+    // or redoing, or when nothing is stored yet.
+    void register_undo_with_last_group(const void* target, Step step);
+
     void begin_undo_grouping();
     void end_undo_grouping();
     int grouping_level() const;

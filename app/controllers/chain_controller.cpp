@@ -227,10 +227,18 @@ void ChainController::files_renamed(const Notification& notification) {
     if (notification.user_info.value(RenameController::ModeKey).toString() !=
         RenameController::ModeRegular)
         return;
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    // The chain is read on the main thread; the actions hear the end on the batch's own thread
+    // (each hands its settings to the main thread), so what they register for undo joins the
+    // batch's still open undo group.
+    std::vector<VantlerActionPtr> chain;
+    ThreadHelpers::perform_on_main_thread_and_wait([this, &chain] {
         for (const VantlerActionPtr& action : actions())
-            action->renaming_finished();
+            chain.push_back(action);
     });
+    for (const VantlerActionPtr& action : chain)
+        action->renaming_finished();
+    // An action taken out of the chain meanwhile ends on the thread it lives on.
+    ThreadHelpers::perform_on_main_thread_and_wait([&chain] { chain.clear(); });
 }
 
 // --- the list's delegate ---------------------------------------------------------------------

@@ -211,3 +211,47 @@ TEST(UndoManager, UndoWaitsForNoGroupToBeOpenOnAnyThread) {
     um.undo();
     EXPECT_EQ(x.v, 0);
 }
+
+// A step that completes the group stored last is undone with it; with a group open on its thread
+// it joins that one, and with nothing stored yet it is a step of its own.
+TEST(UndoManager, AStepJoinsTheGroupStoredLast) {
+    UndoManager um;
+    Value x{um};
+    Value y{um};
+    std::thread batch([&] {
+        um.begin_undo_grouping();
+        x.set(1);
+        um.set_action_name(QStringLiteral("Rename Files"));
+        um.end_undo_grouping();
+        y.v = 5;
+        um.register_undo_with_last_group(&y, [&] { y.v = 0; });
+    });
+    batch.join();
+    EXPECT_EQ(um.undo_menu_item_title(), QStringLiteral("Undo Rename Files"));
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+    EXPECT_EQ(y.v, 0);
+    EXPECT_FALSE(um.can_undo()) << "one group";
+    // The redo is what the group's steps registered while undoing: x's, not y's.
+    um.redo();
+    EXPECT_EQ(x.v, 1);
+    EXPECT_EQ(y.v, 0);
+
+    UndoManager open;
+    Value z{open};
+    open.begin_undo_grouping();
+    z.set(1);
+    open.register_undo_with_last_group(&z, [&] { z.v = 7; });
+    open.end_undo_grouping();
+    open.undo();
+    EXPECT_EQ(z.v, 0) << "both steps of the open group ran, the joining one first";
+    EXPECT_FALSE(open.can_undo());
+
+    UndoManager empty;
+    int w = 1;
+    empty.register_undo_with_last_group(&w, [&] { w = 0; });
+    test_env::spin_events();
+    ASSERT_TRUE(empty.can_undo());
+    empty.undo();
+    EXPECT_EQ(w, 0);
+}

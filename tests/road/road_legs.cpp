@@ -6,6 +6,7 @@
 #include "road.h"
 #include "road_user.h"
 
+#include "app/controllers/file_table_model.h"
 #include "app/controllers/preferences_window_controller.h"
 #include "app/layouts/preferences/general_layout.h"
 #include "app/program_main.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
@@ -226,6 +228,13 @@ void first_start(User& user) {
                QStringList({QStringLiteral("image-a.txt"), QStringLiteral("image-b.txt"),
                             QStringLiteral("notes.md")});
     })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    // The window made larger and the list sorted by name, as a user drags and clicks.
+    user.window()->resize(1180, 720);
+    QHeaderView* header = user.table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(FileTableModel::NameColumn) + 20,
+                             header->height() / 2));
+    User::settle();
     // The settings remember the preset selected.
     EXPECT_TRUE(soon([] {
         return settings(home()).contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem"));
@@ -254,7 +263,13 @@ void second_start(User& user) {
     }));
     EXPECT_FALSE(QFile::exists(home().data() + QStringLiteral("/applications/vantler.desktop")));
 
-    // What the first start left: its preset, selected, with its chain, and the log on.
+    // What the first start left: the window's size, the list's sort column, its preset, selected,
+    // with its chain, and the log on.
+    EXPECT_EQ(user.window()->size(), QSize(1180, 720));
+    QHeaderView* header = user.table()->horizontalHeader();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), int(FileTableModel::NameColumn));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(user.selected_preset(), QStringLiteral("Road"));
     ASSERT_EQ(user.chain_items(), 1);
     QLineEdit* find = user.field(0, QStringLiteral("find_field"));
@@ -339,6 +354,17 @@ void second_start(User& user) {
         << names_in(files()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(read_file(in_files(QStringLiteral("b.txt"))), QByteArray("old b"));
     EXPECT_EQ(read_file(in_files(QStringLiteral("image-b.txt"))), QByteArray("b"));
+    // Redone and undone again, without a question: the batch's answers are part of it.
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Redo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return sorted(names_in(files())) == after_keep; }))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(read_file(in_files(QStringLiteral("b.orig.txt"))), QByteArray("old b"));
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return sorted(names_in(files())) == before; }));
+    EXPECT_EQ(user.rows(), 5) << "every file is still in the list";
+    EXPECT_EQ(User::prompt(QStringLiteral("OverwriteAlert"), 100), nullptr);
 
     // Replace, for all: the user agreed to both files being replaced.
     bool replaced = false;
@@ -436,11 +462,123 @@ void ten_thousand(User& user) {
         << names_in(files()).value(0).toStdString();
 }
 
+// Leg four: a folder and a file inside it dropped together, both renamed by one chain: the
+// file first, then its folder, and the file's row follows both; the undo takes both back.
+void folder_and_its_file(User& user) {
+    turn_on_the_log(user);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    user.make_preset(QStringLiteral("Albums"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("photo"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("image"));
+
+    const QString album = in_files(QStringLiteral("photo album"));
+    user.drop({album, album + QStringLiteral("/photo-1.txt")});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    EXPECT_EQ(sorted(user.new_names()),
+              sorted({QStringLiteral("image album"), QStringLiteral("image-1.txt")}));
+    user.press_rename();
+    wait_for_batch(user);
+    const QString renamed = in_files(QStringLiteral("image album"));
+    EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
+    EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
+    EXPECT_EQ(read_file(renamed + QStringLiteral("/image-1.txt")), QByteArray("1"));
+    EXPECT_TRUE(soon([] { return log_lines(home()).size() == 2; }));
+    EXPECT_EQ(log_lines(home()), QStringList({rename_line(album + QStringLiteral("/photo-1.txt"),
+                                                          album + QStringLiteral("/image-1.txt")),
+                                              rename_line(album, renamed)}));
+    // The rows show both under their new names, the file in its folder's new path.
+    EXPECT_TRUE(User::wait_until([&] {
+        QStringList names;
+        for (int row = 0; row < user.rows(); ++row)
+            names << user.name_in_row(row);
+        return sorted(names) ==
+               sorted({QStringLiteral("image album"), QStringLiteral("image-1.txt")});
+    }));
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] {
+        return names_in(files()) == QStringList{QStringLiteral("photo album")} &&
+               names_in(album) == QStringList{QStringLiteral("photo-1.txt")};
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(User::wait_until([&] {
+        return sorted(user.new_names()) ==
+               sorted({QStringLiteral("image album"), QStringLiteral("image-1.txt")});
+    })) << "the records are back on their old paths: "
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+    // And once more, from the records the undo put back.
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
+    EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
+}
+
+// Leg five: the kind of an action switched to numbering that continues from batch to batch. After
+// the batch the start has moved on past the files renamed, in the editor, the preview and the
+// presets file; the undo takes the files and the start back.
+void numbering_goes_on(User& user) {
+    user.make_preset(QStringLiteral("Numbered"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Number"));
+    ASSERT_TRUE(User::wait_until([&] {
+        return user.check_box(0, QStringLiteral("continue_numbering_checkbox")) != nullptr;
+    })) << "the editor of numbering took the place of find and replace";
+    QCheckBox* go_on = user.check_box(0, QStringLiteral("continue_numbering_checkbox"));
+    QTest::mouseClick(go_on, Qt::LeftButton, {}, QPoint(6, go_on->height() / 2));
+    EXPECT_TRUE(go_on->isChecked());
+    QLineEdit* start = user.field(0, QStringLiteral("start_value_field"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), QStringLiteral("1"));
+    EXPECT_TRUE(soon([] {
+        const QJsonObject action = first_action(QStringLiteral("Numbered"));
+        return action.value(QStringLiteral("identifier")).toString() == QStringLiteral("numbers") &&
+               action.value(QStringLiteral("continue_numbering")).toBool();
+    })) << read_file(home().presets_file()).toStdString();
+
+    user.drop({in_files(QStringLiteral("x.txt")), in_files(QStringLiteral("y.txt"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; }));
+    User::settle();
+    const QStringList first_names = sorted(user.new_names());
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_EQ(sorted(names_in(files())), first_names);
+
+    // Two files renamed from 1: the next batch starts at 3.
+    EXPECT_TRUE(User::wait_until([&] { return start->text() == QStringLiteral("3"); }))
+        << start->text().toStdString();
+    EXPECT_TRUE(soon([] {
+        return first_action(QStringLiteral("Numbered")).value(QStringLiteral("offset")).toInt() ==
+               3;
+    })) << read_file(home().presets_file()).toStdString();
+    const QStringList next_names = sorted(user.new_names());
+    EXPECT_NE(next_names, first_names) << "the preview counts on from the new start";
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(User::wait_until([&] { return start->text() == QStringLiteral("1"); }))
+        << start->text().toStdString();
+    EXPECT_TRUE(User::wait_until([&] { return sorted(user.new_names()) == first_names; }))
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
         {"second_start", second_start},
         {"ten_thousand", ten_thousand},
+        {"folder_and_its_file", folder_and_its_file},
+        {"numbering_goes_on", numbering_goes_on},
     };
     return all;
 }

@@ -135,6 +135,9 @@ TEST_F(Road, FromAFirstStartThroughARestartToACollisionAnsweredEveryWay) {
     const QJsonObject stored = settings(home_);
     EXPECT_TRUE(stored.value(QStringLiteral("WriteLog")).toBool());
     EXPECT_TRUE(stored.contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem")));
+    // The list's sort, kept when the program quit.
+    EXPECT_EQ(stored.value(QStringLiteral("VTFileTableSortColumnIdentifier")).toString(),
+              QStringLiteral("name"));
     // One batch counted, with every file it was handed; an undo and a redo are not batches.
     EXPECT_EQ(stored.value(QStringLiteral("VTNumberOfRenames")).toInt(), 1);
     EXPECT_EQ(stored.value(QStringLiteral("VTNumberOfFilesRenamed")).toInt(), 3);
@@ -175,6 +178,21 @@ TEST_F(Road, TenThousandFilesRenamedAndUndoneInOneBatch) {
     EXPECT_EQ(back.last(), QStringLiteral("file-09999.txt"));
     EXPECT_EQ(read_file(file(QStringLiteral("file-04321.txt"))), QByteArray("4321"));
     EXPECT_GE(log_lines(home_).size(), 10000);
+}
+
+TEST_F(Road, AFolderAndAFileInItRenamedTogether) {
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("photo album"))));
+    ASSERT_TRUE(write_file(file(QStringLiteral("photo album/photo-1.txt")), "1"));
+    ASSERT_TRUE(run("folder_and_its_file"));
+    EXPECT_EQ(read_file(file(QStringLiteral("image album/image-1.txt"))), QByteArray("1"));
+}
+
+TEST_F(Road, NumberingGoesOnFromBatchToBatch) {
+    ASSERT_TRUE(write_file(file(QStringLiteral("x.txt")), "x"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("y.txt")), "y"));
+    ASSERT_TRUE(run("numbering_goes_on"));
+    EXPECT_EQ(sorted(names_in(files_)),
+              QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
 }
 
 // Once on a real display server, as a person sees it: the first two legs again, with pictures of

@@ -18,6 +18,7 @@
 #include "app/views/name_with_icon_picker.h"
 #include "app/views/progress_segmented_control.h"
 #include "app/views/vantlerlets_outline_view.h"
+#include "platform/pop_up_button.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -212,6 +213,46 @@ QLineEdit* User::field(int item, const QString& identifier) {
         ->prototype_layout()
         .action_layout()
         ->element<QLineEdit>(identifier);
+}
+
+QAbstractButton* User::kind_pop_up(int item) {
+    if (item < 0 || item >= chain_items())
+        return nullptr;
+    return chain()->items()[static_cast<size_t>(item)]->prototype_layout().action_pop_up();
+}
+
+QCheckBox* User::check_box(int item, const QString& identifier) {
+    if (item < 0 || item >= chain_items())
+        return nullptr;
+    return chain()
+        ->items()[static_cast<size_t>(item)]
+        ->prototype_layout()
+        .action_layout()
+        ->element<QCheckBox>(identifier);
+}
+
+void User::choose_in_pop_up(QAbstractButton* pop_up, const QString& title) {
+    if (!pop_up)
+        return;
+    // The menu runs a loop of its own: the item is clicked from a timer once the menu is up.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(30);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, title] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* item : menu->actions())
+            if (plain_title(item->text()) == title) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+                return;
+            }
+        menu->close();
+    });
+    timer->start();
+    QTest::mouseClick(pop_up, Qt::LeftButton, {}, pop_up->rect().center());
+    QCoreApplication::processEvents();
 }
 
 void User::type_into(QLineEdit* field, const QString& text, bool leave) {

@@ -61,6 +61,12 @@ public:
     void add_action();
     // A field or box of the editor of the chain's `item`th action, by its identifier.
     QLineEdit* field(int item, const QString& identifier);
+    // The kind pop-up in the header of the chain's `item`th action.
+    QAbstractButton* kind_pop_up(int item);
+    // A check box of that action's editor, by its identifier.
+    QCheckBox* check_box(int item, const QString& identifier);
+    // Opens the pop-up with a click and clicks its menu's item titled `title`.
+    void choose_in_pop_up(QAbstractButton* pop_up, const QString& title);
     // Selects all of the field's text and types `text` over it, then leaves the field with Tab
     // unless `leave` is false.
     void type_into(QLineEdit* field, const QString& text, bool leave = true);

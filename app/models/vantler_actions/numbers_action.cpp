@@ -49,20 +49,34 @@ std::unique_ptr<Vantler> NumbersAction::vantler() {
 
 void NumbersAction::renaming_finished() {
     // Settings belong to the main thread; the batch's queue hands the step over and waits.
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    bool moved_on = false;
+    QVariant previous;
+    ThreadHelpers::perform_on_main_thread_and_wait([this, &moved_on, &previous] {
         if (!truthy(continue_numbering()))
             return;
-        const QVariant previous = offset();
+        previous = offset();
         const qint64 count = static_cast<qint64>(LoadedFiles::current().loaded_file_count());
         const quint64 moved =
             static_cast<quint64>(integer_or(previous, 1)) +
             static_cast<quint64>(count) * static_cast<quint64>(integer_or(step(), 1));
         set_offset(QVariant::fromValue<qlonglong>(static_cast<qlonglong>(moved)));
-        // Undo puts the previous start back and registers nothing, so it cannot be redone.
-        QPointer<NumbersAction> self(this);
-        UndoManager::undo_manager().register_undo(this, [self, previous] {
+        moved_on = true;
+    });
+    if (!moved_on)
+        return;
+    // The undo puts the previous start back and registers nothing, so it cannot be redone. A
+    // batch tells its end from its queue right after storing its undo step: the start's step
+    // joins that one, so the one Undo of the batch puts the files and the start back together.
+    QPointer<NumbersAction> self(this);
+    auto step = [self, previous] {
+        ThreadHelpers::perform_on_main_thread_and_wait([self, previous] {
             if (self)
                 self->set_offset(previous);
         });
-    });
+    };
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    if (ThreadHelpers::is_main_thread())
+        undo.register_undo(this, std::move(step));
+    else
+        undo.register_undo_with_last_group(this, std::move(step));
 }

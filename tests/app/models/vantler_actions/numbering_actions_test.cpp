@@ -8,6 +8,7 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -126,6 +127,34 @@ TEST_F(WithLoadedFiles, ContinueNumberingFromTheBatchQueueRunsOnTheMainThread) {
     ASSERT_TRUE(test_env::spin_until([&] { return a.offset().toLongLong() == 11; }));
     worker.join();
     EXPECT_TRUE(on_main);
+}
+
+// A batch tells its end on its queue right after storing its undo step: the start's step joins
+// that step, so the one Undo of the batch takes back its files and the start together.
+TEST_F(WithLoadedFiles, ContinueNumberingJoinsTheBatchsUndoGroup) {
+    load(2);
+    NumbersAction a;
+    a.set_continue_numbering(true);
+    auto& undo = UndoManager::undo_manager();
+    undo.remove_all_actions();
+    bool files_back = false;
+    std::atomic<bool> done{false};
+    std::thread batch([&] {
+        undo.begin_undo_grouping();
+        undo.register_undo(&files_back, [&] { files_back = true; });
+        undo.end_undo_grouping();
+        a.renaming_finished();
+        done = true;
+    });
+    ASSERT_TRUE(test_env::spin_until([&] { return done.load(); }));
+    batch.join();
+    test_env::spin_events();
+    EXPECT_EQ(a.offset().toLongLong(), 3);
+    ASSERT_TRUE(undo.can_undo());
+    undo.undo();
+    EXPECT_TRUE(files_back);
+    EXPECT_EQ(a.offset().toLongLong(), 1);
+    EXPECT_FALSE(undo.can_undo()) << "one step for the batch";
 }
 
 TEST_F(WithLoadedFiles, WithoutContinueNumberingABatchChangesNothing) {
