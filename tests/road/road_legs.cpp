@@ -236,6 +236,10 @@ void first_start(User& user) {
                       QPoint(header->sectionViewportPosition(FileTableModel::NameColumn) + 20,
                              header->height() / 2));
     User::settle();
+    // The chain pane no longer shown when this preset is selected (from its next selection on).
+    QCheckBox* shown = user.show_chain_check_box();
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(6, shown->height() / 2));
+    EXPECT_FALSE(shown->isChecked());
     // The settings remember the preset selected.
     EXPECT_TRUE(soon([] {
         return settings(home()).contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem"));
@@ -272,6 +276,15 @@ void second_start(User& user) {
     EXPECT_EQ(header->sortIndicatorSection(), int(FileTableModel::NameColumn));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(user.selected_preset(), QStringLiteral("Road"));
+    // Its chain pane hidden, as it was left; the toolbar brings it back and the check box keeps
+    // it shown.
+    EXPECT_FALSE(user.chain_shown());
+    ASSERT_TRUE(user.click_toolbar_item(QStringLiteral("Show Vantlerlet details")));
+    EXPECT_TRUE(User::wait_until([&] { return user.chain_shown(); }));
+    QCheckBox* pane_box = user.show_chain_check_box();
+    EXPECT_FALSE(pane_box->isChecked());
+    QTest::mouseClick(pane_box, Qt::LeftButton, {}, QPoint(6, pane_box->height() / 2));
+    EXPECT_TRUE(pane_box->isChecked());
     ASSERT_EQ(user.chain_items(), 1);
     QLineEdit* find = user.field(0, QStringLiteral("find_field"));
     QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
@@ -519,9 +532,10 @@ void folder_and_its_file(User& user) {
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
 }
 
-// Leg five: two files added with the chooser, the kind of an action switched to numbering that continues from batch to batch. After
-// the batch the start has moved on past the files renamed, in the editor, the preview and the
-// presets file; the undo takes the files and the start back. Then one name typed into its row.
+// Leg five: two files added with the chooser, the kind of an action switched to numbering that
+// continues from batch to batch. After the batch the start has moved on past the files renamed, in
+// the editor, the preview and the presets file; the undo takes the files and the start back. Then
+// one name typed into its row.
 void numbering_goes_on(User& user) {
     user.make_preset(QStringLiteral("Numbered"));
     if (user.chain_items() == 0)
@@ -610,7 +624,8 @@ void numbering_goes_on(User& user) {
         return sorted(names_in(files())) ==
                QStringList({QStringLiteral("by hand.txt"), QStringLiteral("y.txt")});
     })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(start->text(), QStringLiteral("1")) << "a name typed by hand is no batch of the chain";
+    EXPECT_EQ(start->text(), QStringLiteral("1"))
+        << "a name typed by hand is no batch of the chain";
     ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
     User::settle();
     EXPECT_TRUE(User::wait_until([] {
