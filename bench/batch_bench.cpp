@@ -51,22 +51,28 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double cpu_seconds(int who) {
+struct Cpu {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+    Cpu operator-(const Cpu& o) const { return {user - o.user, system - o.system}; }
+};
+
+Cpu cpu_seconds(int who) {
     rusage usage{};
     ::getrusage(who, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 struct Pass {
     double seconds = 0;
-    double process_cpu = 0; // every thread of the program, over the pass
-    double thread_cpu = 0;  // the thread that renames
+    Cpu process_cpu; // every thread of the program, over the pass
+    Cpu thread_cpu;  // the thread that renames
     bool complete = false;
 };
 
 // A bare loop of rename(2) over the folder's files. It renames them in the order the batch
-// does (the last path first), so that both walk the folder alike.
+// does (the last path first), so that both walk the folder alike, and off the main thread.
 Pass bare_pass(const QString& folder, int count, int from_set) {
     std::vector<QByteArray> from, to;
     from.reserve(count);
@@ -76,16 +82,20 @@ Pass bare_pass(const QString& folder, int count, int from_set) {
         to.push_back(QFile::encodeName(folder + QLatin1Char('/') + file_name(1 - from_set, i)));
     }
     Pass pass;
-    const double process_cpu = cpu_seconds(RUSAGE_SELF);
-    const double thread_cpu = cpu_seconds(RUSAGE_THREAD);
-    const auto start = std::chrono::steady_clock::now();
-    int renamed = 0;
-    for (int i = 0; i < count; ++i)
-        renamed += ::rename(from[i].constData(), to[i].constData()) == 0;
-    pass.seconds = seconds_since(start);
-    pass.thread_cpu = cpu_seconds(RUSAGE_THREAD) - thread_cpu;
-    pass.process_cpu = cpu_seconds(RUSAGE_SELF) - process_cpu;
-    pass.complete = renamed == count;
+    // On a thread of its own, started for the pass, as the batch's is.
+    std::thread worker([&] {
+        const Cpu process_cpu = cpu_seconds(RUSAGE_SELF);
+        const Cpu thread_cpu = cpu_seconds(RUSAGE_THREAD);
+        const auto start = std::chrono::steady_clock::now();
+        int renamed = 0;
+        for (int i = 0; i < count; ++i)
+            renamed += ::rename(from[i].constData(), to[i].constData()) == 0;
+        pass.seconds = seconds_since(start);
+        pass.thread_cpu = cpu_seconds(RUSAGE_THREAD) - thread_cpu;
+        pass.process_cpu = cpu_seconds(RUSAGE_SELF) - process_cpu;
+        pass.complete = renamed == count;
+    });
+    worker.join();
     return pass;
 }
 
@@ -105,8 +115,8 @@ Pass batch_pass(const QString& folder, int count, int from_set) {
     Pass pass;
     QEventLoop loop;
     std::thread worker([&] {
-        const double process_cpu = cpu_seconds(RUSAGE_SELF);
-        const double thread_cpu = cpu_seconds(RUSAGE_THREAD);
+        const Cpu process_cpu = cpu_seconds(RUSAGE_SELF);
+        const Cpu thread_cpu = cpu_seconds(RUSAGE_THREAD);
         const auto start = std::chrono::steady_clock::now();
         controller.rename_files_with_collision_warning(files, controller.vantler());
         pass.seconds = seconds_since(start);
@@ -127,9 +137,10 @@ Pass batch_pass(const QString& folder, int count, int from_set) {
 // so that whatever the machine does over the run weighs on both sides alike. The time is the
 // batch's; "ratio" is the batch's total time over the loop's, "ratio_median" the middle of the
 // rounds' ratios and "ratio_error" the standard error of their mean, which says whether the
-// rounds were enough for the margin to the goal. The CPU counters are per pass, over all the
-// program's threads ("batch_cpu_ms") and the renaming thread's own ("batch_thread_cpu_ms");
-// the table's CPU column is the main thread's whole round, making the records included.
+// rounds were enough for the margin to the goal. The CPU counters are per pass: over all the
+// program's threads ("batch_cpu_ms"), and the renaming thread's own in user and system time
+// ("batch_user_ms", "batch_sys_ms", "bare_user_ms", "bare_sys_ms"); the table's CPU column is
+// the main thread's whole round, making the records included.
 void BM_BatchAgainstBareLoop(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     VTLogger::sharedLogger().setEnabled(state.range(1) != 0);
@@ -140,7 +151,8 @@ void BM_BatchAgainstBareLoop(benchmark::State& state) {
     batch_pass(dir.path(), count, 1);
     int set = 0;
     std::vector<double> ratios;
-    double bare = 0, batch = 0, batch_cpu = 0, batch_thread_cpu = 0, bare_cpu = 0;
+    double bare = 0, batch = 0, batch_cpu = 0;
+    Cpu bare_cpu, batch_thread_cpu;
     for (auto _ : state) {
         const bool bare_first = ratios.size() % 2 == 0;
         Pass first =
@@ -156,10 +168,12 @@ void BM_BatchAgainstBareLoop(benchmark::State& state) {
             break;
         }
         bare += loop.seconds;
-        bare_cpu += loop.thread_cpu;
+        bare_cpu.user += loop.thread_cpu.user;
+        bare_cpu.system += loop.thread_cpu.system;
         batch += program.seconds;
-        batch_cpu += program.process_cpu;
-        batch_thread_cpu += program.thread_cpu;
+        batch_cpu += program.process_cpu.total();
+        batch_thread_cpu.user += program.thread_cpu.user;
+        batch_thread_cpu.system += program.thread_cpu.system;
         ratios.push_back(program.seconds / loop.seconds);
         state.SetIterationTime(program.seconds);
     }
@@ -179,9 +193,11 @@ void BM_BatchAgainstBareLoop(benchmark::State& state) {
         ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
     state.counters["ratio_error"] = std::sqrt(variance / rounds);
     state.counters["bare_ms"] = 1000 * bare / rounds;
-    state.counters["bare_cpu_ms"] = 1000 * bare_cpu / rounds;
+    state.counters["bare_user_ms"] = 1000 * bare_cpu.user / rounds;
+    state.counters["bare_sys_ms"] = 1000 * bare_cpu.system / rounds;
     state.counters["batch_cpu_ms"] = 1000 * batch_cpu / rounds;
-    state.counters["batch_thread_cpu_ms"] = 1000 * batch_thread_cpu / rounds;
+    state.counters["batch_user_ms"] = 1000 * batch_thread_cpu.user / rounds;
+    state.counters["batch_sys_ms"] = 1000 * batch_thread_cpu.system / rounds;
     state.SetItemsProcessed(state.iterations() * count);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -63,6 +64,25 @@ int errno_for_gio_error(const GError* error) {
 int remove_entry(const char* path, const struct stat*, int type, struct FTW*) {
     const int rc = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
     return rc == 0 ? 0 : errno;
+}
+
+// QFile::encodeName into `bytes`, with the common all-ASCII path narrowed at once: a batch
+// encodes two paths for every rename.
+void encode_into(const QString& path, QByteArray& bytes) {
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(path.constData());
+    const char16_t* const end = begin + path.size();
+    if (std::any_of(begin, end, [](char16_t c) { return c >= 0x80; })) {
+        bytes = QFile::encodeName(path);
+        return;
+    }
+    bytes.resize(path.size());
+    std::transform(begin, end, bytes.data(), [](char16_t c) { return char(c); });
+}
+
+QByteArray encoded(const QString& path) {
+    QByteArray bytes;
+    encode_into(path, bytes);
+    return bytes;
 }
 
 // The item itself under another spelling, as on a volume that ignores letter case.
@@ -141,7 +161,7 @@ static int rename_replacing_encoded(const QString& from, const QString& to, cons
                                     const QByteArray& t);
 
 std::optional<ItemId> item_id(const QString& path) {
-    return item_id_of(QFile::encodeName(path).constData());
+    return item_id_of(encoded(path).constData());
 }
 
 bool item_exists(const QString& path) {
@@ -165,8 +185,11 @@ bool is_same_item(const QString& a, const QString& b) {
 }
 
 int rename_no_replace(const QString& from, const QString& to, std::optional<ItemId>* moved) {
-    const QByteArray f = QFile::encodeName(from);
-    const QByteArray t = QFile::encodeName(to);
+    // A batch renames one item after another on its thread: the room for the encoded paths is
+    // kept from one rename to the next. Nothing called from here uses it.
+    thread_local QByteArray f, t;
+    encode_into(from, f);
+    encode_into(to, t);
     const int error = rename_no_replace_encoded(from, to, f, t);
     if (error == 0 && moved)
         *moved = item_id_of(t.constData());
@@ -198,8 +221,8 @@ static int rename_no_replace_encoded(const QString& from, const QString& to, con
 }
 
 int rename_replacing(const QString& from, const QString& to, std::optional<ItemId>* moved) {
-    const QByteArray f = QFile::encodeName(from);
-    const QByteArray t = QFile::encodeName(to);
+    const QByteArray f = encoded(from);
+    const QByteArray t = encoded(to);
     const int error = rename_replacing_encoded(from, to, f, t);
     if (error == 0 && moved)
         *moved = item_id_of(t.constData());

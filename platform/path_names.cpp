@@ -1,5 +1,7 @@
 #include "platform/path_names.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 
 namespace platform {
@@ -43,28 +45,60 @@ QString last_path_component(const QString& path) {
     return v.toString();
 }
 
-QString folder_of(const QString& path) {
-    if (path.isEmpty())
-        return QString();
+namespace {
+
+// Where the folder part of `path` ends, as folder_of takes it; -1 where its answer is no part of
+// the path ("/" for a path at the root or of slashes only, "." for a bare name).
+qsizetype folder_end(const QString& path) {
     const qsizetype end = end_without_slashes(path);
     if (end == 0)
-        return QStringLiteral("/");
+        return -1;
     const qsizetype slash = path.lastIndexOf(u'/', end - 1);
     if (slash < 0)
-        return QStringLiteral(".");
+        return -1;
     // Slashes before the name ("/a//b") belong to no component.
     qsizetype folder_end = slash;
     while (folder_end > 0 && path[folder_end - 1] == u'/')
         --folder_end;
-    return folder_end == 0 ? QStringLiteral("/") : path.left(folder_end);
+    return folder_end == 0 ? -1 : folder_end;
+}
+
+// `folder` + "/" + `name`, made in one piece: a batch makes one for every item.
+QString joined(QStringView folder, QStringView name) {
+    if (folder.isEmpty())
+        return name.toString();
+    const bool slash = !folder.endsWith(u'/');
+    QString path(folder.size() + qsizetype(slash) + name.size(), Qt::Uninitialized);
+    QChar* out = std::copy(folder.cbegin(), folder.cend(), path.data());
+    if (slash)
+        *out++ = u'/';
+    std::copy(name.cbegin(), name.cend(), out);
+    return path;
+}
+
+} // namespace
+
+QString folder_of(const QString& path) {
+    if (path.isEmpty())
+        return QString();
+    if (const qsizetype end = folder_end(path); end > 0)
+        return path.left(end);
+    const qsizetype end = end_without_slashes(path);
+    if (end == 0 || path.lastIndexOf(u'/', end - 1) >= 0)
+        return QStringLiteral("/");
+    return QStringLiteral(".");
 }
 
 QString path_in_folder(const QString& folder, const QString& name) {
     if (folder.isEmpty())
         return name;
-    if (folder.endsWith(u'/'))
-        return folder + name;
-    return folder + u'/' + name;
+    return joined(folder, name);
+}
+
+QString sibling_path(const QString& path, const QString& name) {
+    if (const qsizetype end = folder_end(path); end > 0)
+        return joined(QStringView(path).left(end), name);
+    return path_in_folder(folder_of(path), name);
 }
 
 qsizetype extension_dot_index(QStringView name) {

@@ -19,6 +19,8 @@ QString folder_of(const QString& path);
 
 // `name` in `folder`, with one "/" between them; `name` alone when there is no folder.
 QString path_in_folder(const QString& folder, const QString& name);
+// path_in_folder(folder_of(path), name): the path `name` would have beside the item at `path`.
+QString sibling_path(const QString& path, const QString& name);
 
 // The index in `name` (one path component) of the dot that starts its extension, or -1 when it
 // has none: the last "." that is not the first character, so ".profile" has none and

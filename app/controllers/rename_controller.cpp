@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -43,13 +44,46 @@ struct ProgressThrottle {
     }
 };
 
-void report_progress(int amount, qint64 count, qint64 total) {
-    ThreadHelpers::perform_on_main_thread_and_wait([=] {
+// `wait`: return only once the display shows it. A batch's reports on the way are queued
+// without waiting (the batch never stands still for the display); the last one, like the end
+// of progress after it, is waited for, and the main thread takes them in the order queued.
+void report_progress(int amount, qint64 count, qint64 total, bool wait) {
+    auto show = [=] {
         ProgressController::instance().increment(amount);
         StatusBarController::instance().rename_update(count, total);
-    });
+    };
+    if (wait)
+        ThreadHelpers::perform_on_main_thread_and_wait(show);
+    else
+        ThreadHelpers::perform_on_main_thread_without_waiting(show);
 }
 thread_local ProgressThrottle g_throttle;
+
+// Appends `text` in UTF-8 to `line` with every double quote escaped, as escape_double_quotes
+// does (in UTF-8 a quote is one byte, never part of another character). A path of ASCII alone,
+// the common one, is narrowed at once.
+void append_escaped_utf8(QByteArray& line, const QString& text) {
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    if (std::any_of(begin, end, [](char16_t c) { return c >= 0x80; })) {
+        const QByteArray bytes = text.toUtf8();
+        for (const char c : bytes) {
+            if (c == '"')
+                line.append('\\');
+            line.append(c);
+        }
+        return;
+    }
+    const qsizetype quotes = std::count(begin, end, u'"');
+    const qsizetype at = line.size();
+    line.resize(at + text.size() + quotes);
+    char* out = line.data() + at;
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c == u'"')
+            *out++ = '\\';
+        *out++ = char(*c);
+    }
+}
 
 } // namespace
 
@@ -209,7 +243,8 @@ void RenameController::rename_files_with_collision_warning(
     VTLogger::sharedLogger().flush();
     // The rest of the progress, held back by the throttle.
     if (g_throttle.pending > 0) {
-        report_progress(g_throttle.pending, progress_.load(), static_cast<qint64>(files.size()));
+        report_progress(g_throttle.pending, progress_.load(), static_cast<qint64>(files.size()),
+                        true);
         g_throttle.pending = 0;
     }
     ProgressController::instance().stop_progress();
@@ -290,15 +325,6 @@ void RenameController::append_escaped(QString& line, const QString& text) {
     line.append(QStringView(text).mid(from));
 }
 
-void RenameController::append_escaped(QByteArray& line, const QByteArray& text) {
-    qsizetype from = 0;
-    for (qsizetype quote = text.indexOf('"'); quote >= 0; quote = text.indexOf('"', from)) {
-        line.append(text.constData() + from, quote - from).append("\\\"");
-        from = quote + 1;
-    }
-    line.append(text.constData() + from, text.size() - from);
-}
-
 QString RenameController::escape_double_quotes(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -329,9 +355,9 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
                                            const QString& to_path) {
     ++progress_;
     ++g_throttle.pending;
-    if (platform::is_main_thread() || g_throttle.due()) {
+    if (const bool main = platform::is_main_thread(); main || g_throttle.due()) {
         report_progress(g_throttle.pending, progress_.load(),
-                        static_cast<qint64>(file_vantler.fileCount()));
+                        static_cast<qint64>(file_vantler.fileCount()), main);
         g_throttle.pending = 0;
         g_throttle.last = std::chrono::steady_clock::now();
     }
@@ -339,16 +365,15 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
     VTLogger& logger = VTLogger::sharedLogger();
     if (!logger.isEnabled())
         return;
-    const QByteArray from = path.toUtf8();
-    const QByteArray to = to_path.toUtf8();
-    QByteArray line;
-    line.reserve(from.size() + to.size() + 24);
+    // A batch's lines are made one after another on its thread, in room kept for the next.
+    thread_local QByteArray line;
+    line.resize(0);
     line.append("RENAME \"");
-    append_escaped(line, from);
+    append_escaped_utf8(line, path);
     line.append("\" TO \"");
-    append_escaped(line, to);
+    append_escaped_utf8(line, to_path);
     line.append('"');
-    logger.log_utf8(std::move(line));
+    logger.log_utf8(line);
 }
 
 void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {

@@ -113,8 +113,6 @@ public:
     static QString escape_double_quotes(const QString& text);
     // Appends `text` to `line` with every double quote escaped as escape_double_quotes does.
     static void append_escaped(QString& line, const QString& text);
-    // The same for a line in UTF-8 (a double quote is one byte there, never part of another).
-    static void append_escaped(QByteArray& line, const QByteArray& text);
 
     // The main window the prompts and the error sheet are attached to; tests may set their own.
     QWidget* window() const;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <numeric>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -113,22 +114,33 @@ quint64 VTFileVantler::renameFiles() {
     std::vector<VTFileWrapperPtr> sorted = files_;
     std::vector<QString> paths;
     paths.reserve(sorted.size());
-    {
-        std::vector<std::pair<QString, VTFileWrapperPtr>> keyed;
-        keyed.reserve(sorted.size());
-        for (const auto& file : sorted)
-            keyed.emplace_back(file->filePath(), file);
-        const auto by_path = [](const auto& a, const auto& b) {
-            return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
-        };
-        // The list is often in path order already (a table sorted by name): one look tells.
-        if (!std::is_sorted(keyed.begin(), keyed.end(), by_path))
-            std::stable_sort(keyed.begin(), keyed.end(), by_path);
-        sorted.clear();
-        for (auto& [path, file] : keyed) {
-            paths.push_back(path);
-            sorted.push_back(std::move(file));
+    // Each record's path is read once and its order checked while it is at hand: the list is
+    // often in path order already (a table sorted by name), and a large batch's records are
+    // far apart in memory.
+    bool in_order = true;
+    for (const auto& file : sorted) {
+        QString path = file->filePath();
+        if (in_order && !paths.empty() &&
+            QString::compare(path, paths.back(), Qt::CaseSensitive) < 0)
+            in_order = false;
+        paths.push_back(std::move(path));
+    }
+    if (!in_order) {
+        std::vector<std::size_t> order(sorted.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&paths](std::size_t a, std::size_t b) {
+            return QString::compare(paths[a], paths[b], Qt::CaseSensitive) < 0;
+        });
+        std::vector<VTFileWrapperPtr> by_path;
+        std::vector<QString> sorted_paths;
+        by_path.reserve(order.size());
+        sorted_paths.reserve(order.size());
+        for (const std::size_t i : order) {
+            by_path.push_back(std::move(sorted[i]));
+            sorted_paths.push_back(std::move(paths[i]));
         }
+        sorted = std::move(by_path);
+        paths = std::move(sorted_paths);
     }
     sorted_ = &sorted;
     sorted_paths_ = &paths;
@@ -234,8 +246,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                            [&](const auto& h) { return is_inside(h->filePath()); });
     };
     const QString filesystem_name = pathComponentFilesystemName(new_name);
-    const QString destination =
-        platform::path_in_folder(platform::folder_of(path), filesystem_name);
+    const QString destination = platform::sibling_path(path, filesystem_name);
     if (destination == path)
         return Outcome::Unchanged;
 

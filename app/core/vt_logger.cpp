@@ -258,10 +258,9 @@ void VTLogger::log(const QString& line) {
     log_utf8(line.toUtf8());
 }
 
-void VTLogger::log_utf8(QByteArray line) {
+void VTLogger::log_utf8(QByteArrayView line) {
     if (!isEnabled())
         return;
-    line.append('\n');
     std::unique_lock lock(mutex_);
     if (logFileHandle_ < 0) {
         // Logging may have been switched on through the settings alone.
@@ -274,14 +273,15 @@ void VTLogger::log_utf8(QByteArray line) {
     if (platform::is_main_thread()) {
         // After whatever a batch handed over, in order.
         drain_locked(lock);
-        write_locked(line);
+        QByteArray bytes;
+        bytes.reserve(line.size() + 1);
+        bytes.append(line).append('\n');
+        write_locked(bytes);
         return;
     }
     const bool first = pending_.isEmpty();
-    if (first)
-        pending_ = std::move(line);
-    else
-        pending_.append(line);
+    // Straight into what the writer takes next: a batch makes no copy of its lines of its own.
+    pending_.append(line).append('\n');
     if (!writer_.joinable())
         writer_ = std::thread([this] { run_writer(); });
     // The writer is woken only when it sleeps with nothing to do, or when much has gathered:

@@ -58,7 +58,7 @@ public:
     // Appends `line` and a line feed when logging is on (see above for when it is written).
     void log(const QString& line);
     // The same for a line already in UTF-8, without its line feed.
-    void log_utf8(QByteArray line);
+    void log_utf8(QByteArrayView line);
     // Returns once every line logged so far is written.
     void flush();
 

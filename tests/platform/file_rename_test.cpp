@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,10 +86,13 @@ TEST_P(FileRenameTest, RenamesTellTheIdentityOfTheItemTheyMovedAndNoneWhenRefuse
     std::optional<ItemId> moved;
     EXPECT_EQ(rename_no_replace(path("a"), path("taken"), &moved), EEXIST);
     EXPECT_FALSE(moved);
-    EXPECT_EQ(rename_no_replace(path("a"), path("b"), &moved), 0);
+    // A name beyond ASCII goes to the file system in the same bytes as any other path.
+    const QString accented = dir.path() + QStringLiteral("/caf\u00e9 \u20ac");
+    EXPECT_EQ(rename_no_replace(path("a"), accented, &moved), 0);
     EXPECT_EQ(moved, a);
+    EXPECT_TRUE(QFileInfo::exists(accented));
     moved.reset();
-    EXPECT_EQ(rename_replacing(path("b"), path("taken"), &moved), 0);
+    EXPECT_EQ(rename_replacing(accented, path("taken"), &moved), 0);
     EXPECT_EQ(moved, a);
     EXPECT_EQ(read_file(path("taken")), "A");
 }

@@ -36,6 +36,8 @@ TEST_P(PathNames, SplitJoinAndNumber) {
     EXPECT_EQ(platform::last_path_component(c.path), c.last);
     EXPECT_EQ(platform::last_path_component_view(c.path).toString(), c.last);
     EXPECT_EQ(platform::folder_of(c.path), c.folder);
+    EXPECT_EQ(platform::sibling_path(c.path, QStringLiteral("n")),
+              platform::path_in_folder(c.folder, QStringLiteral("n")));
     const qsizetype dot = platform::extension_dot_index(c.last);
     EXPECT_EQ(dot >= 0, c.extension.has_value());
     EXPECT_EQ(platform::base_name_view(c.last).toString(), c.base);

@@ -257,6 +257,21 @@ TEST_F(RenameControllerTest, RegularBatchIsOneUndoStepWithItsLogLines) {
     EXPECT_EQ(platform::UserDefaults::standard().integer_for_key(Constants::VTNumberOfRenames), 1);
 }
 
+TEST_F(RenameControllerTest, LogLinesHoldPathsBeyondAsciiInUtf8WithTheirQuotesEscaped) {
+    const QString from = QStringLiteral("caf\u00e9 \"\u20ac\"");
+    const QString to = QStringLiteral("\"d\u00fcr\"");
+    write_file(p(from), "C");
+    repo().set_files_for_testing({record(from, to)});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(read_file(p(to)), "C");
+    const auto escaped = [](QString path) {
+        return path.replace(QLatin1Char('"'), QStringLiteral("\\\"")).toUtf8();
+    };
+    EXPECT_EQ(log_lines(), (QList<QByteArray>{"RENAME \"" + escaped(p(from)) + "\" TO \"" +
+                                              escaped(p(to)) + "\""}));
+}
+
 TEST_F(RenameControllerTest, ApplyToAllHoldsForTheRestOfTheBatchOnly) {
     for (const char* n : {"a", "b", "c", "A1", "B1", "C1"})
         write_file(p(n), n);
