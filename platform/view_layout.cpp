@@ -45,6 +45,7 @@ QWidget* Layout::view() {
         container_ = root_;
         layout();
         container_ = root_;
+        layout_finished();
     }
     return root_;
 }

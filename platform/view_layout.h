@@ -81,6 +81,8 @@ protected:
     // and calls set_root().
     virtual QWidget* make_root();
     virtual void layout() = 0;
+    // Runs once the elements are built and placed; nothing by default.
+    virtual void layout_finished() {}
 
     using Style = std::function<void()>;
 

@@ -74,7 +74,8 @@ void ChainItemPrototypeLayout::action_pop_up_style() {
     const double margin = action_pop_up_horizontal_margin();
     set_width(Length::percent(100, -2 * margin));
     set_origin_x(margin);
-    set_origin_y(HEADER_HEIGHT - 8 - platform::frame(current()).height());
+    // A pop-up grown with a large desktop font stays inside the header.
+    set_origin_y(std::max(1.0, HEADER_HEIGHT - 8 - platform::frame(current()).height()));
     set_resizing_mask(platform::ViewWidthSizable | platform::ViewMinYMargin);
     auto* menu = new ActionMenu(this);
     static_cast<platform::PopUpButton*>(current())->set_menu(menu->menu());
@@ -115,7 +116,7 @@ QWidget* ChainItemPrototypeLayout::body() {
 }
 
 int ChainItemPrototypeLayout::height() const {
-    return action_layout_ ? action_layout_->vantler_height() : 0;
+    return action_layout_ ? action_layout_->item_height() : 0;
 }
 
 void ChainItemPrototypeLayout::set_action_layout(VantlerActionLayout* editor) {

@@ -3,6 +3,7 @@
 #include "app/core/numerize_formatter.h"
 #include "app/core_ext/segmented_control_ext.h"
 #include "app/views/highlightable_pop_up_button_cell.h"
+#include "platform/font_growth.h"
 #include "platform/localized_string.h"
 #include "platform/pop_up_button.h"
 #include "platform/segmented_control.h"
@@ -32,11 +33,17 @@ constexpr unsigned kPinnedTopLeft = ViewMaxXMargin | ViewMinYMargin;
 constexpr unsigned kStretchesKeepsTop = ViewWidthSizable | ViewMinYMargin;
 constexpr unsigned kPinnedTopRight = ViewMinXMargin | ViewMinYMargin;
 
-QWidget* current() { return platform::Layout::required_current_element(); }
+QWidget* current() {
+    return platform::Layout::required_current_element();
+}
 
-QWidget* element(const QString& identifier) { return platform::Layout::required_view(identifier); }
+QWidget* element(const QString& identifier) {
+    return platform::Layout::required_view(identifier);
+}
 
-void fit(QWidget* w) { platform::fit_to_size_hint(w); }
+void fit(QWidget* w) {
+    platform::fit_to_size_hint(w);
+}
 
 // The width of the form that holds `w`, as it is now.
 double form_width(QWidget* w) {
@@ -80,7 +87,9 @@ void ChainLayoutHelpers::label_style(const QString& text) {
     small_font();
     fit(e);
     QRectF f = platform::frame(e);
-    f.setWidth(label_width());
+    // The labels of a form share one width, grown with the desktop font, so the fields beside
+    // them still start on one line.
+    f.setWidth(std::round(label_width() * platform::font_growth()));
     f.moveLeft(label_x());
     platform::set_frame(e, f);
 }
@@ -240,8 +249,10 @@ void ChainLayoutHelpers::character_position_field_right_of(const QString& label)
     fill_width_to_margin();
     QWidget* e = current();
     QRectF f = platform::frame(e);
+    // The segmented control's words grow with the desktop font, and so does its room.
     const double row_budget =
-        stepper_width() + 2 * stepper_padding() + character_position_segmented_control_width() +
+        stepper_width() + 2 * stepper_padding() +
+        std::ceil(character_position_segmented_control_width() * platform::font_growth()) +
         character_position_field_spacing() + segmented_control_left_edge_offset();
     f.setWidth(f.width() - row_budget);
     platform::set_frame(e, f);

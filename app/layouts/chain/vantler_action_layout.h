@@ -9,7 +9,11 @@
 // posts and observes nothing for an edit.
 //
 // `vantler_height` is the height of the expanded chain item that shows the editor, the item's
-// 34-point header included; the form's rows stay within the rest.
+// 34-point header included, for the desktop font the forms were drawn for; the form's rows stay
+// within the rest. With a larger desktop font every form grows here, in the base: once built,
+// its rows are spread by the font's growth (each row keeps its centre line, so what stands side
+// by side stays lined up), a control shorter than it needs gets its height, and `item_height` is
+// the grown height the chain item takes.
 #include "app/layouts/bindable.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantler_actions/vantler_action.h"
@@ -37,6 +41,10 @@ public:
     void set_action(VantlerActionPtr action) { action_ = std::move(action); }
 
     virtual int vantler_height() const = 0;
+    // The height of the expanded chain item for the desktop font the form is built with.
+    int item_height() const;
+    // The header's share of `vantler_height`, which does not grow with the form.
+    static constexpr int kHeaderHeight = 34;
 
     // The built element `identifier` (building the form first), or nullptr when the form has
     // none of that kind.
@@ -53,6 +61,8 @@ protected:
     VantlerActionLayout() = default;
     // Runs before the action is stored; nothing by default.
     virtual void setup_fields() {}
+    // Spreads the built form for the desktop font.
+    void layout_finished() override;
     // The root is a view that keeps Tab inside the editor's own loop of controls.
     QWidget* make_root() override;
     // Links the controls of the form into its Tab loop; called by `layout` as its last step by
@@ -67,4 +77,7 @@ protected:
 
 private:
     VantlerActionPtr action_;
+    // The growth the form was built with, and the height of its grown form; 0 until built.
+    double growth_ = 0;
+    double grown_body_ = 0;
 };

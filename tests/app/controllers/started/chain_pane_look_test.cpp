@@ -10,10 +10,12 @@
 #include "app/layouts/main_layout.h"
 #include "app/layouts/theme.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "app/views/container_view.h"
+#include "app/views/files_table_view.h"
 #include "app/views/vertical_split_view.h"
 #include "platform/notification_center.h"
 #include "platform/view_geometry.h"
@@ -24,6 +26,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QPalette>
 #include <QScrollArea>
@@ -107,10 +110,16 @@ void expect_controls_inside_and_apart(VantlerActionLayout* editor, const QString
         if (a.isEmpty())
             continue;
         EXPECT_TRUE(form->rect().contains(a))
-            << kind.toStdString() << ": " << children[i]->objectName().toStdString();
+            << kind.toStdString() << ": " << children[i]->metaObject()->className() << " " << a.x()
+            << "," << a.y() << " " << a.width() << "x" << a.height() << " in " << form->width()
+            << "x" << form->height();
         for (qsizetype j = i + 1; j < children.size(); ++j)
             EXPECT_FALSE(a.intersects(children[j]->geometry()))
-                << kind.toStdString() << ": elements " << i << " and " << j << " overlap";
+                << kind.toStdString() << ": " << children[i]->metaObject()->className() << " and "
+                << children[j]->metaObject()->className() << " overlap: " << a.x() << "," << a.y()
+                << " " << a.width() << "x" << a.height() << " / " << children[j]->geometry().x()
+                << "," << children[j]->geometry().y() << " " << children[j]->geometry().width()
+                << "x" << children[j]->geometry().height();
     }
 }
 
@@ -234,6 +243,79 @@ TEST(ChainPaneLook, TheNumberingSpreadsheetAndTokenEditorsInANarrowAndAWidePane)
     }
     window->resize(window_size);
     root->delete_child(preset);
+}
+
+// A desktop font larger than the one the forms were drawn for: every editor's rows spread and
+// its item grows, so no control is clipped, ends outside its form or lies over another, and the
+// file table's rows grow with the font too.
+TEST(ChainPaneLook, EveryEditorAndTheFileTableRowsGrowWithALargerDesktopFont) {
+    RunningProgram::instance();
+    QMainWindow* window = WindowLayout::instance().window();
+    const QFont before = QApplication::font();
+    const QSize window_size = window->size();
+    const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR");
+    // A pane wide enough for the grown labels and controls side by side.
+    window->resize(window_size.width() + 500, window_size.height());
+    for (const double points : {13.0, 18.0}) {
+        QFont larger = before;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+        const VantlerletGroupPtr root =
+            VantlerletPersistenceStore::instance().root_vantlerlet_group();
+        const VantlerletItemPtr preset = VantlerletItem::create(
+            QStringLiteral("Every editor at %1 pt").arg(points),
+            {VantlerActionFactory::find_and_replace_action(),
+             VantlerActionFactory::regular_expression_action(),
+             VantlerActionFactory::character_insert_action(),
+             VantlerActionFactory::character_overwrite_action(),
+             VantlerActionFactory::character_remove_action(), VantlerActionFactory::path_action(),
+             VantlerActionFactory::convert_case_action(),
+             VantlerActionFactory::remove_text_action(),
+             VantlerActionFactory::set_extension_action(), VantlerActionFactory::numbers_action(),
+             VantlerActionFactory::random_numbers_action(),
+             VantlerActionFactory::spreadsheet_action(), VantlerActionFactory::date_time_action(),
+             VantlerActionFactory::image_action(), VantlerActionFactory::music_action()});
+        root->add_child(preset, 0);
+        VantlerletController::instance().outline()->select_item(preset);
+        MainLayout* main = WindowLayout::instance().main_layout();
+        CollectionView* list =
+            main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+                ->chain_collection_view();
+        ASSERT_EQ(list->items().size(), 15u);
+        test_env::spin_events();
+        main->sub_split_view()->move_divider_to_position_by_resizing_views(620);
+        test_env::spin_events();
+        list->adjust_frames(false);
+        test_env::spin_events();
+        for (const CollectionViewItemPtr& item : list->items()) {
+            VantlerActionLayout* editor = item->prototype_layout().action_layout();
+            const QString kind = item->vantler_action()->identifier();
+            EXPECT_GT(item->prototype_layout().height(), editor->vantler_height())
+                << kind.toStdString() << " at " << points << " pt";
+            expect_controls_inside_and_apart(editor, kind);
+            for (QWidget* control : platform::subviews(editor->view())) {
+                const int needed = control->sizeHint().height();
+                if (control->isVisibleTo(editor->view()) && needed < 60)
+                    EXPECT_GE(control->height(), needed)
+                        << kind.toStdString() << ": " << control->metaObject()->className()
+                        << " clipped at " << points << " pt";
+            }
+            if (!dir.isEmpty()) {
+                QString name = kind;
+                name.replace(QLatin1Char(' '), QLatin1Char('_'));
+                item->view()->grab().save(
+                    QDir(dir).filePath(QStringLiteral("editor_%1_%2pt.png").arg(name).arg(points)));
+            }
+        }
+        EXPECT_GT(FilesTableView::row_pitch(), Constants::FILES_ROW_HEIGHT);
+        EXPECT_GE(FilesTableView::row_pitch(), QFontMetrics(larger).height() + 8);
+        root->delete_child(preset);
+        test_env::spin_events();
+    }
+    QApplication::setFont(before);
+    window->resize(window_size);
+    EXPECT_EQ(FilesTableView::row_pitch(), Constants::FILES_ROW_HEIGHT)
+        << "the desktop font of the tests is the one the rows were drawn for";
 }
 
 } // namespace
