@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -235,6 +236,10 @@ void first_start(User& user) {
                       QPoint(header->sectionViewportPosition(FileTableModel::NameColumn) + 20,
                              header->height() / 2));
     User::settle();
+    // The chain pane no longer shown when this preset is selected (from its next selection on).
+    QCheckBox* shown = user.show_chain_check_box();
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(6, shown->height() / 2));
+    EXPECT_FALSE(shown->isChecked());
     // The settings remember the preset selected.
     EXPECT_TRUE(soon([] {
         return settings(home()).contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem"));
@@ -271,6 +276,15 @@ void second_start(User& user) {
     EXPECT_EQ(header->sortIndicatorSection(), int(FileTableModel::NameColumn));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(user.selected_preset(), QStringLiteral("Road"));
+    // Its chain pane hidden, as it was left; the toolbar brings it back and the check box keeps
+    // it shown.
+    EXPECT_FALSE(user.chain_shown());
+    ASSERT_TRUE(user.click_toolbar_item(QStringLiteral("Show Vantlerlet details")));
+    EXPECT_TRUE(User::wait_until([&] { return user.chain_shown(); }));
+    QCheckBox* pane_box = user.show_chain_check_box();
+    EXPECT_FALSE(pane_box->isChecked());
+    QTest::mouseClick(pane_box, Qt::LeftButton, {}, QPoint(6, pane_box->height() / 2));
+    EXPECT_TRUE(pane_box->isChecked());
     ASSERT_EQ(user.chain_items(), 1);
     QLineEdit* find = user.field(0, QStringLiteral("find_field"));
     QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
@@ -518,9 +532,10 @@ void folder_and_its_file(User& user) {
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
 }
 
-// Leg five: the kind of an action switched to numbering that continues from batch to batch. After
-// the batch the start has moved on past the files renamed, in the editor, the preview and the
-// presets file; the undo takes the files and the start back.
+// Leg five: two files added with the chooser, the kind of an action switched to numbering that
+// continues from batch to batch. After the batch the start has moved on past the files renamed, in
+// the editor, the preview and the presets file; the undo takes the files and the start back. Then
+// one name typed into its row.
 void numbering_goes_on(User& user) {
     user.make_preset(QStringLiteral("Numbered"));
     if (user.chain_items() == 0)
@@ -542,8 +557,20 @@ void numbering_goes_on(User& user) {
                action.value(QStringLiteral("continue_numbering")).toBool();
     })) << read_file(home().presets_file()).toStdString();
 
-    user.drop({in_files(QStringLiteral("x.txt")), in_files(QStringLiteral("y.txt"))});
-    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; }));
+    // Opened with File > Add Files…, the two names typed into the chooser.
+    ASSERT_TRUE(user.choose(QStringLiteral("File"), QStringLiteral("Add Files…")));
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        chooser = qobject_cast<QFileDialog*>(
+            user.window()->findChild<QFileDialog*>(QStringLiteral("AddFilesPanel")));
+        return chooser && chooser->isVisible();
+    }));
+    chooser->setDirectory(files());
+    auto* typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(typed, nullptr);
+    QTest::keyClicks(typed, QStringLiteral("\"x.txt\" \"y.txt\""));
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
     User::settle();
     const QStringList first_names = sorted(user.new_names());
     user.press_rename();
@@ -570,6 +597,41 @@ void numbering_goes_on(User& user) {
         << start->text().toStdString();
     EXPECT_TRUE(User::wait_until([&] { return sorted(user.new_names()) == first_names; }))
         << user.new_names().join(QLatin1Char(' ')).toStdString();
+
+    // One name typed into its row: only that file is renamed, and the start stays.
+    int row = -1;
+    for (int r = 0; r < user.rows(); ++r)
+        if (user.name_in_row(r) == QStringLiteral("x.txt"))
+            row = r;
+    ASSERT_GE(row, 0);
+    FilesTableView* table = user.table();
+    const QRect cell = table->visualRect(table->model()->index(row, FileTableModel::NameColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        editor = nullptr;
+        for (QLineEdit* line : table->viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                editor = line;
+        return editor != nullptr;
+    })) << "the name opens for editing";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("by hand.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("by hand.txt"), QStringLiteral("y.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(start->text(), QStringLiteral("1"))
+        << "a name typed by hand is no batch of the chain";
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
 const std::map<std::string, void (*)(User&)>& legs() {

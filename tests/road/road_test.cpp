@@ -135,6 +135,8 @@ TEST_F(Road, FromAFirstStartThroughARestartToACollisionAnsweredEveryWay) {
     const QJsonObject stored = settings(home_);
     EXPECT_TRUE(stored.value(QStringLiteral("WriteLog")).toBool());
     EXPECT_TRUE(stored.contains(QStringLiteral("VTVantlerletOutlineViewSelectedItem")));
+    EXPECT_FALSE(stored.value(QStringLiteral("VTVantlerletChainHiddenItems")).toArray().isEmpty())
+        << "the preset's chain pane is hidden";
     // The list's sort, kept when the program quit.
     EXPECT_EQ(stored.value(QStringLiteral("VTFileTableSortColumnIdentifier")).toString(),
               QStringLiteral("name"));

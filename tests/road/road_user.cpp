@@ -196,6 +196,26 @@ int User::chain_items() {
     return static_cast<int>(chain()->items().size());
 }
 
+bool User::chain_shown() {
+    return main_layout().vantlerlet_chain_shown();
+}
+
+QCheckBox* User::show_chain_check_box() {
+    return main_layout()
+        .get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
+        ->show_chain_checkbox();
+}
+
+bool User::click_toolbar_item(const QString& tool_tip) {
+    for (QToolButton* button : window()->findChildren<QToolButton*>())
+        if (button->isVisible() && button->toolTip() == tool_tip) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            return true;
+        }
+    return false;
+}
+
 void User::add_action() {
     QAbstractButton* add =
         main_layout()

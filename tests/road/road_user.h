@@ -57,6 +57,11 @@ public:
     // Chain pane ----------------------------------------------------------------------------
     CollectionView* chain();
     int chain_items();
+    bool chain_shown();
+    // The chain pane's check box "Show when Vantlerlet selected".
+    QCheckBox* show_chain_check_box();
+    // Clicks the toolbar's item titled by `tool_tip` ("Show Vantlerlet details", …).
+    bool click_toolbar_item(const QString& tool_tip);
     // Presses the chain pane's "+".
     void add_action();
     // A field or box of the editor of the chain's `item`th action, by its identifier.
