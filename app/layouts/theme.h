@@ -18,6 +18,10 @@ public:
     static QColor info_panel_label_color();
     static QColor main_text_color();
     static QColor unemphasized_text_color();
+    // The colour of a heading over rows of text (the presets tree's title): the desktop's own
+    // secondary text colour where it reads on the view's ground, else the text colour toned
+    // down towards the ground, so it is quieter than the rows and still readable in either look.
+    static QColor heading_text_color();
     static int file_icon_size();
     static QColor border_color();
     // The background of selected rows in a table that does not have the focus.

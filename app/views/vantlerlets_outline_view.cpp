@@ -29,7 +29,7 @@ public:
         QFont f = QApplication::font();
         f.setBold(true);
         painter->setFont(f);
-        painter->setPen(Theme::unemphasized_text_color());
+        painter->setPen(Theme::heading_text_color());
         const QRect r = option.rect.adjusted(4, 0, -4, 0);
         painter->drawText(
             r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -57,6 +57,8 @@ VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
+    // The root row's heading and the rows' text take their colours at drawing time.
+    Theme::follow(this, [this] { viewport()->update(); });
     edit_timer_.setSingleShot(true);
     connect(&edit_timer_, &QTimer::timeout, this, [this] {
         if (edit_pending_.isValid() && selectionModel() &&

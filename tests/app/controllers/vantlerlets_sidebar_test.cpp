@@ -24,6 +24,7 @@
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 
+#include "support/contrast.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
 
@@ -223,6 +224,32 @@ TEST_F(Sidebar, RowsShowTheTreeUnderOneRootRow) {
     }
     EXPECT_EQ(model->rowCount(index(a_)), 0);
     EXPECT_FALSE(view()->isExpanded(index(g_))) << "nothing remembered: only the root is open";
+}
+
+// The tree's title row reads on the view's ground in the light and the dark look, and takes the
+// new look's colour when the desktop's colour scheme changes while the program runs.
+TEST_F(Sidebar, TheTitleRowReadsInEitherLook) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
+    const QPalette light = QApplication::palette();
+    for (const QPalette& look : {light, dark, light}) {
+        QApplication::setPalette(look);
+        test_env::spin_events();
+        const QImage shot = view()->viewport()->grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        const QRect row = view()->visualRect(index(root_));
+        const QColor ground =
+            shot.pixelColor(int((row.right() - 2) * scale), int(row.top() * scale));
+        // The strongest ink of the bold title against the ground.
+        double strongest = 1;
+        for (int y = int(row.top() * scale); y < int(row.bottom() * scale); ++y)
+            for (int x = int(row.left() * scale); x < int(row.right() * scale); ++x)
+                strongest = std::max(strongest, look::contrast(shot.pixelColor(x, y), ground));
+        EXPECT_GE(strongest, 3.5) << "on " << ground.name().toStdString();
+    }
 }
 
 TEST(ImageAndTextCell, Geometry) {

@@ -1,10 +1,13 @@
 #include "app/core/vantler.h"
 #include "app/models/builtin_vantlerlets.h"
 #include "app/models/vantler_actions/vantler_action.h"
+#include "support/contrast.h"
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,4 +164,47 @@ TEST(BuiltinVantlerlets, AppendDimensionsReadsThePixelSize) {
     EXPECT_EQ(rename(preset(all, 3, 0), path), QStringLiteral("IMG_0001_40x30.jpg"));
     // A token without a value leaves the name unchanged.
     EXPECT_EQ(rename(preset(all, 3, 1), path), QStringLiteral("IMG_0001.jpg"));
+}
+
+namespace {
+
+// The share of an icon's ink, drawn on `ground`, that stands out from it.
+double share_standing_out(const QIcon& icon, const QColor& ground) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(ground);
+    QPainter painter(&image);
+    icon.paint(&painter, image.rect());
+    painter.end();
+    QImage ink(32, 32, QImage::Format_ARGB32);
+    ink.fill(Qt::transparent);
+    QPainter alpha_painter(&ink);
+    icon.paint(&alpha_painter, ink.rect());
+    alpha_painter.end();
+    double all = 0, standing_out = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double a = ink.pixelColor(x, y).alphaF();
+            all += a;
+            if (look::contrast(image.pixelColor(x, y), ground) >= 2.0)
+                standing_out += a;
+        }
+    return all > 0 ? standing_out / all : 0;
+}
+
+} // namespace
+
+// Every factory preset's and group's picture shows on the sidebar's ground in the light and the
+// dark look: enough of its ink stands out from the ground that its shape can be told.
+TEST(BuiltinVantlerlets, EveryIconReadsOnALightAndADarkGround) {
+    const QColor grounds[] = {QColor(0xff, 0xff, 0xff), QColor(0x1e, 0x1e, 0x20)};
+    for (const VantlerletPtr& top : BuiltinVantlerlets().all())
+        for (const VantlerletPtr& node : top->preorder()) {
+            const QIcon icon = vantlerlet_icon_named(node->icon_name());
+            ASSERT_FALSE(icon.isNull()) << node->name().toStdString();
+            for (const QColor& ground : grounds) {
+                EXPECT_GE(share_standing_out(icon, ground), 0.3)
+                    << node->name().toStdString() << " (" << node->icon_name().toStdString()
+                    << ") on " << ground.name().toStdString();
+            }
+        }
 }
