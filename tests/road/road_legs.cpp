@@ -530,6 +530,31 @@ void folder_and_its_file(User& user) {
     wait_for_batch(user);
     EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
+
+    // A "/" in a new name is shown as typed and stored on disk as ":".
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("image-1"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("day 1/2"));
+    User::settle();
+    EXPECT_TRUE(user.new_names().contains(QStringLiteral("day 1/2.txt")))
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+    const qsizetype logged = log_lines(home()).size();
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("day 1:2.txt")});
+    EXPECT_TRUE(User::wait_until([&] {
+        for (int row = 0; row < user.rows(); ++row)
+            if (user.name_in_row(row) == QStringLiteral("day 1/2.txt"))
+                return true;
+        return false;
+    })) << "the row shows the name as typed";
+    EXPECT_TRUE(soon([&] { return log_lines(home()).size() == logged + 1; }));
+    EXPECT_EQ(log_lines(home()).value(logged),
+              rename_line(renamed + QStringLiteral("/image-1.txt"),
+                          renamed + QStringLiteral("/day 1:2.txt")))
+        << "the log names the files as they are on disk";
+
+    // The last edit, made just before quitting, is in the presets file all the same.
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("last edit"), false);
 }
 
 // Leg five: two files added with the chooser, the kind of an action switched to numbering that
