@@ -477,7 +477,9 @@ void ten_thousand(User& user) {
 }
 
 // Leg four: a folder and a file inside it dropped together, both renamed by one chain: the
-// file first, then its folder, and the file's row follows both; the undo takes both back.
+// file first, then its folder, and the file's row follows both; the undo takes both back. Then a
+// name typed with a "/", the unaffected files taken off the list and put back, and a last edit
+// just before quitting.
 void folder_and_its_file(User& user) {
     turn_on_the_log(user);
     if (::testing::Test::HasFatalFailure())
@@ -552,6 +554,21 @@ void folder_and_its_file(User& user) {
               rename_line(renamed + QStringLiteral("/image-1.txt"),
                           renamed + QStringLiteral("/day 1:2.txt")))
         << "the log names the files as they are on disk";
+
+    // The files the chain leaves alone taken off the list, and put back with Undo.
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("day"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("night"));
+    User::settle();
+    ASSERT_EQ(user.rows(), 2);
+    ASSERT_TRUE(user.choose(QStringLiteral("File"), QStringLiteral("Remove Unaffected Files")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return user.rows() == 1; })) << user.rows();
+    EXPECT_EQ(user.name_in_row(0), QStringLiteral("day 1/2.txt"));
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("day 1:2.txt")})
+        << "taking files off the list touches no file";
 
     // The last edit, made just before quitting, is in the presets file all the same.
     user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("last edit"), false);
