@@ -209,7 +209,7 @@ BENCHMARK(BM_BatchAgainstBareLoop)
     ->ArgNames({"files", "log"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(16);
 
 // Keeps each run's time for the summary at the end.
 class Reporter : public benchmark::ConsoleReporter {

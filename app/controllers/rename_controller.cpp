@@ -63,26 +63,26 @@ thread_local ProgressThrottle g_throttle;
 // does (in UTF-8 a quote is one byte, never part of another character). A path of ASCII alone,
 // the common one, is narrowed at once.
 void append_escaped_utf8(QByteArray& line, const QString& text) {
-    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* const end = begin + text.size();
-    if (std::any_of(begin, end, [](char16_t c) { return c >= 0x80; })) {
-        const QByteArray bytes = text.toUtf8();
-        for (const char c : bytes) {
-            if (c == '"')
-                line.append('\\');
-            line.append(c);
-        }
-        return;
-    }
-    const qsizetype quotes = std::count(begin, end, u'"');
     const qsizetype at = line.size();
-    line.resize(at + text.size() + quotes);
+    // Room for the most an ASCII path can take: every character a quote.
+    line.resize(at + 2 * text.size());
     char* out = line.data() + at;
-    for (const char16_t* c = begin; c != end; ++c) {
-        if (*c == u'"')
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            line.resize(at);
+            for (const char b : text.toUtf8()) {
+                if (b == '"')
+                    line.append('\\');
+                line.append(b);
+            }
+            return;
+        }
+        if (u == u'"')
             *out++ = '\\';
-        *out++ = char(*c);
+        *out++ = char(u);
     }
+    line.resize(out - line.constData());
 }
 
 } // namespace

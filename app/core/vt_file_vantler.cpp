@@ -49,6 +49,9 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
     }
 }
 
+// How many records ahead a batch asks the memory for the ones it will read next.
+constexpr std::size_t kLookAhead = 8;
+
 } // namespace
 
 QString keptOriginalName(const QString& name) {
@@ -106,6 +109,8 @@ void VTFileVantler::fileOperationEndedAtPath(const QString& path) {
 }
 
 quint64 VTFileVantler::renameFiles() {
+    in_batch_ = true;
+    batch_named_ = false;
     renamed_ = 0;
     failures_.clear();
     cancelled_ = false;
@@ -118,8 +123,11 @@ quint64 VTFileVantler::renameFiles() {
     // often in path order already (a table sorted by name), and a large batch's records are
     // far apart in memory.
     bool in_order = true;
-    for (const auto& file : sorted) {
-        QString path = file->filePath();
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        // The records of a large batch lie far apart: the next ones are asked for ahead.
+        if (i + kLookAhead < sorted.size())
+            __builtin_prefetch(sorted[i + kLookAhead].get());
+        QString path = sorted[i]->filePath();
         if (in_order && !paths.empty() &&
             QString::compare(path, paths.back(), Qt::CaseSensitive) < 0)
             in_order = false;
@@ -148,6 +156,10 @@ quint64 VTFileVantler::renameFiles() {
     std::vector<VTFileWrapperPtr> handled;
     std::vector<Deferred> deferred;
     for (std::size_t n = sorted.size(); n-- > 0;) {
+        if (n >= kLookAhead) {
+            __builtin_prefetch(sorted[n - kLookAhead].get());
+            __builtin_prefetch(paths[n - kLookAhead].constData());
+        }
         const VTFileWrapperPtr& file = sorted[n];
         handling_ = n;
         // Quitting ends the batch between two items, so its undo step stays whole.
@@ -209,6 +221,7 @@ quint64 VTFileVantler::renameFiles() {
     }
 
     moving_from_.reset();
+    in_batch_ = false;
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
                                                QVariant::fromValue<qint64>(renamed_));
@@ -263,12 +276,11 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // The rename itself is the collision test: it refuses any existing item at the
     // destination (a dangling link included) at the moment it happens, so an item that appears
     // after a question is asked about in turn and never replaced unasked.
-    const QString old_name = pathComponentDisplayName(platform::last_path_component(path));
     bool replace = false;
     int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         error = 0;
-        if (perform_rename(file, path, old_name, destination, replace, &error)) {
+        if (perform_rename(file, path, destination, replace, &error)) {
             ++renamed_;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
@@ -368,14 +380,12 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
         *error = EINVAL;
         return false;
     }
-    return perform_rename(file, old_path, old_name,
-                          platform::path_in_folder(platform::folder_of(old_path), filesystem_name),
+    return perform_rename(file, old_path, platform::sibling_path(old_path, filesystem_name),
                           replace, error);
 }
 
 bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& old_path,
-                                   const QString& old_name, const QString& destination,
-                                   bool replace, int* error) {
+                                   const QString& destination, bool replace, int* error) {
     *error = 0;
     fileOperationStartedAtPath(destination);
     std::optional<platform::ItemId> moved;
@@ -386,11 +396,17 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     if (delegate_)
         delegate_->didRenameItemAtPath(*this, old_path, destination);
     file->setFilePath(destination);
-    register_undo([self = shared_from_this(), file, old_name, moved] {
-        self->replay_rename(file, old_name, moved);
+    // The step keeps the old path, which the batch holds already, and finds the old name in it
+    // only when it runs.
+    register_undo([self = shared_from_this(), file, old_path, moved] {
+        self->replay_rename(file, pathComponentDisplayName(platform::last_path_component(old_path)),
+                            moved);
     });
-    if (undoManager_)
+    // A batch's group is named once; a replayed step names the group it makes.
+    if (undoManager_ && !(in_batch_ && batch_named_)) {
         undoManager_->set_action_name(undo_action_name_);
+        batch_named_ = in_batch_;
+    }
     return true;
 }
 

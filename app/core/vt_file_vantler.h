@@ -138,11 +138,9 @@ private:
     // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
                      int* error, const QString* current_path = nullptr);
-    // The rename of a checked name: `destination` in the item's folder, `old_name` its name now
-    // (display form, for undo).
+    // The rename of a checked name: from `old_path` to `destination` in the item's folder.
     bool perform_rename(const VTFileWrapperPtr& file, const QString& old_path,
-                        const QString& old_name, const QString& destination, bool replace,
-                        int* error);
+                        const QString& destination, bool replace, int* error);
     // Whether a record of the running batch not yet handled stands at `path` and will move away.
     bool will_move_away(const QString& path);
     // `moved`, when given, receives the identity of the item at `to` once it is there.
@@ -187,6 +185,9 @@ private:
     // The errno of the last failed step of a keep or a merge, for its failure's reason.
     int step_error_ = 0;
     bool cancelled_ = false;
+    // Inside renameFiles, and whether its undo group has its name yet.
+    bool in_batch_ = false;
+    bool batch_named_ = false;
     // The running batch in the order it is handled, and the one being handled (from the last
     // down); the positions of the records that will move, by their paths, once first needed.
     const std::vector<VTFileWrapperPtr>* sorted_ = nullptr;
