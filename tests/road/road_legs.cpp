@@ -574,6 +574,60 @@ void folder_and_its_file(User& user) {
     user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("last edit"), false);
 }
 
+// Leg six: a folder renamed onto a folder that is there already. The question to combine them is
+// cancelled first, then agreed to: the contents meet in the one folder (the file of the same name
+// replaced, as the question says), and the undo takes the moved files back to their own folder.
+void folders_combined(User& user) {
+    user.make_preset(QStringLiteral("Trips"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("2024 "));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QString());
+    const QString source = in_files(QStringLiteral("2024 trip"));
+    const QString target = in_files(QStringLiteral("trip"));
+    user.drop({source, in_files(QStringLiteral("notes.md"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+
+    QString text;
+    bool cancelled = false;
+    User::answer_when_shown(QStringLiteral("MergeFolderAlert"), QStringLiteral("Cancel"), false,
+                            &text, &cancelled);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(text, QStringLiteral("“trip” already exists. Do you want to combine both folders?"));
+    EXPECT_EQ(names_in(source), QStringList({QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(names_in(target), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+
+    bool combined = false;
+    User::answer_when_shown(QStringLiteral("MergeFolderAlert"), QStringLiteral("Combine"), false,
+                            nullptr, &combined);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(combined);
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(names_in(target), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                             QStringLiteral("c.txt")}));
+    EXPECT_EQ(read_file(target + QStringLiteral("/a.txt")), QByteArray("new a"));
+    EXPECT_EQ(read_file(target + QStringLiteral("/b.txt")), QByteArray("b"));
+    EXPECT_TRUE(User::wait_until([&] {
+        for (int row = 0; row < user.rows(); ++row)
+            if (user.name_in_row(row) == QStringLiteral("trip"))
+                return true;
+        return false;
+    })) << "the folder's row follows it";
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return QFileInfo::exists(source); }));
+    EXPECT_EQ(names_in(source), QStringList({QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(read_file(source + QStringLiteral("/a.txt")), QByteArray("new a"));
+    EXPECT_EQ(names_in(target), QStringList{QStringLiteral("b.txt")})
+        << "the file replaced with consent stays replaced";
+}
+
 // Leg five: two files added with the chooser, the kind of an action switched to numbering that
 // continues from batch to batch. After the batch the start has moved on past the files renamed, in
 // the editor, the preview and the presets file; the undo takes the files and the start back. Then
@@ -683,6 +737,7 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"ten_thousand", ten_thousand},
         {"folder_and_its_file", folder_and_its_file},
         {"numbering_goes_on", numbering_goes_on},
+        {"folders_combined", folders_combined},
     };
     return all;
 }

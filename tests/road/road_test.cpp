@@ -193,6 +193,17 @@ TEST_F(Road, AFolderAndAFileInItRenamedTogether) {
               QStringLiteral("last edit"));
 }
 
+TEST_F(Road, AFolderCombinedWithOneOfItsNewName) {
+    for (const char* folder : {"2024 trip", "trip"})
+        ASSERT_TRUE(QDir().mkpath(file(QString::fromLatin1(folder))));
+    ASSERT_TRUE(write_file(file(QStringLiteral("2024 trip/a.txt")), "new a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("2024 trip/c.txt")), "c"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("trip/a.txt")), "old a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("trip/b.txt")), "b"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("notes.md")), "n"));
+    ASSERT_TRUE(run("folders_combined"));
+}
+
 TEST_F(Road, NumberingGoesOnFromBatchToBatch) {
     ASSERT_TRUE(write_file(file(QStringLiteral("x.txt")), "x"));
     ASSERT_TRUE(write_file(file(QStringLiteral("y.txt")), "y"));
