@@ -477,7 +477,9 @@ void ten_thousand(User& user) {
 }
 
 // Leg four: a folder and a file inside it dropped together, both renamed by one chain: the
-// file first, then its folder, and the file's row follows both; the undo takes both back.
+// file first, then its folder, and the file's row follows both; the undo takes both back. Then a
+// name typed with a "/", the unaffected files taken off the list and put back, and a last edit
+// just before quitting.
 void folder_and_its_file(User& user) {
     turn_on_the_log(user);
     if (::testing::Test::HasFatalFailure())
@@ -530,6 +532,100 @@ void folder_and_its_file(User& user) {
     wait_for_batch(user);
     EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
+
+    // A "/" in a new name is shown as typed and stored on disk as ":".
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("image-1"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("day 1/2"));
+    User::settle();
+    EXPECT_TRUE(user.new_names().contains(QStringLiteral("day 1/2.txt")))
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+    const qsizetype logged = log_lines(home()).size();
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("day 1:2.txt")});
+    EXPECT_TRUE(User::wait_until([&] {
+        for (int row = 0; row < user.rows(); ++row)
+            if (user.name_in_row(row) == QStringLiteral("day 1/2.txt"))
+                return true;
+        return false;
+    })) << "the row shows the name as typed";
+    EXPECT_TRUE(soon([&] { return log_lines(home()).size() == logged + 1; }));
+    EXPECT_EQ(log_lines(home()).value(logged),
+              rename_line(renamed + QStringLiteral("/image-1.txt"),
+                          renamed + QStringLiteral("/day 1:2.txt")))
+        << "the log names the files as they are on disk";
+
+    // The files the chain leaves alone taken off the list, and put back with Undo.
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("day"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("night"));
+    User::settle();
+    ASSERT_EQ(user.rows(), 2);
+    ASSERT_TRUE(user.choose(QStringLiteral("File"), QStringLiteral("Remove Unaffected Files")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return user.rows() == 1; })) << user.rows();
+    EXPECT_EQ(user.name_in_row(0), QStringLiteral("day 1/2.txt"));
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("day 1:2.txt")})
+        << "taking files off the list touches no file";
+
+    // The last edit, made just before quitting, is in the presets file all the same.
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("last edit"), false);
+}
+
+// Leg six: a folder renamed onto a folder that is there already. The question to combine them is
+// cancelled first, then agreed to: the contents meet in the one folder (the file of the same name
+// replaced, as the question says), and the undo takes the moved files back to their own folder.
+void folders_combined(User& user) {
+    user.make_preset(QStringLiteral("Trips"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("2024 "));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QString());
+    const QString source = in_files(QStringLiteral("2024 trip"));
+    const QString target = in_files(QStringLiteral("trip"));
+    user.drop({source, in_files(QStringLiteral("notes.md"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+
+    QString text;
+    bool cancelled = false;
+    User::answer_when_shown(QStringLiteral("MergeFolderAlert"), QStringLiteral("Cancel"), false,
+                            &text, &cancelled);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(text, QStringLiteral("“trip” already exists. Do you want to combine both folders?"));
+    EXPECT_EQ(names_in(source), QStringList({QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(names_in(target), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+
+    bool combined = false;
+    User::answer_when_shown(QStringLiteral("MergeFolderAlert"), QStringLiteral("Combine"), false,
+                            nullptr, &combined);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(combined);
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(names_in(target), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                             QStringLiteral("c.txt")}));
+    EXPECT_EQ(read_file(target + QStringLiteral("/a.txt")), QByteArray("new a"));
+    EXPECT_EQ(read_file(target + QStringLiteral("/b.txt")), QByteArray("b"));
+    EXPECT_TRUE(User::wait_until([&] {
+        for (int row = 0; row < user.rows(); ++row)
+            if (user.name_in_row(row) == QStringLiteral("trip"))
+                return true;
+        return false;
+    })) << "the folder's row follows it";
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] { return QFileInfo::exists(source); }));
+    EXPECT_EQ(names_in(source), QStringList({QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(read_file(source + QStringLiteral("/a.txt")), QByteArray("new a"));
+    EXPECT_EQ(names_in(target), QStringList{QStringLiteral("b.txt")})
+        << "the file replaced with consent stays replaced";
 }
 
 // Leg five: two files added with the chooser, the kind of an action switched to numbering that
@@ -641,6 +737,7 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"ten_thousand", ten_thousand},
         {"folder_and_its_file", folder_and_its_file},
         {"numbering_goes_on", numbering_goes_on},
+        {"folders_combined", folders_combined},
     };
     return all;
 }

@@ -186,7 +186,22 @@ TEST_F(Road, AFolderAndAFileInItRenamedTogether) {
     ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("photo album"))));
     ASSERT_TRUE(write_file(file(QStringLiteral("photo album/photo-1.txt")), "1"));
     ASSERT_TRUE(run("folder_and_its_file"));
-    EXPECT_EQ(read_file(file(QStringLiteral("image album/image-1.txt"))), QByteArray("1"));
+    EXPECT_EQ(read_file(file(QStringLiteral("image album/day 1:2.txt"))), QByteArray("1"));
+    EXPECT_EQ(first_action(home_, QStringLiteral("Albums"))
+                  .value(QStringLiteral("search_string"))
+                  .toString(),
+              QStringLiteral("last edit"));
+}
+
+TEST_F(Road, AFolderCombinedWithOneOfItsNewName) {
+    for (const char* folder : {"2024 trip", "trip"})
+        ASSERT_TRUE(QDir().mkpath(file(QString::fromLatin1(folder))));
+    ASSERT_TRUE(write_file(file(QStringLiteral("2024 trip/a.txt")), "new a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("2024 trip/c.txt")), "c"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("trip/a.txt")), "old a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("trip/b.txt")), "b"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("notes.md")), "n"));
+    ASSERT_TRUE(run("folders_combined"));
 }
 
 TEST_F(Road, NumberingGoesOnFromBatchToBatch) {

@@ -362,7 +362,15 @@ void User::answer_when_shown(const QString& object_name, const QString& button, 
                              std::function<void(QMessageBox*)> before) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(30);
+    // A prompt that never comes is no longer waited for once its step has surely failed, so a
+    // later prompt of that name is not answered in its place.
+    const QDeadlineTimer give_up(60000);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (give_up.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box || box->objectName() != object_name || !box->isVisible())
