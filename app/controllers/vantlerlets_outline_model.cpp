@@ -3,10 +3,13 @@
 #include "app/layouts/theme.h"
 #include "app/lib/constants.h"
 #include "app/views/image_and_text_cell.h"
+#include "platform/font_growth.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 // A group's image is drawn this much larger than a preset's.
@@ -183,6 +186,10 @@ bool VantlerletsOutlineModel::hasChildren(const QModelIndex& parent) const {
     return n->entry && n->entry->group();
 }
 
+int VantlerletsOutlineModel::row_height() {
+    return int(std::lround(Constants::VANTLERLETS_ROW_HEIGHT * platform::font_growth()));
+}
+
 QVariant VantlerletsOutlineModel::data(const QModelIndex& index, int role) const {
     const Node* n = index.isValid() ? node(index) : nullptr;
     if (!n || !n->entry)
@@ -194,9 +201,14 @@ QVariant VantlerletsOutlineModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return e->name();
     case Qt::SizeHintRole:
-        return QSize(-1, Constants::VANTLERLETS_ROW_HEIGHT);
+        return QSize(-1, row_height());
     case Qt::DecorationRole:
         return is_root ? QVariant() : QVariant::fromValue(e->icon());
+    case ImageAndTextCell::ImageSizeRole: {
+        // The pictures grow with the rows under a larger desktop font.
+        const double side = 16 * platform::font_growth();
+        return QSizeF(side, side);
+    }
     case ImageAndTextCell::ImageSizeMultiplierRole:
         return e->group() && !is_root ? kGroupImageMultiplier : 1.0;
     case Qt::FontRole:

@@ -17,6 +17,8 @@ class VantlerletsOutlineModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     inline static const QString MimeType = QStringLiteral("application/x-vantler-preset");
+    // The rows' height: the designed one, grown with a desktop font larger than it was drawn for.
+    static int row_height();
 
     explicit VantlerletsOutlineModel(QObject* parent = nullptr);
     ~VantlerletsOutlineModel() override;

@@ -7,9 +7,16 @@
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/views/vertical_split_view.h"
+#include "platform/font_growth.h"
+
+#include <cmath>
 
 namespace {
 constexpr unsigned kSizable = platform::ViewWidthSizable | platform::ViewHeightSizable;
+}
+
+int MainLayout::preset_sidebar_width() {
+    return int(std::lround(PRESET_SIDEBAR_WIDTH * platform::font_growth()));
 }
 
 MainLayout::MainLayout(QObject* parent) : platform::Layout(parent) {}
@@ -62,13 +69,13 @@ void MainLayout::sub_split_view_style() {
 }
 
 void MainLayout::main_split_view_style() {
-    set_size(PRESET_SIDEBAR_WIDTH + CHAIN_SIDEBAR_WIDTH + FILES_WIDTH, 400);
+    set_size(preset_sidebar_width() + CHAIN_SIDEBAR_WIDTH + FILES_WIDTH, 400);
     split_view_style();
 }
 
 void MainLayout::vantlerlets_layout_style() {
     set_resizing_mask(kSizable);
-    set_size(PRESET_SIDEBAR_WIDTH, 400);
+    set_size(preset_sidebar_width(), 400);
 }
 
 void MainLayout::split_view_style() {

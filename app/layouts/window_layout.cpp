@@ -125,7 +125,7 @@ void WindowLayout::restore_frame() {
 }
 
 QSize WindowLayout::minimum_content_size() {
-    return QSize(MainLayout::CHAIN_SIDEBAR_WIDTH + MainLayout::PRESET_SIDEBAR_WIDTH +
+    return QSize(MainLayout::CHAIN_SIDEBAR_WIDTH + MainLayout::preset_sidebar_width() +
                      MainLayout::FILES_WIDTH,
                  450);
 }

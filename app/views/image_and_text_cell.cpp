@@ -1,11 +1,14 @@
 #include "app/views/image_and_text_cell.h"
 
+#include "app/lib/constants.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,7 +79,14 @@ QRectF ImageAndTextCell::image_rect_for_frame(const QRectF& frame, const QSizeF&
     if (image_size.isEmpty())
         return QRectF();
     const QSizeF drawn(image_size.width() * multiplier, image_size.height() * multiplier);
-    const double down = multiplier > 1.0 ? 6 : 11;
+    // In a row of the designed height a 16-point image is drawn 11 points down (6 for a larger
+    // one), which puts its centre this far below the row's middle. Rows and images grown with a
+    // larger desktop font keep that place, scaled with the row.
+    constexpr double kDesignedRow = Constants::VANTLERLETS_ROW_HEIGHT;
+    const double designed_down = multiplier > 1.0 ? 6 : 11;
+    const double below_middle = designed_down + 16 * multiplier / 2 - kDesignedRow / 2;
+    const double down =
+        frame.height() / 2 + below_middle * frame.height() / kDesignedRow - drawn.height() / 2;
     return QRectF(QPointF(frame.x() + RELEASE_OFFSET, frame.y() + down), drawn);
 }
 

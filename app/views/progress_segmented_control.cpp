@@ -1,6 +1,7 @@
 #include "app/views/progress_segmented_control.h"
 
 #include "app/layouts/theme.h"
+#include "platform/font_growth.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -27,11 +28,22 @@ QFont label_font() {
 
 ProgressSegmentedControl::ProgressSegmentedControl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("status_control"));
-    setFixedSize(kWidth, kHeight);
+    follow_font();
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     // The named colours change with the desktop's appearance.
     Theme::follow(this, [this] { update(); });
+}
+
+QSize ProgressSegmentedControl::grown_size() const {
+    return QSize(int(std::lround(kWidth * growth_)), int(std::lround(kHeight * growth_)));
+}
+
+void ProgressSegmentedControl::follow_font() {
+    growth_ = platform::font_growth();
+    setFixedSize(grown_size());
+    updateGeometry();
+    update();
 }
 
 void ProgressSegmentedControl::set_segment_count(int count) {
@@ -64,11 +76,12 @@ QRectF ProgressSegmentedControl::frame_for_segment(int segment) const {
         return {};
     const double total =
         std::accumulate(segments_.begin(), segments_.end(), 0.0,
-                        [](double sum, const Segment& s) { return sum + s.width; });
+                        [](double sum, const Segment& s) { return sum + s.width; }) *
+        growth_;
     double x = std::max(0.0, (width() - total) / 2.0);
     for (int i = 0; i < segment; ++i)
-        x += segments_[std::size_t(i)].width;
-    return QRectF(x, 0, segments_[std::size_t(segment)].width, height());
+        x += segments_[std::size_t(i)].width * growth_;
+    return QRectF(x, 0, segments_[std::size_t(segment)].width * growth_, height());
 }
 
 void ProgressSegmentedControl::set_label(const QString& label, int for_segment) {
@@ -138,7 +151,7 @@ QRectF ProgressSegmentedControl::progress_bar_rect(const QRectF& bounds, double 
 
 QRectF ProgressSegmentedControl::label_rect() const {
     const QRectF frame = frame_for_segment(0);
-    return QRectF(frame.x(), frame.y() + 3, width_for_segment(0), frame.height());
+    return QRectF(frame.x(), frame.y() + 3 * growth_, frame.width(), frame.height());
 }
 
 int ProgressSegmentedControl::segment_at(const QPointF& point) const {
@@ -176,7 +189,7 @@ void ProgressSegmentedControl::draw_segment(QPainter& painter, int segment,
         painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, s.label);
     }
     if (!s.image.isNull()) {
-        const int side = int(std::min(16.0, frame.height() - 8));
+        const int side = int(std::min(16.0 * growth_, frame.height() - 8 * growth_));
         const QRect target(int(frame.center().x() - side / 2.0),
                            int(frame.center().y() - side / 2.0), side, side);
         s.image.paint(&painter, target, Qt::AlignCenter,
@@ -264,7 +277,8 @@ void ProgressSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
 
 void ProgressSegmentedControl::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        follow_font();
+    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         update();
 }

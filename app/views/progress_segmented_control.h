@@ -18,6 +18,8 @@
 class ProgressSegmentedControl : public QWidget, public ToolbarStatusItem {
     Q_OBJECT
 public:
+    // The size drawn for the designed desktop font; with a larger one the control, its segments
+    // and their text rectangle grow by the same factor, so the status text is not cut.
     static constexpr int kWidth = 372;
     static constexpr int kHeight = 25;
 
@@ -27,7 +29,8 @@ public:
     void set_segment_count(int count);
     int segment_count() const { return int(segments_.size()); }
     void set_width(double width, int for_segment);
-    // The width set for the segment; 0 for one left at automatic width.
+    // The width set for the segment (before growing with the font); 0 for one left at automatic
+    // width.
     double width_for_segment(int segment) const;
     void set_tag(int tag, int for_segment);
     int tag_for_segment(int segment) const;
@@ -62,13 +65,13 @@ public:
     // progress / maximum, unclamped (the painting clips it). Empty when there is nothing to
     // show: a maximum of 0 or less, or a fraction that is not a number.
     static QRectF progress_bar_rect(const QRectF& bounds, double progress, double max_progress);
-    // Segment 0's text rectangle inside its frame: its set width, 3 points down.
+    // Segment 0's text rectangle inside its frame: its width, 3 points down (both grown).
     QRectF label_rect() const;
 
     // The control as painted, on a transparent ground, at the given pixel ratio.
     QImage render_image(qreal device_pixel_ratio = 1.0) const;
 
-    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    QSize sizeHint() const override { return grown_size(); }
 
 Q_SIGNALS:
     // A segment's label was set; the progress state changed (start, step or end).
@@ -91,6 +94,9 @@ private:
         int tag = 0;
     };
     void draw_segment(QPainter& painter, int segment, const QRectF& frame) const;
+    QSize grown_size() const;
+    // Takes the desktop font's growth and sizes the control for it.
+    void follow_font();
     int segment_at(const QPointF& point) const;
 
     std::vector<Segment> segments_;
@@ -101,4 +107,5 @@ private:
     bool in_progress_ = false;
     double progress_ = 0.0;
     double max_progress_ = 0.0;
+    double growth_ = 1.0;
 };

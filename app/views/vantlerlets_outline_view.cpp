@@ -68,6 +68,13 @@ VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(pare
     });
 }
 
+void VantlerletsOutlineView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    // The rows' height follows the desktop's font: lay them out anew when it changes.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        scheduleDelayedItemsLayout();
+}
+
 void VantlerletsOutlineView::abort_editing() {
     QWidget* editor = indexWidget(currentIndex());
     if (!editor && state() == QAbstractItemView::EditingState)

@@ -28,7 +28,7 @@ QWidget* VantlerletsLayout::make_root() {
 
 void VantlerletsLayout::layout() {
     platform::set_frame_size(
-        view(), QSizeF(MainLayout::PRESET_SIDEBAR_WIDTH, platform::frame(view()).height()));
+        view(), QSizeF(MainLayout::preset_sidebar_width(), platform::frame(view()).height()));
     add<ContainerView>(QStringLiteral("vantlerlets_scroll_view"),
                        [this] { vantlerlets_scroll_view_style(); });
     within(get_view(QStringLiteral("vantlerlets_scroll_view")), [this] {
@@ -46,7 +46,7 @@ void VantlerletsLayout::layout() {
 void VantlerletsLayout::vantlerlets_scroll_view_style() {
     set_resizing_mask(kSizable);
     const double height = platform::frame(view()).height();
-    set_frame(0, ACTION_BAR_HEIGHT, MainLayout::PRESET_SIDEBAR_WIDTH,
+    set_frame(0, ACTION_BAR_HEIGHT, MainLayout::preset_sidebar_width(),
               std::max(0.0, height - ACTION_BAR_HEIGHT));
     set_size(platform::Length::percent(100), platform::Length::percent(100, -ACTION_BAR_HEIGHT));
 }

@@ -257,6 +257,14 @@ TEST(ImageAndTextCell, Geometry) {
     EXPECT_EQ(ImageAndTextCell::image_rect_for_frame(frame, {16, 16}, 1.0), QRectF(13, 11, 16, 16));
     EXPECT_EQ(ImageAndTextCell::image_rect_for_frame(frame, {16, 16}, 1.7),
               QRectF(13, 6, 27.2, 27.2));
+    // Rows and images grown with a larger desktop font keep the images where they were.
+    EXPECT_EQ(ImageAndTextCell::image_rect_for_frame(QRectF(0, 0, 200, 60), {16, 16}, 1.0),
+              QRectF(13, 22, 16, 16));
+    EXPECT_EQ(ImageAndTextCell::image_rect_for_frame(QRectF(0, 0, 200, 76), {32, 32}, 1.0),
+              QRectF(13, 22, 32, 32));
+    const QRectF grown_group =
+        ImageAndTextCell::image_rect_for_frame(QRectF(0, 0, 200, 76), {32, 32}, 1.7);
+    EXPECT_DOUBLE_EQ(grown_group.y(), 12);
     EXPECT_DOUBLE_EQ(ImageAndTextCell::text_frame_for_frame(frame, {16, 16}, 1.7).x(), 32.2);
     EXPECT_EQ(ImageAndTextCell::text_frame_for_frame(frame, {}, 1.0), frame);
     EXPECT_EQ(ImageAndTextCell::title_rect_for_bounds(frame, {}), QRectF(10, 2, 197, 34));

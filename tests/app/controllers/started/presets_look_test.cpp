@@ -8,15 +8,19 @@
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "app/views/collection_view.h"
+#include "app/views/image_and_text_cell.h"
+#include "app/views/progress_segmented_control.h"
 #include "running_program.h"
 #include "support/test_env.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QMainWindow>
 #include <QPalette>
 #include <QTreeView>
@@ -90,7 +94,7 @@ TEST(PresetsLook, TheFactoryPresetsWithTheSelectedPresetsChain) {
         ++rows;
         if (!at.parent().isValid() && at.data().toString() == root->name())
             continue;
-        EXPECT_FALSE(at.data(Qt::DecorationRole).isNull()) << at.data().toString().toStdString();
+        EXPECT_FALSE(ImageAndTextCell::image(at).isNull()) << at.data().toString().toStdString();
     }
     EXPECT_GT(rows, root->number_of_vantlerlets());
 
@@ -103,6 +107,74 @@ TEST(PresetsLook, TheFactoryPresetsWithTheSelectedPresetsChain) {
                                          .arg(shot.devicePixelRatio())));
     }
     window->resize(window_size);
+}
+
+// A desktop font larger than the one the sidebar was drawn for: every row of the open tree and
+// the toolbar's status control grow with it, so no name is cut and the status text shows whole.
+TEST(PresetsLook, TheSidebarRowsAndTheStatusControlGrowWithALargerDesktopFont) {
+    if (qEnvironmentVariableIsSet("VANTLER_DARK"))
+        QApplication::setPalette(dark_palette());
+    RunningProgram& program = RunningProgram::instance();
+    QMainWindow* window = WindowLayout::instance().window();
+    QTreeView* tree = VantlerletController::instance().outline()->tree_view();
+    auto& status = *static_cast<ProgressSegmentedControl*>(
+        program.services.toolbar_controller()->status_bar_item()->view());
+    const QFont before = QApplication::font();
+    const QSize window_size = window->size();
+    const QString shown_status = status.label(0);
+    // The longest text the status shows during a batch of many files.
+    const QString long_status = QStringLiteral("12345 out of 12345 files renamed");
+    window->resize(1280, 900);
+    tree->expandAll();
+    for (const double points : {13.0, 18.0}) {
+        SCOPED_TRACE(points);
+        QFont larger = before;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+        status.set_label(long_status, 0);
+        test_env::spin_events();
+        const QFontMetricsF metrics(larger);
+        for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
+            const QRect row = tree->visualRect(at);
+            EXPECT_GT(row.height(), Constants::VANTLERLETS_ROW_HEIGHT)
+                << at.data().toString().toStdString();
+            EXPECT_GE(row.height(), metrics.height() + 8) << at.data().toString().toStdString();
+            if (!at.parent().isValid())
+                continue;
+            // The name, where the cell draws it, ends inside the sidebar a larger font gets.
+            const QRectF text = ImageAndTextCell::text_frame_for_frame(
+                row, ImageAndTextCell::image_size(at), ImageAndTextCell::image_size_multiplier(at));
+            EXPECT_LE(text.x() + ImageAndTextCell::RELEASE_OFFSET + 4 +
+                          metrics.horizontalAdvance(at.data().toString()),
+                      MainLayout::preset_sidebar_width())
+                << at.data().toString().toStdString() << " is cut";
+        }
+        EXPECT_GE(status.height(), QFontMetricsF(status.font()).height() + 6);
+        QFont label_font = larger;
+        label_font.setPointSizeF(points * 12.0 / 13.0);
+        EXPECT_GE(status.label_rect().width(),
+                  QFontMetricsF(label_font).horizontalAdvance(long_status))
+            << "the status text shows whole";
+        EXPECT_GE(status.width(), int(status.frame_for_segment(1).right()));
+        if (const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            const QImage shot = window->grab().toImage();
+            shot.save(QDir(dir).filePath(QStringLiteral("presets_%1pt_%2_x%3.png")
+                                             .arg(points)
+                                             .arg(qEnvironmentVariableIsSet("VANTLER_DARK")
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light"))
+                                             .arg(shot.devicePixelRatio())));
+        }
+    }
+    QApplication::setFont(before);
+    status.set_label(shown_status, 0);
+    test_env::spin_events();
+    window->resize(window_size);
+    EXPECT_EQ(tree->visualRect(tree->model()->index(0, 0)).height(),
+              Constants::VANTLERLETS_ROW_HEIGHT)
+        << "the desktop font of the tests is the one the rows were drawn for";
+    EXPECT_EQ(status.size(),
+              QSize(ProgressSegmentedControl::kWidth, ProgressSegmentedControl::kHeight));
 }
 
 } // namespace
