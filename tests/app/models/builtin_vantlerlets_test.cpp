@@ -193,18 +193,24 @@ double share_standing_out(const QIcon& icon, const QColor& ground) {
 
 } // namespace
 
-// Every factory preset's and group's picture shows on the sidebar's ground in the light and the
-// dark look: enough of its ink stands out from the ground that its shape can be told.
-TEST(BuiltinVantlerlets, EveryIconReadsOnALightAndADarkGround) {
-    const QColor grounds[] = {QColor(0xff, 0xff, 0xff), QColor(0x1e, 0x1e, 0x20)};
+// Every picture a preset or group can have (the factory set's and those the name-and-icon sheet
+// offers) shows on the sidebar's ground in the light and the dark look: enough of its ink stands
+// out from the ground that its shape can be told.
+TEST(BuiltinVantlerlets, EveryPictureReadsOnALightAndADarkGround) {
+    QStringList names;
     for (const VantlerletPtr& top : BuiltinVantlerlets().all())
         for (const VantlerletPtr& node : top->preorder()) {
-            const QIcon icon = vantlerlet_icon_named(node->icon_name());
-            ASSERT_FALSE(icon.isNull()) << node->name().toStdString();
-            for (const QColor& ground : grounds) {
-                EXPECT_GE(share_standing_out(icon, ground), 0.3)
-                    << node->name().toStdString() << " (" << node->icon_name().toStdString()
-                    << ") on " << ground.name().toStdString();
-            }
+            ASSERT_FALSE(vantlerlet_icon_named(node->icon_name()).isNull())
+                << node->name().toStdString();
+            names << node->icon_name();
         }
+    for (const QString& file : QDir(QStringLiteral(":/images")).entryList({"*Item.*", "*_group.*"}))
+        names << QFileInfo(file).completeBaseName();
+    names.removeDuplicates();
+    EXPECT_GE(names.size(), 10);
+    const QColor grounds[] = {QColor(0xff, 0xff, 0xff), QColor(0x1e, 0x1e, 0x20)};
+    for (const QString& name : names)
+        for (const QColor& ground : grounds)
+            EXPECT_GE(share_standing_out(vantlerlet_icon_named(name), ground), 0.3)
+                << name.toStdString() << " on " << ground.name().toStdString();
 }
