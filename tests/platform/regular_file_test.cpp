@@ -61,8 +61,9 @@ TEST(RegularFile, OnlyARegularFileWithinTheBoundIsOpened) {
         }
         QFile file;
         EXPECT_EQ(platform::open_regular_file(c.path, file, nullptr, c.max_bytes), c.opens);
-        if (c.opens && c.path == small)
+        if (c.opens && c.path == small) {
             EXPECT_EQ(file.readAll(), QByteArray("hello"));
+        }
     }
 }
 

@@ -344,9 +344,10 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
         (void)RenameController::instance().validateMenuItem(Constants::ApplyChangesItem);
         (void)FileController::instance().files_to_be_renamed_count();
         ASSERT_TRUE(test_env::spin_until([&] { return counted > before; }));
-        if (c.chain)
+        if (c.chain) {
             EXPECT_FALSE(static_cast<const ThreadNotingVantler&>(*c.chain).ran_on(
                 std::this_thread::get_id()));
+        }
         ASSERT_TRUE(counter.current());
         EXPECT_EQ(*counter.current(), (FilesToRenameCounter::Count{41, c.to_rename}));
         EXPECT_EQ(FileController::instance().ready_to_rename(), c.to_rename > 0);
@@ -366,12 +367,19 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
 TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
     add_and_wait(files(3));
     controller().refresh();
+    // The count of files to rename may bring stale previews up to date on its worker at any
+    // moment, so what the move leaves is read from the list's stamp, not from the records.
+    const VTPreviewsStamp before = VTFileRepository::sharedFileRepository().previewsStamp();
     controller().move_files_at_indexes({0}, 3);
-    for (const auto& f : controller().files())
-        EXPECT_TRUE(f->dirty());
+    EXPECT_GT(VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared,
+              before.previews_cleared)
+        << "a move changes the indexes the names were made with";
     controller().refresh();
+    const VTPreviewsStamp sorted_from = VTFileRepository::sharedFileRepository().previewsStamp();
     controller().sort_with_descriptor({QStringLiteral("name"), false, {}});
     EXPECT_EQ(loaded_names().first(), QStringLiteral("file2.txt"));
+    EXPECT_EQ(VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared,
+              sorted_from.previews_cleared);
     for (const auto& f : controller().files())
         EXPECT_FALSE(f->dirty());
 }

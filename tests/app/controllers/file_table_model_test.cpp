@@ -12,11 +12,13 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -25,14 +27,17 @@
 
 namespace {
 
-// Renames "x.txt" to "x-<index>.txt" and counts the names it was asked for.
+// Renames "x.txt" to "x-<index>.txt" and counts the names it was asked for, in all and on the
+// main thread (the count of files to rename computes names of its own on its worker).
 class IndexVantler : public Vantler {
 public:
-    explicit IndexVantler(std::atomic<int>* asked, int sleep_ms = 0)
-        : asked_(asked), sleep_ms_(sleep_ms) {}
+    IndexVantler(std::atomic<int>* asked, std::atomic<int>* asked_on_main, int sleep_ms = 0)
+        : asked_(asked), asked_on_main_(asked_on_main), sleep_ms_(sleep_ms) {}
     QString stringByRenamingString(const QString& part, const QString&,
                                    quint64 index) const override {
         ++*asked_;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++*asked_on_main_;
         if (sleep_ms_)
             std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms_));
         return part + QStringLiteral("-%1").arg(index);
@@ -40,6 +45,7 @@ public:
 
 private:
     std::atomic<int>* asked_;
+    std::atomic<int>* asked_on_main_;
     int sleep_ms_;
 };
 
@@ -71,7 +77,7 @@ protected:
     static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
     void chain(int sleep_ms) {
         VantlerList list;
-        list.push_back(std::make_shared<IndexVantler>(&asked_, sleep_ms));
+        list.push_back(std::make_shared<IndexVantler>(&asked_, &asked_on_main_, sleep_ms));
         RenameController::instance().set_vantlers(std::move(list));
     }
     QString file(const QString& name) {
@@ -99,6 +105,7 @@ protected:
     QTemporaryDir dir_;
     Document document_;
     std::atomic<int> asked_{0};
+    std::atomic<int> asked_on_main_{0};
 };
 
 TEST_F(FileTableModelTest, FollowsTheListWithTheNarrowestSignal) {
@@ -241,18 +248,18 @@ TEST_F(FileTableModelTest, OtherColumnsShowTheFilesFactsOrNothing) {
 TEST_F(FileTableModelTest, OnlyTheRowsDrawnHaveTheirNamesComputed) {
     repo().set_files_for_testing(records({"a", "b", "c", "d", "e", "f"}));
     FileTableModel model(&document_);
-    asked_ = 0;
+    asked_on_main_ = 0;
     EXPECT_EQ(text(model, 4, FileTableModel::DestinationNameColumn), QStringLiteral("e-4"))
         << "the row is the index the numbering sees";
-    EXPECT_EQ(asked_.load(), 1);
+    EXPECT_EQ(asked_on_main_.load(), 1);
     text(model, 4, FileTableModel::DestinationNameColumn);
-    EXPECT_EQ(asked_.load(), 1) << "a current name is not computed again";
+    EXPECT_EQ(asked_on_main_.load(), 1) << "a current name is not computed again";
     text(model, 1, FileTableModel::NameColumn);
-    EXPECT_EQ(asked_.load(), 1) << "the current name's cell computes nothing";
+    EXPECT_EQ(asked_on_main_.load(), 1) << "the current name's cell computes nothing";
     repo().clearNewNames();
     model.sync(VTFilesChange::changed_values(VTFilesChange::previews));
     text(model, 4, FileTableModel::DestinationNameColumn);
-    EXPECT_EQ(asked_.load(), 2);
+    EXPECT_EQ(asked_on_main_.load(), 2);
 }
 
 TEST_F(FileTableModelTest, SlowNamesAreComputedAwayAndTheRowsToldWhenReady) {

@@ -295,10 +295,11 @@ TEST(ChainPaneLook, EveryEditorAndTheFileTableRowsGrowWithALargerDesktopFont) {
             expect_controls_inside_and_apart(editor, kind);
             for (QWidget* control : platform::subviews(editor->view())) {
                 const int needed = control->sizeHint().height();
-                if (control->isVisibleTo(editor->view()) && needed < 60)
+                if (control->isVisibleTo(editor->view()) && needed < 60) {
                     EXPECT_GE(control->height(), needed)
                         << kind.toStdString() << ": " << control->metaObject()->className()
                         << " clipped at " << points << " pt";
+                }
             }
             if (!dir.isEmpty()) {
                 QString name = kind;
