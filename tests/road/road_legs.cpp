@@ -3,6 +3,7 @@
 // it as a person would, checking after every step what the window shows and what the program
 // wrote to disk, then quits it from its menu.
 #include "road_legs.h"
+#include "support/interface/dark_palette.h"
 #include "road.h"
 #include "road_user.h"
 
@@ -742,22 +743,6 @@ const std::map<std::string, void (*)(User&)>& legs() {
     return all;
 }
 
-QPalette dark_palette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
-    return p;
-}
-
 class Leg : public ::testing::Test {
 public:
     Leg(void (*leg)(User&), int argc, char** argv) : leg_(leg), argc_(argc), argv_(argv) {}
@@ -765,7 +750,7 @@ public:
         const int code = run_program(argc_, argv_, [this](AppDelegate& delegate) {
             // VANTLER_ROAD_DARK: a desktop in a dark appearance, for pictures of the dark look.
             if (qEnvironmentVariableIsSet("VANTLER_ROAD_DARK"))
-                QApplication::setPalette(dark_palette());
+                QApplication::setPalette(test_look::dark_palette());
             User user(delegate);
             user.window()->activateWindow();
             User::wait(200);

@@ -8,6 +8,7 @@
 #include "app/layouts/preferences/updates_layout.h"
 #include "platform/view_geometry.h"
 #include "support/test_env.h"
+#include "support/interface/dark_palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,21 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QPalette dark_palette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x84));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x84));
-    return p;
-}
 
 // The room a control's text needs on one line.
 int text_width_needed(QWidget* w) {
@@ -92,7 +78,7 @@ void expect_laid_out_cleanly(QWidget* pane, const char* name) {
 
 TEST(PreferencesLook, EveryPaneFitsItsTextsInBothEditions) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(test_look::dark_palette());
     for (bool store : {false, true}) {
         Preferences::GeneralLayout general(store);
         expect_laid_out_cleanly(general.view(), store ? "general (store)" : "general");

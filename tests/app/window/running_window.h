@@ -8,29 +8,13 @@
 #include "app/program_services.h"
 #include "platform/user_defaults.h"
 #include "support/test_env.h"
+#include "support/interface/dark_palette.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPalette>
 
 namespace running_window {
-
-inline QPalette dark_palette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x84));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x84));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x84));
-    return p;
-}
 
 struct Program {
     ProgramServices* services = nullptr;
@@ -42,7 +26,7 @@ struct Program {
 inline Program& program() {
     static Program p = [] {
         if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-            QApplication::setPalette(dark_palette());
+            QApplication::setPalette(test_look::dark_palette());
         platform::UserDefaults::standard().set_bool(
             Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop, true);
         Program made;

@@ -21,6 +21,7 @@
 #include "platform/view_geometry.h"
 #include "running_program.h"
 #include "support/interface/chain_fixtures.h"
+#include "support/interface/dark_palette.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -35,23 +36,9 @@
 
 namespace {
 
-QPalette dark_palette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
-}
-
 TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(test_look::dark_palette());
     RunningProgram::instance();
     QMainWindow* window = WindowLayout::instance().window();
     const VantlerletGroupPtr root = VantlerletPersistenceStore::instance().root_vantlerlet_group();
@@ -125,7 +112,7 @@ void expect_controls_inside_and_apart(VantlerActionLayout* editor, const QString
 
 TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(test_look::dark_palette());
     RunningProgram::instance();
     QMainWindow* window = WindowLayout::instance().window();
     auto find = VantlerActionFactory::find_and_replace_action();
@@ -191,7 +178,7 @@ TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
 
 TEST(ChainPaneLook, TheNumberingSpreadsheetAndTokenEditorsInANarrowAndAWidePane) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(test_look::dark_palette());
     RunningProgram::instance();
     QMainWindow* window = WindowLayout::instance().window();
     auto numbers = VantlerActionFactory::numbers_action();

@@ -17,6 +17,7 @@
 #include "app/views/progress_segmented_control.h"
 #include "running_program.h"
 #include "support/test_env.h"
+#include "support/interface/dark_palette.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,20 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QPalette dark_palette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2d));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
-}
 
 // The first preset of the tree that has a chain, groups searched in order.
 VantlerletItemPtr first_preset_with_a_chain(const VantlerletGroupPtr& group) {
@@ -59,7 +46,7 @@ VantlerletItemPtr first_preset_with_a_chain(const VantlerletGroupPtr& group) {
 
 TEST(PresetsLook, TheFactoryPresetsWithTheSelectedPresetsChain) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(test_look::dark_palette());
     RunningProgram::instance();
     QMainWindow* window = WindowLayout::instance().window();
     const VantlerletGroupPtr root = VantlerletPersistenceStore::instance().root_vantlerlet_group();
@@ -113,7 +100,7 @@ TEST(PresetsLook, TheFactoryPresetsWithTheSelectedPresetsChain) {
 // the toolbar's status control grow with it, so no name is cut and the status text shows whole.
 TEST(PresetsLook, TheSidebarRowsAndTheStatusControlGrowWithALargerDesktopFont) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
-        QApplication::setPalette(dark_palette());
+        QApplication::setPalette(test_look::dark_palette());
     RunningProgram& program = RunningProgram::instance();
     QMainWindow* window = WindowLayout::instance().window();
     QTreeView* tree = VantlerletController::instance().outline()->tree_view();
