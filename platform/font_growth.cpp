@@ -1,7 +1,9 @@
 #include "platform/font_growth.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QObject>
 
 #include <algorithm>
 
@@ -9,6 +11,23 @@ namespace platform {
 
 namespace {
 constexpr int kDesignedPixelSize = 13;
+
+class FontFollower : public QObject {
+public:
+    FontFollower(QObject* view, std::function<void()> apply)
+        : QObject(view), apply_(std::move(apply)) {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange)
+            apply_();
+        return false;
+    }
+
+private:
+    std::function<void()> apply_;
+};
 } // namespace
 
 double font_growth(const QFont& font) {
@@ -22,6 +41,13 @@ double font_growth(const QFont& font) {
 
 double font_growth() {
     return font_growth(QGuiApplication::font());
+}
+
+void follow_font_growth(QObject* view, std::function<void()> apply) {
+    if (!view || !apply)
+        return;
+    apply();
+    new FontFollower(view, std::move(apply));
 }
 
 } // namespace platform

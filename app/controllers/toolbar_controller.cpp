@@ -7,6 +7,7 @@
 #include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantlerlet.h"
+#include "platform/font_growth.h"
 #include "platform/localized_string.h"
 #include "platform/segmented_control.h"
 
@@ -32,6 +33,11 @@ ToolbarController::ToolbarController(QMainWindow* window) {
     toolbar_->set_delegate(this);
     toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar_->setWindowTitle(localized("Toolbar"));
+    // The buttons' images grow with the desktop's font, as the text beside them does.
+    platform::follow_font_growth(toolbar_, [toolbar = toolbar_, designed = toolbar_->iconSize()] {
+        toolbar->setIconSize(QSize(int(LayoutHelpers::grown(designed.width())),
+                                   int(LayoutHelpers::grown(designed.height()))));
+    });
     // Attaching builds every default item through the item factory below.
     toolbar_->reload_items();
     if (window)
@@ -134,7 +140,6 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         auto* control = new platform::SegmentedControl();
         control->setObjectName(QStringLiteral("add_remove_control"));
         control->set_segment_count(2);
-        control->setFixedSize(64, kButtonHeight);
         const QIcon images[] = {
             LayoutHelpers::template_image(QStringLiteral("list-add"), QStringLiteral("add")),
             LayoutHelpers::template_image(QStringLiteral("list-remove"), QStringLiteral("remove"))};
@@ -142,10 +147,19 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
             QToolButton* button = control->button(segment);
             button->setIcon(images[segment]);
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            button->setFixedWidth(28);
             button->setFocusPolicy(Qt::NoFocus);
             control->set_tag(segment, segment);
         }
+        platform::follow_font_growth(control, [control, designed = control->button(0)->iconSize()] {
+            control->setFixedSize(int(LayoutHelpers::grown(64)),
+                                  int(LayoutHelpers::grown(kButtonHeight)));
+            for (int segment = 0; segment < 2; ++segment) {
+                QToolButton* button = control->button(segment);
+                button->setFixedWidth(int(LayoutHelpers::grown(28)));
+                button->setIconSize(QSize(int(LayoutHelpers::grown(designed.width())),
+                                          int(LayoutHelpers::grown(designed.height()))));
+            }
+        });
         control->set_tracking(platform::SegmentedControl::Tracking::Momentary);
         QAction* item = toolbar_item(localized("Add/Remove"), control, identifier);
         connect(control, &platform::SegmentedControl::clicked, this,

@@ -1,5 +1,6 @@
 #include "app/layouts/layout_helpers.h"
 
+#include "platform/font_growth.h"
 #include "platform/token_field.h"
 #include "platform/view_layout.h"
 
@@ -17,14 +18,19 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 
 namespace {
 
-QWidget* current() { return platform::Layout::required_current_element(); }
+QWidget* current() {
+    return platform::Layout::required_current_element();
+}
 
-void fit(QWidget* w) { platform::fit_to_size_hint(w); }
+void fit(QWidget* w) {
+    platform::fit_to_size_hint(w);
+}
 
 void clear_background(QWidget* w) {
     QPalette p = w->palette();
@@ -135,6 +141,31 @@ void LayoutHelpers::action_bar_button(const QString& image_name) {
         tb->setAutoRaise(true);
     set_button_image(b, image_name, BUTTON_IMAGE_SIZE, BUTTON_IMAGE_SIZE);
     b->setFocusPolicy(Qt::NoFocus);
+}
+
+double LayoutHelpers::grown(double length) {
+    return std::round(length * platform::font_growth());
+}
+
+void LayoutHelpers::grow_action_bar(QWidget* bar, QWidget* beside) {
+    if (!bar || !beside)
+        return;
+    const QRectF old_bar = platform::frame(bar);
+    const double height = action_bar_height();
+    platform::set_frame(bar, QRectF(old_bar.topLeft(), QSizeF(old_bar.width(), height)));
+    const QRectF list = platform::frame(beside);
+    const double far_edge = list.y() + list.height();
+    platform::set_frame(beside, QRectF(list.x(), old_bar.y() + height, list.width(),
+                                       far_edge - old_bar.y() - height));
+}
+
+void LayoutHelpers::grow_action_bar_button(QAbstractButton* button, const QRectF& frame,
+                                           QSize image_size) {
+    if (!button)
+        return;
+    platform::set_frame(button, QRectF(grown(frame.x()), grown(frame.y()), grown(frame.width()),
+                                       grown(frame.height())));
+    button->setIconSize(QSize(int(grown(image_size.width())), int(grown(image_size.height()))));
 }
 
 void LayoutHelpers::wide_action_bar_button(const QString& image_name) {

@@ -3,7 +3,12 @@
 // the element whose style is running (platform::Layout::current_element()).
 #include <QColor>
 #include <QIcon>
+#include <QRectF>
+#include <QSize>
 #include <QString>
+
+class QAbstractButton;
+class QWidget;
 
 class LayoutHelpers {
 public:
@@ -23,6 +28,19 @@ public:
     // right, its origin y 2 points below the sibling's and then `y_offset` up; size kept.
     void element_right_of(const QString& identifier, double x_offset = 0, double y_offset = 0);
     int action_button_y_offset() const { return BUTTON_IMAGE_SIZE / 2; }
+
+    // A length drawn for the designed font, grown with the desktop's font.
+    static double grown(double length);
+    // An action bar's height for the desktop's font.
+    static double action_bar_height() { return grown(ACTION_BAR_HEIGHT); }
+    // Gives an action bar its height for the desktop's font, and the view that starts where the
+    // bar ends gives up what the bar gains, its far edge staying where it is.
+    static void grow_action_bar(QWidget* bar, QWidget* beside);
+    // Puts an action bar's button at `frame` with an image of `image_size`, both as drawn for the
+    // designed font and grown with the desktop's font, so the button and its image stay in
+    // proportion to the text around them.
+    static void grow_action_bar_button(QAbstractButton* button, const QRectF& frame,
+                                       QSize image_size);
 
     // The gap between a label and the control to its right.
     virtual double label_to_field_spacing() const { return 5; }

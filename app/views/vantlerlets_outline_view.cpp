@@ -2,6 +2,7 @@
 
 #include "app/layouts/theme.h"
 #include "app/views/image_and_text_cell.h"
+#include "platform/font_growth.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+
+#include <cmath>
 
 namespace {
 
@@ -38,6 +42,31 @@ public:
     }
 };
 
+// The style draws the disclosure triangles at one size, which reads too small beside a larger
+// desktop font: under one, the triangle is drawn grown with it, centred where it was.
+class GrowingTriangleStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const double growth = platform::font_growth();
+        if (element != PE_IndicatorBranch || growth <= 1 || !(option->state & State_Children)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOption designed(*option);
+        const QPointF centre = QRectF(option->rect).center();
+        QRectF shrunk(QPointF(), QSizeF(option->rect.size()) / growth);
+        shrunk.moveCenter(centre);
+        designed.rect = shrunk.toAlignedRect();
+        painter->save();
+        painter->translate(centre);
+        painter->scale(growth, growth);
+        painter->translate(-centre);
+        QProxyStyle::drawPrimitive(element, &designed, painter, widget);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(parent) {
@@ -57,6 +86,9 @@ VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
+    auto* triangles = new GrowingTriangleStyle;
+    triangles->setParent(this);
+    setStyle(triangles);
     // The root row's heading and the rows' text take their colours at drawing time.
     Theme::follow(this, [this] { viewport()->update(); });
     edit_timer_.setSingleShot(true);
@@ -71,8 +103,16 @@ VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(pare
 void VantlerletsOutlineView::changeEvent(QEvent* event) {
     QTreeView::changeEvent(event);
     // The rows' height follows the desktop's font: lay them out anew when it changes.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        if (designed_indentation_ > 0)
+            set_designed_indentation(designed_indentation_);
         scheduleDelayedItemsLayout();
+    }
+}
+
+void VantlerletsOutlineView::set_designed_indentation(int indentation) {
+    designed_indentation_ = indentation;
+    setIndentation(int(std::lround(indentation * platform::font_growth())));
 }
 
 void VantlerletsOutlineView::abort_editing() {

@@ -57,6 +57,11 @@ public:
 Q_SIGNALS:
     void drag_started(const QModelIndex& index);
 
+public:
+    // The indentation of a level as drawn for the designed font; the outline grows it, and its
+    // disclosure triangles, with the desktop's font.
+    void set_designed_indentation(int indentation);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -86,4 +91,5 @@ private:
     QTimer edit_timer_;
     QPersistentModelIndex edit_pending_;
     DropProposal shown_drop_;
+    int designed_indentation_ = 0;
 };

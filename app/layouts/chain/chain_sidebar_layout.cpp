@@ -6,6 +6,7 @@
 #include "app/lib/logging.h"
 #include "app/views/collection_view.h"
 #include "app/views/container_view.h"
+#include "platform/font_growth.h"
 #include "platform/localized_string.h"
 
 #include <QCheckBox>
@@ -32,20 +33,36 @@ void ChainActionBarLayout::layout() {
     add<QToolButton>(QStringLiteral("remove_button"), [this] { remove_button_style(); });
 }
 
-void ChainActionBarLayout::button_frame(double x) {
-    set_frame(x, action_button_y_offset(), BOTTOM_BUTTON_LENGTH, BOTTOM_BUTTON_LENGTH);
+QRectF ChainActionBarLayout::add_button_frame() const {
+    return QRectF(BUTTON_IMAGE_SIZE, action_button_y_offset(), BOTTOM_BUTTON_LENGTH,
+                  BOTTOM_BUTTON_LENGTH);
+}
+
+QRectF ChainActionBarLayout::remove_button_frame() const {
+    return QRectF(3 * BUTTON_IMAGE_SIZE, action_button_y_offset(), BOTTOM_BUTTON_LENGTH,
+                  BOTTOM_BUTTON_LENGTH);
+}
+
+void ChainActionBarLayout::grow_with_font() {
+    const QSize image(BUTTON_IMAGE_SIZE, BUTTON_IMAGE_SIZE);
+    grow_action_bar_button(add_button(), add_button_frame(), image);
+    grow_action_bar_button(remove_button(), remove_button_frame(), image);
+}
+
+void ChainActionBarLayout::button_frame(const QRectF& f) {
+    set_frame(f.x(), f.y(), f.width(), f.height());
     // Kept at the bar's bottom-left corner.
     set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMaxYMargin);
 }
 
 void ChainActionBarLayout::add_button_style() {
     action_bar_button(QStringLiteral("add"));
-    button_frame(BUTTON_IMAGE_SIZE);
+    button_frame(add_button_frame());
 }
 
 void ChainActionBarLayout::remove_button_style() {
     action_bar_button(QStringLiteral("remove"));
-    button_frame(3 * BUTTON_IMAGE_SIZE);
+    button_frame(remove_button_frame());
 }
 
 QAbstractButton* ChainActionBarLayout::add_button() {
@@ -76,6 +93,13 @@ void ChainSidebarLayout::layout() {
                                         [this] { chain_collection_view_style(); });
     scroll->setWidget(list);
     add_layout<ChainActionBarLayout>(QStringLiteral("action_bar"), [this] { action_bar_style(); });
+    platform::follow_font_growth(view(), [this] { grow_with_font(); });
+}
+
+void ChainSidebarLayout::grow_with_font() {
+    ChainActionBarLayout* buttons = action_bar();
+    grow_action_bar(buttons->view(), get_view(QStringLiteral("chain_scroll_view")));
+    buttons->grow_with_font();
 }
 
 void ChainSidebarLayout::show_chain_checkbox_style() {

@@ -27,7 +27,13 @@ protected:
 private:
     void add_button_style();
     void remove_button_style();
-    void button_frame(double x);
+    void button_frame(const QRectF& frame);
+    friend class ChainSidebarLayout;
+    // The buttons as drawn for the designed font.
+    QRectF add_button_frame() const;
+    QRectF remove_button_frame() const;
+    // The buttons grown with the desktop's font.
+    void grow_with_font();
 };
 
 class ChainSidebarLayout : public platform::Layout, public ChainLayoutHelpers, public ChainPane {
@@ -55,5 +61,7 @@ private:
     void chain_scroll_view_style();
     void chain_collection_view_style();
     void action_bar_style();
+    // The action bar, its buttons and the list above it, grown with the desktop's font.
+    void grow_with_font();
     double bottom_separator_y_offset() const { return 33; }
 };

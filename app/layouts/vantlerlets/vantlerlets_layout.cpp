@@ -7,6 +7,7 @@
 #include "app/views/container_view.h"
 #include "app/views/name_with_icon_picker.h"
 #include "app/views/vantlerlets_outline_view.h"
+#include "platform/font_growth.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -41,6 +42,32 @@ void VantlerletsLayout::layout() {
         add<QToolButton>(QStringLiteral("remove_button"), [this] { remove_button_style(); });
         add<QToolButton>(QStringLiteral("action_button"), [this] { action_button_style(); });
     });
+    platform::follow_font_growth(view(), [this] { grow_with_font(); });
+}
+
+void VantlerletsLayout::grow_with_font() {
+    grow_action_bar(get_view(QStringLiteral("bottom_view")),
+                    get_view(QStringLiteral("vantlerlets_scroll_view")));
+    const QSize wide_image(WIDE_BUTTON_WIDTH, BUTTON_IMAGE_SIZE);
+    grow_action_bar_button(add_button(), add_button_frame(), wide_image);
+    grow_action_bar_button(remove_button(), remove_button_frame(),
+                           QSize(BUTTON_IMAGE_SIZE, BUTTON_IMAGE_SIZE));
+    grow_action_bar_button(action_button(), action_button_frame(), wide_image);
+}
+
+QRectF VantlerletsLayout::add_button_frame() const {
+    return QRectF(BUTTON_IMAGE_SIZE, action_button_y_offset(), WIDE_BOTTOM_BUTTON_WIDTH,
+                  BOTTOM_BUTTON_LENGTH);
+}
+
+QRectF VantlerletsLayout::remove_button_frame() const {
+    return QRectF(WIDE_BUTTON_WIDTH * 2 + 5, action_button_y_offset(), BOTTOM_BUTTON_LENGTH,
+                  BOTTOM_BUTTON_LENGTH);
+}
+
+QRectF VantlerletsLayout::action_button_frame() const {
+    return QRectF(WIDE_BUTTON_WIDTH * 3 + 10, action_button_y_offset(), WIDE_BOTTOM_BUTTON_WIDTH,
+                  BOTTOM_BUTTON_LENGTH);
 }
 
 void VantlerletsLayout::vantlerlets_scroll_view_style() {
@@ -57,7 +84,7 @@ void VantlerletsLayout::vantlerlets_outline_view_style() {
     outline->setObjectName(QStringLiteral("vantlerlets_outline_view"));
     outline->setHeaderHidden(true);
     outline->setFocusPolicy(Qt::NoFocus);
-    outline->setIndentation(14);
+    outline->set_designed_indentation(14);
     outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outline->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // One column as wide as the pane: names longer than that end in an ellipsis.
@@ -79,20 +106,20 @@ void VantlerletsLayout::bottom_view_style() {
 void VantlerletsLayout::add_button_style() {
     wide_action_bar_button(QStringLiteral("add_popup_menu"));
     current()->setToolTip(QString());
-    set_frame(BUTTON_IMAGE_SIZE, action_button_y_offset(), WIDE_BOTTOM_BUTTON_WIDTH,
-              BOTTOM_BUTTON_LENGTH);
+    const QRectF f = add_button_frame();
+    set_frame(f.x(), f.y(), f.width(), f.height());
 }
 
 void VantlerletsLayout::remove_button_style() {
     action_bar_button(QStringLiteral("remove"));
-    set_frame(WIDE_BUTTON_WIDTH * 2 + 5, action_button_y_offset(), BOTTOM_BUTTON_LENGTH,
-              BOTTOM_BUTTON_LENGTH);
+    const QRectF f = remove_button_frame();
+    set_frame(f.x(), f.y(), f.width(), f.height());
 }
 
 void VantlerletsLayout::action_button_style() {
     wide_action_bar_button(QStringLiteral("action_popup_menu"));
-    set_frame(WIDE_BUTTON_WIDTH * 3 + 10, action_button_y_offset(), WIDE_BOTTOM_BUTTON_WIDTH,
-              BOTTOM_BUTTON_LENGTH);
+    const QRectF f = action_button_frame();
+    set_frame(f.x(), f.y(), f.width(), f.height());
 }
 
 VantlerletsOutlineView* VantlerletsLayout::vantlerlets_outline_view() {

@@ -45,6 +45,11 @@ private:
     void add_button_style();
     void remove_button_style();
     void action_button_style();
+    // The bar, the buttons on it and the list above it, grown with the desktop's font.
+    void grow_with_font();
+    QRectF add_button_frame() const;
+    QRectF remove_button_frame() const;
+    QRectF action_button_frame() const;
 
     // Built on first request; they own their menus.
     platform::MenuLayout* add_menu_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/main_layout.h"
+#include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/models/vantlerlet_group.h"
@@ -15,15 +16,18 @@
 #include "app/views/collection_view.h"
 #include "app/views/image_and_text_cell.h"
 #include "app/views/progress_segmented_control.h"
+#include "platform/font_growth.h"
+#include "platform/toolbar.h"
 #include "running_program.h"
-#include "support/test_env.h"
 #include "support/interface/dark_palette.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QPalette>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -42,6 +46,42 @@ VantlerletItemPtr first_preset_with_a_chain(const VantlerletGroupPtr& group) {
         }
     }
     return nullptr;
+}
+
+// The buttons a larger desktop font must grow: the presets bar's, the chain pane's action bar's
+// and the toolbar's, each with its size.
+std::vector<std::pair<QString, QAbstractButton*>> grown_buttons(MainLayout* main,
+                                                                platform::Toolbar* toolbar) {
+    auto* presets = main->get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"));
+    auto* chain = main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    std::vector<std::pair<QString, QAbstractButton*>> buttons = {
+        {QStringLiteral("presets add"), presets->add_button()},
+        {QStringLiteral("presets remove"), presets->remove_button()},
+        {QStringLiteral("presets gear"), presets->action_button()},
+        {QStringLiteral("chain add"), chain->add_button()},
+        {QStringLiteral("chain remove"), chain->remove_button()}};
+    int n = 0;
+    for (QToolButton* b : toolbar->findChildren<QToolButton*>())
+        if (!b->isHidden())
+            buttons.emplace_back(QStringLiteral("toolbar button %1").arg(n++), b);
+    return buttons;
+}
+
+// How tall the drawing in the disclosure cell left of `at` is, in pixels of the picture.
+int drawn_triangle_height(QTreeView* tree, const QModelIndex& at) {
+    const QRect row = tree->visualRect(at);
+    const QRect cell(row.left() - tree->indentation(), row.top(), tree->indentation(),
+                     row.height());
+    const QImage shot = tree->viewport()->grab(cell).toImage();
+    const QRgb ground = shot.pixel(0, 0);
+    int top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != ground) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < top ? 0 : bottom - top + 1;
 }
 
 TEST(PresetsLook, TheFactoryPresetsWithTheSelectedPresetsChain) {
@@ -113,6 +153,24 @@ TEST(PresetsLook, TheSidebarRowsAndTheStatusControlGrowWithALargerDesktopFont) {
     const QString long_status = QStringLiteral("12345 out of 12345 files renamed");
     window->resize(1280, 900);
     tree->expandAll();
+    test_env::spin_events();
+    platform::Toolbar* toolbar = program.services.toolbar_controller()->toolbar();
+    const auto buttons = grown_buttons(WindowLayout::instance().main_layout(), toolbar);
+    ASSERT_GE(buttons.size(), std::size_t(5 + 4)) << "the toolbar's buttons are there";
+    std::vector<QSize> designed_sizes;
+    for (const auto& [name, b] : buttons)
+        designed_sizes.push_back(b->size());
+    const QSize designed_icons = toolbar->iconSize();
+    QModelIndex group;
+    for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at))
+        if (at.parent().isValid() && tree->model()->hasChildren(at) &&
+            !tree->selectionModel()->isSelected(at)) {
+            group = at;
+            break;
+        }
+    ASSERT_TRUE(group.isValid()) << "an unselected group row with its triangle";
+    const int designed_triangle = drawn_triangle_height(tree, group);
+    EXPECT_GT(designed_triangle, 0);
     for (const double points : {13.0, 18.0}) {
         SCOPED_TRACE(points);
         QFont larger = before;
@@ -137,6 +195,15 @@ TEST(PresetsLook, TheSidebarRowsAndTheStatusControlGrowWithALargerDesktopFont) {
                 << at.data().toString().toStdString() << " is cut";
         }
         EXPECT_GE(status.height(), QFontMetricsF(status.font()).height() + 6);
+        // The buttons and the disclosure triangles grow in step with the text beside them.
+        const double growth = platform::font_growth();
+        for (const auto& [name, b] : buttons) {
+            EXPECT_GE(b->height(), metrics.height()) << name.toStdString();
+            EXPECT_GE(b->iconSize().height(), metrics.height() / 2) << name.toStdString();
+        }
+        EXPECT_GE(toolbar->iconSize().height(), std::floor(designed_icons.height() * growth));
+        EXPECT_EQ(tree->indentation(), std::lround(14 * growth));
+        EXPECT_GE(drawn_triangle_height(tree, group), std::floor(designed_triangle * growth) - 2);
         QFont label_font = larger;
         label_font.setPointSizeF(points * 12.0 / 13.0);
         EXPECT_GE(status.label_rect().width(),
@@ -162,6 +229,12 @@ TEST(PresetsLook, TheSidebarRowsAndTheStatusControlGrowWithALargerDesktopFont) {
         << "the desktop font of the tests is the one the rows were drawn for";
     EXPECT_EQ(status.size(),
               QSize(ProgressSegmentedControl::kWidth, ProgressSegmentedControl::kHeight));
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i].second->size(), designed_sizes[i]) << buttons[i].first.toStdString();
+    EXPECT_EQ(buttons[0].second->height(), VantlerletsLayout::BOTTOM_BUTTON_LENGTH);
+    EXPECT_EQ(toolbar->iconSize(), designed_icons);
+    EXPECT_EQ(tree->indentation(), 14);
+    EXPECT_EQ(drawn_triangle_height(tree, group), designed_triangle);
 }
 
 } // namespace
