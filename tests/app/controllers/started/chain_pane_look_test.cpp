@@ -110,6 +110,35 @@ void expect_controls_inside_and_apart(VantlerActionLayout* editor, const QString
     }
 }
 
+// Lays the chain out with the pane at its narrowest and wide, checks every editor's form each
+// time and, when pictures are asked for, lets `picture` take them (folder, "narrow" or "wide",
+// the look, the scale). The window gets its size back.
+template <class Picture>
+void in_a_narrow_and_a_wide_pane(QMainWindow* window, MainLayout* main, CollectionView* list,
+                                 Picture picture) {
+    VerticalSplitView* split = main->sub_split_view();
+    const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR");
+    const QSize window_size = window->size();
+    for (const auto& [name, width] : {std::pair{"narrow", 0.0}, std::pair{"wide", 620.0}}) {
+        if (width > 0)
+            window->resize(window_size.width() + 500, window_size.height());
+        test_env::spin_events();
+        split->move_divider_to_position_by_resizing_views(width);
+        test_env::spin_events();
+        list->adjust_frames(false);
+        test_env::spin_events();
+        for (const CollectionViewItemPtr& item : list->items())
+            expect_controls_inside_and_apart(item->prototype_layout().action_layout(),
+                                             item->vantler_action()->identifier());
+        if (dir.isEmpty())
+            continue;
+        const QString look = qEnvironmentVariableIsSet("VANTLER_DARK") ? QStringLiteral("dark")
+                                                                       : QStringLiteral("light");
+        picture(dir, QLatin1String(name), look, window->devicePixelRatioF());
+    }
+    window->resize(window_size);
+}
+
 TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
     if (qEnvironmentVariableIsSet("VANTLER_DARK"))
         QApplication::setPalette(test_look::dark_palette());
@@ -146,33 +175,13 @@ TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
             ->chain_collection_view();
     ASSERT_TRUE(main->vantlerlet_chain_shown());
     ASSERT_EQ(list->items().size(), 9u);
-    VerticalSplitView* split = main->sub_split_view();
-    const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR");
-    const QSize window_size = window->size();
-    for (const auto& [name, width] : {std::pair{"narrow", 0.0}, std::pair{"wide", 620.0}}) {
-        if (width > 0)
-            window->resize(window_size.width() + 500, window_size.height());
-        test_env::spin_events();
-        split->move_divider_to_position_by_resizing_views(width);
-        test_env::spin_events();
-        list->adjust_frames(false);
-        test_env::spin_events();
-        for (const CollectionViewItemPtr& item : list->items())
-            expect_controls_inside_and_apart(item->prototype_layout().action_layout(),
-                                             item->vantler_action()->identifier());
-        if (dir.isEmpty())
-            continue;
-        const QString look = qEnvironmentVariableIsSet("VANTLER_DARK") ? QStringLiteral("dark")
-                                                                       : QStringLiteral("light");
-        const qreal scale = window->devicePixelRatioF();
-        window->grab().save(QDir(dir).filePath(QStringLiteral("editors_window_%1_%2_x%3.png")
-                                                   .arg(QLatin1String(name), look)
-                                                   .arg(scale)));
-        list->grab().save(QDir(dir).filePath(QStringLiteral("editors_list_%1_%2_x%3.png")
-                                                 .arg(QLatin1String(name), look)
-                                                 .arg(scale)));
-    }
-    window->resize(window_size);
+    in_a_narrow_and_a_wide_pane(window, main, list, [&](const QString& dir, const QString& name,
+                                                        const QString& look, qreal scale) {
+        window->grab().save(QDir(dir).filePath(
+            QStringLiteral("editors_window_%1_%2_x%3.png").arg(name, look).arg(scale)));
+        list->grab().save(QDir(dir).filePath(
+            QStringLiteral("editors_list_%1_%2_x%3.png").arg(name, look).arg(scale)));
+    });
     root->delete_child(preset);
 }
 
@@ -201,34 +210,15 @@ TEST(ChainPaneLook, TheNumberingSpreadsheetAndTokenEditorsInANarrowAndAWidePane)
             ->chain_collection_view();
     ASSERT_TRUE(main->vantlerlet_chain_shown());
     ASSERT_EQ(list->items().size(), 6u);
-    VerticalSplitView* split = main->sub_split_view();
-    const QString dir = qEnvironmentVariable("VANTLER_SCREENSHOT_DIR");
-    const QSize window_size = window->size();
-    for (const auto& [name, width] : {std::pair{"narrow", 0.0}, std::pair{"wide", 620.0}}) {
-        if (width > 0)
-            window->resize(window_size.width() + 500, window_size.height());
-        test_env::spin_events();
-        split->move_divider_to_position_by_resizing_views(width);
-        test_env::spin_events();
-        list->adjust_frames(false);
-        test_env::spin_events();
-        for (const CollectionViewItemPtr& item : list->items())
-            expect_controls_inside_and_apart(item->prototype_layout().action_layout(),
-                                             item->vantler_action()->identifier());
-        if (dir.isEmpty())
-            continue;
-        const QString look = qEnvironmentVariableIsSet("VANTLER_DARK") ? QStringLiteral("dark")
-                                                                       : QStringLiteral("light");
-        const qreal scale = window->devicePixelRatioF();
+    in_a_narrow_and_a_wide_pane(window, main, list, [&](const QString& dir, const QString& name,
+                                                        const QString& look, qreal scale) {
         for (const CollectionViewItemPtr& item : list->items()) {
             QString kind = item->vantler_action()->identifier();
             kind.replace(QLatin1Char(' '), QLatin1Char('_'));
-            item->view()->grab().save(QDir(dir).filePath(QStringLiteral("editor_%1_%2_%3_x%4.png")
-                                                             .arg(kind, QLatin1String(name), look)
-                                                             .arg(scale)));
+            item->view()->grab().save(QDir(dir).filePath(
+                QStringLiteral("editor_%1_%2_%3_x%4.png").arg(kind, name, look).arg(scale)));
         }
-    }
-    window->resize(window_size);
+    });
     root->delete_child(preset);
 }
 
