@@ -9,6 +9,7 @@
 #include "platform/segmented_control.h"
 #include "platform/stepper.h"
 #include "platform/text_field_formatter.h"
+#include "support/interface/marking_translator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -438,16 +439,7 @@ TEST(ConvertCaseEditor, FourSampleSegmentsThatStayWhereTheyAreWhenTheFormWidens)
 }
 
 TEST(TextEditors, InAnotherLanguageTheWordsAreTranslatedAndTheCaseSamplesAreNot) {
-    class Marks : public QTranslator {
-    public:
-        QString translate(const char* context, const char* source, const char*,
-                          int) const override {
-            return QLatin1String(context) == QLatin1String("Localizable")
-                       ? QStringLiteral("«%1»").arg(QString::fromUtf8(source))
-                       : QString();
-        }
-        bool isEmpty() const override { return false; }
-    } marks;
+    test_look::MarkingTranslator marks;
     QCoreApplication::installTranslator(&marks);
     Host convert(QStringLiteral("convert case"));
     Host remove(QStringLiteral("remove text"));

@@ -17,6 +17,7 @@
 #include "platform/menu_validation.h"
 #include "platform/pop_up_button.h"
 #include "platform/stepper.h"
+#include "support/interface/marking_translator.h"
 #include "support/loaded_files.h"
 #include "support/media_fixtures.h"
 #include "support/scoped_time_zone.h"
@@ -594,16 +595,7 @@ TEST(ImageAndMusicEditors, EachPaletteFieldHoldsItsTokenAndFitsItOnceShown) {
 }
 
 TEST(NumberingAndTokenEditors, InAnotherLanguageTheWordsAreTranslatedAndTheSamplesAreNot) {
-    class Marks : public QTranslator {
-    public:
-        QString translate(const char* context, const char* source, const char*,
-                          int) const override {
-            return QLatin1String(context) == QLatin1String("Localizable")
-                       ? QStringLiteral("«%1»").arg(QString::fromUtf8(source))
-                       : QString();
-        }
-        bool isEmpty() const override { return false; }
-    } marks;
+    test_look::MarkingTranslator marks;
     QCoreApplication::installTranslator(&marks);
     Host numbers(QStringLiteral("numbers"));
     Host spreadsheet(QStringLiteral("spreadsheet"));
