@@ -1,6 +1,8 @@
 #include "app/app_delegate.h"
 
 #include "app/layouts/window_layout.h"
+#include "app/lib/app_mode.h"
+#include "app/lib/build_env.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "platform/application_notifications.h"
@@ -100,8 +102,13 @@ void AppDelegate::application_will_finish_launching() {
 }
 
 void AppDelegate::application_did_finish_launching() {
+    application_did_finish_launching(BUILD_ENV());
+}
+
+void AppDelegate::application_did_finish_launching(const QVariantMap& build_env) {
     services_.startup_logger();
-    services_.check_for_crash_reports();
+    if (AppMode::own_store(build_env))
+        services_.check_for_crash_reports();
     services_.startup_toolkit_helper();
 }
 
@@ -225,10 +232,9 @@ void AppDelegate::choose_new_log_file() {
             disable_logging_and_revert_to_default_log_file();
         } else if (const QUrl chosen = panel->selectedUrls().constFirst();
                    !services_.logger_set_url(chosen)) {
-            // Told, not only logged; logging then stops as it does when the choice is cancelled,
-            // rather than failing again at the lost location.
+            // Told, not only logged. The logger keeps its previous location and logging stays as
+            // it was; refreshing the path below asks again if that location is still lost.
             log_file_not_created(chosen);
-            disable_logging_and_revert_to_default_log_file();
         }
         services_.update_log_path();
     });

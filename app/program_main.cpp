@@ -14,6 +14,8 @@
 #include <QTimer>
 
 int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& launched) {
+    // First of all: a quit asked for by a signal at any later moment is an orderly one.
+    catch_quit_signals();
     // Every argument is a file or folder opened from outside (a desktop entry's %F); none is an
     // option, so Qt is given none to interpret.
     QStringList arguments;
@@ -22,6 +24,7 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
     const QStringList paths = platform::paths_from_arguments(arguments, QDir::currentPath());
     int qt_argc = 1;
     platform::Application app(qt_argc, argv);
+    quit_on_caught_signals();
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
     QCoreApplication::setApplicationVersion(
         BUILD_ENV().value(QStringLiteral("version")).toString());
@@ -36,7 +39,6 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
         return 0;
     platform::ExternalOpenServer server;
     server.listen();
-    install_unix_signal_quit();
 
     ProgramServices services;
     AppDelegate delegate(services);

@@ -3,17 +3,20 @@
 #include "app/app_delegate.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/app_mode.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/views/vertical_split_view.h"
 #include "platform/main_thread.h"
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -167,7 +170,26 @@ TEST_F(Shell, LaunchFinishingOpensTheLogThenLooksForCrashesThenStartsTheToolkit)
     delegate().application_did_finish_launching();
     EXPECT_EQ(services().calls,
               (QStringList{QStringLiteral("logger"), QStringLiteral("crash_reports"),
-                           QStringLiteral("toolkit_helper")}));
+                           QStringLiteral("toolkit_helper")}))
+        << "this build is the edition sold directly";
+
+    // Crash reports are looked for in the edition sold directly only.
+    const QStringList with{"logger", "crash_reports", "toolkit_helper"};
+    const QStringList without{"logger", "toolkit_helper"};
+    const std::pair<QVariantMap, QStringList> editions[] = {
+        {{}, with},
+        {{{"app_mode", QVariant()}}, with},
+        {{{"app_mode", false}}, with},
+        {{{"app_mode", "own_store"}}, with},
+        {{{"app_mode", "mac_app_store"}}, without},
+        {{{"app_mode", "Own_Store"}}, without},
+        {{{"app_mode", ""}}, without},
+    };
+    for (const auto& [build_env, calls] : editions) {
+        services().calls.clear();
+        delegate().application_did_finish_launching(build_env);
+        EXPECT_EQ(services().calls, calls) << AppMode::mode(build_env).toStdString();
+    }
 }
 
 TEST_F(Shell, RegistersTheTenDefaultsWithoutWritingThem) {
@@ -461,6 +483,64 @@ TEST_F(Shell, LostLogFileAlertCanDisableLogging) {
     test_env::spin_events();
     EXPECT_EQ(services().calls,
               (QStringList{QStringLiteral("logger_revert"), QStringLiteral("logger_enabled no")}));
+}
+
+// "Choose Log File…" after the lost-log alert: a file the logger takes is kept; one it cannot use
+// is told and leaves the previous location and the log's on/off switch as they were; Cancel stops
+// logging at the default location. The preferences' path is refreshed every time.
+TEST_F(Shell, ChoosingANewLogFileKeepsWhatWorksWhenTheChoiceCannotBeUsed) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool chosen;
+        bool accepted;
+        QStringList calls;
+        bool told;
+    };
+    const Case cases[] = {
+        {"taken", true, true, {"logger_set_url", "update_log_path"}, false},
+        {"unusable", true, false, {"logger_set_url", "update_log_path"}, true},
+        {"cancelled",
+         false,
+         true,
+         {"logger_revert", "logger_enabled no", "update_log_path"},
+         false},
+    };
+    QMainWindow* window = WindowLayout::instance().window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_alerts();
+        services().calls.clear();
+        services().logger_url_accepted = c.accepted;
+        platform::NotificationCenter::default_center().post(
+            AppDelegate::VTLoggerURLDidFailNotification);
+        auto* alert = window->findChild<QMessageBox*>(QStringLiteral("log_file_alert"));
+        ASSERT_NE(alert, nullptr);
+        QAbstractButton* choose = nullptr;
+        for (QAbstractButton* b : alert->buttons())
+            if (b->text() == QStringLiteral("Choose Log File…"))
+                choose = b;
+        ASSERT_NE(choose, nullptr);
+        choose->click();
+        QFileDialog* panel = nullptr;
+        ASSERT_TRUE(test_env::spin_until([&] {
+            panel = window->findChild<QFileDialog*>(QStringLiteral("log_file_panel"));
+            return panel != nullptr;
+        }));
+        if (c.chosen) {
+            panel->setDirectory(dir.path());
+            panel->selectFile(dir.filePath(QStringLiteral("New.log")));
+            static_cast<QDialog*>(panel)->accept();
+        } else {
+            panel->reject();
+        }
+        test_env::spin_events();
+        EXPECT_EQ(services().calls, c.calls);
+        auto* told = window->findChild<QMessageBox*>(QStringLiteral("log_file_not_created_alert"));
+        EXPECT_EQ(told != nullptr && told->isVisible(), c.told);
+    }
+    services().logger_url_accepted = true;
 }
 
 TEST_F(Shell, EachPresetReadFailureShowsItsOwnAlert) {

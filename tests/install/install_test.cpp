@@ -105,11 +105,19 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("Vantler %F"));
     EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral("vantler"));
     EXPECT_EQ(entry.value(QStringLiteral("Categories")), QStringLiteral("Utility;FileTools;"));
-    EXPECT_EQ(entry.value(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+    EXPECT_FALSE(entry.contains(QStringLiteral("MimeType"))) << "it never takes over folders";
     EXPECT_EQ(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
     EXPECT_TRUE(
         read_text(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/vantler.svg")))
             .contains(QStringLiteral("<svg")));
+    EXPECT_TRUE(read_text(prefix.filePath(QStringLiteral(
+                              "share/metainfo/io.github.vantler.Vantler.metainfo.xml")))
+                    .contains(QStringLiteral("<launchable type=\"desktop-id\">vantler.desktop<")));
+    const QFileInfo service_menu(
+        prefix.filePath(QStringLiteral("share/kio/servicemenus/vantler-rename.desktop")));
+    EXPECT_TRUE(service_menu.isExecutable()) << "the file manager runs only executable ones";
+    EXPECT_TRUE(
+        read_text(service_menu.filePath()).contains(QStringLiteral("Name=Rename with Vantler")));
 
     // Started from the prefix, with nothing pointing at the build folder, it loads the installed
     // libraries.
