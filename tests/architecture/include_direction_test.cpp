@@ -124,9 +124,6 @@ const QMap<QString, Layer>& layer_of_files() {
               "app/views/image_and_text_cell"})
             for (const char* ext : {".h", ".cpp"})
                 m.insert(QString::fromLatin1(f) + QLatin1String(ext), Layer::Kit);
-        // Interface code kept in an engine folder builds with the interface (app/CMakeLists.txt).
-        for (const QString& f : list_from_build(VANTLER_ENGINE_FOLDER_INTERFACE_FILES))
-            m.insert(QStringLiteral("app/") + f, Layer::Views);
         return m;
     }();
     return files;
