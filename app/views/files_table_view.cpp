@@ -3,7 +3,7 @@
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
 #include "app/lib/constants.h"
-#include "app/lib/drag_item_to_trash.h"
+#include "app/views/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
 #include "platform/font_growth.h"
 

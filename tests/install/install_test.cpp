@@ -96,6 +96,7 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     EXPECT_TRUE(libraries.contains(QStringLiteral("libVantlerPlatform.so")))
         << libraries.join(' ').toStdString();
     EXPECT_TRUE(libraries.contains(QStringLiteral("libQKToolkit.so")));
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQKToolkitWidgets.so")));
     const QMap<QString, QString> entry = entry_fields(
         read_text(prefix.filePath(QStringLiteral("share/applications/vantler.desktop"))));
     EXPECT_EQ(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
@@ -131,7 +132,8 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     const QString installed = QFileInfo(prefix.path()).canonicalFilePath();
     EXPECT_TRUE(maps.contains(installed + QStringLiteral("/lib")) &&
                 maps.contains(QStringLiteral("libVantlerPlatform.so")) &&
-                maps.contains(QStringLiteral("libQKToolkit.so")));
+                maps.contains(QStringLiteral("libQKToolkit.so")) &&
+                maps.contains(QStringLiteral("libQKToolkitWidgets.so")));
     EXPECT_FALSE(maps.contains(build + QStringLiteral("/platform/"))) << "the build's library";
     quit(p);
 }

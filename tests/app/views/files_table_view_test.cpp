@@ -3,7 +3,7 @@
 // and drops from a file manager.
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
-#include "app/lib/drag_item_to_trash.h"
+#include "app/views/drag_item_to_trash.h"
 #include "app/views/files_table_view.h"
 #include "support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 
-class QKTOOLKIT_EXPORT QKPreferencesWindowController : public QKTabbedPreferences {
+class QKTOOLKITWIDGETS_EXPORT QKPreferencesWindowController : public QKTabbedPreferences {
     Q_OBJECT
 public:
     inline static const QString FrameAutosaveName = QStringLiteral("PreferencesWindow");

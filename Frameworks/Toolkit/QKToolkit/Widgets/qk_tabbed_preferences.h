@@ -2,7 +2,7 @@
 // The base of a preferences window whose panes are chosen with toolbar buttons: one button per
 // pane, the window sized to the pane shown with its top edge kept, a short cross-fade between
 // panes. Subclasses register their panes in setupToolbar().
-#include "qk_global.h"
+#include "qk_widgets_global.h"
 
 #include <QHash>
 #include <QIcon>
@@ -20,7 +20,7 @@ class QActionGroup;
 class QParallelAnimationGroup;
 class QToolBar;
 
-class QKTOOLKIT_EXPORT QKTabbedPreferences : public QObject {
+class QKTOOLKITWIDGETS_EXPORT QKTabbedPreferences : public QObject {
     Q_OBJECT
 public:
     inline static const QString PreferencesToolbar = QStringLiteral("PreferencesToolbar");

@@ -2,7 +2,7 @@
 // Application-level extras every program on the toolkit shares: the update feed, "Check for
 // Updates…" in the application menu, licence, acknowledgements, the maker's page and a feedback
 // mail in the Help menu, and the offer to add the program to the desktop's applications.
-#include "qk_global.h"
+#include "qk_widgets_global.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,10 +16,10 @@ class QMenu;
 #include <QMenuBar>
 
 // Where feedback mail goes, and the maker's page on the social-media service.
-QKTOOLKIT_EXPORT extern const QString QKSupportEmailAddress;
-QKTOOLKIT_EXPORT extern const QString QKTwitterPageURL;
+QKTOOLKITWIDGETS_EXPORT extern const QString QKSupportEmailAddress;
+QKTOOLKITWIDGETS_EXPORT extern const QString QKTwitterPageURL;
 
-class QKTOOLKIT_EXPORT QKApplicationHelper : public QObject {
+class QKTOOLKITWIDGETS_EXPORT QKApplicationHelper : public QObject {
     Q_OBJECT
 public:
     // The one helper; creating it points the updater at the update feed.

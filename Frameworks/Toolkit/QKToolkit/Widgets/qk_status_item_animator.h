@@ -1,7 +1,7 @@
 #pragma once
 // Cycles the icon of a status (tray) item through frames until stopped, then gives it back its
 // own icon. The frames change on a thread of their own; the icon is always set on the main thread.
-#include "qk_global.h"
+#include "qk_widgets_global.h"
 
 #include <QIcon>
 #include <QList>
@@ -11,7 +11,7 @@
 #include <atomic>
 #include <memory>
 
-class QKTOOLKIT_EXPORT QKStatusItemAnimator {
+class QKTOOLKITWIDGETS_EXPORT QKStatusItemAnimator {
 public:
     explicit QKStatusItemAnimator(QSystemTrayIcon* statusItem);
     ~QKStatusItemAnimator();

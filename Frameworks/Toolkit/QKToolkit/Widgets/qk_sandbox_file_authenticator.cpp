@@ -3,11 +3,8 @@
 #include "AppKit/ns_alert_synchronous_sheet.h"
 #include "Foundation/ns_url_additions.h"
 #include "platform/main_thread.h"
-#include "platform/path_names.h"
-#include "platform/security_scoped_bookmark.h"
 #include "platform/user_defaults.h"
 #include "qk_app_info.h"
-#include "qk_log.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,12 +12,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QtDebug>
 
-#include <stdexcept>
 #include <thread>
 
-const QString VTAuthorizedURLsKey = QStringLiteral("VTAuthorizedURLsKey");
 const QString VTAuthorizeAllAlertSuppressKey = QStringLiteral("VTAuthorizeAllAlertSuppressKey");
 
 namespace {
@@ -46,145 +40,15 @@ private:
     const QKSandboxFileAuthenticator& authenticator_;
 };
 
-QUrl parent_url(const QUrl& url) {
-    return QUrl::fromLocalFile(platform::folder_of(url.toLocalFile()));
-}
-
-QUrl path_form(const QUrl& url) {
-    return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
-}
-
 } // namespace
 
 QKSandboxFileAuthenticator::QKSandboxFileAuthenticator(platform::UserDefaults* defaults)
-    : defaults_(defaults ? *defaults : platform::UserDefaults::standard()) {
-    if (!defaults_.registered_defaults().contains(VTAuthorizeAllAlertSuppressKey))
-        defaults_.register_defaults({{VTAuthorizeAllAlertSuppressKey, false}});
-    std::lock_guard lock(mutex_);
-    loadAuthorizedURLsFromUserDefaults();
-    saveAuthorizedURLsToUserDefaults();
+    : QKSandboxFileAuthenticatorCore(defaults) {
+    if (!this->defaults().registered_defaults().contains(VTAuthorizeAllAlertSuppressKey))
+        this->defaults().register_defaults({{VTAuthorizeAllAlertSuppressKey, false}});
 }
 
 QKSandboxFileAuthenticator::~QKSandboxFileAuthenticator() = default;
-
-void QKSandboxFileAuthenticator::loadAuthorizedURLsFromUserDefaults() {
-    std::lock_guard lock(mutex_);
-    authorized_urls_.clear();
-    const QVariantList stored = defaults_.array_for_key(VTAuthorizedURLsKey);
-    for (const QVariant& item : stored) {
-        QString error;
-        const auto resolved = platform::url_by_resolving_bookmark_data(item.toByteArray(), &error);
-        if (!resolved || resolved->stale) {
-            if (resolved)
-                error = QStringLiteral("The bookmark is stale.");
-            qCWarning(lcToolkit).noquote()
-                << QStringLiteral("%1 ERROR: restoring authorized URL: %2")
-                       .arg(QK_LOG_LOCATION, error);
-            continue;
-        }
-        authorized_urls_.append(resolved->url);
-    }
-    has_authorized_urls_ = !authorized_urls_.isEmpty();
-}
-
-void QKSandboxFileAuthenticator::saveAuthorizedURLsToUserDefaults() {
-    std::lock_guard lock(mutex_);
-    QVariantList bookmarks;
-    for (const QUrl& url : std::as_const(authorized_urls_)) {
-        platform::start_accessing_security_scoped_resource(url);
-        QString error;
-        const auto data = platform::bookmark_data_for_url(url, &error);
-        platform::stop_accessing_security_scoped_resource(url);
-        if (!data) {
-            qCWarning(lcToolkit).noquote()
-                << QStringLiteral("%1 ERROR saving security-scoped bookmark for %2: %3")
-                       .arg(QK_LOG_LOCATION, url.toString(), error);
-            continue;
-        }
-        bookmarks.append(*data);
-    }
-    defaults_.set_object(VTAuthorizedURLsKey, bookmarks);
-}
-
-void QKSandboxFileAuthenticator::addAuthorizedURL(const QUrl& url) {
-    std::lock_guard lock(mutex_);
-    // The same folder authorised again adds nothing (the first covering entry answers anyway).
-    for (const QUrl& stored : std::as_const(authorized_urls_)) {
-        if (NSURL::isEqualToURL(stored, url))
-            return;
-    }
-    authorized_urls_.append(url);
-    has_authorized_urls_ = true;
-    saveAuthorizedURLsToUserDefaults();
-    loadAuthorizedURLsFromUserDefaults();
-}
-
-void QKSandboxFileAuthenticator::permanentlyAuthorizeUserSelectedURL(const QUrl& url) {
-    addAuthorizedURL(url);
-}
-
-bool QKSandboxFileAuthenticator::hasAuthorizedURLs() const {
-    return has_authorized_urls_.load();
-}
-
-QList<QUrl> QKSandboxFileAuthenticator::authorizedURLs() const {
-    std::lock_guard lock(mutex_);
-    return authorized_urls_;
-}
-
-bool QKSandboxFileAuthenticator::isAuthorizedURL(const QUrl& url) const {
-    std::lock_guard lock(mutex_);
-    for (const QUrl& stored : authorized_urls_) {
-        if (path_form(stored) == path_form(url) || NSURL::isFileURLAndSubpathOfFileURL(url, stored))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QUrl> QKSandboxFileAuthenticator::authorizedBookmarkURLForURL(const QUrl& url) const {
-    std::lock_guard lock(mutex_);
-    for (const QUrl& stored : authorized_urls_) {
-        if (NSURL::isEqualToURL(url, stored) || NSURL::isFileURLAndSubpathOfFileURL(url, stored) ||
-            path_isParentOrIsPathOfTarget(stored.toLocalFile(), url.toLocalFile()))
-            return stored;
-    }
-    return std::nullopt;
-}
-
-void QKSandboxFileAuthenticator::startAccessingURL(const QUrl& url) const {
-    if (const auto covering = authorizedBookmarkURLForURL(url))
-        platform::start_accessing_security_scoped_resource(*covering);
-}
-
-void QKSandboxFileAuthenticator::stopAccessingURL(const QUrl& url) const {
-    if (const auto covering = authorizedBookmarkURLForURL(url))
-        platform::stop_accessing_security_scoped_resource(*covering);
-}
-
-bool QKSandboxFileAuthenticator::path_isParentOrIsPathOfTarget(const QString& path,
-                                                               const QString& target) {
-    const QStringList parent = NSURL::pathComponents(path);
-    const QStringList child = NSURL::pathComponents(target);
-    if (parent.size() > child.size())
-        return false;
-    for (qsizetype i = 0; i < parent.size(); ++i) {
-        if (parent.at(i) != child.at(i))
-            return false;
-    }
-    return true;
-}
-
-QUrl QKSandboxFileAuthenticator::commonParentURLForURLs(const QList<QUrl>& urls) {
-    if (urls.isEmpty())
-        throw std::logic_error("Can't find parent of empty URLs list");
-    const QUrl root = NSURL::rootFileURL();
-    QUrl candidate = urls.first();
-    for (const QUrl& url : urls) {
-        while (!NSURL::isFileURLAndSubpathOfFileURL(url, candidate) && path_form(candidate) != root)
-            candidate = parent_url(candidate);
-    }
-    return candidate;
-}
 
 void QKSandboxFileAuthenticator::authorizeItemsAtURLs(const QList<QUrl>& urls,
                                                       const QString& message, QWidget* window,
@@ -349,7 +213,7 @@ std::optional<QUrl> QKSandboxFileAuthenticator::openDialogToAuthorizeURL(const Q
 }
 
 void QKSandboxFileAuthenticator::authorizeAll(QWidget* window) {
-    if (defaults_.bool_for_key(VTAuthorizeAllAlertSuppressKey) || !inSandbox() ||
+    if (defaults().bool_for_key(VTAuthorizeAllAlertSuppressKey) || !inSandbox() ||
         hasAuthorizedURLs())
         return;
     QMessageBox alert(window);
@@ -368,7 +232,7 @@ void QKSandboxFileAuthenticator::authorizeAll(QWidget* window) {
         authorizeItemsAtURLs({NSURL::rootFileURL()}, window, true,
                              [](bool, std::optional<QList<QUrl>>) {});
     if (suppress->isChecked())
-        defaults_.set_bool(VTAuthorizeAllAlertSuppressKey, true);
+        defaults().set_bool(VTAuthorizeAllAlertSuppressKey, true);
 }
 
 std::optional<QUrl>
@@ -391,32 +255,32 @@ QKSandboxFileAuthenticator::promptUserWhetherToAuthorizeAllOrURL(const QUrl& url
 }
 
 std::optional<QUrl> QKSandboxFileAuthenticator::URLToAuthorize() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(request_mutex_);
     return url_to_authorize_;
 }
 
 void QKSandboxFileAuthenticator::setURLToAuthorize(const std::optional<QUrl>& url) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(request_mutex_);
     url_to_authorize_ = url;
 }
 
 QList<QUrl> QKSandboxFileAuthenticator::currentAuthorizedURLs() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(request_mutex_);
     return current_authorized_urls_;
 }
 
 void QKSandboxFileAuthenticator::setCurrentAuthorizedURLs(const QList<QUrl>& urls) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(request_mutex_);
     current_authorized_urls_ = urls;
 }
 
 QKSandboxFileAuthenticator::CompletionHandler
 QKSandboxFileAuthenticator::authorizedHandler() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(request_mutex_);
     return authorized_handler_;
 }
 
 void QKSandboxFileAuthenticator::setAuthorizedHandler(CompletionHandler handler) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(request_mutex_);
     authorized_handler_ = std::move(handler);
 }

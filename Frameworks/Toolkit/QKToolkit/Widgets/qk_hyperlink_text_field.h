@@ -1,10 +1,10 @@
 #pragma once
 // A text field that opens the URL held in its placeholder text when clicked.
-#include "qk_global.h"
+#include "qk_widgets_global.h"
 
 #include <QLineEdit>
 
-class QKTOOLKIT_EXPORT QKHyperlinkTextField : public QLineEdit {
+class QKTOOLKITWIDGETS_EXPORT QKHyperlinkTextField : public QLineEdit {
     Q_OBJECT
 public:
     explicit QKHyperlinkTextField(QWidget* parent = nullptr);

@@ -2,14 +2,14 @@
 // Installing the program for the desktop: when no desktop entry names it, offer once (the user
 // can turn the offer off) to write one in the user's applications folder, pointing at the running
 // executable, so that the program shows in the desktop's menus and opens files.
-#include "qk_global.h"
+#include "qk_widgets_global.h"
 
 #include <QString>
 
 class QMessageBox;
 class QObject;
 
-class QKTOOLKIT_EXPORT QKDesktopEntryOffer {
+class QKTOOLKITWIDGETS_EXPORT QKDesktopEntryOffer {
 public:
     // Set when the user ticked "Do not show this message again".
     inline static const QString SuppressKey = QStringLiteral("QKSuppressDesktopEntryOffer");

@@ -2,7 +2,7 @@
 // The toolkit's update check. It reads the update feed and tells the user whether a newer version
 // exists; it never downloads or runs anything, and sends nothing but the feed URL's query (the
 // "send system profile" setting is kept for the preferences and never acted on).
-#include "qk_global.h"
+#include "qk_widgets_global.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +12,7 @@
 class QNetworkAccessManager;
 #include <QNetworkReply>
 
-struct QKTOOLKIT_EXPORT QKUpdateCheckResult {
+struct QKTOOLKITWIDGETS_EXPORT QKUpdateCheckResult {
     enum Status { UpToDate, UpdateAvailable, Failed };
     Status status = Failed;
     QString latestVersion;        // the feed's build number of the newest item
@@ -21,7 +21,7 @@ struct QKTOOLKIT_EXPORT QKUpdateCheckResult {
     QString error;                // why the check failed
 };
 
-class QKTOOLKIT_EXPORT QKUpdater : public QObject {
+class QKTOOLKITWIDGETS_EXPORT QKUpdater : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
                    setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)

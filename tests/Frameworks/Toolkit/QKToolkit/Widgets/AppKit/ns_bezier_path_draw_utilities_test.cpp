@@ -3,7 +3,7 @@
 #include <QtMath>
 #include <gtest/gtest.h>
 
-#include "../log_capture.h"
+#include "Frameworks/Toolkit/QKToolkit/Source/log_capture.h"
 
 namespace {
 

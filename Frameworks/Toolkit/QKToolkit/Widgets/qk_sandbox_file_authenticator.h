@@ -1,16 +1,18 @@
 #pragma once
-// Keeps the folders the user has authorised the program to reach, as bookmarks in the user
-// defaults, finds the folder that covers a file, and brackets each use of a file with the start
-// and stop of scoped access. Outside a sandbox (always, on Linux) every request is granted at
-// once with the root folder; the prompting flow runs only where inSandbox() answers true.
-#include "qk_global.h"
+// Brings the user to authorise the folders a batch of files needs before it is touched: one
+// folder-choosing panel per missing folder, as a sheet on the main window, and the alerts around
+// them, each adjusted by a delegate first. The stored folders, the lookups and the scoped access
+// are the core's (QKSandboxFileAuthenticatorCore). Outside a sandbox (always, on Linux) every
+// request is granted at once with the root folder; the prompting flow runs only where
+// inSandbox() answers true.
+#include "qk_sandbox_file_authenticator_core.h"
+#include "qk_widgets_global.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,16 +22,11 @@ class QMessageBox;
 class QWidget;
 class QKSandboxFileAuthenticator;
 
-namespace platform {
-class UserDefaults;
-}
-
-// User-defaults keys.
-QKTOOLKIT_EXPORT extern const QString VTAuthorizedURLsKey;
-QKTOOLKIT_EXPORT extern const QString VTAuthorizeAllAlertSuppressKey;
+// User-defaults key: the authorise-all alert is not shown again.
+QKTOOLKITWIDGETS_EXPORT extern const QString VTAuthorizeAllAlertSuppressKey;
 
 // Lets the program word the alerts and panels before they are shown.
-class QKTOOLKIT_EXPORT QKSandboxFileAuthenticatorDelegate {
+class QKTOOLKITWIDGETS_EXPORT QKSandboxFileAuthenticatorDelegate {
 public:
     virtual ~QKSandboxFileAuthenticatorDelegate() = default;
     virtual void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator& authenticator,
@@ -40,18 +37,13 @@ public:
                                                       const QUrl& url, QMessageBox& alert) = 0;
 };
 
-class QKTOOLKIT_EXPORT QKSandboxFileAuthenticator {
+class QKTOOLKITWIDGETS_EXPORT QKSandboxFileAuthenticator : public QKSandboxFileAuthenticatorCore {
 public:
     using CompletionHandler = std::function<void(bool granted, std::optional<QList<QUrl>> urls)>;
     using SingleURLCompletionHandler = std::function<void(bool granted, std::optional<QUrl> url)>;
 
-    // Loads the stored folders and stores them again, dropping those that no longer resolve.
     explicit QKSandboxFileAuthenticator(platform::UserDefaults* defaults = nullptr);
-    virtual ~QKSandboxFileAuthenticator();
-    QKSandboxFileAuthenticator(const QKSandboxFileAuthenticator&) = delete;
-    QKSandboxFileAuthenticator& operator=(const QKSandboxFileAuthenticator&) = delete;
-
-    virtual bool inSandbox() const { return false; }
+    ~QKSandboxFileAuthenticator() override;
 
     // The program's request; the message is not shown.
     void authorizeItemsAtURLs(const QList<QUrl>& urls, const QString& message, QWidget* window,
@@ -62,21 +54,6 @@ public:
     void authorizeItemsAtURLs_message_window_completionHandlerWithSingleURL(
         const QList<QUrl>& urls, const QString& message, QWidget* window,
         SingleURLCompletionHandler completionHandlerWithSingleURL);
-
-    // The first stored folder that is the URL, contains it, or whose path leads its path.
-    std::optional<QUrl> authorizedBookmarkURLForURL(const QUrl& url) const;
-    void startAccessingURL(const QUrl& url) const;
-    void stopAccessingURL(const QUrl& url) const;
-
-    void permanentlyAuthorizeUserSelectedURL(const QUrl& url);
-    bool hasAuthorizedURLs() const;
-    bool isAuthorizedURL(const QUrl& url) const;
-    QList<QUrl> authorizedURLs() const;
-
-    // The nearest folder holding every URL; an empty list is a programming error.
-    static QUrl commonParentURLForURLs(const QList<QUrl>& urls);
-    // The first path's components lead (or equal) the second's; true for an empty first path.
-    static bool path_isParentOrIsPathOfTarget(const QString& path, const QString& target);
 
     void addAccessoryViewForOpenPanel(QFileDialog& openPanel, const QString& message);
     // A folder chooser starting in the folder, titled and prompted "Authorize"; the caller owns it.
@@ -107,17 +84,11 @@ protected:
     virtual void runInBackground(std::function<void()> fn);
 
 private:
-    void loadAuthorizedURLsFromUserDefaults();
-    void saveAuthorizedURLsToUserDefaults();
-    void addAuthorizedURL(const QUrl& url);
     void authorizeNextURL(QList<QUrl> remaining);
     void finishRequest(bool granted, std::optional<QList<QUrl>> urls);
 
-    platform::UserDefaults& defaults_;
-    mutable std::recursive_mutex mutex_;
-    QList<QUrl> authorized_urls_;
-    // Whether authorized_urls_ holds any, kept with it: asked before every rename of a batch.
-    std::atomic<bool> has_authorized_urls_{false};
+    // Guards the fields of the request in progress.
+    mutable std::mutex request_mutex_;
     std::optional<QUrl> url_to_authorize_;
     QPointer<QWidget> main_window_;
     CompletionHandler authorized_handler_;
