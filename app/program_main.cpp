@@ -37,8 +37,6 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
     // A second start hands its files to the program already running and ends.
     if (platform::ExternalOpenServer::hand_off(paths))
         return 0;
-    // Asked to quit as soon as it can be reached (its socket is there), it quits normally.
-    install_unix_signal_quit();
     platform::ExternalOpenServer server;
     server.listen();
 
