@@ -624,6 +624,41 @@ void VTFileRepository::removeDuplicates() {
     ++generation_;
 }
 
+void VTFileRepository::removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced) {
+    std::function<void()> undo;
+    quint64 before = 0, after = 0;
+    {
+        std::lock_guard lock(mutex_);
+        before = generation_;
+        if (!replaced.empty()) {
+            std::unordered_set<const VTFileWrapper*> gone;
+            gone.reserve(replaced.size());
+            for (const auto& record : replaced)
+                gone.insert(record.get());
+            const auto end = std::remove_if(
+                filesArray_.begin(), filesArray_.end(),
+                [&gone](const VTFileWrapperPtr& record) { return gone.count(record.get()) > 0; });
+            if (end != filesArray_.end()) {
+                filesArray_.erase(end, filesArray_.end());
+                ++generation_;
+            }
+        }
+        VTIndexSet repeated;
+        std::unordered_set<QString> seen;
+        seen.reserve(filesArray_.size());
+        for (std::size_t i = 0; i < filesArray_.size(); ++i)
+            if (!seen.insert(filesArray_[i]->filePath()).second)
+                repeated.insert(repeated.end(), i);
+        undo = remove_at_indexes_locked(repeated);
+        after = generation_;
+    }
+    register_undo(std::move(undo));
+    if (after == before)
+        return;
+    notifyFilesUpdated(VTFilesChange().between(before, after));
+    notifyFilesRemoved();
+}
+
 // --- primitives -----------------------------------------------------------------------------
 
 std::function<void()> VTFileRepository::insert_locked(const VTFileWrapperPtr& file,

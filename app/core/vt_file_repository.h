@@ -215,6 +215,12 @@ public:
     bool refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file, std::size_t row);
     void clearNewNames();
     void removeDuplicates();
+    // The list's part of a batch's end, inside the batch's undo step: drops the records of the
+    // items the batch replaced (their files are gone, so no undo brings them back), then every
+    // record on the path of an earlier one (an item loaded twice, a folder combined into a
+    // loaded one) as one undoable removal, so that undoing the batch brings those back with
+    // their items. Tells the observers when anything went.
+    void removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced);
 
     // Primitives, also the targets of undo and redo: each registers its own inverse and tells
     // no observer.
