@@ -472,8 +472,8 @@ void FileRepoController::show_skipped_items_alert(const std::vector<VTSkippedIte
             lines << tr("\u201c%1\u201d does not exist.").arg(item.path);
             break;
         case VTSkippedItem::Reason::not_utf8:
-            lines << tr("\u201c%1\u201d has a name that is not valid UTF-8. It is left as it is, "
-                        "since it cannot be renamed safely.")
+            lines << tr("\u201c%1\u201d has a name that is not valid UTF-8, so it cannot be "
+                        "renamed safely.")
                          .arg(item.path);
             break;
         case VTSkippedItem::Reason::not_responding:
@@ -483,7 +483,7 @@ void FileRepoController::show_skipped_items_alert(const std::vector<VTSkippedIte
     }
     if (items.size() > std::size_t(kSkippedItemsNamed))
         lines << tr("And %1 more.").arg(items.size() - std::size_t(kSkippedItemsNamed));
-    show_info_alert(message, lines.join(QLatin1Char('\n')));
+    show_info_alert(message, lines.join(QStringLiteral("\n\n")));
 }
 
 void FileRepoController::show_info_alert(const QString& message, const QString& informative_text,

@@ -519,16 +519,17 @@ TEST_F(FileRepo, WhatAnAddLeavesOutIsToldOnceNamingTheFirstFewAndCountingTheRest
     ASSERT_EQ(prompts_.alerts.size(), 1);
     EXPECT_EQ(prompts_.alerts[0], QStringLiteral("8 items were not added."));
     const QString shown = dir_.path() + QStringLiteral("/caf\\xE9");
-    const QString not_utf8 = QStringLiteral("\u201c%1\u201d has a name that is not valid UTF-8. It "
-                                            "is left as it is, since it cannot be renamed safely.")
-                                 .arg(shown);
+    const QString not_utf8 =
+        QStringLiteral("\u201c%1\u201d has a name that is not valid UTF-8, so it cannot be renamed "
+                       "safely.")
+            .arg(shown);
     // What is known before the disk is asked comes first.
     QStringList expected{not_utf8};
     for (int i = 0; i < 4; ++i)
         expected << QStringLiteral("\u201c%1\u201d does not exist.")
                         .arg(dir_.filePath(QStringLiteral("gone-%1.txt").arg(i)));
     expected << QStringLiteral("And 3 more.");
-    EXPECT_EQ(prompts_.informatives[0], expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(prompts_.informatives[0], expected.join(QStringLiteral("\n\n")));
 
     // One folder dropped alone whose name is not UTF-8, beside the folder its bytes read as.
     ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("caf\uFFFD"))));
