@@ -159,8 +159,9 @@ private:
     bool backupItemAtPath(const QString& path);
     // The records of the item at `path` now: the batch's records that stand there at this
     // moment of the batch (more than one for an item loaded twice), else the delegate's loaded
-    // record. Records are told apart by identity: two of them may briefly share a path inside
-    // a batch, and the one that stands there is the one that was moved there last.
+    // record. Records are told apart by identity, not by path: an item of the batch moved there
+    // a moment ago is found by its record, and the record of an item replaced there no longer
+    // stands anywhere.
     std::vector<VTFileWrapperPtr> records_at(const QString& path);
     // Keeps records_at() true after `file` was moved during the batch.
     void note_moved(const VTFileWrapperPtr& file);
