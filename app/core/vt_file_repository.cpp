@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,9 +56,11 @@ QString stored_path_for(const QString& path, const QString& nfc) {
     return same_item(nfc, path) ? nfc : path;
 }
 
-bool item_exists(const QString& path) {
+// Whether nothing is at `path` (an item the add cannot read otherwise is still taken, as before).
+bool nothing_at(const QString& path) {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
 }
 
 QString localized(const char* key) {
@@ -295,7 +299,7 @@ void VTFileRepository::add_paths(const QStringList& given, int single_folder_mod
                 skipped.push_back({path, VTSkippedItem::Reason::not_responding});
                 continue;
             }
-            if (!item_exists(path)) {
+            if (nothing_at(path)) {
                 // A name read as text where it was not UTF-8 holds replacement characters and
                 // no longer names the item it came from.
                 const bool not_utf8 = path.contains(QChar::ReplacementCharacter);
