@@ -9,6 +9,8 @@
 #include "platform/bindings.h"
 #include "platform/localized_string.h"
 #include "platform/main_thread.h"
+#include "platform/mount_table.h"
+#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -133,17 +135,32 @@ void AppDelegate::undo_manager_did_change(const Notification& notification) {
     clear_new_names(notification);
 }
 
-void AppDelegate::application_open_files(const QStringList& paths) {
+void AppDelegate::application_open_files(const QList<QUrl>& opened) {
+    QStringList paths;
+    for (const QUrl& url : opened)
+        if (const std::optional<QString> path = platform::utf8_local_path(url))
+            paths.append(*path);
+    // Following a link asks the disk: a file system that does not answer is waited for only
+    // within a bound, all of them at once.
+    platform::FileSystemAnswers answers;
+    answers.ask(paths);
     QList<QUrl> urls;
     bool followed_link = false;
-    for (const QString& path : paths) {
-        if (path.isEmpty())
+    for (const QUrl& url : opened) {
+        if (!url.isLocalFile())
             continue;
+        const std::optional<QString> path = platform::utf8_local_path(url);
+        if (!path || path->isEmpty() || !answers.answers(*path)) {
+            urls.append(url);
+            continue;
+        }
         // Symbolic links opened from outside are followed to what they point to.
-        const QFileInfo info(path);
+        const QFileInfo info(*path);
         const QString resolved = info.canonicalFilePath();
-        if (resolved.isEmpty())
+        if (resolved.isEmpty()) {
+            urls.append(url);
             continue;
+        }
         followed_link = followed_link || info.isSymLink();
         urls.append(QUrl::fromLocalFile(resolved));
     }

@@ -47,8 +47,10 @@ public:
     void application_will_terminate();
     static bool application_should_terminate_after_last_window_closed() { return true; }
 
-    // Files and folders opened from outside (with the alias notice), and one file alone.
-    void application_open_files(const QStringList& paths);
+    // Files and folders opened from outside (with the alias notice), and one file alone. Each URL
+    // holds the bytes of its path; whatever cannot be added (gone, a name that is not UTF-8, on a
+    // file system that does not answer) is handed on all the same, for the add to tell of.
+    void application_open_files(const QList<QUrl>& urls);
     bool application_open_file(const QString& path);
 
     WindowLayout& main_layout();

@@ -139,6 +139,7 @@ public:
     void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                   const QString& to_path) override;
     void didFailUndoStepAtPath(VTFileVantler&, const QString& path) override;
+    VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString& path) override;
 
     // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
     void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
@@ -177,6 +178,8 @@ private:
     std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
+    // The running batch renames one typed name: the other loaded records are outside it.
+    std::atomic<bool> inline_batch_{false};
     // The steps of the running undo or redo that could not be done.
     std::mutex undo_failures_mutex_;
     std::vector<VTRenameFailure> undo_failures_;

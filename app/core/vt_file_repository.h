@@ -107,6 +107,17 @@ public:
     virtual void filesWereRemoved(VTFileRepository&) {}
 };
 
+// An item offered to an add that the add did not take, and why. The user is told of them.
+struct VTSkippedItem {
+    enum class Reason {
+        missing,        // nothing is there
+        not_utf8,       // its name is not valid UTF-8: left alone, it cannot be renamed safely
+        not_responding, // the file system that holds it did not answer in time
+    };
+    QString path; // as the user knows it; bytes that are not UTF-8 shown as \xHH
+    Reason reason;
+};
+
 // The delegate role: progress and access while adding, trimming, and the two naming calls
 // (made while the repository holds its lock).
 class VTFilesDelegate {
@@ -120,6 +131,8 @@ public:
     virtual void willAddFile() {}
     virtual void didAddFiles() {}
     virtual void didSkipMountedVolumePath() {}
+    // Once at the end of an add that left items out (disks apart), with every one of them.
+    virtual void didSkipItems(const std::vector<VTSkippedItem>&) {}
     virtual void filesWillBeTrimmed() {}
     virtual QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) = 0;
     virtual QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
@@ -185,6 +198,10 @@ public:
     platform::UndoManager* undoManager() const;
 
     // Adds the items at `urls` (see SingleFolderMode for one folder); runs on the serial queue.
+    // An item is left out, and told to the delegate, when its name is not valid UTF-8, when it
+    // does not exist, or when its file system does not answer within a bound (each file system
+    // of the add is asked once, all at once); the mount table, which asks no file system, tells
+    // which items are disks.
     void addFiles(const QList<QUrl>& urls, int single_folder_mode);
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
@@ -215,6 +232,12 @@ public:
     bool refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file, std::size_t row);
     void clearNewNames();
     void removeDuplicates();
+    // The list's part of a batch's end, inside the batch's undo step: drops the records of the
+    // items the batch replaced (their files are gone, so no undo brings them back), then every
+    // record on the path of an earlier one (an item loaded twice, a folder combined into a
+    // loaded one) as one undoable removal, so that undoing the batch brings those back with
+    // their items. Tells the observers when anything went.
+    void removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced);
 
     // Primitives, also the targets of undo and redo: each registers its own inverse and tells
     // no observer.
@@ -246,6 +269,8 @@ public:
 private:
     using UndoSteps = std::vector<std::function<void()>>;
 
+    void add_paths(const QStringList& given, int single_folder_mode,
+                   std::vector<VTSkippedItem> skipped);
     std::vector<VTFilesObserver*> observers_snapshot() const;
     void register_undo(std::function<void()> step);
     void register_undo(UndoSteps steps);

@@ -115,6 +115,8 @@ quint64 VTFileVantler::renameFiles() {
     failures_.clear();
     cancelled_ = false;
     moving_from_.reset();
+    standing_at_.reset();
+    replaced_.clear();
 
     std::vector<VTFileWrapperPtr> sorted = files_;
     std::vector<QString> paths;
@@ -221,6 +223,7 @@ quint64 VTFileVantler::renameFiles() {
     }
 
     moving_from_.reset();
+    standing_at_.reset();
     in_batch_ = false;
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
@@ -277,11 +280,25 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // destination (a dangling link included) at the moment it happens, so an item that appears
     // after a question is asked about in turn and never replaced unasked.
     bool replace = false;
+    // The records of what the user agreed to replace: once it is replaced they stand for
+    // nothing, and the list lets them go.
+    std::vector<VTFileWrapperPtr> in_the_way;
     int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         error = 0;
         if (perform_rename(file, path, destination, replace, &error)) {
             ++renamed_;
+            for (const VTFileWrapperPtr& gone : in_the_way) {
+                replaced_.push_back(gone);
+                if (standing_at_) {
+                    const auto [first, last] = standing_at_->equal_range(destination);
+                    for (auto it = first; it != last; ++it)
+                        if (it->second == gone) {
+                            standing_at_->erase(it);
+                            break;
+                        }
+                }
+            }
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
             return Outcome::Renamed;
@@ -333,6 +350,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         switch (action) {
         case VTFileVantlerFileOverwrite:
             replace = true;
+            in_the_way = records_at(destination);
             break;
         case VTFileVantlerFileSkip:
             return Outcome::Skipped;
@@ -396,6 +414,7 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     if (delegate_)
         delegate_->didRenameItemAtPath(*this, old_path, destination);
     file->setFilePath(destination);
+    note_moved(file);
     // The step keeps the old path, which the batch holds already, and finds the old name in it
     // only when it runs.
     register_undo([self = shared_from_this(), file, old_path, moved] {
@@ -483,31 +502,41 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     return true;
 }
 
-VTFileWrapperPtr VTFileVantler::batch_record_at(const QString& path) const {
-    if (!sorted_ || !sorted_paths_)
-        return nullptr;
-    const std::vector<QString>& paths = *sorted_paths_;
-    const auto first =
-        std::lower_bound(paths.begin(), paths.end(), path, [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseSensitive) < 0;
-        });
-    for (auto it = first; it != paths.end() && *it == path; ++it) {
-        const VTFileWrapperPtr& record = (*sorted_)[static_cast<std::size_t>(it - paths.begin())];
-        // Still where the batch found it.
-        if (record->filePath() == path)
-            return record;
+std::vector<VTFileWrapperPtr> VTFileVantler::records_at(const QString& path) {
+    std::vector<VTFileWrapperPtr> found;
+    if (in_batch_) {
+        if (!standing_at_) {
+            standing_at_.emplace();
+            standing_at_->reserve(files_.size());
+            for (const VTFileWrapperPtr& record : files_)
+                standing_at_->emplace(record->filePath(), record);
+        }
+        const auto [first, last] = standing_at_->equal_range(path);
+        for (auto it = first; it != last; ++it)
+            if (it->second->filePath() == path &&
+                std::find(found.begin(), found.end(), it->second) == found.end())
+                found.push_back(it->second);
     }
-    return nullptr;
+    if (found.empty() && delegate_)
+        if (VTFileWrapperPtr loaded = delegate_->loadedRecordAtPath(*this, path))
+            found.push_back(std::move(loaded));
+    return found;
+}
+
+void VTFileVantler::note_moved(const VTFileWrapperPtr& file) {
+    if (in_batch_ && standing_at_)
+        standing_at_->emplace(file->filePath(), file);
 }
 
 bool VTFileVantler::backupItemAtPath(const QString& path) {
     const QString kept = keptOriginalName(platform::last_path_component(path));
-    // When the item in the way is itself loaded, its own record is moved, so that the list
-    // shows it under its kept name (instead of two rows of one path, one of which the list then
-    // drops) and the undo puts the record back with the item.
-    VTFileWrapperPtr existing = batch_record_at(path);
-    if (!existing)
-        existing = VTFileWrapper::fileWrapperWithPath(path);
+    // When the item in the way is itself loaded (an item of this batch moved there a moment
+    // ago included), its own records are moved, so that the list shows it under its kept name
+    // (instead of two rows of one path, one of which the list then drops) and the undo puts
+    // the records back with the item.
+    const std::vector<VTFileWrapperPtr> records = records_at(path);
+    const VTFileWrapperPtr existing =
+        records.empty() ? VTFileWrapper::fileWrapperWithPath(path) : records.front();
     // Free names are tried with a rename that refuses taken ones, so two items never race for
     // the same kept name.
     for (int attempt = 1; attempt < 10000; ++attempt) {
@@ -519,8 +548,11 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
         if (platform::item_exists(platform::path_in_folder(platform::folder_of(path), candidate)))
             continue;
         int error = 0;
-        if (rename_item(existing, pathComponentDisplayName(candidate), false, &error))
+        if (rename_item(existing, pathComponentDisplayName(candidate), false, &error)) {
+            for (std::size_t i = 1; i < records.size(); ++i)
+                follow_record(records[i], path, existing->filePath());
             return true;
+        }
         step_error_ = error;
         if (error != EEXIST)
             return false;
@@ -581,6 +613,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
             delegate_->mergeDidRenameFileAtPath(this, source, target);
     }
     folder->setFilePath(to_path);
+    note_moved(folder);
     // The folder's own record goes back with the rest of the merge.
     register_undo([folder, folder_path, to_path, um = undoManager_, self = shared_from_this()] {
         folder->setFilePath(folder_path);
@@ -603,6 +636,7 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
     if (from == to)
         return;
     file->setFilePath(to);
+    note_moved(file);
     register_undo(
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
@@ -701,6 +735,7 @@ void VTFileVantler::replaceFolderInPathForFile(const VTFileWrapperPtr& file,
     if (moved == path)
         return;
     file->setFilePath(moved);
+    note_moved(file);
     register_undo([self = shared_from_this(), file, folder_path, with_folder_path] {
         self->replaceFolderInPathForFile(file, with_folder_path, folder_path);
     });

@@ -9,6 +9,7 @@
 #include "app/views/vertical_split_view.h"
 #include "platform/main_thread.h"
 #include "platform/menu_validation.h"
+#include "platform/path_bytes.h"
 #include "platform/user_defaults.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
@@ -433,16 +434,24 @@ TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
     auto& d = platform::UserDefaults::standard();
     d.remove_object(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
 
-    delegate().application_open_files({dir.filePath(QStringLiteral("missing"))});
-    EXPECT_TRUE(services().added.isEmpty());
+    // What cannot be added goes on as it was given, for the add to tell of: a path where nothing
+    // is, and a name that is not UTF-8 beside the file its bytes would read as.
+    QFile(dir.filePath(QStringLiteral("caf\uFFFD.txt"))).open(QIODevice::WriteOnly);
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const QUrl missing = QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")));
+    delegate().application_open_files({missing, platform::file_url_from_bytes(bytes)});
+    ASSERT_EQ(services().added.size(), 2);
+    EXPECT_EQ(services().added[0], missing);
+    EXPECT_EQ(platform::local_path_bytes(services().added[1]), bytes);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
+    services().added.clear();
 
     // A plain file: added, and no notice, as no link was followed.
-    delegate().application_open_files({dir.filePath(QStringLiteral("a.txt"))});
+    delegate().application_open_files({QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.txt")))});
     ASSERT_EQ(services().added.size(), 1);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
 
-    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    delegate().application_open_files({QUrl::fromLocalFile(dir.filePath(QStringLiteral("link")))});
     ASSERT_EQ(services().added.size(), 2);
     EXPECT_EQ(services().added[1].toLocalFile(),
               QFileInfo(dir.filePath(QStringLiteral("a.txt"))).canonicalFilePath());
@@ -455,7 +464,7 @@ TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
     notice->checkBox()->click();
     EXPECT_TRUE(d.bool_for_key(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop));
     close_alerts();
-    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    delegate().application_open_files({QUrl::fromLocalFile(dir.filePath(QStringLiteral("link")))});
     EXPECT_EQ(services().added.size(), 3);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
 

@@ -731,6 +731,65 @@ void numbering_goes_on(User& user) {
     })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
+// Leg seven: a camera card of photos that a date without a counter gives one name. Keep Original
+// with "Apply to all" keeps every photo on disk, and the list keeps a row for every one of them,
+// each on its own file's name, after the batch, its undo and its redo.
+void many_onto_one_name(User& user) {
+    user.make_preset(QStringLiteral("Card"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Regular Expression"));
+    ASSERT_TRUE(
+        User::wait_until([&] { return user.field(0, QStringLiteral("find_field")) != nullptr; }));
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("^IMG_[0-9]+$"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("2024-03-12_"));
+
+    const QStringList before = names_in(files());
+    user.drop({files()});
+    ASSERT_NE(User::prompt(QStringLiteral("SingleFolderQuestion")), nullptr);
+    User::answer_when_shown(QStringLiteral("SingleFolderQuestion"),
+                            QStringLiteral("Folder Content"), false);
+    const int count = int(before.size());
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == count; }, 60000)) << user.rows();
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] {
+        return user.new_names().count(QStringLiteral("2024-03-12_.jpg")) == count - 8;
+    })) << user.new_names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
+
+    const auto rows_as_on_disk = [&] {
+        QStringList shown;
+        for (int row = 0; row < user.rows(); ++row)
+            shown << user.name_in_row(row);
+        return sorted(shown) == sorted(names_in(files()));
+    };
+    bool kept = false;
+    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Keep Original"), true,
+                            nullptr, &kept);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(User::prompt(QStringLiteral("OverwriteAlert"), 300), nullptr)
+        << "the answer held for the rest of the batch";
+    const QStringList after = names_in(files());
+    EXPECT_EQ(after.size(), before.size()) << "every photo is kept";
+    EXPECT_TRUE(after.contains(QStringLiteral("2024-03-12_.orig 291.jpg")))
+        << after.mid(0, 5).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(read_file(in_files(QStringLiteral("2024-03-12_.jpg"))), QByteArray("IMG_0001"));
+    EXPECT_TRUE(User::wait_until(rows_as_on_disk)) << "a row for every file: " << user.rows();
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([&] { return names_in(files()) == before; }));
+    EXPECT_TRUE(User::wait_until(rows_as_on_disk)) << "after undo: " << user.rows();
+    EXPECT_EQ(read_file(in_files(QStringLiteral("IMG_0150.jpg"))), QByteArray("IMG_0150"));
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Redo*")));
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([&] { return names_in(files()) == after; }));
+    EXPECT_TRUE(User::wait_until(rows_as_on_disk)) << "after redo: " << user.rows();
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
@@ -739,6 +798,7 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"folder_and_its_file", folder_and_its_file},
         {"numbering_goes_on", numbering_goes_on},
         {"folders_combined", folders_combined},
+        {"many_onto_one_name", many_onto_one_name},
     };
     return all;
 }

@@ -212,6 +212,23 @@ TEST_F(Road, NumberingGoesOnFromBatchToBatch) {
               QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
 }
 
+// A camera card: three hundred photos that one chain gives one name, kept with Keep Original for
+// all, beside a few other files the chain leaves alone.
+TEST_F(Road, ThreeHundredPhotosOntoOneNameKeptWithEveryRow) {
+    for (int i = 1; i <= 300; ++i) {
+        const QString name = QStringLiteral("IMG_%1").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(write_file(file(name + QStringLiteral(".jpg")), name.toUtf8()));
+    }
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(write_file(file(QStringLiteral("notes-%1.txt").arg(i)), "n"));
+    ASSERT_TRUE(run("many_onto_one_name"));
+    // Redone at the end: every photo under the one name or a kept name, nothing lost.
+    const QStringList names = names_in(files_);
+    EXPECT_EQ(names.size(), 308);
+    EXPECT_EQ(read_file(file(QStringLiteral("2024-03-12_.jpg"))), QByteArray("IMG_0001"));
+    EXPECT_EQ(read_file(file(QStringLiteral("2024-03-12_.orig.jpg"))), QByteArray("IMG_0300"));
+}
+
 // Once on a real display server, as a person sees it: the first two legs again, with pictures of
 // the window taken on the way. VANTLER_ROAD_PICTURES names a folder to keep them in (the README's
 // are made so); otherwise they are checked and dropped.
