@@ -26,8 +26,9 @@ TEST(PathBytes, OnlyStrictUtf8IsText) {
     for (const auto& c : cases) {
         const std::optional<QString> text = platform::utf8_text(c.bytes);
         EXPECT_EQ(text.has_value(), c.utf8) << c.bytes.toHex().constData();
-        if (text)
+        if (text) {
             EXPECT_EQ(text->toUtf8(), c.bytes);
+        }
     }
 }
 
@@ -38,7 +39,7 @@ TEST(PathBytes, OtherBytesAreShownAsTheyAre) {
 }
 
 TEST(PathBytes, FileUrlsKeepThePathsBytes) {
-    for (const QByteArray path :
+    for (const QByteArray& path :
          {QByteArray("/tmp/caf\xe9.txt"), QByteArray("/a b/%25/#?"), QByteArray("/caf\xc3\xa9")}) {
         const QUrl url = platform::file_url_from_bytes(path);
         EXPECT_TRUE(url.isLocalFile());
