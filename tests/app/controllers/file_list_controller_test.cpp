@@ -309,14 +309,12 @@ TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
     repo().removeFileDetailsAtIndexes({0});
     end_of_event();
 
-    // New names are computed for every file first; they keep what they showed.
+    // New names are computed for every file first, and compared as they stood.
     repo().clearNewNames();
     table_.descriptors.clear();
     table_.click(FileTableModel::DestinationNameColumn);
     finish_sort();
     EXPECT_EQ(rows(), (QStringList{"file1", "file9", "file10", "sub"}));
-    for (const auto& r : repo().files())
-        EXPECT_FALSE(r->dirty());
     end_of_event();
 
     // One click is one step: its undo gives back the previous order and column.
@@ -330,6 +328,65 @@ TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
     EXPECT_EQ(table_.highlighted, int(FileTableModel::DestinationNameColumn));
     EXPECT_EQ(table_.descriptors.first().key, QStringLiteral("destinationName"));
     EXPECT_EQ(rows(), (QStringList{"file1", "file9", "file10", "sub"}));
+}
+
+// A name that numbers the files holds the file's place in the list: after any change of the
+// order every preview, the count of the files to rename and the names a batch is given follow
+// the rows as they now stand.
+TEST_F(FileListControllerTest, NamesThatNumberTheFilesFollowEveryChangeOfTheOrder) {
+    load({"c", "a", "b"});
+    VantlerList chain;
+    chain.push_back(std::make_shared<IndexVantler>());
+    RenameController::instance().set_vantlers(std::move(chain));
+    const auto shown = [&] {
+        QStringList out;
+        for (int row = 0; row < table_.model->rowCount(); ++row)
+            out << table_.model->index(row, FileTableModel::DestinationNameColumn)
+                       .data()
+                       .toString();
+        return out;
+    };
+    const auto to_rename = [] {
+        QStringList out;
+        for (const auto& r : FileRepoController::instance().files_to_be_renamed())
+            out << *r->destinationName();
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"c-0", "a-1", "b-2"}));
+    // As the application shell does after every undo and redo.
+    const int shell = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        &shell, platform::UndoManager::DidUndoChangeNotification,
+        [](const platform::Notification&) { repo().clearNewNames(); });
+
+    table_.click(FileTableModel::NameColumn);
+    finish_sort();
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(to_rename(), (QStringList{"a-0", "b-1", "c-2"}));
+    EXPECT_EQ(shown(), (QStringList{"a-0", "b-1", "c-2"}));
+    end_of_event();
+
+    // Rows dragged to another place, and that undone.
+    controller_->move_objects_at_indexes({2}, 0);
+    ASSERT_EQ(rows(), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(shown(), (QStringList{"c-0", "a-1", "b-2"}));
+    end_of_event();
+    undo().undo();
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(shown(), (QStringList{"a-0", "b-1", "c-2"}));
+
+    // The other way, and that undone: the sort before comes back, and its names.
+    table_.click(FileTableModel::NameColumn);
+    finish_sort();
+    ASSERT_EQ(rows(), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(shown(), (QStringList{"c-0", "b-1", "a-2"}));
+    end_of_event();
+    undo().undo();
+    finish_sort();
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(to_rename(), (QStringList{"a-0", "b-1", "c-2"}));
+    EXPECT_EQ(shown(), (QStringList{"a-0", "b-1", "c-2"}));
+    platform::NotificationCenter::default_center().remove_observer(&shell);
 }
 
 TEST_F(FileListControllerTest, SortedFilesStaySelectedAndTheLastIsShown) {
