@@ -397,8 +397,50 @@ TEST_F(FileListControllerTest, SortedFilesStaySelectedAndTheLastIsShown) {
     EXPECT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(controller_->selected_indexes(), (VTIndexSet{1, 3}));
     EXPECT_EQ(table_.scrolled, 3);
-    repo().addFilePaths({file("0")}, 0);
-    EXPECT_EQ(rows().last(), QStringLiteral("0")) << "files added later go to the end";
+}
+
+// While the header shows an order the rows keep to it: files added take their place in it, in
+// either direction and under an order restored at launch. Rows dragged into an order of the
+// user's own show none, so files added then go to the end.
+TEST_F(FileListControllerTest, FilesAddedWhileAnOrderShowsTakeTheirPlaceInIt) {
+    defaults().set_object(Constants::VTFileTableSortColumnIdentifier, QStringLiteral("name"));
+    defaults().set_object(Constants::VTFileTableSortDescriptor,
+                          QVariantList{QVariantMap{{QStringLiteral("key"), QStringLiteral("name")},
+                                                   {QStringLiteral("ascending"), true}}});
+    platform::NotificationCenter::default_center().post(
+        platform::ApplicationWillFinishLaunchingNotification);
+    ASSERT_FALSE(table_.descriptors.isEmpty());
+    repo().addFilePaths({file("d"), file("b")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"b", "d"})) << "under the order restored at launch";
+    repo().addFilePaths({file("c"), file("a")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
+    table_.click(FileTableModel::NameColumn);
+    finish_sort();
+    repo().addFilePaths({file("e")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"e", "d", "c", "b", "a"}));
+    end_of_event();
+
+    controller_->move_objects_at_indexes({0}, 5);
+    end_of_event();
+    EXPECT_EQ(rows(), (QStringList{"d", "c", "b", "a", "e"}));
+    EXPECT_TRUE(table_.descriptors.isEmpty()) << "the rows are in no column's order";
+    repo().addFilePaths({file("f")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"d", "c", "b", "a", "e", "f"}));
+    end_of_event();
+
+    undo().undo(); // the add
+    undo().undo(); // the drag, with the order it took away
+    controller_->update_ui();
+    EXPECT_EQ(rows(), (QStringList{"e", "d", "c", "b", "a"}));
+    EXPECT_EQ(table_.descriptors, (FileTableSortDescriptors{{"name", false}}));
+    undo().redo();
+    controller_->update_ui();
+    EXPECT_EQ(rows(), (QStringList{"d", "c", "b", "a", "e"}));
+    EXPECT_TRUE(table_.descriptors.isEmpty());
 }
 
 TEST_F(FileListControllerTest, TheSortIsKeptFromOneLaunchToTheNext) {
