@@ -219,8 +219,9 @@ void FileListController::inline_edit_name() {
 
 bool FileListController::refused_inline_name(const QString& name) {
     // "." and ".." name the folder itself and its parent, which already exist: a rename there
-    // would only reach the question whether to replace them.
-    return name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..");
+    // would only reach the question whether to replace them. Nothing typed is taken: it gives
+    // the name less its extension.
+    return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
 void FileListController::tableView_setObjectValue(const VTFileWrapperPtr& record,

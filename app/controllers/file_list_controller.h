@@ -63,8 +63,8 @@ public:
     // out.
     VTIndexSet indexes_of_items(const std::vector<VTFileWrapperPtr>& files) const;
 
-    // A value typed into a cell (the model's commit): only names are taken, and never ".",
-    // ".." or nothing.
+    // A value typed into a cell (the model's commit): only names are taken, and never "." or
+    // ".."; nothing typed gives the current name less its extension.
     void tableView_setObjectValue(const VTFileWrapperPtr& record, const QString& value,
                                   const QString& column);
     static bool refused_inline_name(const QString& name);

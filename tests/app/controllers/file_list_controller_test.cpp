@@ -233,7 +233,7 @@ TEST_F(FileListControllerTest, NamesTypedIntoTheTableAreCheckedBeforeAnyRename) 
         const char* value;
         const char* column;
     };
-    const Case refused[] = {{"", "name"}, {".", "name"}, {"..", "name"}, {"b.txt", "path"}};
+    const Case refused[] = {{".", "name"}, {"..", "name"}, {"b.txt", "path"}};
     for (const Case& c : refused) {
         const int beeps = table_.beeps;
         controller_->tableView_setObjectValue(record, QString::fromUtf8(c.value),
@@ -247,11 +247,16 @@ TEST_F(FileListControllerTest, NamesTypedIntoTheTableAreCheckedBeforeAnyRename) 
     platform::NotificationCenter::default_center().add_observer(
         &done, RenameController::FilesDoneRenamingNotification,
         [&](const platform::Notification&) { ++done; });
-    controller_->tableView_setObjectValue(record, QStringLiteral("b.txt"), QStringLiteral("name"));
+    // Nothing typed gives the name less its extension.
+    controller_->tableView_setObjectValue(record, QString(), QStringLiteral("name"));
     ASSERT_TRUE(test_env::spin_until([&] { return done == 1; }, 15000));
+    EXPECT_TRUE(QFile::exists(dir_.filePath("a")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("a.txt")));
+    controller_->tableView_setObjectValue(record, QStringLiteral("b.txt"), QStringLiteral("name"));
+    ASSERT_TRUE(test_env::spin_until([&] { return done == 2; }, 15000));
     platform::NotificationCenter::default_center().remove_observer(&done);
     EXPECT_TRUE(QFile::exists(dir_.filePath("b.txt")));
-    EXPECT_FALSE(QFile::exists(dir_.filePath("a.txt")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("a")));
 }
 
 TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
