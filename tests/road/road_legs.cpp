@@ -731,6 +731,11 @@ void numbering_goes_on(User& user) {
     })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
+// Until the files' folder holds these names, as soon after a batch, an undo or a redo.
+bool files_become(const QStringList& names) {
+    return User::wait_until([&] { return sorted(names_in(files())) == sorted(names); });
+}
+
 // Leg seven: numbers follow the list's order. Three files dropped in another order than their
 // names', numbered by the factory preset "Number"; a click on the Current Name header sorts
 // them, and the preview, the count and the batch applied at once with Ctrl+Return give each file
@@ -775,11 +780,9 @@ void numbers_follow_a_sort(User& user) {
 
     ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
     User::settle();
-    ASSERT_TRUE(User::wait_until([] {
-        return sorted(names_in(files())) ==
-               QStringList(
-                   {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
-    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(files_become(
+        QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
     click_name_header();
     ASSERT_TRUE(User::wait_until([&] {
         return user.names() == QStringList({QStringLiteral("c.txt"), QStringLiteral("b.txt"),
@@ -827,21 +830,16 @@ void undo_from_a_field(User& user) {
     User::settle();
     user.key(Qt::Key_Z, Qt::ControlModifier);
     User::settle();
-    EXPECT_TRUE(User::wait_until([] {
-        return sorted(names_in(files())) ==
-               QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")});
-    })) << "the batch is undone: "
-        << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files_become(QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")})))
+        << "the batch is undone: " << names_in(files()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(replace->text(), QStringLiteral("zz")) << "the typing stays";
     EXPECT_TRUE(soon([] {
         return action_searches(QStringLiteral("Typed"), QStringLiteral("x"), QStringLiteral("zz"));
     })) << "the typing is kept in the preset";
     ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Redo*")));
     User::settle();
-    EXPECT_TRUE(User::wait_until([] {
-        return sorted(names_in(files())) ==
-               QStringList({QStringLiteral("y.txt"), QStringLiteral("z.txt")});
-    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files_become(QStringList({QStringLiteral("y.txt"), QStringLiteral("z.txt")})))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
 // Leg nine: names as they are on disk. A file whose name holds ":" shows it as ":"; the date
@@ -912,11 +910,9 @@ void context_menu_on_the_row_pointed_at(User& user) {
     QTest::keyClicks(editor, QStringLiteral("d.txt"));
     QTest::keyClick(editor, Qt::Key_Return);
     wait_for_batch(user);
-    EXPECT_TRUE(User::wait_until([] {
-        return sorted(names_in(files())) ==
-               QStringList(
-                   {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("d.txt")});
-    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files_become(
+        QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("d.txt")})))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
 const std::map<std::string, void (*)(User&)>& legs() {

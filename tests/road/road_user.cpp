@@ -286,14 +286,15 @@ void User::add_action() {
     QCoreApplication::processEvents();
 }
 
-QLineEdit* User::field(int item, const QString& identifier) {
+VantlerActionLayout* User::editor(int item) {
     if (item < 0 || item >= chain_items())
         return nullptr;
-    return chain()
-        ->items()[static_cast<size_t>(item)]
-        ->prototype_layout()
-        .action_layout()
-        ->element<QLineEdit>(identifier);
+    return chain()->items()[static_cast<size_t>(item)]->prototype_layout().action_layout();
+}
+
+QLineEdit* User::field(int item, const QString& identifier) {
+    VantlerActionLayout* layout = editor(item);
+    return layout ? layout->element<QLineEdit>(identifier) : nullptr;
 }
 
 QAbstractButton* User::kind_pop_up(int item) {
@@ -303,23 +304,13 @@ QAbstractButton* User::kind_pop_up(int item) {
 }
 
 QCheckBox* User::check_box(int item, const QString& identifier) {
-    if (item < 0 || item >= chain_items())
-        return nullptr;
-    return chain()
-        ->items()[static_cast<size_t>(item)]
-        ->prototype_layout()
-        .action_layout()
-        ->element<QCheckBox>(identifier);
+    VantlerActionLayout* layout = editor(item);
+    return layout ? layout->element<QCheckBox>(identifier) : nullptr;
 }
 
 QAbstractButton* User::pop_up(int item, const QString& identifier) {
-    if (item < 0 || item >= chain_items())
-        return nullptr;
-    return chain()
-        ->items()[static_cast<size_t>(item)]
-        ->prototype_layout()
-        .action_layout()
-        ->element<QAbstractButton>(identifier);
+    VantlerActionLayout* layout = editor(item);
+    return layout ? layout->element<QAbstractButton>(identifier) : nullptr;
 }
 
 void User::choose_in_pop_up(QAbstractButton* pop_up, const QString& title) {

@@ -19,6 +19,7 @@ class QCheckBox;
 class QLineEdit;
 class QMessageBox;
 class QTreeView;
+class VantlerActionLayout;
 
 namespace road {
 
@@ -114,6 +115,9 @@ public:
     void quit();
 
 private:
+    // The editor of the chain's `item`th action, or nullptr.
+    VantlerActionLayout* editor(int item);
+
     AppDelegate& delegate_;
 };
 
