@@ -208,9 +208,8 @@ void RenameController::rename_single_file(const VTFileWrapperPtr& file,
         return;
     rename_urls_with_authentication({file->URL()}, [this, file, destination_name] {
         CentralOperationQueue::instance().launch_operation([this, file, destination_name] {
-            // The transform sees the name as stored on disk, so the search uses that form.
-            std::shared_ptr<SearchReplaceVantler> replace = Vantler::vantlerForReplacingString(
-                pathComponentFilesystemName(file->name()), destination_name, true);
+            std::shared_ptr<SearchReplaceVantler> replace =
+                Vantler::vantlerForReplacingString(file->name(), destination_name, true);
             replace->setFilePart(1);
             rename_files_with_collision_warning({file}, VantlerPtr(replace), true);
         });

@@ -458,6 +458,7 @@ void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t
         std::size_t row = std::min(to_index - std::min(to_index, below), filesArray_.size());
         for (const auto& record : moved)
             undo.push_back(insert_locked(record, row++));
+        mark_previews_stale_locked();
         after = generation_;
     }
     register_undo(std::move(undo));
@@ -524,6 +525,7 @@ void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
                     reordered.push_back(record);
             filesArray_ = std::move(reordered);
         }
+        mark_previews_stale_locked();
         after = ++generation_;
     }
     notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
@@ -653,13 +655,17 @@ bool VTFileRepository::refresh_one(const VTFileWrapperPtr& file, std::size_t ind
     }
 }
 
+void VTFileRepository::mark_previews_stale_locked() {
+    for (const auto& record : filesArray_)
+        record->markAsDirty();
+    ++previews_cleared_;
+}
+
 void VTFileRepository::clearNewNames() {
     quint64 now = 0;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& record : filesArray_)
-            record->markAsDirty();
-        ++previews_cleared_;
+        mark_previews_stale_locked();
         now = generation_;
     }
     notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews).between(now, now));

@@ -44,7 +44,7 @@ struct VTFilesChange {
         unknown,   // anything: compare the whole list
         inserted,  // `count` records now stand from `first` on
         removed,   // the records at `rows` are gone
-        reordered, // the same records in another order
+        reordered, // the same records in another order; `values` says what changed too
         values,    // the same records in the same order; `values` says what changed
     };
     enum Value : unsigned { previews = 1, icons = 2 };
@@ -79,9 +79,12 @@ struct VTFilesChange {
         c.rows = std::move(rows);
         return c;
     }
+    // The list's order is part of every name that numbers the files: a reordering makes the
+    // previews stale too.
     static VTFilesChange reordering() {
         VTFilesChange c;
         c.kind = Kind::reordered;
+        c.values = previews;
         return c;
     }
     static VTFilesChange changed_values(unsigned values) {
@@ -211,6 +214,8 @@ public:
     unsigned long removeNoLongerExistingFiles();
     // Moves the records at `indexes` so that they stand before the record that was at
     // `to_index` (at the end when it equals the count); both in terms of the list before.
+    // A name may hold its file's position (numbering does), so every reordering of the list,
+    // this one and the two below, marks every preview stale with it.
     void moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index);
     void sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors);
     // Puts the list in the order of `order` (an earlier snapshot, sorted elsewhere): its records
@@ -283,6 +288,8 @@ private:
     // Computes the preview of one record without the lock and publishes it; with `row`, only
     // while the record stands there.
     bool refresh_one(const VTFileWrapperPtr& file, std::size_t index, bool require_row);
+    // Marks every preview stale (the caller holds the lock).
+    void mark_previews_stale_locked();
 
     mutable std::recursive_mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;

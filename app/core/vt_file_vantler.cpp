@@ -266,8 +266,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     if (destination == path)
         return Outcome::Unchanged;
 
-    if (new_name.contains(QLatin1Char(':')) ||
-        !platform::is_acceptable_filesystem_name(filesystem_name)) {
+    if (!platform::is_acceptable_filesystem_name(filesystem_name)) {
         const QString problem =
             platform::describe_name_problem(platform::check_filesystem_name(filesystem_name));
         qCWarning(lcRename).noquote()
@@ -310,12 +309,11 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
             // under a free name in the same folder until then.
             const QString parked_name = platform::last_path_component(
                 platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap")));
-            if (!rename_item(file, pathComponentDisplayName(parked_name), false, &error, &path))
+            if (!rename_item(file, parked_name, false, &error, &path))
                 break;
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-            deferred.push_back(Deferred{
-                file, new_name, pathComponentDisplayName(platform::last_path_component(path))});
+            deferred.push_back(Deferred{file, new_name, platform::last_path_component(path)});
             return Outcome::Deferred;
         }
         // Only a real folder is combined into. A symbolic link at the destination is an item of
@@ -386,14 +384,9 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
                                 int* error, const QString* current_path) {
     *error = 0;
     const QString old_path = current_path ? *current_path : file->filePath();
-    const QString old_name = pathComponentDisplayName(platform::last_path_component(old_path));
-    if (new_name == old_name)
-        return true;
-    if (new_name.contains(QLatin1Char(':'))) {
-        *error = EINVAL;
-        return false;
-    }
     const QString filesystem_name = pathComponentFilesystemName(new_name);
+    if (filesystem_name == platform::last_path_component(old_path))
+        return true;
     if (!platform::is_acceptable_filesystem_name(filesystem_name)) {
         *error = EINVAL;
         return false;
@@ -418,8 +411,7 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     // The step keeps the old path, which the batch holds already, and finds the old name in it
     // only when it runs.
     register_undo([self = shared_from_this(), file, old_path, moved] {
-        self->replay_rename(file, pathComponentDisplayName(platform::last_path_component(old_path)),
-                            moved);
+        self->replay_rename(file, platform::last_path_component(old_path), moved);
     });
     // A batch's group is named once; a replayed step names the group it makes.
     if (undoManager_ && !(in_batch_ && batch_named_)) {
@@ -548,7 +540,7 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
         if (platform::item_exists(platform::path_in_folder(platform::folder_of(path), candidate)))
             continue;
         int error = 0;
-        if (rename_item(existing, pathComponentDisplayName(candidate), false, &error)) {
+        if (rename_item(existing, candidate, false, &error)) {
             for (std::size_t i = 1; i < records.size(); ++i)
                 follow_record(records[i], path, existing->filePath());
             return true;

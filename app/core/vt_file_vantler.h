@@ -42,7 +42,7 @@ enum class VTCollisionChoice : int {
 // words (the strerror text of the failing call, or what is wrong with the name).
 struct VTRenameFailure {
     QString path;     // where the item is
-    QString new_name; // display form
+    QString new_name; // as shown (a "/" is written as ":")
     QString reason;
 };
 
@@ -108,7 +108,7 @@ public:
     // their files are gone, so the list no longer shows them.
     const std::vector<VTFileWrapperPtr>& replaced_records() const { return replaced_; }
 
-    // Renames one item inside its folder to `new_name` (display form), never replacing
+    // Renames one item inside its folder to `new_name` (a "/" written as ":"), never replacing
     // anything; also the undo and redo step of every rename.
     bool renameItem(const VTFileWrapperPtr& file, const QString& new_name);
     bool createDirectoryAtPath(const QString& path);
@@ -132,8 +132,8 @@ private:
     enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled, Deferred };
     struct Deferred {
         VTFileWrapperPtr file;
-        QString new_name;      // display form
-        QString original_name; // display form
+        QString new_name;
+        QString original_name;
     };
 
     Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,

@@ -16,10 +16,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -389,6 +391,84 @@ TEST_F(Shell, UndoAndRedoAreRefusedWhileABatchRuns) {
     Q_EMIT edit->aboutToHide();
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(redone, 1);
+    undo.remove_all_actions();
+}
+
+// A field of the window keeps no history in front of the window's: with the focus in it, the
+// Edit menu's keys, its items and the field's own menu undo and redo the window's newest step,
+// after the field's edit was committed; the menu says which step that is.
+TEST_F(Shell, UndoFromAFieldUndoesTheWindowsNewestStepAfterCommittingTheField) {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    undo.remove_all_actions();
+    QStringList happened;
+    std::function<void()> step;
+    step = [&] {
+        happened << QStringLiteral("undone");
+        undo.register_undo(this, [&] {
+            happened << QStringLiteral("redone");
+            undo.register_undo(this, step);
+        });
+    };
+    undo.register_undo(this, step);
+    undo.set_action_name(QStringLiteral("Rename Files"));
+    test_env::spin_events();
+
+    QMainWindow* window = WindowLayout::instance().window();
+    auto* field = new QLineEdit(window);
+    QObject::connect(field, &QLineEdit::editingFinished, field,
+                     [&] { happened << QStringLiteral("committed"); });
+    field->show();
+    window->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("photo"));
+    ASSERT_TRUE(field->isUndoAvailable());
+    QAction* undo_item = nullptr;
+    for (QAction* a : top(2)->actions())
+        if (MainMenu::menu_item_action(a) == QLatin1String("undo:"))
+            undo_item = a;
+    ASSERT_NE(undo_item, nullptr);
+    Q_EMIT top(2)->aboutToShow();
+    EXPECT_EQ(platform::menu_item_title(undo_item), QStringLiteral("Undo Rename Files"));
+    EXPECT_TRUE(undo_item->isEnabled());
+    Q_EMIT top(2)->aboutToHide();
+
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(happened, (QStringList{"committed", "undone"}));
+    EXPECT_EQ(field->text(), QStringLiteral("photo")) << "the typing stays";
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(happened.last(), QStringLiteral("redone"));
+    EXPECT_EQ(field->text(), QStringLiteral("photo"));
+
+    // Nothing left to undo: the key does nothing at all, the field's typing included.
+    undo.remove_all_actions();
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("photo"));
+
+    // The field's own menu: its Undo is the window's.
+    undo.register_undo(this, step);
+    test_env::spin_events();
+    happened.clear();
+    const QPoint middle = field->rect().center();
+    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, middle, field->mapToGlobal(middle));
+    QApplication::sendEvent(field, &menu_event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-undo"))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    menu->close();
+    EXPECT_EQ(happened.last(), QStringLiteral("undone"));
+    EXPECT_EQ(field->text(), QStringLiteral("photo"));
+    delete field;
     undo.remove_all_actions();
 }
 

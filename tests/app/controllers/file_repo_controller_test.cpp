@@ -371,7 +371,7 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
     platform::NotificationCenter::default_center().remove_observer(&counted);
 }
 
-TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
+TEST_F(FileRepo, MovingAndSortingMarkThePreviewsStale) {
     add_and_wait(files(3));
     controller().refresh();
     // The count of files to rename may bring stale previews up to date on its worker at any
@@ -385,10 +385,9 @@ TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
     const VTPreviewsStamp sorted_from = VTFileRepository::sharedFileRepository().previewsStamp();
     controller().sort_with_descriptor({QStringLiteral("name"), false, {}});
     EXPECT_EQ(loaded_names().first(), QStringLiteral("file2.txt"));
-    EXPECT_EQ(VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared,
-              sorted_from.previews_cleared);
-    for (const auto& f : controller().files())
-        EXPECT_FALSE(f->dirty());
+    EXPECT_GT(VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared,
+              sorted_from.previews_cleared)
+        << "so does a sort";
 }
 
 TEST_F(FileRepo, TheTagCacheFindsLoadedFilesByExactPath) {

@@ -578,16 +578,16 @@ TEST_F(Repository, PreparingNamesUsesEachRecordsListPositionAndLeavesStaleFlags)
     EXPECT_TRUE(c->dirty());
 }
 
-TEST_F(Repository, SortReordersByKeyWithoutTouchingPreviews) {
+TEST_F(Repository, SortReordersByKeyAndThePreviewsFollowTheNewPositions) {
     repo_.set_files_for_testing(
         records({QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")}));
     repo_.refreshNewNames();
-    const auto before = repo_.files()[0]->destinationName();
     repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), true, {}}});
     EXPECT_EQ(names(),
               (QStringList{QStringLiteral("C"), QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(repo_.files()[2]->destinationName(), before);
-    EXPECT_FALSE(repo_.files()[2]->dirty());
+    EXPECT_TRUE(repo_.files()[2]->dirty()) << "the name was made at another position";
+    repo_.refreshNewNames();
+    EXPECT_EQ(repo_.files()[2]->destinationName(), std::optional<QString>(QStringLiteral("2-b")));
     repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), false, {}}});
     EXPECT_EQ(names().first(), QStringLiteral("b"));
 }
@@ -626,7 +626,13 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
          0,
          {1, 3},
          0},
-        {"move", [&] { repo_.moveFilesAtIndexes({0}, 2); }, Kind::reordered, 0, 0, {}, 0},
+        {"move",
+         [&] { repo_.moveFilesAtIndexes({0}, 2); },
+         Kind::reordered,
+         0,
+         0,
+         {},
+         VTFilesChange::previews},
         {"sort",
          [&] {
              repo_.sortUsingDescriptors({{QStringLiteral("name"), true, {}}});
@@ -635,7 +641,7 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
          0,
          0,
          {},
-         0},
+         VTFilesChange::previews},
         {"previews",
          [&] { repo_.clearNewNames(); },
          Kind::values,

@@ -174,14 +174,15 @@ TEST_P(VTFileVantlerTest, NamesThatWouldLeaveTheFolderAreRefusedAsFailures) {
         EXPECT_EQ(entries(p("sub")), (QStringList{QStringLiteral("F"), QStringLiteral("f")}));
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("sub")});
     }
-    // A name shown with "/" is stored with ":".
-    auto file = record("sub/f", QStringLiteral("2024:05"));
+    // A "/" of a new name is written as ":", and a ":" as it is.
+    auto file = record("sub/f", QStringLiteral("2024/05"));
     EXPECT_EQ(run({file}), 0u);
     EXPECT_EQ(read_file(p("sub/2024:05")), "f");
-    EXPECT_EQ(file->name(), QStringLiteral("2024/05"));
-    // A ":" in a displayed name handed over directly is refused.
-    EXPECT_FALSE(vantler->renameItem(file, QStringLiteral("a:b")));
-    EXPECT_EQ(read_file(p("sub/2024:05")), "f");
+    EXPECT_EQ(file->name(), QStringLiteral("2024:05"));
+    file->setDestinationName(QStringLiteral("a:b"));
+    EXPECT_EQ(run({file}), 0u);
+    EXPECT_EQ(read_file(p("sub/a:b")), "f");
+    EXPECT_EQ(file->name(), QStringLiteral("a:b"));
 }
 
 TEST_P(VTFileVantlerTest, FailuresNameTheItemTheNameItWasToTakeAndWhy) {
