@@ -233,6 +233,14 @@ const std::vector<Reader>& readers() {
     return all;
 }
 
+// The readers that say why they refused an input.
+bool gives_reasons(const char* name) {
+    for (const char* giving : {"binary property list", "keyed archive", "CSV"})
+        if (QLatin1String(name) == QLatin1String(giving))
+            return true;
+    return false;
+}
+
 const Reader& reader(const char* name) {
     for (const Reader& r : readers())
         if (QLatin1String(r.name) == QLatin1String(name))
@@ -249,16 +257,31 @@ TEST(Robustness, EveryReaderReadsItsOwnSamples) {
             EXPECT_TRUE(hostile::survive(r.name, [&] { return r.read(sample); }).ok) << r.name;
 }
 
+// Every build checks that a damaged input ends (the hang guard), is answered the same way each
+// time it is read, and is refused with a reason by a reader that gives one; only the address
+// sanitizer's build also bounds the heap a read may take (hostile::survive).
 TEST(Robustness, DamagedSamplesNeverCrashHangOrTakeUnboundedMemory) {
     LogCapture quiet;
     for (const Reader& r : readers()) {
         hostile::Mutator mutator(20240115);
         const std::vector<QByteArray> samples = r.samples();
+        int refused = 0;
         for (int i = 0; i < 150; ++i) {
             const QByteArray input = mutator.mutate(samples[size_t(i) % samples.size()]);
             const std::string what = std::string(r.name) + " #" + std::to_string(i);
-            (void)hostile::survive(what, [&] { return r.read(input); });
+            const Outcome first = hostile::survive(what, [&] { return r.read(input); });
+            const Outcome again = hostile::survive(what, [&] { return r.read(input); });
+            EXPECT_EQ(first.ok, again.ok) << what;
+            EXPECT_EQ(first.error, again.error) << what;
+            if (!first.ok) {
+                ++refused;
+                if (gives_reasons(r.name)) {
+                    EXPECT_FALSE(first.error.isEmpty()) << what;
+                }
+            }
         }
+        // The damage reaches the reader's checks: some of it is refused.
+        EXPECT_GT(refused, 0) << r.name;
     }
 }
 
@@ -330,9 +353,7 @@ TEST(Robustness, CraftedHostileShapesAreRefused) {
             QLatin1String(c.reader) == QLatin1String("window record"))
             continue;
         EXPECT_FALSE(outcome.ok) << what;
-        if (QLatin1String(c.reader) == QLatin1String("binary property list") ||
-            QLatin1String(c.reader) == QLatin1String("keyed archive") ||
-            QLatin1String(c.reader) == QLatin1String("CSV")) {
+        if (gives_reasons(c.reader)) {
             EXPECT_FALSE(outcome.error.isEmpty()) << what;
         }
     }

@@ -2,8 +2,11 @@
 
 #include "Foundation/system_version.h"
 #include "support/case_printer.h"
+#include "support/qt_printers.h"
 
 #include <QLocale>
+#include <QSysInfo>
+#include <QVersionNumber>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -103,13 +106,24 @@ TEST(SystemVersion, ThresholdRules) {
     EXPECT_TRUE(SystemIsElCapitanOrLater());
 }
 
-TEST(SystemVersion, StringHasThreeNumbers) {
+TEST(SystemVersion, IsTheProductVersionOfTheRunningSystem) {
+    // Read here by Qt's own version parser: the numbers the system reports, 0 where it gives
+    // fewer than three (Debian's "12" is 12.0.0), all 0 for a version that is no number.
+    const QString product = QSysInfo::productVersion();
+    const QVersionNumber expected = QVersionNumber::fromString(product);
     int major = -1, minor = -1, patch = -1;
     GetSystemVersion(&major, &minor, &patch);
-    EXPECT_GE(major, 0);
-    EXPECT_GE(minor, 0);
-    EXPECT_GE(patch, 0);
-    EXPECT_EQ(SystemVersionString(), QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch));
+    EXPECT_EQ(major, expected.majorVersion()) << product.toStdString();
+    EXPECT_EQ(minor, expected.minorVersion()) << product.toStdString();
+    EXPECT_EQ(patch, expected.microVersion()) << product.toStdString();
+    EXPECT_EQ(SystemVersionString(), QStringLiteral("%1.%2.%3")
+                                         .arg(expected.majorVersion())
+                                         .arg(expected.minorVersion())
+                                         .arg(expected.microVersion()));
+    // Each number may be asked for alone.
+    int only_major = -1;
+    GetSystemVersion(&only_major, nullptr, nullptr);
+    EXPECT_EQ(only_major, expected.majorVersion());
 }
 
 } // namespace
