@@ -114,6 +114,32 @@ protected:
     QTemporaryDir dir;
 };
 
+// Factory entries as the presets file stores them.
+const char* const kFactoryFindAndReplace =
+    R"({"name":"Find and Replace","actions":[{"identifier":"find and replace",)"
+    R"("search_string":"ABC","replace_string":"XYZ","file_part":0}],"icon_name":"cubeItem"})";
+const char* const kFactoryMiscellaneous =
+    R"({"name":"Miscellaneous","vantlerlets":[{"name":"Remove Spaces","actions":[{"identifier":)"
+    R"("remove text","occurrence_string":" "}],"icon_name":"genericItem"},{"name":)"
+    R"("Prepend Folder Name","actions":[{"identifier":"path","level":0,"direction":0,)"
+    R"("separator":" - "}],"icon_name":"genericItem"}],"icon_name":"generic_group"})";
+const char* const kFactoryMusic =
+    R"({"name":"Music","vantlerlets":[{"name":"Artist - Title","actions":[{"identifier":"music",)"
+    R"("tag_fields":[{"value":"artist","label":"Artist","type":"format"},{"value":" - ",)"
+    R"("label":" - ","type":"literal"},{"value":"title","label":"Title","type":"format"}],)"
+    R"("number_of_digits":1}],"icon_name":"musicItem"},{"name":"Artist - Album - Title",)"
+    R"("actions":[{"identifier":"music","tag_fields":[{"value":"artist","label":"Artist",)"
+    R"("type":"format"},{"value":" - ","label":" - ","type":"literal"},{"value":"album",)"
+    R"("label":"Album","type":"format"},{"value":" - ","label":" - ","type":"literal"},)"
+    R"({"value":"title","label":"Title","type":"format"}],"number_of_digits":1}],)"
+    R"("icon_name":"musicItem"},{"name":"Prepend Track Number","actions":[{"identifier":)"
+    R"("music","tag_fields":[{"value":"track number","label":"Track Number","type":"format"},)"
+    R"({"value":"_","label":"_","type":"literal"},{"value":"filename","label":"Filename",)"
+    R"("type":"variable"}],"number_of_digits":1}],"icon_name":"musicItem"},{"name":)"
+    R"("Convert .MP3 to .mp3","actions":[{"identifier":"find and replace","search_string":)"
+    R"("MP3","replace_string":"mp3","case_sensitive":true,"file_part":2}],)"
+    R"("icon_name":"genericItem"}],"icon_name":"music_group"})";
+
 QVariantList paths(std::initializer_list<int> positions) {
     QVariantList out;
     for (int p : positions)
@@ -141,9 +167,17 @@ TEST_F(PersistenceStore, FirstStartWritesTheFactoryPresetsAndReadsThemBack) {
     EXPECT_FALSE(file.contains("\"Vantlerlets\"")); // the root's name is never stored
     const auto doc = JSONParser::hash_from_json(QString::fromUtf8(file));
     ASSERT_TRUE(doc);
-    EXPECT_EQ((*doc)["vantlerlet_data"].size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ((*doc)["vantlerlet_data"][i].dump(), root->vantlerlet_at_index(i)->to_h().dump());
+    const auto& data = (*doc)["vantlerlet_data"];
+    ASSERT_EQ(data.size(), 6u);
+    const char* tops[] = {"Find and Replace", "Number",    "Music",
+                          "Photos",           "Archiving", "Miscellaneous"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(data[i]["name"], tops[i]);
+        EXPECT_EQ(data[i].dump(), root->vantlerlet_at_index(i)->to_h().dump()) << tops[i];
+    }
+    // Two entries whole, as the stored form spells them.
+    EXPECT_EQ(data[0].dump(), kFactoryFindAndReplace);
+    EXPECT_EQ(data[5].dump(), kFactoryMiscellaneous);
 
     // A later start reads the file and neither writes nor expands again.
     store.reset();
@@ -356,8 +390,7 @@ TEST_F(PersistenceStore, ExportsWriteDocumentsOfOneOrAllEntries) {
     const auto doc = JSONParser::hash_from_json(QString::fromUtf8(read_file(one)));
     ASSERT_TRUE(doc);
     ASSERT_EQ((*doc)["vantlerlet_data"].size(), 1u);
-    EXPECT_EQ((*doc)["vantlerlet_data"][0].dump(), music->to_h().dump());
-    EXPECT_EQ((*doc)["vantlerlet_data"][0]["vantlerlets"].size(), 4u);
+    EXPECT_EQ((*doc)["vantlerlet_data"][0].dump(), kFactoryMusic);
 
     const QString all = dir.filePath("all.vantlerlets");
     ASSERT_TRUE(store->export_all_vantlerlets_to_path(all));

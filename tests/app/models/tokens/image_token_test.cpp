@@ -182,11 +182,14 @@ TEST_F(ImageTokenFiles, AnEmptyPropertyTextIsAResult) {
     const QString p = dir.filePath(QStringLiteral("nomake.jpg"));
     ASSERT_TRUE(media_fixtures::write_jpeg(p, 8, 8, {{"Exif.Image.Make", ""}}));
     load({p});
-    const std::optional<QString> make = expand(ImageToken::make(), p);
-    // Exiv2 may drop an empty text entirely; when it keeps it, it is the empty text.
-    if (make) {
-        EXPECT_EQ(*make, QString());
-    }
+    // Whether the file holds the empty entry is Exiv2's to say (a version may drop an empty
+    // text as it writes): held, it expands to the empty text; dropped, to nothing.
+    const std::optional<media_fixtures::ExifEntries> written = media_fixtures::read_exif(p);
+    ASSERT_TRUE(written);
+    const bool held = written->contains({QStringLiteral("Exif.Image.Make"), QString()});
+    EXPECT_EQ(expand(ImageToken::make(), p),
+              held ? std::optional<QString>(QString()) : std::optional<QString>())
+        << "the file holds the empty text: " << held;
     TokenMetadataCache::store_entry(p, TokenMetadataCache::ImageEntry,
                                     {{"{TIFF}", QVariantMap{{"Make", QStringLiteral("")}}}});
     EXPECT_EQ(expand(ImageToken::make(), p), std::optional<QString>(QString()));
