@@ -76,8 +76,8 @@ std::optional<ExifEntries> read_exif(const QString& path) {
         img->readMetadata();
         ExifEntries entries;
         for (const Exiv2::Exifdatum& datum : img->exifData())
-            entries.append({QString::fromStdString(datum.key()),
-                            QString::fromStdString(datum.toString())});
+            entries.append(
+                {QString::fromStdString(datum.key()), QString::fromStdString(datum.toString())});
         return entries;
     } catch (const std::exception&) {
         return std::nullopt;
