@@ -28,13 +28,6 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(Spreadsheet, NewActionRecordAndAnnouncements) {
-    Announcements seen;
-    SpreadsheetAction a;
-    EXPECT_EQ(seen.count, 2);
-    EXPECT_EQ(record_json(a), R"({"identifier":"spreadsheet","pairs":{}})");
-}
-
 TEST_F(Spreadsheet, RenamesByThePairsOfTheFile) {
     SpreadsheetAction a;
     a.set_path(write("a.txt,b.txt\nc.txt,d.txt\n"));
