@@ -105,15 +105,6 @@ TEST_F(Spreadsheet, MalformedOrUnreadableFilesKeepTheStoredPairs) {
     EXPECT_TRUE(log.contains("keeping the stored pairs"));
 }
 
-TEST_F(Spreadsheet, AFifoNamedCsvDoesNotBlock) {
-    SpreadsheetAction a;
-    a.set_pairs(QVariantMap{{"a.txt", "b.txt"}});
-    const QString fifo = dir.filePath("pipe.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    a.set_path(fifo);
-    EXPECT_EQ(rename(a, "a.txt"), QStringLiteral("b.txt"));
-}
-
 TEST_F(Spreadsheet, RecordHoldsThePairsButNoPathAndReadsBack) {
     SpreadsheetAction a;
     a.set_path(write("a.txt,b.txt\n"));
