@@ -13,6 +13,7 @@
 #include "support/hang_guard.h"
 #include "support/log_capture.h"
 #include "support/sample_action.h"
+#include "support/scratch_mount.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -25,8 +26,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using nlohmann::ordered_json;
 
@@ -334,6 +337,85 @@ TEST_F(PersistenceStore, AFailedWriteIsLoggedOncePerStreakAndTheNextSaveWritesAg
     QDir(presets_file()).removeRecursively();
     EXPECT_TRUE(store->save_now());
     EXPECT_TRUE(read_file(presets_file()).contains("kept in memory"));
+}
+
+// A good presets file outlives a save that cannot be written: on a full disk, on a disk that
+// went read-only and in a folder the user may not write to, the file stays whole and nothing is
+// left beside it; the presets stay in memory and are written once the disk takes them again.
+TEST_F(PersistenceStore, AGoodPresetsFileOutlivesASaveThatCannotBeWritten) {
+    enum class Refusal { FullDisk, ReadOnlyDisk, ReadOnlyFolder };
+    for (const Refusal refusal :
+         {Refusal::FullDisk, Refusal::ReadOnlyDisk, Refusal::ReadOnlyFolder}) {
+        const char* what = refusal == Refusal::FullDisk       ? "a full disk"
+                           : refusal == Refusal::ReadOnlyDisk ? "a read-only disk"
+                                                              : "a read-only folder";
+        SCOPED_TRACE(what);
+        ScratchMount disk(256 * 1024);
+        if (refusal != Refusal::ReadOnlyFolder && !disk.mounted()) {
+            std::printf("Skipped %s: %s\n", what, qPrintable(disk.why_not()));
+            continue;
+        }
+        // A folder without write permission stops everyone but the superuser.
+        if (refusal == Refusal::ReadOnlyFolder && ::geteuid() == 0) {
+            std::printf("Skipped %s: the superuser writes in any folder\n", what);
+            continue;
+        }
+        QTemporaryDir plain;
+        const QString folder = disk.mounted() ? disk.path() : plain.path();
+        const QString file = folder + QStringLiteral("/Vantlerlets.vantlerlets");
+        write_file(file, document({kEntry.arg("a"), kEntry.arg("b")}));
+        const QByteArray good = read_file(file);
+        auto store = std::make_unique<VantlerletPersistenceStore>(folder);
+        store->initialize();
+        ASSERT_EQ(names(store->root_vantlerlet_group()), (QStringList{"a", "b"}));
+        // Larger than the file it would replace, so that no room left over takes it.
+        store->root_vantlerlet_group()->add_child(
+            VantlerletGroup::create(QStringLiteral("kept in memory ") + QString(20000, u'x')));
+
+        const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        switch (refusal) {
+        case Refusal::FullDisk:
+            ASSERT_TRUE(disk.fill());
+            break;
+        case Refusal::ReadOnlyDisk:
+            ASSERT_TRUE(disk.make_read_only());
+            break;
+        case Refusal::ReadOnlyFolder:
+            ASSERT_TRUE(
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            break;
+        }
+        const QStringList refused_beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        {
+            LogCapture log;
+            EXPECT_FALSE(store->save_now());
+            EXPECT_TRUE(log.contains(QStringLiteral("Could not save the presets file")));
+        }
+        EXPECT_EQ(read_file(file), good);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), refused_beside)
+            << "a half-written file was left beside it";
+
+        switch (refusal) {
+        case Refusal::FullDisk:
+            ASSERT_TRUE(disk.make_room());
+            break;
+        case Refusal::ReadOnlyDisk:
+            ASSERT_TRUE(disk.make_writable());
+            break;
+        case Refusal::ReadOnlyFolder:
+            ASSERT_TRUE(QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            break;
+        }
+        EXPECT_TRUE(store->save_now());
+        EXPECT_TRUE(read_file(file).contains("kept in memory"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+        store.reset();
+        // Read back whole at the next start.
+        auto again = std::make_unique<VantlerletPersistenceStore>(folder);
+        again->initialize();
+        EXPECT_EQ(again->root_vantlerlet_group()->number_of_vantlerlets(), 3);
+    }
 }
 
 TEST_F(PersistenceStore, ImportAppendsReadableEntriesUndoably) {
