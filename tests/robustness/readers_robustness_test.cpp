@@ -378,6 +378,18 @@ struct RecordedAlerts : PresetsAlerts {
     QStringList reasons;
 };
 
+// An import of the file at `path` into a group of its own: whether anything came in, and what
+// the user was told.
+Outcome imported(const QString& path,
+                 void (VantlerletPersistenceStore::*import)(const QString&,
+                                                            const VantlerletGroupPtr&)) {
+    RecordedAlerts alerts;
+    VantlerletPersistenceStore store{QString()};
+    auto group = VantlerletGroup::create(QStringLiteral("into"));
+    (store.*import)(path, group);
+    return Outcome{group->number_of_vantlerlets() > 0, alerts.reasons.join(' ')};
+}
+
 // A reader or a store of a file a user or the system names: handed something at that path that
 // is no regular file, it must answer at once, refuse it (in words, where it has words for the
 // user or the log), leave it as it is and keep no descriptor of it open.
@@ -413,19 +425,11 @@ const std::vector<FileReader>& file_readers() {
          }},
         {"presets document import", "in.vantlerlets",
          [](const QString& p) {
-             RecordedAlerts alerts;
-             VantlerletPersistenceStore store{QString()};
-             auto group = VantlerletGroup::create(QStringLiteral("into"));
-             store.import_vantlerlets_at_path(p, group);
-             return Outcome{group->number_of_vantlerlets() > 0, alerts.reasons.join(' ')};
+             return imported(p, &VantlerletPersistenceStore::import_vantlerlets_at_path);
          }},
         {"previous-version presets import", "Presets.sqlite",
          [](const QString& p) {
-             RecordedAlerts alerts;
-             VantlerletPersistenceStore store{QString()};
-             auto group = VantlerletGroup::create(QStringLiteral("into"));
-             store.import_presets_at_path(p, group);
-             return Outcome{group->number_of_vantlerlets() > 0, alerts.reasons.join(' ')};
+             return imported(p, &VantlerletPersistenceStore::import_presets_at_path);
          }},
         {"presets file", "Vantlerlets.vantlerlets",
          [](const QString& p) {

@@ -323,13 +323,22 @@ QStringList names_beside_the_log(const QTemporaryDir& dir) {
     return names;
 }
 
+// Runs `body` once with each rename technique: rename(2), then the desktop's.
+void with_each_technique(const std::function<void()>& body) {
+    for (const int technique : {0, 1}) {
+        SCOPED_TRACE(technique == 0 ? "rename(2)" : "the desktop's rename");
+        platform::UserDefaults::standard().set_integer(Constants::PrefsRenameTechnique, technique);
+        body();
+        UndoManager::undo_manager().remove_all_actions();
+    }
+    platform::UserDefaults::standard().remove_object(Constants::PrefsRenameTechnique);
+}
+
 // Undo after Replace: the item takes its old name again; what it replaced is gone for good, as
 // the prompt said, and its name is left free; redo renames again without asking.
 TEST_F(RenameControllerTest, UndoAfterReplaceGivesTheItemItsNameBackAndLeavesTheReplacedNameFree) {
     platform::UndoManager& undo = UndoManager::undo_manager();
-    for (const int technique : {0, 1}) {
-        SCOPED_TRACE(technique == 0 ? "rename(2)" : "the desktop's rename");
-        platform::UserDefaults::standard().set_integer(Constants::PrefsRenameTechnique, technique);
+    with_each_technique([&] {
         write_file(p("new.txt"), "new");
         write_file(p("old.txt"), "old");
         const auto item = record("new.txt", QStringLiteral("old.txt"));
@@ -360,9 +369,7 @@ TEST_F(RenameControllerTest, UndoAfterReplaceGivesTheItemItsNameBackAndLeavesThe
         EXPECT_EQ(error_sheets(), 0) << error_sheet_details().toStdString();
 
         QFile::remove(p("old.txt"));
-        undo.remove_all_actions();
-    }
-    platform::UserDefaults::standard().remove_object(Constants::PrefsRenameTechnique);
+    });
 }
 
 // Files of one batch that the chain gives one name: the prompt says the name is another file's
@@ -371,9 +378,7 @@ TEST_F(RenameControllerTest, UndoAfterReplaceGivesTheItemItsNameBackAndLeavesThe
 // gone as the prompt said.
 TEST_F(RenameControllerTest, FilesOfOneBatchMeetingOneNameAreAskedAboutAsSuch) {
     platform::UndoManager& undo = UndoManager::undo_manager();
-    for (const int technique : {0, 1}) {
-        SCOPED_TRACE(technique == 0 ? "rename(2)" : "the desktop's rename");
-        platform::UserDefaults::standard().set_integer(Constants::PrefsRenameTechnique, technique);
+    with_each_technique([&] {
         write_file(p("a.txt"), "A");
         write_file(p("b.txt"), "B");
         write_file(p("c.txt"), "C");
@@ -403,11 +408,8 @@ TEST_F(RenameControllerTest, FilesOfOneBatchMeetingOneNameAreAskedAboutAsSuch) {
         EXPECT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
         EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
         close_error_sheets();
-
         QFile::remove(p("a.txt"));
-        undo.remove_all_actions();
-    }
-    platform::UserDefaults::standard().remove_object(Constants::PrefsRenameTechnique);
+    });
 }
 
 // A file of the batch that keeps its name was there before the batch: it already exists.

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -343,25 +344,40 @@ TEST_F(PersistenceStore, AFailedWriteIsLoggedOncePerStreakAndTheNextSaveWritesAg
 // went read-only and in a folder the user may not write to, the file stays whole and nothing is
 // left beside it; the presets stay in memory and are written once the disk takes them again.
 TEST_F(PersistenceStore, AGoodPresetsFileOutlivesASaveThatCannotBeWritten) {
-    enum class Refusal { FullDisk, ReadOnlyDisk, ReadOnlyFolder };
-    for (const Refusal refusal :
-         {Refusal::FullDisk, Refusal::ReadOnlyDisk, Refusal::ReadOnlyFolder}) {
-        const char* what = refusal == Refusal::FullDisk       ? "a full disk"
-                           : refusal == Refusal::ReadOnlyDisk ? "a read-only disk"
-                                                              : "a read-only folder";
-        SCOPED_TRACE(what);
+    const auto owner_may = [](const QString& folder, bool write) {
+        return QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                        (write ? QFileDevice::WriteOwner : QFileDevice::Permissions()));
+    };
+    const struct Refusal {
+        const char* what;
+        bool on_its_own_disk;
+        std::function<bool(ScratchMount&, const QString&)> refuse;
+        std::function<bool(ScratchMount&, const QString&)> allow;
+    } refusals[] = {
+        {"a full disk", true, [](ScratchMount& disk, const QString&) { return disk.fill(); },
+         [](ScratchMount& disk, const QString&) { return disk.make_room(); }},
+        {"a read-only disk", true,
+         [](ScratchMount& disk, const QString&) { return disk.make_read_only(); },
+         [](ScratchMount& disk, const QString&) { return disk.make_writable(); }},
+        {"a read-only folder", false,
+         [&](ScratchMount&, const QString& folder) { return owner_may(folder, false); },
+         [&](ScratchMount&, const QString& folder) { return owner_may(folder, true); }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
         ScratchMount disk(256 * 1024);
-        if (refusal != Refusal::ReadOnlyFolder && !disk.mounted()) {
-            std::printf("Skipped %s: %s\n", what, qPrintable(disk.why_not()));
+        if (refusal.on_its_own_disk && !disk.mounted()) {
+            std::printf("Skipped %s: %s\n", refusal.what, qPrintable(disk.why_not()));
             continue;
         }
         // A folder without write permission stops everyone but the superuser.
-        if (refusal == Refusal::ReadOnlyFolder && ::geteuid() == 0) {
-            std::printf("Skipped %s: the superuser writes in any folder\n", what);
+        if (!refusal.on_its_own_disk && ::geteuid() == 0) {
+            std::printf("Skipped %s: the superuser writes in any folder\n", refusal.what);
             continue;
         }
         QTemporaryDir plain;
-        const QString folder = disk.mounted() ? disk.path() : plain.path();
+        const QString folder = refusal.on_its_own_disk ? disk.path() : plain.path();
         const QString file = folder + QStringLiteral("/Vantlerlets.vantlerlets");
         write_file(file, document({kEntry.arg("a"), kEntry.arg("b")}));
         const QByteArray good = read_file(file);
@@ -371,20 +387,9 @@ TEST_F(PersistenceStore, AGoodPresetsFileOutlivesASaveThatCannotBeWritten) {
         // Larger than the file it would replace, so that no room left over takes it.
         store->root_vantlerlet_group()->add_child(
             VantlerletGroup::create(QStringLiteral("kept in memory ") + QString(20000, u'x')));
-
         const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        switch (refusal) {
-        case Refusal::FullDisk:
-            ASSERT_TRUE(disk.fill());
-            break;
-        case Refusal::ReadOnlyDisk:
-            ASSERT_TRUE(disk.make_read_only());
-            break;
-        case Refusal::ReadOnlyFolder:
-            ASSERT_TRUE(
-                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-            break;
-        }
+
+        ASSERT_TRUE(refusal.refuse(disk, folder));
         const QStringList refused_beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         {
             LogCapture log;
@@ -395,18 +400,7 @@ TEST_F(PersistenceStore, AGoodPresetsFileOutlivesASaveThatCannotBeWritten) {
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), refused_beside)
             << "a half-written file was left beside it";
 
-        switch (refusal) {
-        case Refusal::FullDisk:
-            ASSERT_TRUE(disk.make_room());
-            break;
-        case Refusal::ReadOnlyDisk:
-            ASSERT_TRUE(disk.make_writable());
-            break;
-        case Refusal::ReadOnlyFolder:
-            ASSERT_TRUE(QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-            break;
-        }
+        ASSERT_TRUE(refusal.allow(disk, folder));
         EXPECT_TRUE(store->save_now());
         EXPECT_TRUE(read_file(file).contains("kept in memory"));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
