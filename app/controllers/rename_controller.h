@@ -46,7 +46,7 @@ public:
     };
     virtual ~RenamePrompts() = default;
     // An item is about to be renamed onto the existing `path`; `count` records are in the batch.
-    // `batch_file`: what is at `path` is another file of this batch whose new name it is too (two
+    // `batch_file`: what is at `path` is another file of this batch, renamed there by it (two
     // files of the batch meet one name), so replacing it overwrites one of the batch's own files.
     virtual Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path,
                                         bool batch_file) = 0;
