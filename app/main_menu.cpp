@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -109,6 +110,7 @@ void MainMenu::install_window_list(QMenu* menu) {
                 target->activateWindow();
             });
         }
+        platform::assign_mnemonics(menu->actions());
     });
 }
 
@@ -188,8 +190,10 @@ QMenu* MainMenu::create_menu(const QString& title, const std::function<void(QMen
     return menu;
 }
 
-QAction* MainMenu::add_menu(const QString& title, const std::function<void(QMenu*)>& fill) {
+QAction* MainMenu::add_menu(const QString& title, const char* name,
+                            const std::function<void(QMenu*)>& fill) {
     QMenu* menu = create_menu(title, fill);
+    menu->setObjectName(QString::fromLatin1(name));
     menu->setParent(mainMenu, menu->windowFlags());
     QAction* item = mainMenu->addMenu(menu);
     platform::set_menu_item_title(item, title);
@@ -208,24 +212,13 @@ QMenuBar* MainMenu::build_menu() {
     };
     services().create_menu_targets();
 
-    // Linux has no services menu and no hiding of programs: those items are left out.
-    add_menu(name, [&](QMenu* m) {
-        add_standard_item(m, with_name("About %@"), QStringLiteral("orderFrontStandardAboutPanel:"),
-                          {});
-        m->addSeparator();
-        follow_standard_key(add_target_item(m, "Preferences…", QStringLiteral("showWindow:"),
-                                            QStringLiteral(","), T::Preferences),
-                            QKeySequence::Preferences);
-        m->addSeparator();
-        follow_standard_key(add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
-                                              QStringLiteral("q")),
-                            QKeySequence::Quit);
-    });
-
-    add_menu(localized("File"), [&](QMenu* m) {
+    // The items of a program menu sit where Linux users look for them: Quit at the end of File,
+    // Preferences at the end of Edit, About in Help. Linux has no services menu and no hiding of
+    // programs: those items are left out.
+    add_menu(localized("File"), "file_menu", [&](QMenu* m) {
         add_target_item(m, "Apply Changes", QStringLiteral("start_rename:"), QString(QChar(0x0D)),
                         T::Rename, Constants::ApplyChangesItem, Qt::ControlModifier, true);
-        // Opening files is adding them: the desktop's Open key, and the program's own.
+        // Opening files is adding them: the desktop's Open key, shown, and the program's own.
         follow_standard_key(add_target_item(m, "Add Files…", QStringLiteral("prompt_to_add_files"),
                                             QStringLiteral("+"), T::Files),
                             QKeySequence::Open, true);
@@ -252,31 +245,44 @@ QMenuBar* MainMenu::build_menu() {
                         T::Vantlerlets, Constants::ExportSingleVantlerletMenuItem);
         add_target_item(m, "Import Vantlerlets…", QStringLiteral("import:"), {}, T::Vantlerlets);
         m->addSeparator();
-        follow_standard_key(add_item(m, localized("Close Window"), QStringLiteral("close_window"),
-                                     QStringLiteral("w"), delegate_validator(),
-                                     [this](QAction*) { close_window(); }),
-                            QKeySequence::Close);
+        QAction* close = add_item(m, localized("Close Window"), QStringLiteral("close_window"),
+                                  QStringLiteral("w"), delegate_validator(),
+                                  [this](QAction*) { close_window(); });
+        follow_standard_key(close, QKeySequence::Close);
+        platform::set_menu_item_mnemonic(close, QLatin1Char('c'));
+        QAction* quit = add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
+                                          QStringLiteral("q"));
+        follow_standard_key(quit, QKeySequence::Quit);
+        platform::set_menu_item_mnemonic(quit, QLatin1Char('q'));
     });
 
-    add_menu(localized("Edit"), [&](QMenu* m) {
+    add_menu(localized("Edit"), "edit_menu", [&](QMenu* m) {
         auto standard = [&](const char* title, const char* action, const char* key,
-                            QKeySequence::StandardKey desktop_key) {
-            follow_standard_key(add_standard_item(m, localized(title), QString::fromLatin1(action),
-                                                  QString::fromLatin1(key)),
-                                desktop_key);
+                            QKeySequence::StandardKey desktop_key, char mnemonic) {
+            QAction* item = add_standard_item(m, localized(title), QString::fromLatin1(action),
+                                              QString::fromLatin1(key));
+            follow_standard_key(item, desktop_key);
+            platform::set_menu_item_mnemonic(item, QLatin1Char(mnemonic));
         };
-        standard("Undo", "undo:", "z", QKeySequence::Undo);
-        standard("Redo", "redo:", "Z", QKeySequence::Redo);
+        standard("Undo", "undo:", "z", QKeySequence::Undo, 'u');
+        standard("Redo", "redo:", "Z", QKeySequence::Redo, 'r');
         m->addSeparator();
-        standard("Cut", "cut:", "x", QKeySequence::Cut);
-        standard("Copy", "copy:", "c", QKeySequence::Copy);
-        standard("Paste", "paste:", "v", QKeySequence::Paste);
-        add_standard_item(m, localized("Delete"), QStringLiteral("delete:"), {});
-        standard("Select All", "selectAll:", "a", QKeySequence::SelectAll);
+        standard("Cut", "cut:", "x", QKeySequence::Cut, 't');
+        standard("Copy", "copy:", "c", QKeySequence::Copy, 'c');
+        standard("Paste", "paste:", "v", QKeySequence::Paste, 'p');
+        platform::set_menu_item_mnemonic(
+            add_standard_item(m, localized("Delete"), QStringLiteral("delete:"), {}),
+            QLatin1Char('d'));
+        standard("Select All", "selectAll:", "a", QKeySequence::SelectAll, 'a');
+        m->addSeparator();
+        QAction* preferences = add_target_item(m, "Preferences…", QStringLiteral("showWindow:"),
+                                               QStringLiteral(","), T::Preferences);
+        follow_standard_key(preferences, QKeySequence::Preferences);
+        platform::set_menu_item_mnemonic(preferences, QLatin1Char('e'));
     });
 
     QMenu* columns = create_menu(localized("Columns"), {});
-    add_menu(localized("View"), [&](QMenu* m) {
+    add_menu(localized("View"), "view_menu", [&](QMenu* m) {
         QAction* columns_item = m->addMenu(columns);
         columns->setParent(m, columns->windowFlags());
         platform::set_menu_item_title(columns_item, localized("Columns"));
@@ -289,18 +295,38 @@ QMenuBar* MainMenu::build_menu() {
         platform::set_menu_item_tag(stats, Constants::ShowStatsItem);
     });
 
-    add_menu(localized("Window"), [&](QMenu* m) {
-        add_standard_item(m, localized("Minimize"), QStringLiteral("performMiniaturize:"),
-                          QStringLiteral("m"));
-        add_standard_item(m, localized("Zoom"), QStringLiteral("performZoom:"), {});
+    add_menu(localized("Window"), "window_menu", [&](QMenu* m) {
+        platform::set_menu_item_mnemonic(add_standard_item(m, localized("Minimize"),
+                                                           QStringLiteral("performMiniaturize:"),
+                                                           QStringLiteral("m")),
+                                         QLatin1Char('n'));
+        platform::set_menu_item_mnemonic(
+            add_standard_item(m, localized("Maximize"), QStringLiteral("performZoom:"), {}),
+            QLatin1Char('x'));
         install_window_list(m);
     });
 
-    add_menu(localized("Help"), [&](QMenu* m) {
+    add_menu(localized("Help"), "help_menu", [&](QMenu* m) {
         follow_standard_key(add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"),
                                               QStringLiteral("?")),
                             QKeySequence::HelpContents);
         m->addSeparator();
+        platform::set_menu_item_mnemonic(
+            add_standard_item(m, with_name("About %@"),
+                              QStringLiteral("orderFrontStandardAboutPanel:"), {}),
+            QLatin1Char('a'));
+    });
+
+    // Alt+letter opens a menu; F10 opens the first one, as the desktops do.
+    platform::assign_mnemonics(mainMenu->actions());
+    auto* open_menus = new QShortcut(QKeySequence(Qt::Key_F10), mainMenu);
+    open_menus->setContext(Qt::WindowShortcut);
+    QObject::connect(open_menus, &QShortcut::activated, mainMenu, [bar = mainMenu.data()] {
+        for (QAction* top : bar->actions())
+            if (top->isVisible() && top->isEnabled()) {
+                bar->setActiveAction(top);
+                return;
+            }
     });
 
     platform::MainMenuRegistry::set_main_menu(mainMenu);

@@ -26,13 +26,13 @@ public:
     static QKApplicationHelper& sharedApplicationHelper();
 
     void setupUpdateFeedURL();
-    // After launching: the Help items, "Check for Updates…" and the desktop offer (queued).
+    // After launching: the Help items, then "Check for Updates…" at the end of Help, and the
+    // desktop offer (queued).
     // The main menu is the given one, else the menu bar of the program's main window.
     void startup(QMenuBar* mainMenu = nullptr);
     void setupHelpMenu();
     // The last top-level menu of the main menu.
     QMenu* helpMenu() const;
-    QMenu* applicationMenu() const;
     QMenuBar* mainMenu() const { return main_menu_; }
 
     // Inserts separator, "License Agreement", "Acknowledgments", separator, "Follow us on Twitter",

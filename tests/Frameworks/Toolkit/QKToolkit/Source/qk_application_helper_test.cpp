@@ -62,37 +62,33 @@ QStringList titles(QMenu* menu) {
 
 TEST_F(HelperTest, StartupAddsUpdateItemAndHelpItems) {
     QMenuBar bar;
-    QMenu* app = bar.addMenu(QStringLiteral("Vantler"));
-    app->addAction(QStringLiteral("About Vantler"));
-    app->addSeparator();
-    app->addAction(QStringLiteral("Preferences\u2026"));
-    app->addSeparator();
-    app->addAction(QStringLiteral("Quit Vantler"));
-    bar.addMenu(QStringLiteral("File"));
+    QMenu* file = bar.addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Quit Vantler"));
     QMenu* help = bar.addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("Vantler Help"));
+    help->addSeparator();
+    help->addAction(QStringLiteral("About Vantler"));
 
     QKApplicationHelper& helper = QKApplicationHelper::sharedApplicationHelper();
     EXPECT_EQ(&helper, &QKApplicationHelper::sharedApplicationHelper());
     helper.startup(&bar);
     EXPECT_EQ(helper.helpMenu(), help);
-    EXPECT_EQ(
-        titles(app),
-        (QStringList{QStringLiteral("About Vantler"), QStringLiteral("-"),
-                     QStringLiteral("Preferences\u2026"), QStringLiteral("Check for Updates\u2026"),
-                     QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("Quit Vantler")}));
+    EXPECT_EQ(titles(file), QStringList{QStringLiteral("Quit Vantler")})
+        << "a Linux program has no application menu to add to";
     EXPECT_EQ(titles(help),
               (QStringList{QStringLiteral("Vantler Help"), QStringLiteral("-"),
+                           QStringLiteral("About Vantler"), QStringLiteral("-"),
                            QStringLiteral("License Agreement"), QStringLiteral("Acknowledgments"),
                            QStringLiteral("-"), QStringLiteral("Follow us on Twitter"),
-                           QStringLiteral("Send Email\u2026")}));
+                           QStringLiteral("Send Email\u2026"), QStringLiteral("-"),
+                           QStringLiteral("Check for Updates\u2026")}));
     for (QAction* a : help->actions()) {
         EXPECT_TRUE(a->shortcut().isEmpty());
         EXPECT_TRUE(helper.validateMenuItem(a));
     }
 
     // The maker's page opens in the browser.
-    help->actions().at(5)->trigger();
+    help->actions().at(7)->trigger();
     ASSERT_EQ(catcher_.opened.size(), 1);
     EXPECT_EQ(catcher_.opened.first(), QUrl(QKTwitterPageURL));
     test_env::spin_events();
