@@ -1,12 +1,12 @@
 #include "app/controllers/preferences_window_controller.h"
 
+#include "app/controllers/show_in_folder.h"
 #include "app/core/vt_logger.h"
 #include "app/layouts/layout_helpers.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/rename_statistics.h"
 #include "platform/localized_string.h"
-#include "platform/workspace.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -238,7 +238,7 @@ void PreferencesWindowController::reveal_log_file(QObject*) {
     if (desktop_ && desktop_->reveal_file)
         desktop_->reveal_file(url.toLocalFile());
     else
-        platform::Workspace::activate_file_viewer_selecting({url});
+        ShowInFolder::show({url}, isWindowLoaded() ? window() : nullptr);
 }
 
 void PreferencesWindowController::show_stats_details(QObject*) {

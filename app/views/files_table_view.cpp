@@ -405,8 +405,10 @@ void FilesTableView::keyPressEvent(QKeyEvent* event) {
         setFocus();
         return;
     }
-    if (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier) &&
-        state() != QAbstractItemView::EditingState) {
+    // F2 renames in place, as in the desktops' file managers; so does Enter on the keypad.
+    const bool edit_key = event->key() == Qt::Key_F2 || (event->key() == Qt::Key_Enter &&
+                                                         (event->modifiers() & Qt::KeypadModifier));
+    if (edit_key && state() != QAbstractItemView::EditingState) {
         if (delegate_)
             delegate_->tableView_editSelectedName(*this);
         return;

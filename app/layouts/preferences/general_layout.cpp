@@ -128,7 +128,7 @@ void GeneralLayout::rename_with_radio_buttons_style() {
     pinned_to_top();
     auto* group = new QButtonGroup(matrix);
     group->setExclusive(true);
-    const QString titles[] = {localized("System"), localized("Finder")};
+    const QString titles[] = {localized("System"), localized("File manager")};
     for (int i = 0; i < 2; ++i) {
         auto* cell = new QRadioButton(titles[i], matrix);
         cell->setObjectName(i == 0 ? QStringLiteral("system_radio")
@@ -145,7 +145,7 @@ void GeneralLayout::rename_with_radio_buttons_style() {
 
 void GeneralLayout::rename_with_detail_text_style() {
     detail_text_field_style(localized("Renaming via the system is considerably faster, however "
-                                      "file icons in Finder will be rearranged."));
+                                      "file icons in file managers will be rearranged."));
     place_at(kControlX, kAddingFilesTop + kRowStep + 23);
 }
 
@@ -189,7 +189,7 @@ void GeneralLayout::logging_show_in_finder_button_style() {
         template_image(QStringLiteral("document-open-folder"), QStringLiteral("reveal")));
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
-    button->setToolTip(localized("Show in Finder"));
+    button->setToolTip(localized("Show in Folder"));
     button->setFocusPolicy(Qt::StrongFocus);
     pinned_to_top();
     platform::set_frame_size(button, QSizeF(20, 20));
