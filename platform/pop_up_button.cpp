@@ -1,5 +1,6 @@
 #include "platform/pop_up_button.h"
 
+#include "platform/focus_frame.h"
 #include "platform/menu_validation.h"
 
 #include <QKeyEvent>
@@ -107,6 +108,9 @@ void PopUpButton::set_cell(PopUpButtonCell* cell) {
         return;
     delete cell_;
     cell_ = cell;
+    // A cell draws the control its own way and no focus: the frame shows it.
+    if (cell_)
+        show_focus_frame(this);
     update();
 }
 

@@ -7,6 +7,7 @@
 #include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantlerlet.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"
 #include "platform/segmented_control.h"
@@ -147,7 +148,8 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
             QToolButton* button = control->button(segment);
             button->setIcon(images[segment]);
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            button->setFocusPolicy(Qt::NoFocus);
+            button->setFocusPolicy(Qt::TabFocus);
+            platform::show_focus_frame(button);
             control->set_tag(segment, segment);
         }
         platform::follow_font_growth(control, [control, designed = control->button(0)->iconSize()] {

@@ -1,5 +1,6 @@
 #include "app/layouts/layout_helpers.h"
 
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 #include "platform/token_field.h"
 #include "platform/view_layout.h"
@@ -140,7 +141,9 @@ void LayoutHelpers::action_bar_button(const QString& image_name) {
     if (auto* tb = qobject_cast<QToolButton*>(b))
         tb->setAutoRaise(true);
     set_button_image(b, image_name, BUTTON_IMAGE_SIZE, BUTTON_IMAGE_SIZE);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was.
+    b->setFocusPolicy(Qt::TabFocus);
+    platform::show_focus_frame(b);
 }
 
 double LayoutHelpers::grown(double length) {

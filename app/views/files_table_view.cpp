@@ -5,6 +5,7 @@
 #include "app/lib/constants.h"
 #include "app/lib/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 
 #include <QApplication>
@@ -210,6 +211,7 @@ FilesTableView::FilesTableView(QWidget* parent) : QTableView(parent) {
     setFrameShape(QFrame::NoFrame);
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::StrongFocus);
+    platform::show_focus_frame(this);
     connect(header_, &QHeaderView::sectionClicked, this, [this](int logical) {
         const QString id = FileTableModel::column_identifiers().value(logical);
         if (id.isEmpty())

@@ -1,10 +1,12 @@
 #include "app/views/progress_segmented_control.h"
 
 #include "app/layouts/theme.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +33,10 @@ ProgressSegmentedControl::ProgressSegmentedControl(QWidget* parent) : QWidget(pa
     follow_font();
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    // One Tab stop: it reads out the status, and Space or Return starts the rename as a click
+    // on the start segment does.
+    setFocusPolicy(Qt::TabFocus);
+    platform::show_focus_frame(this);
     // The named colours change with the desktop's appearance.
     Theme::follow(this, [this] { update(); });
 }
@@ -270,6 +276,23 @@ void ProgressSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
         return;
     // Momentary: the clicked segment is selected while the action runs, then none is.
     selected_segment_ = pressed;
+    if (click_action_)
+        click_action_();
+    selected_segment_ = -1;
+}
+
+void ProgressSegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The last segment is the one that acts; the others show.
+    const int acting = segment_count() - 1;
+    if (acting <= 0 || !is_enabled_for_segment(acting))
+        return;
+    selected_segment_ = acting;
     if (click_action_)
         click_action_();
     selected_segment_ = -1;

@@ -2,6 +2,7 @@
 
 #include "app/layouts/theme.h"
 #include "app/views/image_and_text_cell.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 
 #include <QApplication>
@@ -71,7 +72,11 @@ public:
 
 VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(parent) {
     setItemDelegate(new OutlineCell(this));
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches the presets as every other list: Tab and a click give it the focus,
+    // the arrows move through it.
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
+    platform::show_focus_frame(this);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

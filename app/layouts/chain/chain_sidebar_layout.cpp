@@ -6,6 +6,8 @@
 #include "app/lib/logging.h"
 #include "app/views/collection_view.h"
 #include "app/views/container_view.h"
+#include "platform/focus_frame.h"
+#include "platform/focus_order.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"
 
@@ -138,7 +140,16 @@ void ChainSidebarLayout::chain_scroll_view_style() {
 }
 
 void ChainSidebarLayout::chain_collection_view_style() {
-    current()->setObjectName(QStringLiteral("chain_collection_view"));
+    QWidget* list = current();
+    list->setObjectName(QStringLiteral("chain_collection_view"));
+    // Tab stops at the list (its arrows move the selection), then at the items' controls; the
+    // scroll area around it is only its frame.
+    list->setFocusPolicy(Qt::StrongFocus);
+    platform::set_holds_tab_stops(list);
+    if (auto* scroll = qobject_cast<QScrollArea*>(get_view(QStringLiteral("chain_scroll_view")))) {
+        scroll->setFocusPolicy(Qt::NoFocus);
+        platform::show_focus_frame(list, scroll);
+    }
 }
 
 void ChainSidebarLayout::action_bar_style() {

@@ -83,7 +83,6 @@ void VantlerletsLayout::vantlerlets_outline_view_style() {
     auto* outline = static_cast<VantlerletsOutlineView*>(current());
     outline->setObjectName(QStringLiteral("vantlerlets_outline_view"));
     outline->setHeaderHidden(true);
-    outline->setFocusPolicy(Qt::NoFocus);
     outline->set_designed_indentation(14);
     outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outline->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
