@@ -153,7 +153,10 @@ TEST(TextFileViewer, ShowsTheFileReadOnlyAndClosesItself) {
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_TRUE(test_env::spin_until([&] { return first.isNull(); }, 2000));
     EXPECT_FALSE(second.isNull());
-    second->close();
+    // Escape closes it too.
+    second->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    QTest::keyClick(second, Qt::Key_Escape);
     EXPECT_TRUE(test_env::spin_until([&] { return second.isNull(); }, 2000));
 }
 
