@@ -15,7 +15,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QShortcut>
+#include <QStyleOptionMenuItem>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -60,6 +62,32 @@ void follow_standard_key(QAction* item, QKeySequence::StandardKey key, bool keep
                 keys.append(own);
     item->setShortcuts(keys);
 }
+
+// The menu bar's look is the desktop's; pressing and letting go of Alt alone puts the keyboard in
+// the menu bar, as on the desktops that offer it (the arrows then walk the menus).
+class MenuBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+    // While the keyboard is in the bar, the menu it is on shows as a pressed one does.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() &&
+            (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem current = *item;
+                current.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &current, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 class FunctionValidator : public platform::MenuItemValidator {
 public:
@@ -317,8 +345,12 @@ QMenuBar* MainMenu::build_menu() {
             QLatin1Char('a'));
     });
 
-    // Alt+letter opens a menu; F10 opens the first one, as the desktops do.
+    // Alt+letter opens a menu, Alt alone leads into the bar; F10 opens the first menu, as the
+    // desktops do.
     platform::assign_mnemonics(mainMenu->actions());
+    auto* bar_style = new MenuBarStyle;
+    bar_style->setParent(mainMenu);
+    mainMenu->setStyle(bar_style);
     auto* open_menus = new QShortcut(QKeySequence(Qt::Key_F10), mainMenu);
     open_menus->setContext(Qt::WindowShortcut);
     QObject::connect(open_menus, &QShortcut::activated, mainMenu, [bar = mainMenu.data()] {

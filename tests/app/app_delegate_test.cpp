@@ -350,6 +350,16 @@ TEST_F(Shell, EveryMenuTitleAndItemHasAMnemonicOfItsOwnAndF10OpensTheMenuBar) {
     EXPECT_TRUE(test_env::spin_until([&] { return tops.first()->menu()->isVisible(); }, 2000));
     tops.first()->menu()->hide();
     test_env::spin_events();
+    // Alt alone puts the keyboard into the bar, on its first menu.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->setFocus();
+    bar()->setActiveAction(nullptr);
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(bar()->activeAction(), tops.first());
+    QTest::keyClick(bar(), Qt::Key_Escape);
+    test_env::spin_events();
 }
 
 TEST_F(Shell, ItemsAreValidatedByTagWhenTheMenuOpensAndBeforeAShortcutActs) {
