@@ -1,5 +1,6 @@
 #include "platform/pop_up_button.h"
 
+#include "platform/accessibility.h"
 #include "platform/focus_frame.h"
 #include "platform/menu_validation.h"
 
@@ -25,6 +26,7 @@ QVariant represented_object(const QAction* item) {
 }
 
 PopUpButton::PopUpButton(QWidget* parent) : QAbstractButton(parent) {
+    install_accessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/segmented_control.h"
 
+#include "platform/accessibility.h"
 #include "platform/focus_frame.h"
 
 #include <QButtonGroup>
@@ -11,6 +12,7 @@ namespace platform {
 
 SegmentedControl::SegmentedControl(QWidget* parent)
     : QWidget(parent), layout_(new QHBoxLayout(this)), group_(new QButtonGroup(this)) {
+    install_accessibility();
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     group_->setExclusive(true);

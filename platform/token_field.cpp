@@ -1,5 +1,7 @@
 #include "platform/token_field.h"
 
+#include "platform/accessibility.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -105,6 +107,7 @@ std::optional<QVariantList> TokenFieldDelegate::readFromPasteboard(TokenField&, 
 // --- the field ------------------------------------------------------------------------------
 
 TokenField::TokenField(QWidget* parent) : QWidget(parent) {
+    install_accessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);

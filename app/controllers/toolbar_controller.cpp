@@ -150,6 +150,7 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
             button->setFocusPolicy(Qt::TabFocus);
             platform::show_focus_frame(button);
+            button->setAccessibleName(segment == 0 ? localized("Add") : localized("Remove"));
             control->set_tag(segment, segment);
         }
         platform::follow_font_growth(control, [control, designed = control->button(0)->iconSize()] {
@@ -184,6 +185,7 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         status->set_enabled_segment(false, 0);
         status->set_enabled_segment(false, 1);
         status->view()->setToolTip(localized("Rename"));
+        status->view()->setAccessibleName(localized("Status bar"));
         QAction* item = toolbar_item(localized("Status bar"), status->view(), identifier);
         toolbar.set_centered_item_identifier(identifier);
         status_bar_item_ = status;

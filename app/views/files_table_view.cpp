@@ -7,6 +7,7 @@
 #include "app/views/files_pane_resources.h"
 #include "platform/focus_frame.h"
 #include "platform/font_growth.h"
+#include "platform/localized_string.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -212,6 +213,7 @@ FilesTableView::FilesTableView(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::StrongFocus);
     platform::show_focus_frame(this);
+    setAccessibleName(platform::localized("Files"));
     connect(header_, &QHeaderView::sectionClicked, this, [this](int logical) {
         const QString id = FileTableModel::column_identifiers().value(logical);
         if (id.isEmpty())

@@ -4,6 +4,7 @@
 #include "app/views/image_and_text_cell.h"
 #include "platform/focus_frame.h"
 #include "platform/font_growth.h"
+#include "platform/localized_string.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -77,6 +78,7 @@ VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(pare
     setFocusPolicy(Qt::StrongFocus);
     setTabKeyNavigation(false);
     platform::show_focus_frame(this);
+    setAccessibleName(platform::localized("Vantlerlets"));
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

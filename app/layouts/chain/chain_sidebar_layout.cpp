@@ -6,6 +6,7 @@
 #include "app/lib/logging.h"
 #include "app/views/collection_view.h"
 #include "app/views/container_view.h"
+#include "platform/accessibility.h"
 #include "platform/focus_frame.h"
 #include "platform/focus_order.h"
 #include "platform/font_growth.h"
@@ -59,11 +60,13 @@ void ChainActionBarLayout::button_frame(const QRectF& f) {
 
 void ChainActionBarLayout::add_button_style() {
     action_bar_button(QStringLiteral("add"));
+    current()->setAccessibleName(platform::localized("Add Action"));
     button_frame(add_button_frame());
 }
 
 void ChainActionBarLayout::remove_button_style() {
     action_bar_button(QStringLiteral("remove"));
+    current()->setAccessibleName(platform::localized("Remove Action"));
     button_frame(remove_button_frame());
 }
 
@@ -146,6 +149,8 @@ void ChainSidebarLayout::chain_collection_view_style() {
     // scroll area around it is only its frame.
     list->setFocusPolicy(Qt::StrongFocus);
     platform::set_holds_tab_stops(list);
+    platform::set_accessible_role(list, QAccessible::List);
+    list->setAccessibleName(platform::localized("Chain"));
     if (auto* scroll = qobject_cast<QScrollArea*>(get_view(QStringLiteral("chain_scroll_view")))) {
         scroll->setFocusPolicy(Qt::NoFocus);
         platform::show_focus_frame(list, scroll);

@@ -152,6 +152,7 @@ void InfoPanelLayout::file_preview_tab_view_style() {
     // Tab reaches it, to scroll and copy with the keyboard.
     text->setTabChangesFocus(true);
     platform::show_focus_frame(text);
+    text->setAccessibleName(platform::localized("Preview"));
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Theme::follow(text, [text] {

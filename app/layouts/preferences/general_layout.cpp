@@ -190,6 +190,7 @@ void GeneralLayout::logging_show_in_finder_button_style() {
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
     button->setToolTip(localized("Show in Folder"));
+    button->setAccessibleName(button->toolTip());
     button->setFocusPolicy(Qt::StrongFocus);
     pinned_to_top();
     platform::set_frame_size(button, QSizeF(20, 20));

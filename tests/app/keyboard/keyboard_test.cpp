@@ -1,16 +1,18 @@
 // The main window as a keyboard user meets it: Tab and Shift+Tab walk every pane in reading order
 // and come round to where they began, the focused control always shows that it has the focus,
-// Escape closes the preferences and the sheets, and one command shows one shortcut wherever it is
-// offered.
+// Escape closes the preferences and the sheets, one command shows one shortcut wherever it is
+// offered, and assistive technology finds a name and a role for every control.
 #include "../window/running_window.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/preferences_window_controller.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/chain/vantler_action_layout.h"
+#include "app/layouts/chain/vantler_layout_factory.h"
 #include "app/layouts/files/files_layout.h"
 #include "app/layouts/files/info_panel_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/views/collection_view.h"
 #include "app/views/collection_view_item.h"
 #include "app/views/files_table_view.h"
@@ -20,9 +22,12 @@
 #include "platform/pop_up_button.h"
 #include "platform/stepper.h"
 #include "platform/token_field.h"
+#include "platform/view_geometry.h"
+#include "support/qt_printers.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -34,6 +39,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -265,6 +272,128 @@ TEST_F(Keyboard, OneCommandShowsOneShortcutWhereverItIsOffered) {
             a->shortcut().toString(QKeySequence::NativeText).contains(QLatin1String("Num")))
             << platform::menu_item_title(a).toStdString();
     EXPECT_EQ(context_item(QStringLiteral("Edit Name"))->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+// The interactive interfaces under `root` that have no name, or a focusable one without a role
+// of its own, each described by its role and its object's class and name.
+QStringList unnamed_controls(QAccessibleInterface* root) {
+    static const QSet<QAccessible::Role> interactive{
+        QAccessible::PushButton, QAccessible::CheckBox,       QAccessible::RadioButton,
+        QAccessible::ComboBox,   QAccessible::SpinBox,        QAccessible::EditableText,
+        QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::Slider,
+        QAccessible::List,       QAccessible::Table,          QAccessible::Tree,
+        QAccessible::PageTab,    QAccessible::Link,           QAccessible::Grouping};
+    QStringList found;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+        if (!iface || !iface->isValid() || iface->state().invisible)
+            return;
+        const QAccessible::Role role = iface->role();
+        const bool focusable = iface->state().focusable;
+        const bool control = interactive.contains(role) || focusable;
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        const bool plain = role == QAccessible::Client || role == QAccessible::NoRole;
+        if (control && (name.isEmpty() || (focusable && plain))) {
+            QObject* o = iface->object();
+            found << QStringLiteral("role %1 %2 %3")
+                         .arg(int(role))
+                         .arg(QString::fromLatin1(o ? o->metaObject()->className() : "-"),
+                              o ? o->objectName() : QString());
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i));
+    };
+    walk(root);
+    return found;
+}
+
+TEST_F(Keyboard, EveryControlHasAnAccessibleNameAndRole) {
+    FileController::instance().toggle_info_panel();
+    table()->selectRow(0);
+    running_window::settle();
+    // A preset of each family of editors in the chain pane: text, numbers, dates, tags.
+    for (const char* preset : {"Find and Replace", "Number", "Insert Day Taken", "Artist - Title",
+                               "Append Dimensions"}) {
+        select_preset(QString::fromLatin1(preset));
+        main_layout().show_chain_view();
+        running_window::settle();
+        EXPECT_EQ(unnamed_controls(QAccessible::queryAccessibleInterface(window())), QStringList())
+            << "with " << preset << " in the chain pane";
+    }
+    FileController::instance().toggle_info_panel();
+    running_window::settle();
+
+    // What a few of them read out: a field by its label, a stepper by its field's label, the
+    // status control as a group whose start segment is a button.
+    select_preset(QStringLiteral("Number"));
+    auto* chain =
+        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    ASSERT_FALSE(chain->chain_collection_view()->items().empty());
+    VantlerActionLayout* editor = chain->chain_collection_view()->items().front()->action_layout();
+    const auto name_of = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name_of(editor->get_view(QStringLiteral("start_value_field"))),
+              QStringLiteral("Start value:"));
+    EXPECT_EQ(name_of(editor->get_view(QStringLiteral("start_value_stepper"))),
+              QStringLiteral("Start value:"));
+    QAccessibleInterface* numbering =
+        QAccessible::queryAccessibleInterface(editor->get_view(QStringLiteral("numbering_pop_up")));
+    EXPECT_EQ(numbering->role(), QAccessible::ComboBox);
+    EXPECT_EQ(numbering->text(QAccessible::Name), QStringLiteral("Numbering:"));
+    EXPECT_FALSE(numbering->text(QAccessible::Value).isEmpty());
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
+        window()->findChild<QWidget*>(QStringLiteral("status_control")));
+    ASSERT_EQ(status->childCount(), 2);
+    EXPECT_EQ(status->child(0)->role(), QAccessible::StaticText);
+    EXPECT_EQ(status->child(0)->text(QAccessible::Name), status->text(QAccessible::Value));
+    EXPECT_EQ(status->child(1)->role(), QAccessible::PushButton);
+    EXPECT_EQ(status->child(1)->text(QAccessible::Name), QStringLiteral("Rename"));
+    EXPECT_NE(status->child(1)->actionInterface(), nullptr);
+
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    preferences.showWindow(nullptr);
+    ASSERT_TRUE(test_env::spin_until([&] { return preferences.window()->isVisible(); }));
+    EXPECT_EQ(unnamed_controls(QAccessible::queryAccessibleInterface(preferences.window())),
+              QStringList())
+        << "in the preferences";
+    preferences.window()->close();
+}
+
+TEST_F(Keyboard, EveryEditorsControlsHaveANameAndARole) {
+    for (const QString& identifier : VantlerActionFactory::identifiers()) {
+        VantlerActionLayout::VantlerActionPtr action(
+            VantlerActionFactory::action_for_identifier(identifier));
+        std::unique_ptr<VantlerActionLayout> editor =
+            VantlerLayoutFactory::layout_for_action(action);
+        QWidget host;
+        platform::set_frame(&host, QRectF(0, 0, 320, editor->vantler_height()));
+        QWidget* form = editor->view();
+        platform::add_subview(&host, form);
+        platform::set_frame(form, QRectF(0, 0, 320, editor->vantler_height() - 34));
+        host.show();
+        EXPECT_EQ(unnamed_controls(QAccessible::queryAccessibleInterface(&host)), QStringList())
+            << identifier.toStdString();
+    }
+}
+
+TEST_F(Keyboard, TheTokenFieldReadsOutItsTextWithTheChipsTitles) {
+    select_preset(QStringLiteral("Insert Day Taken"));
+    auto* tokens = pane("chain_sidebar_layout")->findChild<platform::TokenField*>();
+    platform::TokenField* format = nullptr;
+    for (auto* t : pane("chain_sidebar_layout")->findChildren<platform::TokenField*>())
+        if (t->is_editable())
+            format = t;
+    ASSERT_TRUE(tokens && format);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(format);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    QString shown;
+    for (int i = 0; i < format->token_count(); ++i)
+        shown += format->display_string(i);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(iface->text(QAccessible::Value), shown);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
 }
 
 } // namespace

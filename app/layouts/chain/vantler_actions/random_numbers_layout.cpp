@@ -104,6 +104,7 @@ void RandomNumbersLayout::random_number_refresh_button_style() {
     platform::set_autoresizing_mask(button, platform::ViewMinXMargin | platform::ViewMinYMargin);
     push_button_style();
     button->setIcon(image_named(QStringLiteral("refresh")));
+    button->setAccessibleName(platform::localized("Refresh"));
     button->setIconSize(QSize(14, 14));
     // As high as the field beside it at most, so that it stays within its row.
     const QSizeF size = refresh_random_numbers_button_size();
