@@ -1,7 +1,6 @@
 #include "platform/pop_up_button.h"
 
 #include "platform/accessibility.h"
-#include "platform/focus_frame.h"
 #include "platform/menu_validation.h"
 
 #include <QKeyEvent>
@@ -110,9 +109,6 @@ void PopUpButton::set_cell(PopUpButtonCell* cell) {
         return;
     delete cell_;
     cell_ = cell;
-    // A cell draws the control its own way and no focus: the frame shows it.
-    if (cell_)
-        show_focus_frame(this);
     update();
 }
 

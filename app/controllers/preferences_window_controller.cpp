@@ -144,8 +144,7 @@ void PreferencesWindowController::setupToolbar() {
     setup_stats();
     setup_logger();
     addView(general_layout()->view(), localized("General"),
-            LayoutHelpers::template_image(QStringLiteral("preferences-system"),
-                                          QStringLiteral("preferences_general")));
+            LayoutHelpers::template_image(QString(), QStringLiteral("preferences_general")));
     addView(statistics_layout()->view(), localized("Statistics"),
             LayoutHelpers::template_image(QString(), QStringLiteral("preferences_statistics")));
     QKPreferencesWindowController::setupToolbar();

@@ -292,7 +292,8 @@ void ProgressSegmentedControl::draw_segment(QPainter& painter, int segment,
     if (segment == 0) {
         // A display: the same font and colour enabled or not, selected or not.
         painter.setFont(label_font());
-        painter.setPen(Theme::main_text_color());
+        painter.setPen(Theme::readable_text_color(Theme::main_text_color(),
+                                                  palette().color(QPalette::Button)));
         // Centred in the width set for the segment; upright in the middle of the capsule, where
         // the desktop's font metrics put its line.
         const QRectF rect = label_rect();

@@ -79,6 +79,12 @@ VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(pare
     setTabKeyNavigation(false);
     platform::show_focus_frame(this);
     setAccessibleName(platform::localized("Vantlerlets"));
+    // The selected preset's name reads on the selection in either look.
+    Theme::follow(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Highlight, Theme::selection_color());
+        setPalette(p);
+    });
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

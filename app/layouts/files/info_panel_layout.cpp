@@ -57,10 +57,15 @@ QFont general_font() {
     return font;
 }
 
+// The panel's grey for titles and messages, made to read on the panel's ground in either look.
 void title_colour(QLabel* label) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::info_panel_label_color());
-    label->setPalette(p);
+    Theme::follow(label, [label] {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText,
+                   Theme::readable_text_color(Theme::info_panel_label_color(),
+                                              Theme::control_background_color()));
+        label->setPalette(p);
+    });
 }
 
 // The image shown until the first preview: the drop zone's picture.

@@ -185,8 +185,7 @@ void GeneralLayout::logging_detail_text_style() {
 
 void GeneralLayout::logging_show_in_finder_button_style() {
     auto* button = qobject_cast<QToolButton*>(current());
-    button->setIcon(
-        template_image(QStringLiteral("document-open-folder"), QStringLiteral("reveal")));
+    button->setIcon(template_image(QString(), QStringLiteral("reveal")));
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
     button->setToolTip(localized("Show in Folder"));

@@ -98,14 +98,15 @@ protected:
     static inline QTemporaryDir* dir_ = nullptr;
 };
 
-// What the style draws a focus of its own on; every other control shows the program's frame.
+// What draws a focus of its own (the style, or a pop-up's cell once the keyboard moved the
+// focus); every other control shows the program's frame.
 bool style_draws_focus(const QWidget* w) {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QCheckBox*>(w) ||
            qobject_cast<const QRadioButton*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const platform::Stepper*>(w) ||
            qobject_cast<const platform::TokenField*>(w) ||
            (qobject_cast<const platform::PopUpButton*>(w) &&
-            !static_cast<const platform::PopUpButton*>(w)->cell());
+            w->window()->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 bool shows_focus(QWidget* w) {
