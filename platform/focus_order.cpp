@@ -2,8 +2,11 @@
 
 #include "platform/key_view_loop.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -160,6 +163,25 @@ bool focus_next_in_reading_order(QWidget* window, bool next) {
 
 bool ReadingOrderMainWindow::focusNextPrevChild(bool next) {
     return focus_next_in_reading_order(this, next) || QMainWindow::focusNextPrevChild(next);
+}
+
+void ReadingOrderMainWindow::keyPressEvent(QKeyEvent* event) {
+    QWidget* focus = QApplication::focusWidget();
+    if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::ShiftModifier || !focus ||
+        focus->window() != this) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    QPoint at = focus->rect().center();
+    if (auto* list = qobject_cast<QAbstractItemView*>(focus)) {
+        const QRect row = list->visualRect(list->currentIndex());
+        if (row.isValid() && list->viewport()->rect().intersects(row))
+            at = list->viewport()->mapTo(focus, row.center());
+    }
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at),
+                           event->modifiers());
+    QApplication::sendEvent(focus, &menu);
+    event->accept();
 }
 
 } // namespace platform

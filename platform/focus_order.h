@@ -22,7 +22,8 @@ bool focus_next_in_reading_order(QWidget* window, bool next);
 // `view` is a stop and its stops follow it.
 void set_holds_tab_stops(QWidget* view, bool holds = true);
 
-// A main window whose Tab order is its reading order.
+// A main window whose Tab order is its reading order, and where Shift+F10 opens the focused
+// control's context menu, as the Menu key does (at the current row of a list).
 class ReadingOrderMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace platform

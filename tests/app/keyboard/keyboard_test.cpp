@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -200,6 +201,19 @@ TEST_F(Keyboard, TheKeyboardKeepsThePresetsListWhileItChoosesPresets) {
     press(Qt::Key_Up);
     running_window::settle();
     EXPECT_EQ(QApplication::focusWidget(), presets());
+}
+
+TEST_F(Keyboard, ShiftF10OpensTheFileTablesMenuAtTheCurrentRow) {
+    table()->setFocus(Qt::TabFocusReason);
+    table()->selectRow(1);
+    QTest::keyClick(table(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = table()->context_menu();
+    ASSERT_TRUE(test_env::spin_until([&] { return menu->isVisible(); }, 2000));
+    const QRect row = table()->visualRect(table()->currentIndex());
+    const QPoint row_on_screen = table()->viewport()->mapToGlobal(row.center());
+    EXPECT_LT((menu->pos() - row_on_screen).manhattanLength(), 40) << "at the current row";
+    menu->hide();
+    test_env::spin_events();
 }
 
 TEST_F(Keyboard, EscapeClosesThePreferencesAndTheSheets) {
