@@ -28,8 +28,8 @@ public:
         if (element != PE_FrameLineEdit && element != PE_IndicatorCheckBox &&
             element != PE_IndicatorRadioButton)
             return;
-        // A focused control shows the highlight the style gives it.
-        if (option->state & State_HasFocus)
+        // A focused field shows the highlight the style gives it.
+        if (element == PE_FrameLineEdit && (option->state & State_HasFocus))
             return;
         const QColor ground = option->palette.color(QPalette::Window);
         // The style draws the edge a shade darker than the window.

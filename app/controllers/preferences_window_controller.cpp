@@ -147,6 +147,9 @@ void PreferencesWindowController::setupToolbar() {
             LayoutHelpers::template_image(QString(), QStringLiteral("preferences_general")));
     addView(statistics_layout()->view(), localized("Statistics"),
             LayoutHelpers::template_image(QString(), QStringLiteral("preferences_statistics")));
+    // The toolkit's Updates pane shows a picture of the same family as the two above.
+    registerImage(QStringLiteral("Updates"),
+                  LayoutHelpers::template_image(QString(), QStringLiteral("preferences_updates")));
     QKPreferencesWindowController::setupToolbar();
 }
 

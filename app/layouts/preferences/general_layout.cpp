@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 using platform::localized;
 
 namespace Preferences {
@@ -129,16 +131,20 @@ void GeneralLayout::rename_with_radio_buttons_style() {
     auto* group = new QButtonGroup(matrix);
     group->setExclusive(true);
     const QString titles[] = {localized("System"), localized("File manager")};
+    // Cells of 100 points, or wider where a title needs it, so no title is cut.
+    int x = 0;
     for (int i = 0; i < 2; ++i) {
         auto* cell = new QRadioButton(titles[i], matrix);
         cell->setObjectName(i == 0 ? QStringLiteral("system_radio")
                                    : QStringLiteral("finder_radio"));
         cell->setFont(QApplication::font());
         cell->setFocusPolicy(Qt::StrongFocus);
-        cell->setGeometry(i * 100, 0, 100, 24);
+        const int width = std::max(100, cell->sizeHint().width() + 4);
+        cell->setGeometry(x, 0, width, 24);
+        x += width;
         group->addButton(cell, i);
     }
-    platform::set_frame_size(matrix, QSizeF(225, 24));
+    platform::set_frame_size(matrix, QSizeF(std::max(225, x), 24));
     place_level_with(QStringLiteral("rename_with_label"), kControlX);
     bind_index_to_object(defaults_controller(), values(Constants::PrefsRenameTechnique));
 }
