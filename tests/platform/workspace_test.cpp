@@ -2,20 +2,13 @@
 // opens with the desktop's default application, and the caller learns whether anything was shown.
 #include "platform/workspace.h"
 #include "support/test_env.h"
+#include "support/url_catcher.h"
 
 #include <QDesktopServices>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
-
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace {
 
@@ -41,7 +34,7 @@ protected:
 };
 
 TEST_F(ShowingItems, WithoutAFileManagerTheFolderOfTheFirstItemOpens) {
-    OpenedUrls catcher;
+    UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     const QList<QUrl> items{QUrl::fromLocalFile(dir_.filePath(QStringLiteral("a.txt"))),
                             QUrl::fromLocalFile(QStringLiteral("/elsewhere/b.txt"))};
@@ -57,5 +50,3 @@ TEST_F(ShowingItems, WhenNeitherAFileManagerNorAnApplicationAnswersTheCallerIsTo
 }
 
 } // namespace
-
-#include "workspace_test.moc"

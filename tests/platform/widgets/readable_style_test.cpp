@@ -2,6 +2,7 @@
 // where the Fusion style's own edge, a shade darker than the window, barely shows.
 #include "platform/readable_style.h"
 #include "support/contrast.h"
+#include "support/interface/dark_palette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +17,7 @@ TEST(ReadableStyle, FieldAndCheckBoxEdgesStandOutOnADarkWindow) {
         GTEST_SKIP() << "only the Fusion style is given edges";
     platform::install_readable_style();
     platform::install_readable_style(); // once is enough
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    const QPalette dark = test_look::dark_palette();
     QWidget window;
     window.setPalette(dark);
     window.setAutoFillBackground(true);

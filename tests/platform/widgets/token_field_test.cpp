@@ -4,6 +4,7 @@
 #include "platform/bindings.h"
 #include "platform/token_field.h"
 #include "support/contrast.h"
+#include "support/interface/dark_palette.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -428,25 +429,13 @@ TEST(TokenField, LongContentWrapsIntoLinesAndStaysInsideTheField) {
 
 namespace {
 
-// A palette of the dark look, set on the field (the tests have no desktop to give one).
-QPalette dark_look() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x34, 0x5e, 0xf2));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
-}
-
 // The title of every chip reads on the chip in the light look and the dark, chosen or not, also
 // where the desktop's selection colour is light enough that white on it would not.
 TEST(TokenField, ChipTitlesReadOnTheirChipsInEitherLook) {
     QPalette light;
     light.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6)); // white on it: 3.6:1
     light.setColor(QPalette::HighlightedText, Qt::white);
-    for (const QPalette& look : {light, dark_look()}) {
+    for (const QPalette& look : {light, test_look::dark_palette()}) {
         for (bool chosen : {false, true}) {
             Fixture f;
             f.field.setPalette(look);

@@ -8,6 +8,7 @@
 #include "qk_text_file_viewer.h"
 #include "qk_updater.h"
 #include "support/test_env.h"
+#include "support/url_catcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,15 +26,6 @@
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
-
-// Receives the URLs the helper opens, so that no browser or mail program starts.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace {
 
@@ -319,5 +311,3 @@ TEST(DesktopEntry, OfferWaitsUntilNoOtherAlertIsShown) {
 }
 
 } // namespace
-
-#include "qk_application_helper_test.moc"
