@@ -1,7 +1,7 @@
 #pragma once
-// Application-level extras every program on the toolkit shares: the update feed, "Check for
-// Updates…" in the application menu, licence, acknowledgements, the maker's page and a feedback
-// mail in the Help menu, and the offer to add the program to the desktop's applications.
+// Application-level extras every program on the toolkit shares: the update feed, and in the Help
+// menu licence, acknowledgements, the maker's page, a feedback mail and "Check for Updates…", and
+// the offer to add the program to the desktop's applications.
 #include "qk_global.h"
 
 #include <QObject>
