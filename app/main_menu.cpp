@@ -16,6 +16,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QShortcut>
+#include <QStyleOptionMenuItem>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -60,6 +63,32 @@ void follow_standard_key(QAction* item, QKeySequence::StandardKey key, bool keep
                 keys.append(own);
     item->setShortcuts(keys);
 }
+
+// The menu bar's look is the desktop's; pressing and letting go of Alt alone puts the keyboard in
+// the menu bar, as on the desktops that offer it (the arrows then walk the menus).
+class MenuBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+    // While the keyboard is in the bar, the menu it is on shows as a pressed one does.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() &&
+            (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem current = *item;
+                current.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &current, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 class FunctionValidator : public platform::MenuItemValidator {
 public:
@@ -110,6 +139,7 @@ void MainMenu::install_window_list(QMenu* menu) {
                 target->activateWindow();
             });
         }
+        platform::assign_mnemonics(menu->actions());
     });
 }
 
@@ -189,8 +219,10 @@ QMenu* MainMenu::create_menu(const QString& title, const std::function<void(QMen
     return menu;
 }
 
-QAction* MainMenu::add_menu(const QString& title, const std::function<void(QMenu*)>& fill) {
+QAction* MainMenu::add_menu(const QString& title, const char* name,
+                            const std::function<void(QMenu*)>& fill) {
     QMenu* menu = create_menu(title, fill);
+    menu->setObjectName(QString::fromLatin1(name));
     menu->setParent(mainMenu, menu->windowFlags());
     QAction* item = mainMenu->addMenu(menu);
     platform::set_menu_item_title(item, title);
@@ -209,24 +241,13 @@ QMenuBar* MainMenu::build_menu() {
     };
     services().create_menu_targets();
 
-    // Linux has no services menu and no hiding of programs: those items are left out.
-    add_menu(name, [&](QMenu* m) {
-        add_standard_item(m, with_name("About %@"), QStringLiteral("orderFrontStandardAboutPanel:"),
-                          {});
-        m->addSeparator();
-        follow_standard_key(add_target_item(m, "Preferences…", QStringLiteral("showWindow:"),
-                                            QStringLiteral(","), T::Preferences),
-                            QKeySequence::Preferences);
-        m->addSeparator();
-        follow_standard_key(add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
-                                              QStringLiteral("q")),
-                            QKeySequence::Quit);
-    });
-
-    add_menu(localized("File"), [&](QMenu* m) {
+    // The items of a program menu sit where Linux users look for them: Quit at the end of File,
+    // Preferences at the end of Edit, About in Help. Linux has no services menu and no hiding of
+    // programs: those items are left out.
+    add_menu(localized("File"), "file_menu", [&](QMenu* m) {
         add_target_item(m, "Apply Changes", QStringLiteral("start_rename:"), QString(QChar(0x0D)),
                         T::Rename, Constants::ApplyChangesItem, Qt::ControlModifier, true);
-        // Opening files is adding them: the desktop's Open key, and the program's own.
+        // Opening files is adding them: the desktop's Open key, shown, and the program's own.
         follow_standard_key(add_target_item(m, "Add Files…", QStringLiteral("prompt_to_add_files"),
                                             QStringLiteral("+"), T::Files),
                             QKeySequence::Open, true);
@@ -253,31 +274,44 @@ QMenuBar* MainMenu::build_menu() {
                         T::Vantlerlets, Constants::ExportSingleVantlerletMenuItem);
         add_target_item(m, "Import Vantlerlets…", QStringLiteral("import:"), {}, T::Vantlerlets);
         m->addSeparator();
-        follow_standard_key(add_item(m, localized("Close Window"), QStringLiteral("close_window"),
-                                     QStringLiteral("w"), delegate_validator(),
-                                     [this](QAction*) { close_window(); }),
-                            QKeySequence::Close);
+        QAction* close = add_item(m, localized("Close Window"), QStringLiteral("close_window"),
+                                  QStringLiteral("w"), delegate_validator(),
+                                  [this](QAction*) { close_window(); });
+        follow_standard_key(close, QKeySequence::Close);
+        platform::set_menu_item_mnemonic(close, QLatin1Char('c'));
+        QAction* quit = add_standard_item(m, with_name("Quit %@"), QStringLiteral("terminate:"),
+                                          QStringLiteral("q"));
+        follow_standard_key(quit, QKeySequence::Quit);
+        platform::set_menu_item_mnemonic(quit, QLatin1Char('q'));
     });
 
-    add_menu(localized("Edit"), [&](QMenu* m) {
+    add_menu(localized("Edit"), "edit_menu", [&](QMenu* m) {
         auto standard = [&](const char* title, const char* action, const char* key,
-                            QKeySequence::StandardKey desktop_key) {
-            follow_standard_key(add_standard_item(m, localized(title), QString::fromLatin1(action),
-                                                  QString::fromLatin1(key)),
-                                desktop_key);
+                            QKeySequence::StandardKey desktop_key, char mnemonic) {
+            QAction* item = add_standard_item(m, localized(title), QString::fromLatin1(action),
+                                              QString::fromLatin1(key));
+            follow_standard_key(item, desktop_key);
+            platform::set_menu_item_mnemonic(item, QLatin1Char(mnemonic));
         };
-        standard("Undo", "undo:", "z", QKeySequence::Undo);
-        standard("Redo", "redo:", "Z", QKeySequence::Redo);
+        standard("Undo", "undo:", "z", QKeySequence::Undo, 'u');
+        standard("Redo", "redo:", "Z", QKeySequence::Redo, 'r');
         m->addSeparator();
-        standard("Cut", "cut:", "x", QKeySequence::Cut);
-        standard("Copy", "copy:", "c", QKeySequence::Copy);
-        standard("Paste", "paste:", "v", QKeySequence::Paste);
-        add_standard_item(m, localized("Delete"), QStringLiteral("delete:"), {});
-        standard("Select All", "selectAll:", "a", QKeySequence::SelectAll);
+        standard("Cut", "cut:", "x", QKeySequence::Cut, 't');
+        standard("Copy", "copy:", "c", QKeySequence::Copy, 'c');
+        standard("Paste", "paste:", "v", QKeySequence::Paste, 'p');
+        platform::set_menu_item_mnemonic(
+            add_standard_item(m, localized("Delete"), QStringLiteral("delete:"), {}),
+            QLatin1Char('d'));
+        standard("Select All", "selectAll:", "a", QKeySequence::SelectAll, 'a');
+        m->addSeparator();
+        QAction* preferences = add_target_item(m, "Preferences…", QStringLiteral("showWindow:"),
+                                               QStringLiteral(","), T::Preferences);
+        follow_standard_key(preferences, QKeySequence::Preferences);
+        platform::set_menu_item_mnemonic(preferences, QLatin1Char('e'));
     });
 
     QMenu* columns = create_menu(localized("Columns"), {});
-    add_menu(localized("View"), [&](QMenu* m) {
+    add_menu(localized("View"), "view_menu", [&](QMenu* m) {
         QAction* columns_item = m->addMenu(columns);
         columns->setParent(m, columns->windowFlags());
         platform::set_menu_item_title(columns_item, localized("Columns"));
@@ -290,18 +324,42 @@ QMenuBar* MainMenu::build_menu() {
         platform::set_menu_item_tag(stats, Constants::ShowStatsItem);
     });
 
-    add_menu(localized("Window"), [&](QMenu* m) {
-        add_standard_item(m, localized("Minimize"), QStringLiteral("performMiniaturize:"),
-                          QStringLiteral("m"));
-        add_standard_item(m, localized("Zoom"), QStringLiteral("performZoom:"), {});
+    add_menu(localized("Window"), "window_menu", [&](QMenu* m) {
+        platform::set_menu_item_mnemonic(add_standard_item(m, localized("Minimize"),
+                                                           QStringLiteral("performMiniaturize:"),
+                                                           QStringLiteral("m")),
+                                         QLatin1Char('n'));
+        platform::set_menu_item_mnemonic(
+            add_standard_item(m, localized("Maximize"), QStringLiteral("performZoom:"), {}),
+            QLatin1Char('x'));
         install_window_list(m);
     });
 
-    add_menu(localized("Help"), [&](QMenu* m) {
+    add_menu(localized("Help"), "help_menu", [&](QMenu* m) {
         follow_standard_key(add_standard_item(m, with_name("%@ Help"), QStringLiteral("showHelp:"),
                                               QStringLiteral("?")),
                             QKeySequence::HelpContents);
         m->addSeparator();
+        platform::set_menu_item_mnemonic(
+            add_standard_item(m, with_name("About %@"),
+                              QStringLiteral("orderFrontStandardAboutPanel:"), {}),
+            QLatin1Char('a'));
+    });
+
+    // Alt+letter opens a menu, Alt alone leads into the bar; F10 opens the first menu, as the
+    // desktops do.
+    platform::assign_mnemonics(mainMenu->actions());
+    auto* bar_style = new MenuBarStyle;
+    bar_style->setParent(mainMenu);
+    mainMenu->setStyle(bar_style);
+    auto* open_menus = new QShortcut(QKeySequence(Qt::Key_F10), mainMenu);
+    open_menus->setContext(Qt::WindowShortcut);
+    QObject::connect(open_menus, &QShortcut::activated, mainMenu, [bar = mainMenu.data()] {
+        for (QAction* top : bar->actions())
+            if (top->isVisible() && top->isEnabled()) {
+                bar->setActiveAction(top);
+                return;
+            }
     });
 
     QAction* undo_item = nullptr;

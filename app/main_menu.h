@@ -1,6 +1,6 @@
 #pragma once
-// The menu bar, built in code once at start-up: the application menu, File, Edit, View, Window
-// and Help, in that order (others find the View menu and the Help menu by position). The
+// The menu bar, built in code once at start-up: File, Edit, View, Window and Help, in that order
+// (the Help menu is found as the last one; each menu is named "file_menu", "view_menu", …). The
 // program's own commands go to their controllers, each of which enables and retitles its items
 // by tag; the standard commands go to whatever has the focus, or to the window.
 #include "app/app_services.h"
@@ -45,7 +45,9 @@ private:
     };
 
     QMenu* create_menu(const QString& title, const std::function<void(QMenu*)>& fill);
-    QAction* add_menu(const QString& title, const std::function<void(QMenu*)>& fill);
+    // `name` is the menu's object name, by which others find it.
+    QAction* add_menu(const QString& title, const char* name,
+                      const std::function<void(QMenu*)>& fill);
     QAction* add_item(QMenu* menu, const QString& title, const QString& action, const QString& key,
                       platform::MenuItemValidator* target, std::function<void(QAction*)> perform,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool explicit_mods = false);

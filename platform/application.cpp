@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/logging.h"
+#include "platform/readable_style.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -21,7 +22,9 @@ bool deliver_guarded(const std::function<bool()>& deliver, const char* where) {
     return false;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    install_readable_style();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     return deliver_guarded([&] { return QApplication::notify(receiver, event); },

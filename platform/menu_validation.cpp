@@ -17,6 +17,42 @@ namespace platform {
 namespace {
 const char* const kTitleProperty = "platform_menu_title";
 const char* const kTagProperty = "platform_menu_tag";
+const char* const kMnemonicProperty = "platform_menu_mnemonic";
+const char* const kPreferredMnemonicProperty = "platform_menu_preferred_mnemonic";
+
+// Where `letter` stands in `title`: at the start of a word if it is there, else its first place;
+// -1 when the title does not hold it.
+qsizetype mnemonic_position(const QString& title, QChar letter) {
+    if (letter.isNull())
+        return -1;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i].toCaseFolded() != letter.toCaseFolded())
+            continue;
+        if (i == 0 || !title[i - 1].isLetterOrNumber())
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+// The title with its "&"s shown as they are and a mnemonic on the letter at `position`.
+QString title_with_mnemonic(const QString& plain, qsizetype position) {
+    if (position < 0 || position >= plain.size())
+        return escaped_menu_title(plain);
+    return escaped_menu_title(plain.left(position)) + QLatin1Char('&') +
+           escaped_menu_title(plain.mid(position));
+}
+
+QChar mnemonic_of(const QAction* item) {
+    const QString letter = item->property(kMnemonicProperty).toString();
+    return letter.isEmpty() ? QChar() : letter[0];
+}
+
+void show_title(QAction* item, const QString& plain) {
+    item->setText(title_with_mnemonic(plain, mnemonic_position(plain, mnemonic_of(item))));
+}
 
 QHash<QAction*, MenuItemValidator*>& targets() {
     static QHash<QAction*, MenuItemValidator*> map;
@@ -105,7 +141,70 @@ QString escaped_menu_title(const QString& plain) {
 
 void set_menu_item_title(QAction* item, const QString& plain) {
     item->setProperty(kTitleProperty, plain);
-    item->setText(escaped_menu_title(plain));
+    show_title(item, plain);
+}
+
+void set_menu_item_mnemonic(QAction* item, QChar preferred) {
+    item->setProperty(kPreferredMnemonicProperty, QString(preferred.toCaseFolded()));
+}
+
+void assign_mnemonics(const QList<QAction*>& items) {
+    QList<QChar> taken;
+    QList<QAction*> waiting;
+    // Items whose text was set without a title (by another library) get their text as title.
+    for (QAction* item : items)
+        if (!item->isSeparator() && !item->property(kTitleProperty).isValid()) {
+            QString plain = item->text();
+            plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            plain.remove(QLatin1Char('&'));
+            plain.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+            item->setProperty(kTitleProperty, plain);
+        }
+    auto titled = [](const QAction* a) {
+        return !a->isSeparator() && !a->property(kTitleProperty).toString().isEmpty();
+    };
+    auto take = [&](QAction* item, QChar letter) {
+        item->setProperty(kMnemonicProperty, QString(letter));
+        taken.append(letter);
+        show_title(item, menu_item_title(item));
+    };
+    // An item keeps the letter it has while its title still holds it and no item before it
+    // took the same, so a letter learnt once stays where the hand expects it.
+    for (QAction* item : items) {
+        if (!titled(item))
+            continue;
+        const QChar kept = mnemonic_of(item);
+        if (!kept.isNull() && !taken.contains(kept) &&
+            mnemonic_position(menu_item_title(item), kept) >= 0)
+            take(item, kept);
+        else
+            waiting.append(item);
+    }
+    for (QAction* item : waiting) {
+        const QString title = menu_item_title(item);
+        QList<QChar> candidates;
+        const QString preferred = item->property(kPreferredMnemonicProperty).toString();
+        if (!preferred.isEmpty())
+            candidates.append(preferred[0]);
+        for (qsizetype i = 0; i < title.size(); ++i)
+            if (title[i].isLetterOrNumber() && (i == 0 || !title[i - 1].isLetterOrNumber()))
+                candidates.append(title[i].toCaseFolded());
+        for (const QChar c : title)
+            if (c.isLetterOrNumber())
+                candidates.append(c.toCaseFolded());
+        QChar chosen;
+        for (const QChar c : candidates)
+            if (!taken.contains(c) && mnemonic_position(title, c) >= 0) {
+                chosen = c;
+                break;
+            }
+        if (chosen.isNull()) {
+            item->setProperty(kMnemonicProperty, QVariant());
+            show_title(item, title);
+        } else {
+            take(item, chosen);
+        }
+    }
 }
 
 QString menu_item_title(const QAction* item) {
@@ -166,8 +265,11 @@ void install_menu_validation(QMenu* menu) {
     install_hooks();
     QPointer<QMenu> guard(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [guard] {
-        if (guard)
-            validate_menu(guard);
+        if (!guard)
+            return;
+        validate_menu(guard);
+        // After the validators, which may have retitled items.
+        assign_mnemonics(guard->actions());
     });
 }
 

@@ -4,7 +4,9 @@
 // whenever the state it may depend on changes (for items with a shortcut), right before a pressed
 // key is matched against the shortcuts, and again right before the item's action runs, so a
 // shortcut works the first time and never acts on a stale state. Titles set here show an "&" as
-// itself (titles can come from data, like preset names) instead of making it a mnemonic.
+// itself (titles can come from data, like preset names) instead of making it a mnemonic; each
+// item gets its mnemonic letter from assign_mnemonics(), a letter of its own title that no other
+// item of its menu has, kept through later retitles while the title still holds it.
 #include <QAction>
 #include <QMenu>
 #include <QString>
@@ -27,6 +29,13 @@ void set_menu_item_title(QAction* item, const QString& plain);
 // The title as given, without escaping.
 QString menu_item_title(const QAction* item);
 
+// The letter an item would rather have as its mnemonic ("t" for "Cut"), where its title holds it.
+void set_menu_item_mnemonic(QAction* item, QChar preferred);
+// Gives every item (titles set with set_menu_item_title) a mnemonic that no other of `items` has:
+// the one it has, else its preferred letter, else the first letter of a word of its title, else
+// any other letter or digit of it. Separators and items without a title are passed over.
+void assign_mnemonics(const QList<QAction*>& items);
+
 void set_menu_item_tag(QAction* item, int tag);
 int menu_item_tag(const QAction* item); // 0 when none was set
 
@@ -40,7 +49,7 @@ void set_menu_item_action(QAction* item, std::function<void()> action);
 // Asks the item's validator and sets its enabled state; true when enabled. Items without a
 // validator are enabled.
 bool validate_menu_item(QAction* item);
-// Validates every item of `menu` whenever it opens.
+// Validates every item of `menu` whenever it opens, then gives its items their mnemonics.
 void install_menu_validation(QMenu* menu);
 void validate_menu(QMenu* menu);
 

@@ -1,5 +1,6 @@
 #include "platform/pop_up_button.h"
 
+#include "platform/accessibility.h"
 #include "platform/menu_validation.h"
 
 #include <QKeyEvent>
@@ -24,6 +25,7 @@ QVariant represented_object(const QAction* item) {
 }
 
 PopUpButton::PopUpButton(QWidget* parent) : QAbstractButton(parent) {
+    install_accessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
 

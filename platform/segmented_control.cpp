@@ -1,35 +1,18 @@
 #include "platform/segmented_control.h"
 
+#include "platform/accessibility.h"
+#include "platform/focus_frame.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QToolButton>
 
 namespace platform {
 
-namespace {
-// Drawn over the segments while the control has the focus; clicks go through it.
-class FocusRing : public QWidget {
-public:
-    explicit FocusRing(QWidget* control) : QWidget(control) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
-    }
-};
-} // namespace
-
 SegmentedControl::SegmentedControl(QWidget* parent)
     : QWidget(parent), layout_(new QHBoxLayout(this)), group_(new QButtonGroup(this)) {
+    install_accessibility();
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     group_->setExclusive(true);
@@ -170,14 +153,10 @@ void SegmentedControl::set_single_focus_stop(bool on) {
     setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
     for (auto& s : segments_)
         s.button->setFocusPolicy(on ? Qt::NoFocus : Qt::TabFocus);
-    if (on && !focus_ring_) {
-        focus_ring_ = new FocusRing(this);
-        focus_ring_->setGeometry(rect());
-        focus_ring_->setVisible(hasFocus());
-    } else if (!on && focus_ring_) {
-        delete focus_ring_;
-        focus_ring_ = nullptr;
-    }
+    if (on)
+        show_focus_frame(this);
+    else
+        delete focus_frame_of(this);
 }
 
 void SegmentedControl::keyPressEvent(QKeyEvent* event) {
@@ -196,26 +175,6 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event) {
         break;
     }
     event->accept();
-}
-
-void SegmentedControl::focusInEvent(QFocusEvent* event) {
-    if (focus_ring_) {
-        focus_ring_->show();
-        focus_ring_->raise();
-    }
-    QWidget::focusInEvent(event);
-}
-
-void SegmentedControl::focusOutEvent(QFocusEvent* event) {
-    if (focus_ring_)
-        focus_ring_->hide();
-    QWidget::focusOutEvent(event);
-}
-
-void SegmentedControl::resizeEvent(QResizeEvent* event) {
-    if (focus_ring_)
-        focus_ring_->setGeometry(rect());
-    QWidget::resizeEvent(event);
 }
 
 } // namespace platform

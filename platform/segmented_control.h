@@ -55,9 +55,6 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -75,7 +72,6 @@ private:
     Tracking tracking_ = Tracking::SelectOne;
     int momentary_selected_ = -1;
     bool single_focus_stop_ = false;
-    QWidget* focus_ring_ = nullptr;
 };
 
 } // namespace platform

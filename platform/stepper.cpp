@@ -1,5 +1,7 @@
 #include "platform/stepper.h"
 
+#include "platform/accessibility.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,7 @@ constexpr int kRepeatIntervalMs = 60;
 } // namespace
 
 Stepper::Stepper(QWidget* parent) : QWidget(parent), repeat_timer_(new QTimer(this)) {
+    install_accessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     connect(repeat_timer_, &QTimer::timeout, this, &Stepper::repeat);

@@ -1,5 +1,8 @@
 #include "platform/token_field.h"
 
+#include "platform/accessibility.h"
+#include "platform/readable_colors.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -105,6 +108,7 @@ std::optional<QVariantList> TokenFieldDelegate::readFromPasteboard(TokenField&, 
 // --- the field ------------------------------------------------------------------------------
 
 TokenField::TokenField(QWidget* parent) : QWidget(parent) {
+    install_accessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
@@ -843,14 +847,17 @@ void TokenField::draw_chip(QPainter& painter, const Fragment& fragment, const It
     QColor edge = mix(accent, ground, 0.6);
     QColor text = pal.color(QPalette::Text);
     if (selected) {
-        fill = accent;
-        edge = accent.darker(115);
+        // Deep enough for the selected text to read on it.
+        fill = readable_ground_for(accent, pal.color(QPalette::HighlightedText));
+        edge = fill.darker(115);
         text = pal.color(QPalette::HighlightedText);
     }
     if (!isEnabled()) {
         fill = mix(fill, ground, 0.5);
         text = pal.color(QPalette::Disabled, QPalette::Text);
     }
+    // The chip's title reads on its tint in either look.
+    text = readable_on(text, fill);
     const qreal radius = std::min<qreal>(r.height() / 2, 8);
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
@@ -875,6 +882,11 @@ void TokenField::draw_chip(QPainter& painter, const Fragment& fragment, const It
     const QString shown =
         QFontMetricsF(font()).elidedText(item.display, Qt::ElideRight, text_rect.width() + 1);
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+QColor TokenField::selection_ground() const {
+    return readable_ground_for(palette().color(QPalette::Highlight),
+                               palette().color(QPalette::HighlightedText));
 }
 
 void TokenField::paintEvent(QPaintEvent*) {
@@ -904,7 +916,7 @@ void TokenField::paintEvent(QPaintEvent*) {
             const bool selected = start < sel_to && start + 1 > sel_from;
             if (item.plain) {
                 if (selected)
-                    painter.fillRect(f.rect, pal.color(QPalette::Highlight));
+                    painter.fillRect(f.rect, selection_ground());
                 painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
                 painter.drawText(f.rect, Qt::AlignLeft | Qt::AlignVCenter, item.display);
             } else {
@@ -924,7 +936,7 @@ void TokenField::paintEvent(QPaintEvent*) {
             const qreal x1 =
                 f.rect.left() + fm.horizontalAdvance(item.text.mid(f.from, b - f.from));
             const QRectF band(x0, f.rect.top(), x1 - x0, f.rect.height());
-            painter.fillRect(band, pal.color(QPalette::Highlight));
+            painter.fillRect(band, selection_ground());
             painter.setPen(pal.color(QPalette::HighlightedText));
             painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, item.text.mid(a, b - a));
         }

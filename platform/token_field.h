@@ -196,6 +196,8 @@ private:
     };
 
     TokenFieldDelegate& answering() const;
+    // Under selected text and chips: the selection colour, deep enough for the text to read.
+    QColor selection_ground() const;
     Item make_item(const QVariant& object) const;
     void reask_text_item(Item& item) const;
     int item_start(int index) const;

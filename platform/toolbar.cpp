@@ -1,5 +1,7 @@
 #include "platform/toolbar.h"
 
+#include "platform/focus_frame.h"
+
 #include <QAction>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -172,7 +174,9 @@ void Toolbar::reload_items() {
             auto* button = new QToolButton(items_view_);
             button->setDefaultAction(item);
             button->setAutoRaise(true);
-            button->setFocusPolicy(Qt::NoFocus);
+            // Reached by Tab; a click leaves the focus where it was.
+            button->setFocusPolicy(Qt::TabFocus);
+            show_focus_frame(button);
             button->setToolButtonStyle(toolButtonStyle());
             button->setIconSize(iconSize());
             connect(this, &QToolBar::toolButtonStyleChanged, button,

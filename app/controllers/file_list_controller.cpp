@@ -3,6 +3,7 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
+#include "app/controllers/show_in_folder.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
@@ -202,7 +203,7 @@ void FileListController::reveal_selected_files_in_finder() {
     QList<QUrl> urls;
     for (const auto& record : selected_objects())
         urls.append(QUrl::fromLocalFile(record->filePath()));
-    platform::Workspace::activate_file_viewer_selecting(urls);
+    ShowInFolder::show(urls);
 }
 
 void FileListController::open_selected_files_in_finder() {

@@ -75,13 +75,17 @@ void FileRepoController::add_files(const QList<QUrl>& urls) {
         platform::UserDefaults::standard().object_for_key(Constants::PrefsAutoClearList);
     const bool auto_clear =
         auto_clear_value.metaType().id() == QMetaType::Bool && auto_clear_value.toBool();
-    // Shift inverts the setting for this one add.
-    if (auto_clear != shift_held()) {
-        platform::UndoManager& um = UndoManager::undo_manager();
-        um.begin_undo_grouping();
-        ThreadHelpers::perform_on_main_thread_and_wait([this] { file_repo().removeAll(); });
-        um.end_undo_grouping();
-    }
+    // Shift inverts the setting for this one add (read now, while the key is held).
+    const bool clear_first = auto_clear != shift_held();
+    const auto clear_then_add = [this, clear_first](const QList<QUrl>& added, int mode) {
+        if (clear_first) {
+            platform::UndoManager& um = UndoManager::undo_manager();
+            um.begin_undo_grouping();
+            ThreadHelpers::perform_on_main_thread_and_wait([this] { file_repo().removeAll(); });
+            um.end_undo_grouping();
+        }
+        async_add_files_with_mode(added, mode);
+    };
 
     // One folder is asked about; what is asked of the disk for it first waits on a stuck file
     // system only within a bound, and a name that is not UTF-8 is asked nothing (the add tells
@@ -94,14 +98,15 @@ void FileRepoController::add_files(const QList<QUrl>& urls) {
     if (first && first->isFolder() && !first->isPackage()) {
         const QUrl folder = first->URL();
         if (FileRepoPrompts* prompts = prompts_.load()) {
+            // A cancelled question leaves the list as it was: nothing cleared, nothing added.
             prompts->ask_single_folder_mode(
-                [this, folder](int mode) { async_add_files_with_mode({folder}, mode); });
+                [folder, clear_then_add](int mode) { clear_then_add({folder}, mode); });
         } else {
-            async_add_files_with_mode({folder}, VTFileRepository::VTSingleFolderAddFolderOnly);
+            clear_then_add({folder}, VTFileRepository::VTSingleFolderAddFolderOnly);
         }
         return;
     }
-    async_add_files_with_mode(urls, VTFileRepository::VTSingleFolderAddFolderOnly);
+    clear_then_add(urls, VTFileRepository::VTSingleFolderAddFolderOnly);
 }
 
 void FileRepoController::enqueue(std::function<void()> block) {

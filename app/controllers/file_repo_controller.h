@@ -38,7 +38,8 @@ class Document;
 class FileRepoPrompts {
 public:
     virtual ~FileRepoPrompts() = default;
-    // The single-folder question; answers one of VTFileRepository's single-folder modes.
+    // The single-folder question; answers one of VTFileRepository's single-folder modes, or
+    // never when the user cancels it.
     virtual void ask_single_folder_mode(std::function<void(int mode)> completion) = 0;
     // The open panel (several items, folders allowed, links not resolved); answers the chosen
     // URLs, or nothing when cancelled.

@@ -1,12 +1,12 @@
 #include "app/controllers/preferences_window_controller.h"
 
+#include "app/controllers/show_in_folder.h"
 #include "app/core/vt_logger.h"
 #include "app/layouts/layout_helpers.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/rename_statistics.h"
 #include "platform/localized_string.h"
-#include "platform/workspace.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -144,10 +144,12 @@ void PreferencesWindowController::setupToolbar() {
     setup_stats();
     setup_logger();
     addView(general_layout()->view(), localized("General"),
-            LayoutHelpers::template_image(QStringLiteral("preferences-system"),
-                                          QStringLiteral("preferences_general")));
+            LayoutHelpers::template_image(QString(), QStringLiteral("preferences_general")));
     addView(statistics_layout()->view(), localized("Statistics"),
             LayoutHelpers::template_image(QString(), QStringLiteral("preferences_statistics")));
+    // The toolkit's Updates pane shows a picture of the same family as the two above.
+    registerImage(QStringLiteral("Updates"),
+                  LayoutHelpers::template_image(QString(), QStringLiteral("preferences_updates")));
     QKPreferencesWindowController::setupToolbar();
 }
 
@@ -238,7 +240,7 @@ void PreferencesWindowController::reveal_log_file(QObject*) {
     if (desktop_ && desktop_->reveal_file)
         desktop_->reveal_file(url.toLocalFile());
     else
-        platform::Workspace::activate_file_viewer_selecting({url});
+        ShowInFolder::show({url}, isWindowLoaded() ? window() : nullptr);
 }
 
 void PreferencesWindowController::show_stats_details(QObject*) {

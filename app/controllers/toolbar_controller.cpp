@@ -7,6 +7,7 @@
 #include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantlerlet.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"
 #include "platform/segmented_control.h"
@@ -97,8 +98,7 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
                                                           const QString& identifier, bool) {
     if (identifier == ChainItemIdentifier) {
         QAction* item = toolbar_button(
-            localized("Chain"),
-            LayoutHelpers::template_image(QStringLiteral("insert-link"), QStringLiteral("chain")),
+            localized("Chain"), LayoutHelpers::template_image(QString(), QStringLiteral("chain")),
             identifier);
         connect(item, &QAction::triggered, item, [] {
             if (MainWindowViews* v = views())
@@ -110,11 +110,9 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         return item;
     }
     if (identifier == QuickLookItemIdentifier) {
-        QAction* item =
-            toolbar_button(localized("Quick Look"),
-                           LayoutHelpers::template_image(QStringLiteral("document-preview"),
-                                                         QStringLiteral("quick_look")),
-                           identifier);
+        QAction* item = toolbar_button(
+            localized("Quick Look"),
+            LayoutHelpers::template_image(QString(), QStringLiteral("quick_look")), identifier);
         connect(item, &QAction::triggered, this, [this] { toggle_quick_look_panel(); });
         item->setEnabled(false);
         item->setToolTip(
@@ -123,11 +121,9 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         return item;
     }
     if (identifier == StatisticsItemIdentifier) {
-        QAction* item =
-            toolbar_button(localized("Statistics"),
-                           LayoutHelpers::template_image(QStringLiteral("view-statistics"),
-                                                         QStringLiteral("statistics")),
-                           identifier);
+        QAction* item = toolbar_button(
+            localized("Statistics"),
+            LayoutHelpers::template_image(QString(), QStringLiteral("statistics")), identifier);
         // Asking for the shared preferences controller makes it without showing its window.
         PreferencesWindowController* preferences =
             &PreferencesWindowController::sharedPrefsWindowController();
@@ -140,6 +136,8 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         auto* control = new platform::SegmentedControl();
         control->setObjectName(QStringLiteral("add_remove_control"));
         control->set_segment_count(2);
+        // Adding to and removing from a list have standard names of their own; the toolbar's
+        // other meanings have none, and show the bundled pictures.
         const QIcon images[] = {
             LayoutHelpers::template_image(QStringLiteral("list-add"), QStringLiteral("add")),
             LayoutHelpers::template_image(QStringLiteral("list-remove"), QStringLiteral("remove"))};
@@ -147,7 +145,9 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
             QToolButton* button = control->button(segment);
             button->setIcon(images[segment]);
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            button->setFocusPolicy(Qt::NoFocus);
+            button->setFocusPolicy(Qt::TabFocus);
+            platform::show_focus_frame(button);
+            button->setAccessibleName(segment == 0 ? localized("Add") : localized("Remove"));
             control->set_tag(segment, segment);
         }
         platform::follow_font_growth(control, [control, designed = control->button(0)->iconSize()] {
@@ -176,12 +176,11 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         if (!status)
             return nullptr;
         status->set_label(localized("No files added"), 0);
-        status->set_image(LayoutHelpers::template_image(QStringLiteral("media-playback-start"),
-                                                        QStringLiteral("start")),
-                          1);
+        status->set_image(LayoutHelpers::template_image(QString(), QStringLiteral("start")), 1);
         status->set_enabled_segment(false, 0);
         status->set_enabled_segment(false, 1);
         status->view()->setToolTip(localized("Rename"));
+        status->view()->setAccessibleName(localized("Status bar"));
         QAction* item = toolbar_item(localized("Status bar"), status->view(), identifier);
         toolbar.set_centered_item_identifier(identifier);
         status_bar_item_ = status;
@@ -189,11 +188,9 @@ QAction* ToolbarController::toolbar_itemForItemIdentifier(platform::Toolbar& too
         return item;
     }
     if (identifier == InfoPanelItemIdentifier) {
-        QAction* item =
-            toolbar_button(localized("Get Info"),
-                           LayoutHelpers::template_image(QStringLiteral("dialog-information"),
-                                                         QStringLiteral("info")),
-                           identifier);
+        QAction* item = toolbar_button(
+            localized("Get Info"), LayoutHelpers::template_image(QString(), QStringLiteral("info")),
+            identifier);
         connect(item, &QAction::triggered, item,
                 [] { FileController::instance().toggle_info_panel(); });
         item->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "platform/localized_string.h"
 #include "platform/user_defaults.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -484,8 +485,11 @@ void VantlerletsOutlineViewController::abort_vantlerlet_editing() {
     // Ends text editing anywhere in the window, keeping what was typed, as leaving the field does.
     if (VantlerletsOutline* outline = vantlerlets_outline())
         outline->commit_editing();
+    // Only a field gives the focus up: the keyboard that chose a preset in the list stays there.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && window_ && (focus == window_ || window_->isAncestorOf(focus)))
+    const bool edits_text = focus && focus->testAttribute(Qt::WA_InputMethodEnabled) &&
+                            !qobject_cast<QAbstractItemView*>(focus);
+    if (edits_text && window_ && (focus == window_ || window_->isAncestorOf(focus)))
         focus->clearFocus();
 }
 

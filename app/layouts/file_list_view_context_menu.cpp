@@ -26,19 +26,22 @@ void FileListViewContextMenu::layout() {
         "Empty List", [] { FileController::instance().remove_all_files(); },
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus));
     add_separator();
+    // The keys the main menu shows for the same commands, and the desktops' key for renaming
+    // an item in place.
     add_item_with_title(
         "Add Files…", [] { FileController::instance().prompt_to_add_files(); },
-        QKeySequence(Qt::CTRL | Qt::Key_Plus));
+        QKeySequence::keyBindings(QKeySequence::Open)
+            .value(0, QKeySequence(Qt::CTRL | Qt::Key_Plus)));
     add_item_with_title(
         "Remove", [] { FileController::instance().remove_selected_files(); },
         QKeySequence(Qt::CTRL | Qt::Key_Minus));
     add_separator();
     add_item_with_title(
         "Edit Name", [] { FileController::instance().inline_edit_name(); },
-        QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
+        QKeySequence(Qt::Key_F2));
     add_separator();
     add_item_with_title(
-        "Reveal in Finder", [] { FileController::instance().reveal_selected_files_in_finder(); },
+        "Show in Folder", [] { FileController::instance().reveal_selected_files_in_finder(); },
         QKeySequence());
     add_item_with_title(
         "Open", [] { FileController::instance().open_selected_files_in_finder(); }, QKeySequence());

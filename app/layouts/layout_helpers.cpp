@@ -1,5 +1,6 @@
 #include "app/layouts/layout_helpers.h"
 
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 #include "platform/token_field.h"
 #include "platform/view_layout.h"
@@ -40,8 +41,9 @@ void clear_background(QWidget* w) {
     w->setAutoFillBackground(false);
 }
 
+// The bar's pictures are of the toolbar's family, drawn in the palette's colour.
 void set_button_image(QAbstractButton* b, const QString& name, int w, int h) {
-    b->setIcon(LayoutHelpers::image_named(name));
+    b->setIcon(LayoutHelpers::template_image(QString(), name));
     b->setIconSize(QSize(w, h));
 }
 
@@ -94,11 +96,13 @@ static void init_button_images() {
     Q_INIT_RESOURCE(vantlerlet_icons);
 }
 
-QIcon LayoutHelpers::template_image(const QString& theme_name, const QString& bundled_name) {
+QIcon LayoutHelpers::template_image(const QString& standard_name, const QString& bundled_name) {
     static std::once_flag once;
     std::call_once(once, init_button_images);
-    if (!theme_name.isEmpty() && QIcon::hasThemeIcon(theme_name))
-        return QIcon::fromTheme(theme_name);
+    // One family: the bundled pictures, or the theme's own where it has the standard name for
+    // that very meaning; either drawn in the palette's colour.
+    if (!standard_name.isEmpty() && QIcon::hasThemeIcon(standard_name))
+        return QIcon(new TemplateIconEngine(QIcon::fromTheme(standard_name)));
     for (const QString& suffix : {QStringLiteral(".svg"), QStringLiteral(".png")}) {
         const QString path = QStringLiteral(":/images/") + bundled_name + suffix;
         if (QFile::exists(path))
@@ -140,7 +144,9 @@ void LayoutHelpers::action_bar_button(const QString& image_name) {
     if (auto* tb = qobject_cast<QToolButton*>(b))
         tb->setAutoRaise(true);
     set_button_image(b, image_name, BUTTON_IMAGE_SIZE, BUTTON_IMAGE_SIZE);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was.
+    b->setFocusPolicy(Qt::TabFocus);
+    platform::show_focus_frame(b);
 }
 
 double LayoutHelpers::grown(double length) {

@@ -47,10 +47,12 @@ public:
 
     // The application's image of that name (":/images/<name>"), a null icon when there is none.
     static QIcon image_named(const QString& name);
-    // A button image: the desktop icon theme's `theme_name` when the theme has one, else the
-    // application's image `bundled_name` drawn as a template, in the button text colour of the
-    // moment (so it reads in light and dark alike, and greys out when disabled).
-    static QIcon template_image(const QString& theme_name, const QString& bundled_name);
+    // A button image drawn as a template, in the button text colour of the moment (so it reads
+    // in light and dark alike, greys out when disabled, and every button's picture is of one
+    // family): the application's image `bundled_name`, or the icon theme's `standard_name`
+    // where the theme has one; pass a standard name only where it means exactly what the button
+    // does ("list-add" for adding to a list), and none otherwise.
+    static QIcon template_image(const QString& standard_name, const QString& bundled_name);
 
 protected:
     LayoutHelpers() = default;

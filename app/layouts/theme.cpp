@@ -2,13 +2,11 @@
 
 #include "AppKit/ns_color_draw_utilities.h"
 #include "platform/named_colors.h"
+#include "platform/readable_colors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <QString>
-
-#include <algorithm>
-#include <cmath>
 
 #include <mutex>
 
@@ -26,28 +24,8 @@ QColor named(const char* name) {
     return platform::named_color(QString::fromLatin1(name));
 }
 
-// `top` as it shows over the opaque `ground`.
-QColor over(const QColor& top, const QColor& ground) {
-    const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
-                            float(top.greenF() * a + ground.greenF() * (1 - a)),
-                            float(top.blueF() * a + ground.blueF() * (1 - a)));
-}
-
-double luminance(const QColor& c) {
-    const auto linear = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// What a heading needs against its ground to be read at a glance.
-constexpr double kReadableContrast = 3.5;
+// What a heading needs against its ground to be read as well as any other text.
+constexpr double kHeadingContrast = platform::kReadableContrast;
 } // namespace
 
 QColor Theme::control_background_color() {
@@ -75,15 +53,16 @@ QColor Theme::heading_text_color() {
     const QPalette palette = QGuiApplication::palette();
     const QColor ground = palette.color(QPalette::Active, QPalette::Base);
     const QColor secondary =
-        over(palette.color(QPalette::Active, QPalette::PlaceholderText), ground);
-    if (contrast(secondary, ground) >= kReadableContrast)
+        platform::composited(palette.color(QPalette::Active, QPalette::PlaceholderText), ground);
+    if (platform::contrast(secondary, ground) >= kHeadingContrast)
         return secondary;
     // A palette without a secondary colour of its own for this ground (one built in code, or a
     // desktop that left it at the light default): the text colour, a third of the way to the
-    // ground.
+    // ground, or as far as it still reads.
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
-    QColor toned = over(QColor::fromRgbF(text.redF(), text.greenF(), text.blueF(), 0.66f), ground);
-    return contrast(toned, ground) >= kReadableContrast ? toned : text;
+    const QColor toned = platform::composited(
+        QColor::fromRgbF(text.redF(), text.greenF(), text.blueF(), 0.66f), ground);
+    return platform::readable_on(toned, ground, kHeadingContrast);
 }
 
 int Theme::file_icon_size() {
@@ -95,6 +74,17 @@ QColor Theme::border_color() {
 
 QColor Theme::inactive_selection_color() {
     return named("inactiveSelectionColor");
+}
+
+QColor Theme::selection_color() {
+    const QPalette palette = QGuiApplication::palette();
+    return platform::readable_ground_for(
+        palette.color(QPalette::Active, QPalette::Highlight),
+        palette.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+QColor Theme::readable_text_color(const QColor& text, const QColor& ground) {
+    return platform::readable_on(text, ground);
 }
 
 void Theme::follow(QObject* context, std::function<void()> apply) {

@@ -26,6 +26,13 @@ public:
     static QColor border_color();
     // The background of selected rows in a table that does not have the focus.
     static QColor inactive_selection_color();
+    // The background of the selected rows the program draws itself, with the focus: the
+    // desktop's selection colour, deepened where its selected text would not read on it.
+    static QColor selection_color();
+    // The text colour as it is drawn on `ground`: the colour itself where it reads there, else
+    // moved as little as it takes to read (at 4.5:1), so a dimmed or quiet text stays quieter
+    // than the text around it but never unreadable, in the light look and the dark.
+    static QColor readable_text_color(const QColor& text, const QColor& ground);
 
     // Runs `apply` (which gives widgets their colours from here) now and again whenever the
     // desktop's appearance changes while the program runs, for as long as `context` lives.

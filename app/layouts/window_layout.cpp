@@ -4,6 +4,7 @@
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/views/preview_panel.h"
 #include "app/views/progress_segmented_control.h"
+#include "platform/focus_order.h"
 #include "platform/menu_validation.h"
 #include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
@@ -67,7 +68,8 @@ QMainWindow* WindowLayout::window() {
 }
 
 void WindowLayout::layout() {
-    auto* window = new QMainWindow();
+    // Tab walks the window as it reads: the toolbar, then the panes from left to right.
+    auto* window = new platform::ReadingOrderMainWindow();
     window_ = window;
     window->setObjectName(QStringLiteral("main_window"));
     // The menu bar exists before the window (the panes fill parts of it while they are built).

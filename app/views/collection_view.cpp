@@ -14,7 +14,7 @@
 #include <algorithm>
 
 CollectionView::CollectionView(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     // Item views are placed by their frames, measured from the list's top edge.
     platform::set_flipped(this, true);
     platform::follow_qt_size(this);

@@ -1,11 +1,15 @@
 #include "app/views/disclosure_triangle.h"
 
+#include "platform/focus_frame.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 DisclosureTriangle::DisclosureTriangle(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click; Space opens or closes it.
+    setFocusPolicy(Qt::TabFocus);
+    platform::show_focus_frame(this);
 }
 
 void DisclosureTriangle::set_background_style(BackgroundStyle style) {

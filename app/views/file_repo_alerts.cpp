@@ -51,12 +51,13 @@ void FileRepoAlerts::ask_single_folder_mode(std::function<void(int mode)> comple
     for (const QString& title : titles)
         buttons << alert->addButton(title, QMessageBox::AcceptRole);
     alert->setDefaultButton(static_cast<QPushButton*>(buttons.first()));
-    // Every answer adds the folder in one of the three ways; closing the sheet otherwise
-    // counts as the last button.
+    // Cancel (and Escape, which presses it, or closing the sheet) adds nothing.
+    alert->setEscapeButton(alert->addButton(QMessageBox::Cancel));
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, buttons, completion](int) {
         const qsizetype index = buttons.indexOf(alert->clickedButton());
-        const int response = index < 0 ? 1002 : 1000 + int(index);
-        completion(FileRepoController::single_folder_mode_for_response(response));
+        if (index < 0)
+            return;
+        completion(FileRepoController::single_folder_mode_for_response(1000 + int(index)));
     });
     alert->open();
 }

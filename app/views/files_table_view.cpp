@@ -5,7 +5,10 @@
 #include "app/lib/constants.h"
 #include "app/views/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
+#include "platform/localized_string.h"
+#include "platform/readable_colors.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -34,6 +37,21 @@ QIcon image_named(const QString& name) {
     if (it == icons.end())
         it = icons.insert(name, QIcon(QStringLiteral(":/images/") + name + QStringLiteral(".svg")));
     return *it;
+}
+
+// The picture's shape in one colour.
+void paint_tinted(QPainter& painter, const QIcon& icon, const QRect& rect, const QColor& colour) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage shape(rect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(dpr);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        icon.paint(&p, QRect(QPoint(0, 0), rect.size()));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(0, 0), rect.size()), colour);
+    }
+    painter.drawImage(rect, shape);
 }
 
 bool table_focused(const QWidget* table) {
@@ -114,11 +132,16 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool selected = option.state & QStyle::State_Selected;
     const bool focused = table_focused(table_);
     painter->save();
+    // What the text is drawn on: the selection (made deep enough for white text to read on it),
+    // else the row's own ground.
+    QColor ground = option.palette.color((option.features & QStyleOptionViewItem::Alternate)
+                                             ? QPalette::AlternateBase
+                                             : QPalette::Base);
     if (selected) {
-        const QColor background = focused
-                                      ? option.palette.color(QPalette::Active, QPalette::Highlight)
-                                      : Theme::inactive_selection_color();
-        painter->fillRect(option.rect, background);
+        ground = focused
+                     ? Theme::selection_color()
+                     : platform::readable_ground_for(Theme::inactive_selection_color(), Qt::white);
+        painter->fillRect(option.rect, ground);
     }
     QRect rect = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
 
@@ -143,18 +166,24 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QString image_name = index.data(FileTableModel::ImageNameRole).toString();
     const QString text = index.data(Qt::DisplayRole).toString();
     const QVariant disabled = index.data(FileTableModel::DisabledRole);
-    if (!image_name.isEmpty()) {
-        const QIcon icon = image_named(image_name);
-        const QRect image_rect(rect.x(), rect.y() + (rect.height() - kImageEdge) / 2, kImageEdge,
-                               kImageEdge);
-        icon.paint(painter, image_rect);
-        rect.setLeft(image_rect.right() + 1 + kCellMargin);
-    }
     QColor color;
     if (disabled.isValid())
         color = text_color(selected, focused, disabled.toBool());
     else // plain text keeps the cell's own colours
         color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    color = Theme::readable_text_color(color, ground);
+    if (!image_name.isEmpty()) {
+        const QRect image_rect(rect.x(), rect.y() + (rect.height() - kImageEdge) / 2, kImageEdge,
+                               kImageEdge);
+        // The mark of a name that stays as it is comes in the quiet colour of the text beside
+        // it: it stands on most rows when few names change, and the rows that change are the
+        // ones to see.
+        if (image_name == QLatin1String("warning"))
+            paint_tinted(*painter, image_named(image_name), image_rect, color);
+        else
+            image_named(image_name).paint(painter, image_rect);
+        rect.setLeft(image_rect.right() + 1 + kCellMargin);
+    }
     painter->setPen(color);
     painter->setFont(option.font);
     const QString shown = option.fontMetrics.elidedText(text, Qt::ElideMiddle, rect.width());
@@ -210,6 +239,8 @@ FilesTableView::FilesTableView(QWidget* parent) : QTableView(parent) {
     setFrameShape(QFrame::NoFrame);
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::StrongFocus);
+    platform::show_focus_frame(this);
+    setAccessibleName(platform::localized("Files"));
     connect(header_, &QHeaderView::sectionClicked, this, [this](int logical) {
         const QString id = FileTableModel::column_identifiers().value(logical);
         if (id.isEmpty())
@@ -405,8 +436,10 @@ void FilesTableView::keyPressEvent(QKeyEvent* event) {
         setFocus();
         return;
     }
-    if (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier) &&
-        state() != QAbstractItemView::EditingState) {
+    // F2 renames in place, as in the desktops' file managers; so does Enter on the keypad.
+    const bool edit_key = event->key() == Qt::Key_F2 || (event->key() == Qt::Key_Enter &&
+                                                         (event->modifiers() & Qt::KeypadModifier));
+    if (edit_key && state() != QAbstractItemView::EditingState) {
         if (delegate_)
             delegate_->tableView_editSelectedName(*this);
         return;

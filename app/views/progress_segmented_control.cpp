@@ -1,18 +1,137 @@
 #include "app/views/progress_segmented_control.h"
 
 #include "app/layouts/theme.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <cmath>
+#include <mutex>
 #include <numeric>
 
 namespace {
+
+// One segment as assistive technology sees it: the display a text, the start segment a button
+// named by the control's tool tip ("Rename") that can be pressed.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(ProgressSegmentedControl* control, int segment)
+        : control_(control), segment_(segment) {}
+
+    bool isValid() const override { return control_ && segment_ < control_->segment_count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return control_ ? control_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(control_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || t != QAccessible::Name)
+            return {};
+        return acts() ? control_->toolTip() : control_->label(segment_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = control_->frame_for_segment(segment_).toAlignedRect();
+        return QRect(control_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override {
+        return acts() ? QAccessible::PushButton : QAccessible::StaticText;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.disabled = !control_->is_enabled_for_segment(segment_);
+        s.invisible = !control_->isVisible();
+        if (acts()) {
+            s.focusable = true;
+            s.focused = control_->hasFocus();
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface && acts())
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && control_)
+            control_->press_acting_segment();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    bool acts() const {
+        return control_ && segment_ == control_->segment_count() - 1 && segment_ > 0;
+    }
+
+    QPointer<ProgressSegmentedControl> control_;
+    int segment_;
+};
+
+// The control as a group of its segments; the one that acts holds the focus.
+class StatusControlAccessible : public QAccessibleWidget {
+public:
+    explicit StatusControlAccessible(ProgressSegmentedControl* control)
+        : QAccessibleWidget(control, QAccessible::Grouping) {}
+    ~StatusControlAccessible() override {
+        for (QAccessible::Id id : segments_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return control()->segment_count(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (int(segments_.size()) <= index)
+            segments_.push_back(QAccessible::registerAccessibleInterface(
+                new SegmentAccessible(control(), int(segments_.size()))));
+        return QAccessible::accessibleInterface(segments_[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < int(segments_.size()); ++i)
+            if (QAccessible::accessibleInterface(segments_[std::size_t(i)]) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        return control()->hasFocus() ? child(childCount() - 1) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return control()->label(0);
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    ProgressSegmentedControl* control() const {
+        return static_cast<ProgressSegmentedControl*>(widget());
+    }
+    mutable std::vector<QAccessible::Id> segments_;
+};
+
+QAccessibleInterface* status_control_accessible(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String("ProgressSegmentedControl"))
+        if (auto* control = qobject_cast<ProgressSegmentedControl*>(object))
+            return new StatusControlAccessible(control);
+    return nullptr;
+}
 
 // The status text's size: 12 points where the desktop's regular size is 13.
 QFont label_font() {
@@ -28,9 +147,15 @@ QFont label_font() {
 
 ProgressSegmentedControl::ProgressSegmentedControl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("status_control"));
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(status_control_accessible); });
     follow_font();
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    // One Tab stop: it reads out the status, and Space or Return starts the rename as a click
+    // on the start segment does.
+    setFocusPolicy(Qt::TabFocus);
+    platform::show_focus_frame(this);
     // The named colours change with the desktop's appearance.
     Theme::follow(this, [this] { update(); });
 }
@@ -167,7 +292,8 @@ void ProgressSegmentedControl::draw_segment(QPainter& painter, int segment,
     if (segment == 0) {
         // A display: the same font and colour enabled or not, selected or not.
         painter.setFont(label_font());
-        painter.setPen(Theme::main_text_color());
+        painter.setPen(Theme::readable_text_color(Theme::main_text_color(),
+                                                  palette().color(QPalette::Button)));
         // Centred in the width set for the segment; upright in the middle of the capsule, where
         // the desktop's font metrics put its line.
         const QRectF rect = label_rect();
@@ -270,6 +396,27 @@ void ProgressSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
         return;
     // Momentary: the clicked segment is selected while the action runs, then none is.
     selected_segment_ = pressed;
+    if (click_action_)
+        click_action_();
+    selected_segment_ = -1;
+}
+
+void ProgressSegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    press_acting_segment();
+}
+
+void ProgressSegmentedControl::press_acting_segment() {
+    // The last segment is the one that acts; the others show.
+    const int acting = segment_count() - 1;
+    if (acting <= 0 || !is_enabled_for_segment(acting))
+        return;
+    selected_segment_ = acting;
     if (click_action_)
         click_action_();
     selected_segment_ = -1;

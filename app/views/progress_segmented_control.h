@@ -45,6 +45,10 @@ public:
     void set_enabled_segment(bool enabled, int for_segment) override;
     bool is_enabled_for_segment(int segment) const override;
 
+    // What Space, Return or assistive technology does: the start segment, when enabled, acts as
+    // a click on it does.
+    void press_acting_segment();
+
     // RenameStatusItem: with momentary tracking the clicked segment is the selected one while
     // the action runs, and none (-1) afterwards.
     int selected_segment() const override { return selected_segment_; }
@@ -80,6 +84,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

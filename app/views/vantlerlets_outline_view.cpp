@@ -2,7 +2,9 @@
 
 #include "app/layouts/theme.h"
 #include "app/views/image_and_text_cell.h"
+#include "platform/focus_frame.h"
 #include "platform/font_growth.h"
+#include "platform/localized_string.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -71,7 +73,18 @@ public:
 
 VantlerletsOutlineView::VantlerletsOutlineView(QWidget* parent) : QTreeView(parent) {
     setItemDelegate(new OutlineCell(this));
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches the presets as every other list: Tab and a click give it the focus,
+    // the arrows move through it.
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
+    platform::show_focus_frame(this);
+    setAccessibleName(platform::localized("Vantlerlets"));
+    // The selected preset's name reads on the selection in either look.
+    Theme::follow(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Highlight, Theme::selection_color());
+        setPalette(p);
+    });
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -230,28 +230,33 @@ TEST_F(Shell, RegistersTheTenDefaultsWithoutWritingThem) {
 }
 
 TEST_F(Shell, MenuBarOrderTitlesShortcutsAndTags) {
-    ASSERT_EQ(bar()->actions().size(), 6);
+    ASSERT_EQ(bar()->actions().size(), 5);
     QStringList titles;
     for (QAction* a : bar()->actions())
         titles << platform::menu_item_title(a);
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Vantler"), QStringLiteral("File"),
-                                   QStringLiteral("Edit"), QStringLiteral("View"),
-                                   QStringLiteral("Window"), QStringLiteral("Help")}));
-    EXPECT_EQ(platform::menu_item_title(top(3)->actions()[0]), QStringLiteral("Columns"));
-    EXPECT_NE(top(3)->actions()[0]->menu(), nullptr);
-    EXPECT_EQ(platform::menu_item_title(top(0)->actions()[0]), QStringLiteral("About Vantler"));
-    // Linux has no services and no hiding of programs: those items are left out, not disabled.
-    QStringList app_menu;
-    for (QAction* a : top(0)->actions())
-        app_menu << (a->isSeparator() ? QStringLiteral("-") : platform::menu_item_title(a));
-    EXPECT_EQ(app_menu, (QStringList{QStringLiteral("About Vantler"), QStringLiteral("-"),
-                                     QStringLiteral("Preferences…"), QStringLiteral("-"),
-                                     QStringLiteral("Quit Vantler")}));
-    QStringList window_menu;
-    for (QAction* a : top(4)->actions())
-        window_menu << platform::menu_item_title(a);
-    EXPECT_EQ(window_menu, (QStringList{QStringLiteral("Minimize"), QStringLiteral("Zoom")}));
-    EXPECT_EQ(platform::menu_item_title(top(5)->actions()[0]), QStringLiteral("Vantler Help"));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                           QStringLiteral("Window"), QStringLiteral("Help")}));
+    EXPECT_EQ(platform::menu_item_title(top(2)->actions()[0]), QStringLiteral("Columns"));
+    EXPECT_NE(top(2)->actions()[0]->menu(), nullptr);
+    // The program menu's items where Linux users look for them; no services and no hiding of
+    // programs, left out rather than disabled.
+    const auto entries = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : platform::menu_item_title(a));
+        return out;
+    };
+    EXPECT_EQ(entries(top(0)).mid(entries(top(0)).size() - 3),
+              (QStringList{QStringLiteral("-"), QStringLiteral("Close Window"),
+                           QStringLiteral("Quit Vantler")}));
+    EXPECT_EQ(entries(top(1)).mid(entries(top(1)).size() - 2),
+              (QStringList{QStringLiteral("-"), QStringLiteral("Preferences…")}));
+    EXPECT_EQ(entries(top(3)),
+              (QStringList{QStringLiteral("Minimize"), QStringLiteral("Maximize")}));
+    EXPECT_EQ(entries(top(4)).mid(0, 3),
+              (QStringList{QStringLiteral("Vantler Help"), QStringLiteral("-"),
+                           QStringLiteral("About Vantler")}));
 
     struct Expect {
         int menu;
@@ -269,39 +274,39 @@ TEST_F(Shell, MenuBarOrderTitlesShortcutsAndTags) {
     add_files << QKeySequence(Qt::CTRL | Qt::Key_Plus)
               << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
     const Expect table[] = {
-        {1,
+        {0,
          "Apply Changes",
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
          Constants::ApplyChangesItem},
-        {1, "Add Files…", add_files, 0},
-        {1,
+        {0, "Add Files…", add_files, 0},
+        {0,
          "Remove Selected Files",
          {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          Constants::RemoveSelectedFilesMenuItem},
-        {1,
+        {0,
          "Remove All Files",
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus),
           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Underscore)},
          Constants::RemoveAllFilesMenuItem},
-        {1, "Remove Unaffected Files", {}, Constants::RemoveUnaffectedFilesMenuItem},
-        {1, "New Vantlerlet…", {QKeySequence(Qt::CTRL | Qt::Key_N)}, 0},
-        {1, "New Group…", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, 0},
-        {1, "Edit Vantlerlet…", {}, Constants::EditVantlerletMenuItem},
-        {1, "Duplicate Vantlerlet", {}, Constants::DuplicateVantlerlet},
-        {1, "Export Vantlerlet…", {}, Constants::ExportSingleVantlerletMenuItem},
-        {1, "Close Window", desktop_or(QKeySequence::Close, Qt::CTRL | Qt::Key_W), 0},
-        {0, "Preferences…", desktop_or(QKeySequence::Preferences, Qt::CTRL | Qt::Key_Comma), 0},
+        {0, "Remove Unaffected Files", {}, Constants::RemoveUnaffectedFilesMenuItem},
+        {0, "New Vantlerlet…", {QKeySequence(Qt::CTRL | Qt::Key_N)}, 0},
+        {0, "New Group…", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, 0},
+        {0, "Edit Vantlerlet…", {}, Constants::EditVantlerletMenuItem},
+        {0, "Duplicate Vantlerlet", {}, Constants::DuplicateVantlerlet},
+        {0, "Export Vantlerlet…", {}, Constants::ExportSingleVantlerletMenuItem},
+        {0, "Close Window", desktop_or(QKeySequence::Close, Qt::CTRL | Qt::Key_W), 0},
+        {1, "Preferences…", desktop_or(QKeySequence::Preferences, Qt::CTRL | Qt::Key_Comma), 0},
         {0, "Quit Vantler", desktop_or(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q), 0},
-        {2, "Undo", desktop_or(QKeySequence::Undo, Qt::CTRL | Qt::Key_Z), 0},
-        {2, "Redo", desktop_or(QKeySequence::Redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 0},
-        {2, "Cut", desktop_or(QKeySequence::Cut, Qt::CTRL | Qt::Key_X), 0},
-        {2, "Copy", desktop_or(QKeySequence::Copy, Qt::CTRL | Qt::Key_C), 0},
-        {2, "Paste", desktop_or(QKeySequence::Paste, Qt::CTRL | Qt::Key_V), 0},
-        {2, "Delete", {}, 0},
-        {2, "Select All", desktop_or(QKeySequence::SelectAll, Qt::CTRL | Qt::Key_A), 0},
-        {3, "Show Hours Saved", {}, Constants::ShowStatsItem},
-        {4, "Minimize", {QKeySequence(Qt::CTRL | Qt::Key_M)}, 0},
-        {5, "Vantler Help",
+        {1, "Undo", desktop_or(QKeySequence::Undo, Qt::CTRL | Qt::Key_Z), 0},
+        {1, "Redo", desktop_or(QKeySequence::Redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 0},
+        {1, "Cut", desktop_or(QKeySequence::Cut, Qt::CTRL | Qt::Key_X), 0},
+        {1, "Copy", desktop_or(QKeySequence::Copy, Qt::CTRL | Qt::Key_C), 0},
+        {1, "Paste", desktop_or(QKeySequence::Paste, Qt::CTRL | Qt::Key_V), 0},
+        {1, "Delete", {}, 0},
+        {1, "Select All", desktop_or(QKeySequence::SelectAll, Qt::CTRL | Qt::Key_A), 0},
+        {2, "Show Hours Saved", {}, Constants::ShowStatsItem},
+        {3, "Minimize", {QKeySequence(Qt::CTRL | Qt::Key_M)}, 0},
+        {4, "Vantler Help",
          desktop_or(QKeySequence::HelpContents, Qt::CTRL | Qt::SHIFT | Qt::Key_Question), 0},
     };
     for (const Expect& e : table) {
@@ -315,13 +320,84 @@ TEST_F(Shell, MenuBarOrderTitlesShortcutsAndTags) {
         << "Quit is Ctrl+Q";
 }
 
+// The letter after a single "&" of a menu text, lower-cased; none when the text has none.
+QChar mnemonic(const QAction* a) {
+    const QString text = a->text();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toCaseFolded();
+    }
+    return {};
+}
+
+TEST_F(Shell, EveryMenuTitleAndItemHasAMnemonicOfItsOwnAndF10OpensTheMenuBar) {
+    QList<QAction*> tops = bar()->actions();
+    QStringList texts;
+    for (QAction* a : tops)
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                  QStringLiteral("&View"), QStringLiteral("&Window"),
+                                  QStringLiteral("&Help")}));
+    for (QAction* t : tops) {
+        QMenu* menu = t->menu();
+        Q_EMIT menu->aboutToShow();
+        QList<QChar> seen;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QChar m = mnemonic(a);
+            EXPECT_FALSE(m.isNull()) << a->text().toStdString();
+            EXPECT_FALSE(seen.contains(m))
+                << a->text().toStdString() << " in " << t->text().toStdString();
+            seen << m;
+            // The title is still the item's title; only the text shown carries the mark.
+            EXPECT_FALSE(platform::menu_item_title(a).contains(QLatin1Char('&')) &&
+                         !a->text().contains(QStringLiteral("&&")));
+        }
+        Q_EMIT menu->aboutToHide();
+    }
+    EXPECT_EQ(item(0, QStringLiteral("Quit Vantler"))->text(), QStringLiteral("&Quit Vantler"));
+    EXPECT_EQ(item(1, QStringLiteral("Cut"))->text(), QStringLiteral("Cu&t"));
+    EXPECT_EQ(item(1, QStringLiteral("Preferences…"))->text(), QStringLiteral("Pr&eferences…"));
+    // A retitled item keeps its letter while its new title holds it.
+    QAction* undo = item(1, QStringLiteral("Undo"));
+    ASSERT_NE(undo, nullptr);
+    platform::set_menu_item_title(undo, QStringLiteral("Undo Add"));
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Add"));
+    platform::set_menu_item_title(undo, QStringLiteral("Undo"));
+
+    QMainWindow* window = WindowLayout::instance().window();
+    window->activateWindow();
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_F10);
+    EXPECT_EQ(bar()->activeAction(), tops.first());
+    EXPECT_TRUE(test_env::spin_until([&] { return tops.first()->menu()->isVisible(); }, 2000));
+    tops.first()->menu()->hide();
+    test_env::spin_events();
+    // Alt alone puts the keyboard into the bar, on its first menu.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->setFocus();
+    bar()->setActiveAction(nullptr);
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(bar()->activeAction(), tops.first());
+    QTest::keyClick(bar(), Qt::Key_Escape);
+    test_env::spin_events();
+}
+
 TEST_F(Shell, ItemsAreValidatedByTagWhenTheMenuOpensAndBeforeAShortcutActs) {
-    QAction* remove_all = item(1, QStringLiteral("Remove All Files"));
+    QAction* remove_all = item(0, QStringLiteral("Remove All Files"));
     services().answers[Constants::RemoveAllFilesMenuItem] = false;
-    Q_EMIT top(1)->aboutToShow();
+    Q_EMIT top(0)->aboutToShow();
     EXPECT_FALSE(remove_all->isEnabled());
-    EXPECT_TRUE(item(1, QStringLiteral("Add Files…"))->isEnabled());
-    Q_EMIT top(1)->aboutToHide();
+    EXPECT_TRUE(item(0, QStringLiteral("Add Files…"))->isEnabled());
+    Q_EMIT top(0)->aboutToHide();
 
     QMainWindow* window = WindowLayout::instance().window();
     window->activateWindow();
@@ -354,7 +430,7 @@ TEST_F(Shell, UndoAndRedoAreRefusedWhileABatchRuns) {
     QMainWindow* window = WindowLayout::instance().window();
     window->activateWindow();
     window->setFocus();
-    QMenu* edit = top(2);
+    QMenu* edit = top(1);
     QAction* undo_item = nullptr;
     QAction* redo_item = nullptr;
     for (QAction* a : edit->actions()) {
@@ -649,7 +725,7 @@ TEST_F(Shell, EachPresetReadFailureShowsItsOwnAlert) {
 }
 
 TEST_F(Shell, CloseWindowIsAlwaysEnabledAndQuittingCancelsTheQueue) {
-    QAction* close = item(1, QStringLiteral("Close Window"));
+    QAction* close = item(0, QStringLiteral("Close Window"));
     EXPECT_TRUE(platform::validate_menu_item(close));
     delegate().application_will_terminate();
     const QStringList& calls = services().calls;
@@ -692,13 +768,13 @@ TEST_F(Shell, ChainItemOfTheToolbarFollowsTheChainPane) {
 }
 
 TEST_F(Shell, WindowMenuListsTheOpenWindows) {
-    QMenu* window_menu = top(4);
+    QMenu* window_menu = top(3);
     Q_EMIT window_menu->aboutToShow();
     Q_EMIT window_menu->aboutToShow(); // rebuilt, not appended to
     QStringList titles;
     for (QAction* a : window_menu->actions())
         if (!a->isSeparator())
-            titles << a->text();
+            titles << platform::menu_item_title(a);
     EXPECT_EQ(titles.count(QStringLiteral("Vantler")), 1);
     EXPECT_EQ(titles.first(), QStringLiteral("Minimize"));
 }

@@ -116,7 +116,7 @@ void picture(User& user, const QString& name) {
 
 // The rename log switched on in the preferences, as a user does, and the settings file says so.
 void turn_on_the_log(User& user) {
-    ASSERT_TRUE(user.choose(QStringLiteral("Vantler"), QStringLiteral("Preferences…")));
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Preferences…")));
     PreferencesWindowController& preferences =
         PreferencesWindowController::sharedPrefsWindowController();
     ASSERT_TRUE(User::wait_until([&] { return preferences.window()->isVisible(); }));

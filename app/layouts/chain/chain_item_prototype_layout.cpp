@@ -8,6 +8,7 @@
 #include "app/views/container_view.h"
 #include "app/views/disclosure_triangle.h"
 #include "app/views/highlightable_pop_up_button_cell.h"
+#include "platform/localized_string.h"
 #include "platform/pop_up_button.h"
 
 #include <QAbstractButton>
@@ -63,6 +64,8 @@ void ChainItemPrototypeLayout::header_style() {
 
 void ChainItemPrototypeLayout::disclosure_triangle_style() {
     disclosure_triangle_properties();
+    // Checked while the item shows its settings.
+    current()->setAccessibleName(platform::localized("Show Settings"));
     const QRectF f = platform::frame(current());
     set_origin_x(5);
     set_origin_y(HEADER_HEIGHT - 10 - f.height());
@@ -77,6 +80,8 @@ void ChainItemPrototypeLayout::action_pop_up_style() {
     // A pop-up grown with a large desktop font stays inside the header.
     set_origin_y(std::max(1.0, HEADER_HEIGHT - 8 - platform::frame(current()).height()));
     set_resizing_mask(platform::ViewWidthSizable | platform::ViewMinYMargin);
+    // It shows the item's kind of action, and chooses another.
+    current()->setAccessibleName(platform::localized("Action"));
     auto* menu = new ActionMenu(this);
     static_cast<platform::PopUpButton*>(current())->set_menu(menu->menu());
 }

@@ -3,6 +3,7 @@
 #include "app/core/numerize_formatter.h"
 #include "app/core_ext/segmented_control_ext.h"
 #include "app/views/highlightable_pop_up_button_cell.h"
+#include "platform/accessibility.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"
 #include "platform/pop_up_button.h"
@@ -27,6 +28,21 @@ using platform::ViewMinYMargin;
 using platform::ViewWidthSizable;
 
 namespace {
+
+// A label names what stands beside it (or under it), for assistive technology too; a control
+// beside another control (a stepper beside its field) takes that control's name.
+void named_by(QWidget* control, QWidget* beside) {
+    if (!control || !beside || qobject_cast<QLabel*>(control))
+        return;
+    if (auto* label = qobject_cast<QLabel*>(beside)) {
+        if (!label->buddy())
+            label->setBuddy(control);
+    } else if ((qobject_cast<platform::Stepper*>(control) ||
+                qobject_cast<platform::SegmentedControl*>(control)) &&
+               control->accessibleName().isEmpty()) {
+        control->setAccessibleName(platform::accessible_name_of(beside));
+    }
+}
 
 // Frames measure y upwards from the form's bottom edge, so an element's top edge is y + height.
 constexpr unsigned kPinnedTopLeft = ViewMaxXMargin | ViewMinYMargin;
@@ -133,6 +149,7 @@ void ChainLayoutHelpers::place_beside(const QString& identifier, double gap) {
     // on what it stands beside, so the texts of a row line up.
     f.moveTop(r.y() + std::floor((r.height() - f.height()) / 2));
     platform::set_frame(e, f);
+    named_by(e, element(identifier));
 }
 
 void ChainLayoutHelpers::place_under(const QString& identifier, double distance) {
@@ -185,6 +202,7 @@ void ChainLayoutHelpers::token_text_field_below(const QString& below) {
     const QRectF r = platform::frame(element(below));
     f.moveTop(r.y() - 6 - f.height());
     platform::set_frame(e, f);
+    named_by(e, element(below));
     fill_width_to_margin();
 }
 

@@ -6,6 +6,9 @@
 #include "app/lib/logging.h"
 #include "app/views/collection_view.h"
 #include "app/views/container_view.h"
+#include "platform/accessibility.h"
+#include "platform/focus_frame.h"
+#include "platform/focus_order.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"
 
@@ -57,11 +60,13 @@ void ChainActionBarLayout::button_frame(const QRectF& f) {
 
 void ChainActionBarLayout::add_button_style() {
     action_bar_button(QStringLiteral("add"));
+    current()->setAccessibleName(platform::localized("Add Action"));
     button_frame(add_button_frame());
 }
 
 void ChainActionBarLayout::remove_button_style() {
     action_bar_button(QStringLiteral("remove"));
+    current()->setAccessibleName(platform::localized("Remove Action"));
     button_frame(remove_button_frame());
 }
 
@@ -138,7 +143,18 @@ void ChainSidebarLayout::chain_scroll_view_style() {
 }
 
 void ChainSidebarLayout::chain_collection_view_style() {
-    current()->setObjectName(QStringLiteral("chain_collection_view"));
+    QWidget* list = current();
+    list->setObjectName(QStringLiteral("chain_collection_view"));
+    // Tab stops at the list (its arrows move the selection), then at the items' controls; the
+    // scroll area around it is only its frame.
+    list->setFocusPolicy(Qt::StrongFocus);
+    platform::set_holds_tab_stops(list);
+    platform::set_accessible_role(list, QAccessible::List);
+    list->setAccessibleName(platform::localized("Chain"));
+    if (auto* scroll = qobject_cast<QScrollArea*>(get_view(QStringLiteral("chain_scroll_view")))) {
+        scroll->setFocusPolicy(Qt::NoFocus);
+        platform::show_focus_frame(list, scroll);
+    }
 }
 
 void ChainSidebarLayout::action_bar_style() {

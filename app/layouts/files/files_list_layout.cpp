@@ -174,9 +174,9 @@ void FilesListLayout::build_column_menu() {
     // its own) the menu stands alone.
     QMenu* menu = nullptr;
     if (QMenuBar* bar = platform::MainMenuRegistry::main_menu()) {
-        const QList<QAction*> top = bar->actions();
-        if (top.size() > 3 && top[3]->menu() && !top[3]->menu()->actions().isEmpty())
-            menu = top[3]->menu()->actions().first()->menu();
+        auto* view = bar->findChild<QMenu*>(QStringLiteral("view_menu"));
+        if (view && !view->actions().isEmpty())
+            menu = view->actions().first()->menu();
     }
     if (menu)
         menu->clear();

@@ -5,6 +5,7 @@
 #include "app/views/files_pane_resources.h"
 #include "app/views/info_panel_views.h"
 #include "app/views/truncating_label.h"
+#include "platform/focus_frame.h"
 #include "platform/localized_string.h"
 
 #include <QApplication>
@@ -56,10 +57,15 @@ QFont general_font() {
     return font;
 }
 
+// The panel's grey for titles and messages, made to read on the panel's ground in either look.
 void title_colour(QLabel* label) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::info_panel_label_color());
-    label->setPalette(p);
+    Theme::follow(label, [label] {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText,
+                   Theme::readable_text_color(Theme::info_panel_label_color(),
+                                              Theme::control_background_color()));
+        label->setPalette(p);
+    });
 }
 
 // The image shown until the first preview: the drop zone's picture.
@@ -148,6 +154,10 @@ void InfoPanelLayout::file_preview_tab_view_style() {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFrameStyle(QFrame::Box | QFrame::Plain);
     text->setLineWidth(1);
+    // Tab reaches it, to scroll and copy with the keyboard.
+    text->setTabChangesFocus(true);
+    platform::show_focus_frame(text);
+    text->setAccessibleName(platform::localized("Preview"));
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Theme::follow(text, [text] {
@@ -174,7 +184,11 @@ void InfoPanelLayout::value_field(const QString& identifier, const QString& labe
         auto* field = static_cast<QLabel*>(current());
         field->setFont(font);
         label_properties();
-        field->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the value, to read or copy it; its title names it.
+        field->setFocusPolicy(Qt::TabFocus);
+        platform::show_focus_frame(field);
+        if (auto* title = qobject_cast<QLabel*>(get_view(label_id)))
+            title->setBuddy(field);
         field->setText(QStringLiteral("test_name"));
         field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         const QRectF title = platform::frame(get_view(label_id));
@@ -232,7 +246,8 @@ void InfoPanelLayout::name_row(const QString& name, const QString& title, const 
 void InfoPanelLayout::big_centered_label(const QString& text) {
     auto* label = static_cast<QLabel*>(current());
     label_properties();
-    label->setFocusPolicy(Qt::NoFocus);
+    label->setFocusPolicy(Qt::TabFocus);
+    platform::show_focus_frame(label);
     label->setText(text);
     label->setFont(large_font());
     title_colour(label);

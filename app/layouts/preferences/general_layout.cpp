@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 using platform::localized;
 
 namespace Preferences {
@@ -128,24 +130,28 @@ void GeneralLayout::rename_with_radio_buttons_style() {
     pinned_to_top();
     auto* group = new QButtonGroup(matrix);
     group->setExclusive(true);
-    const QString titles[] = {localized("System"), localized("Finder")};
+    const QString titles[] = {localized("System"), localized("File manager")};
+    // Cells of 100 points, or wider where a title needs it, so no title is cut.
+    int x = 0;
     for (int i = 0; i < 2; ++i) {
         auto* cell = new QRadioButton(titles[i], matrix);
         cell->setObjectName(i == 0 ? QStringLiteral("system_radio")
                                    : QStringLiteral("finder_radio"));
         cell->setFont(QApplication::font());
         cell->setFocusPolicy(Qt::StrongFocus);
-        cell->setGeometry(i * 100, 0, 100, 24);
+        const int width = std::max(100, cell->sizeHint().width() + 4);
+        cell->setGeometry(x, 0, width, 24);
+        x += width;
         group->addButton(cell, i);
     }
-    platform::set_frame_size(matrix, QSizeF(225, 24));
+    platform::set_frame_size(matrix, QSizeF(std::max(225, x), 24));
     place_level_with(QStringLiteral("rename_with_label"), kControlX);
     bind_index_to_object(defaults_controller(), values(Constants::PrefsRenameTechnique));
 }
 
 void GeneralLayout::rename_with_detail_text_style() {
     detail_text_field_style(localized("Renaming via the system is considerably faster, however "
-                                      "file icons in Finder will be rearranged."));
+                                      "file icons in file managers will be rearranged."));
     place_at(kControlX, kAddingFilesTop + kRowStep + 23);
 }
 
@@ -185,11 +191,11 @@ void GeneralLayout::logging_detail_text_style() {
 
 void GeneralLayout::logging_show_in_finder_button_style() {
     auto* button = qobject_cast<QToolButton*>(current());
-    button->setIcon(
-        template_image(QStringLiteral("document-open-folder"), QStringLiteral("reveal")));
+    button->setIcon(template_image(QString(), QStringLiteral("reveal")));
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
-    button->setToolTip(localized("Show in Finder"));
+    button->setToolTip(localized("Show in Folder"));
+    button->setAccessibleName(button->toolTip());
     button->setFocusPolicy(Qt::StrongFocus);
     pinned_to_top();
     platform::set_frame_size(button, QSizeF(20, 20));

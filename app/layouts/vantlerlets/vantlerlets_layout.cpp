@@ -8,6 +8,7 @@
 #include "app/views/name_with_icon_picker.h"
 #include "app/views/vantlerlets_outline_view.h"
 #include "platform/font_growth.h"
+#include "platform/localized_string.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -83,7 +84,6 @@ void VantlerletsLayout::vantlerlets_outline_view_style() {
     auto* outline = static_cast<VantlerletsOutlineView*>(current());
     outline->setObjectName(QStringLiteral("vantlerlets_outline_view"));
     outline->setHeaderHidden(true);
-    outline->setFocusPolicy(Qt::NoFocus);
     outline->set_designed_indentation(14);
     outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outline->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -106,18 +106,21 @@ void VantlerletsLayout::bottom_view_style() {
 void VantlerletsLayout::add_button_style() {
     wide_action_bar_button(QStringLiteral("add_popup_menu"));
     current()->setToolTip(QString());
+    current()->setAccessibleName(platform::localized("Add Vantlerlet"));
     const QRectF f = add_button_frame();
     set_frame(f.x(), f.y(), f.width(), f.height());
 }
 
 void VantlerletsLayout::remove_button_style() {
     action_bar_button(QStringLiteral("remove"));
+    current()->setAccessibleName(platform::localized("Remove Vantlerlet"));
     const QRectF f = remove_button_frame();
     set_frame(f.x(), f.y(), f.width(), f.height());
 }
 
 void VantlerletsLayout::action_button_style() {
     wide_action_bar_button(QStringLiteral("action_popup_menu"));
+    current()->setAccessibleName(platform::localized("Vantlerlet Actions"));
     const QRectF f = action_button_frame();
     set_frame(f.x(), f.y(), f.width(), f.height());
 }

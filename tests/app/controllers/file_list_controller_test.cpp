@@ -20,12 +20,13 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
@@ -224,6 +225,34 @@ TEST_F(FileListControllerTest, CommandsActOnTheSelectedRowsInRowOrder) {
     EXPECT_EQ(undo().undo_action_name(), QStringLiteral("Remove"));
     EXPECT_TRUE(controller_->selected_indexes().empty());
     EXPECT_TRUE(QFile::exists(dir_.filePath("f4"))) << "only the list changes";
+}
+
+TEST_F(FileListControllerTest, ShowInFolderTellsTheUserWhenNothingCouldBeShown) {
+    load({"a"});
+    select({0});
+    auto failure_alert = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->objectName() == QLatin1String("show_in_folder_failed_alert") &&
+                box->isVisible())
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    for (const bool desktop_answers : {true, false}) {
+        platform::Workspace::Recorder recorder;
+        recorder.revealed = desktop_answers;
+        platform::Workspace::set_recorder_for_testing(&recorder);
+        controller_->reveal_selected_files_in_finder();
+        platform::Workspace::set_recorder_for_testing(nullptr);
+        test_env::spin_events();
+        QMessageBox* alert = failure_alert();
+        EXPECT_EQ(alert != nullptr, !desktop_answers);
+        if (alert) {
+            EXPECT_EQ(alert->text(), QStringLiteral("The folder could not be shown."));
+            EXPECT_FALSE(alert->informativeText().contains(QStringLiteral("Finder")));
+            alert->close();
+        }
+    }
 }
 
 TEST_F(FileListControllerTest, NamesTypedIntoTheTableAreCheckedBeforeAnyRename) {

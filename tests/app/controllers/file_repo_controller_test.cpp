@@ -66,7 +66,8 @@ class FakePrompts : public FileRepoPrompts {
 public:
     void ask_single_folder_mode(std::function<void(int)> completion) override {
         ++questions;
-        completion(FileRepoController::single_folder_mode_for_response(response));
+        if (!cancel)
+            completion(FileRepoController::single_folder_mode_for_response(response));
     }
     void choose_files_to_add(std::function<void(const QList<QUrl>&)> completion) override {
         completion(chosen);
@@ -78,6 +79,7 @@ public:
         keys << key;
     }
     int response = 1002;
+    bool cancel = false; // the user cancels the folder question
     int questions = 0;
     QList<QUrl> chosen;
     QStringList alerts;
@@ -265,6 +267,24 @@ TEST_F(FileRepo, OneFolderAsksHowToAddItAndTheAnswerPicksTheMode) {
         EXPECT_EQ(SandboxAuthenticator::instance().open_accesses(), 0)
             << "the scanned folder's access is closed again";
     }
+}
+
+TEST_F(FileRepo, ACancelledFolderQuestionLeavesTheListAsItWas) {
+    add_and_wait(files(2, QStringLiteral("old")));
+    undo().remove_all_actions();
+    const QString folder = dir_.filePath(QStringLiteral("folder"));
+    file(QStringLiteral("folder/x.txt"));
+    // Even with the list to be emptied before adding, nothing is emptied.
+    defaults().set_bool(Constants::PrefsAutoClearList, true);
+    prompts_.cancel = true;
+    prompts_.questions = 0;
+    controller().add_files({QUrl::fromLocalFile(folder)});
+    CentralOperationQueue::instance().wait_until_idle();
+    test_env::spin_events();
+    prompts_.cancel = false;
+    EXPECT_EQ(prompts_.questions, 1);
+    EXPECT_EQ(controller().file_count(), 2u);
+    EXPECT_FALSE(undo().can_undo()) << "nothing happened to undo";
 }
 
 TEST_F(FileRepo, AFileOrTwoFoldersAreAddedWithoutAQuestion) {

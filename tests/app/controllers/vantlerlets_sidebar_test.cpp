@@ -227,8 +227,8 @@ TEST_F(Sidebar, RowsShowTheTreeUnderOneRootRow) {
     EXPECT_FALSE(view()->isExpanded(index(g_))) << "nothing remembered: only the root is open";
 }
 
-// The tree's title row reads on the view's ground in the light and the dark look, and takes the
-// new look's colour when the desktop's colour scheme changes while the program runs.
+// The tree's title row reads (4.5:1) on the view's ground in the light and the dark look, and takes
+// the new look's colour when the desktop's colour scheme changes while the program runs.
 TEST_F(Sidebar, TheTitleRowReadsInEitherLook) {
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
@@ -249,7 +249,7 @@ TEST_F(Sidebar, TheTitleRowReadsInEitherLook) {
         for (int y = int(row.top() * scale); y < int(row.bottom() * scale); ++y)
             for (int x = int(row.left() * scale); x < int(row.right() * scale); ++x)
                 strongest = std::max(strongest, look::contrast(shot.pixelColor(x, y), ground));
-        EXPECT_GE(strongest, 3.5) << "on " << ground.name().toStdString();
+        EXPECT_GE(strongest, 4.5) << "on " << ground.name().toStdString();
     }
 }
 

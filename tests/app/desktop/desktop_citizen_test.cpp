@@ -52,7 +52,7 @@ protected:
     static QMainWindow* window() { return WindowLayout::instance().window(); }
     static size_t file_count() { return FileController::instance().files().size(); }
     static QAction* edit_item(const QString& title) {
-        for (QAction* a : g_delegate->main_menu()->actions()[2]->menu()->actions())
+        for (QAction* a : g_delegate->main_menu()->actions()[1]->menu()->actions())
             if (platform::menu_item_title(a).startsWith(title))
                 return a;
         return nullptr;

@@ -136,8 +136,8 @@ TEST(FileListViewContextMenu, SixCommandsInThreeGroupsAlwaysEnabled) {
                                      : platform::menu_item_title(a) + QLatin1Char(' ') +
                                            a->shortcut().toString());
     EXPECT_EQ(entries,
-              (QStringList{"Empty List Ctrl+Shift+-", "-", "Add Files… Ctrl++", "Remove Ctrl+-",
-                           "-", "Edit Name Num+Enter", "-", "Reveal in Finder ", "Open "}));
+              (QStringList{"Empty List Ctrl+Shift+-", "-", "Add Files… Ctrl+O", "Remove Ctrl+-",
+                           "-", "Edit Name F2", "-", "Show in Folder ", "Open "}));
     platform::validate_menu(menu);
     for (QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << platform::menu_item_title(a).toStdString();

@@ -57,6 +57,12 @@ QList<QWidget*> controls(QWidget* pane) {
 }
 
 void expect_laid_out_cleanly(QWidget* pane, const char* name) {
+    // The cells of a pair of radio buttons, inside their group, fit their titles too.
+    for (QRadioButton* cell : pane->findChildren<QRadioButton*>()) {
+        EXPECT_GE(cell->width(), cell->sizeHint().width())
+            << name << ": \"" << cell->text().toStdString() << "\" clipped";
+        EXPECT_TRUE(cell->parentWidget()->rect().contains(cell->geometry())) << name;
+    }
     const QList<QWidget*> all = controls(pane);
     for (QWidget* w : all) {
         const QRect g = w->geometry();

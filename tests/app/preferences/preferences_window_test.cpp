@@ -188,6 +188,14 @@ TEST_F(Panes, GeneralControlsWriteTheirSettingsAtOnce) {
     auto* system = pane->findChild<QRadioButton*>(QStringLiteral("system_radio"));
     auto* finder = pane->findChild<QRadioButton*>(QStringLiteral("finder_radio"));
     EXPECT_TRUE(system->isChecked());
+    // The desktop's own words for the two techniques and what tells them apart.
+    EXPECT_EQ(system->text(), QStringLiteral("System"));
+    EXPECT_EQ(finder->text(), QStringLiteral("File manager"));
+    EXPECT_EQ(element<QLabel>(layout, "rename_with_detail_text")->text(),
+              QStringLiteral("Renaming via the system is considerably faster, however file icons "
+                             "in file managers will be rearranged."));
+    EXPECT_EQ(element<QWidget>(layout, "logging_show_in_finder_button")->toolTip(),
+              QStringLiteral("Show in Folder"));
     finder->click();
     EXPECT_EQ(defaults().integer_for_key(Constants::PrefsRenameTechnique), 1);
     system->click();

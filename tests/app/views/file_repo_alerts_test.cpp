@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,13 +56,31 @@ TEST_F(Alerts, EachButtonOfTheFolderQuestionAddsTheFolderItsOwnWay) {
         QMessageBox* box = open_alert(QStringLiteral("SingleFolderQuestion"));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(box->buttons().size(), 3);
+        EXPECT_EQ(box->buttons().size(), 4) << "three ways to add, and Cancel";
         EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("All Files Recursively"));
         QAbstractButton* b = button(box, QString::fromUtf8(c.title));
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_TRUE(test_env::spin_until([&] { return answered >= 0; }));
         EXPECT_EQ(answered, c.mode) << c.title;
+    }
+}
+
+TEST_F(Alerts, CancelOrEscapeOnTheFolderQuestionAddsNothing) {
+    for (const bool by_escape : {false, true}) {
+        bool answered = false;
+        FileRepoAlerts::instance().ask_single_folder_mode([&](int) { answered = true; });
+        QMessageBox* box = open_alert(QStringLiteral("SingleFolderQuestion"));
+        ASSERT_NE(box, nullptr);
+        QPointer<QMessageBox> guard(box);
+        if (by_escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        EXPECT_TRUE(test_env::spin_until([&] { return !guard || !guard->isVisible(); }))
+            << (by_escape ? "Escape" : "Cancel") << " closes the question";
+        test_env::spin_events();
+        EXPECT_FALSE(answered) << (by_escape ? "Escape" : "Cancel");
     }
 }
 

@@ -204,6 +204,8 @@ TEST_F(FilesTableViewTest, EscapeEndsAnEditUncommittedAndReturnCommitsIt) {
     table_.selectRow(0);
     QTest::keyClick(&table_, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(delegate_.edit_requests, 1) << "the keypad's Enter edits the selected name";
+    QTest::keyClick(&table_, Qt::Key_F2);
+    EXPECT_EQ(delegate_.edit_requests, 2) << "so does F2, the desktops' key for renaming";
 }
 
 TEST_F(FilesTableViewTest, HeaderClicksMakeTheOrderAndTheFirstThreeColumnsStay) {

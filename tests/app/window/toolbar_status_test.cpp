@@ -32,6 +32,7 @@
 #include "platform/segmented_control.h"
 #include "platform/user_defaults.h"
 #include "running_window.h"
+#include "support/interface/dark_palette.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -185,6 +187,88 @@ TEST_F(Toolbar, StartsWithOnlyStatisticsAndAddEnabled) {
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
         EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
     }
+}
+
+// Whether `icon`, drawn at 24 points, is drawn all in `colour` (its edges' smoothing aside), and
+// whether it covers its corners (a square) or leaves them clear.
+struct Drawn {
+    bool in_colour = true;
+    bool corners_covered = false;
+};
+Drawn drawn(const QIcon& icon, const QColor& colour) {
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        icon.paint(&p, image.rect());
+    }
+    Drawn d;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 &&
+                (std::abs(c.red() - colour.red()) > 8 || std::abs(c.green() - colour.green()) > 8 ||
+                 std::abs(c.blue() - colour.blue()) > 8))
+                d.in_colour = false;
+        }
+    d.corners_covered = image.pixelColor(1, 1).alpha() > 200;
+    return d;
+}
+
+// One family of pictures, drawn in the palette's colour in either look: the program's own,
+// except where the icon theme has the standard name for just that meaning (adding to and
+// removing from a list); a theme's picture of another meaning (an information dialog's for
+// Get Info, a link in a document for the chain) is not taken.
+TEST_F(Toolbar, ItsPicturesAreOfOneFamilyInThePalettesColour) {
+    QTemporaryDir themes;
+    const QString theme = themes.filePath(QStringLiteral("squares"));
+    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/24x24/actions")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=squares\nDirectories=24x24/actions\n\n"
+                "[24x24/actions]\nSize=24\nType=Fixed\n");
+    index.close();
+    QImage square(24, 24, QImage::Format_ARGB32);
+    square.fill(QColor(0xd0, 0x20, 0x20));
+    for (const char* name : {"list-add", "list-remove", "dialog-information", "insert-link",
+                             "view-statistics", "document-preview", "media-playback-start"})
+        ASSERT_TRUE(square.save(theme + QStringLiteral("/24x24/actions/") +
+                                QString::fromLatin1(name) + QStringLiteral(".png")));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString previous = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("squares"));
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("list-add")));
+
+    auto* window = new QMainWindow();
+    auto* fresh = new ToolbarController(window);
+    for (const QPalette& look : {QPalette(), test_look::dark_palette()}) {
+        QApplication::setPalette(look);
+        const QColor ink = look.color(QPalette::Active, QPalette::ButtonText);
+        for (QAction* item : {fresh->chain_item(), fresh->statistics_item(),
+                              fresh->quick_look_item(), fresh->info_panel_item()}) {
+            item->setEnabled(true);
+            const Drawn d = drawn(item->icon(), ink);
+            EXPECT_TRUE(d.in_colour) << item->text().toStdString();
+            EXPECT_FALSE(d.corners_covered)
+                << item->text().toStdString() << ": the program's picture, not the theme's";
+        }
+        for (int segment : {0, 1}) {
+            const Drawn d = drawn(fresh->add_remove_control()->button(segment)->icon(), ink);
+            EXPECT_TRUE(d.in_colour) << "segment " << segment;
+            EXPECT_TRUE(d.corners_covered) << "segment " << segment << ": the theme's picture";
+        }
+        // The bars under the presets and the chain: the same family.
+        for (const char* pane : {"vantlerlets_layout", "chain_sidebar_layout"})
+            for (QToolButton* b :
+                 main_layout().get_view(QString::fromLatin1(pane))->findChildren<QToolButton*>())
+                if (b->isEnabled() && !b->icon().isNull())
+                    EXPECT_TRUE(drawn(b->icon(), ink).in_colour)
+                        << pane << " " << b->accessibleName().toStdString();
+    }
+    QApplication::setPalette(QPalette());
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(previous);
 }
 
 TEST_F(Toolbar, ChainFollowsTheSidebarAndShowsOrHidesTheChainPane) {

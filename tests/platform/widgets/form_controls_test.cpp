@@ -1,5 +1,5 @@
 // The controls of the editors' forms: the 64-bit stepper, text fields with a formatter, segmented
-// controls as one Tab stop, and views that keep Tab inside their own loop of controls.
+// controls as one Tab stop, and views whose controls Tab visits in an order of their own.
 #include "platform/bindings.h"
 #include "platform/key_view_loop.h"
 #include "platform/segmented_control.h"
@@ -210,17 +210,19 @@ TEST(SegmentedControl, OneTabStopWhoseArrowKeysChooseLikeAClick) {
     EXPECT_NE(c.button(2)->palette().color(QPalette::Button), highlight);
 }
 
-TEST(KeyViewLoop, TabStaysInTheLoopBothWaysAndPassesOverWhatCannotTakeTheFocus) {
+TEST(KeyViewLoop, TabFollowsTheLoopFromItsFirstViewThenLeavesItBothWays) {
     QWidget window;
+    auto* before = new QLineEdit(&window);
     auto* loop = new platform::KeyViewLoopView(&window);
-    auto* a = new QLineEdit(loop);
+    auto* c = new QLineEdit(loop); // made first, linked last
     auto* label = new QLabel(QStringLiteral("B:"), loop);
     auto* b = new QCheckBox(loop);
-    auto* c = new QLineEdit(loop);
-    auto* outside = new QLineEdit(&window);
+    auto* a = new QLineEdit(loop);
+    auto* after = new QLineEdit(&window);
     loop->set_next_key_view(a, b);
     loop->set_next_key_view(b, c);
     loop->set_next_key_view(c, a);
+    EXPECT_EQ(loop->first_key_view(), a) << "the view whose link was made first";
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -232,17 +234,21 @@ TEST(KeyViewLoop, TabStaysInTheLoopBothWaysAndPassesOverWhatCannotTakeTheFocus) 
     a->setFocus();
     EXPECT_EQ(tab(), b);
     EXPECT_EQ(tab(), c);
-    EXPECT_EQ(tab(), a) << "from the last back to the first, never to the field outside";
-    EXPECT_EQ(tab(false), c);
+    EXPECT_NE(tab(), a) << "from the last on through the window, not round again";
+    EXPECT_FALSE(loop->isAncestorOf(QApplication::focusWidget()));
+    c->setFocus();
     EXPECT_EQ(tab(false), b);
+    EXPECT_EQ(tab(false), a);
+    EXPECT_FALSE(loop->isAncestorOf(tab(false))) << "back from the first leaves it too";
     b->setEnabled(false);
     a->setFocus();
-    EXPECT_EQ(tab(), c);
+    EXPECT_EQ(tab(), c) << "what cannot take the focus is passed over";
     EXPECT_EQ(tab(false), a);
     EXPECT_NE(label->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     // Where no link starts, Tab goes through the window as usual.
-    outside->setFocus();
-    EXPECT_NE(tab(), outside);
+    after->setFocus();
+    EXPECT_NE(tab(), after);
+    (void)before;
 }
 
 TEST(KeyViewLoop, TabIntoAControlOutOfViewScrollsItIn) {

@@ -3,7 +3,10 @@
 // of a palette, into a field and inside it, a token's menu, and the binding of its objects.
 #include "platform/bindings.h"
 #include "platform/token_field.h"
+#include "support/contrast.h"
+#include "support/interface/dark_palette.h"
 #include "support/qt_printers.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -419,6 +422,41 @@ TEST(TokenField, LongContentWrapsIntoLinesAndStaysInsideTheField) {
     for (const int position : {3, 20, f.field.position_count() - 2}) {
         click_at_position(f.field, position);
         EXPECT_EQ(f.field.cursor_position(), position);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The title of every chip reads on the chip in the light look and the dark, chosen or not, also
+// where the desktop's selection colour is light enough that white on it would not.
+TEST(TokenField, ChipTitlesReadOnTheirChipsInEitherLook) {
+    QPalette light;
+    light.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6)); // white on it: 3.6:1
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    for (const QPalette& look : {light, test_look::dark_palette()}) {
+        for (bool chosen : {false, true}) {
+            Fixture f;
+            f.field.setPalette(look);
+            f.field.set_object_value(QVariantList{obj(QStringLiteral("Year")),
+                                                  obj(QStringLiteral("-"), true),
+                                                  obj(QStringLiteral("Month"))});
+            if (chosen)
+                f.field.select_all();
+            test_env::spin_events();
+            const QImage shot = f.field.grab().toImage();
+            for (int index : {0, 2}) {
+                const QRect chip = f.field.token_rect(index);
+                const qreal scale = shot.devicePixelRatio();
+                // The chip's fill, inside its rounded edge, left of its title.
+                const QColor fill =
+                    shot.pixelColor(int((chip.left() + 3) * scale), int(chip.center().y() * scale));
+                EXPECT_GE(look::strongest_contrast(shot, chip.adjusted(6, 2, -6, -2), fill), 4.5)
+                    << (chosen ? "chosen" : "not chosen") << " chip " << index << " on "
+                    << fill.name().toStdString();
+            }
+        }
     }
 }
 

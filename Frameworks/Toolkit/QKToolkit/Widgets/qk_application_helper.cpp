@@ -46,24 +46,18 @@ void QKApplicationHelper::startup(QMenuBar* mainMenu) {
             main_menu_ = window->menuBar();
     }
     setupHelpMenu();
-    if (QMenu* app_menu = applicationMenu()) {
-        QAction* check = menuItemWithTitle(tr_helper("Check for Updates\u2026"), app_menu,
-                                           [] { QKUpdater::sharedUpdater().checkForUpdates(); });
-        const QList<QAction*> items = app_menu->actions();
-        app_menu->insertAction(items.value(3), check);
-        auto* separator = new QAction(app_menu);
+    // A Linux program has no application menu: the check for updates goes with the other extras
+    // at the end of Help.
+    if (QMenu* help = helpMenu()) {
+        auto* separator = new QAction(help);
         separator->setSeparator(true);
-        app_menu->insertAction(app_menu->actions().value(4), separator);
+        help->addAction(separator);
+        help->addAction(menuItemWithTitle(tr_helper("Check for Updates\u2026"), help,
+                                          [] { QKUpdater::sharedUpdater().checkForUpdates(); }));
     }
     QKUpdater::sharedUpdater().startAutomaticChecks();
     QMetaObject::invokeMethod(this, &QKApplicationHelper::offerAutoInstallToApplicationsFolder,
                               Qt::QueuedConnection);
-}
-
-QMenu* QKApplicationHelper::applicationMenu() const {
-    if (!main_menu_ || main_menu_->actions().isEmpty())
-        return nullptr;
-    return main_menu_->actions().first()->menu();
 }
 
 QMenu* QKApplicationHelper::helpMenu() const {

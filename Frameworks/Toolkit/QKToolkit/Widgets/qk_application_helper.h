@@ -1,7 +1,7 @@
 #pragma once
-// Application-level extras every program on the toolkit shares: the update feed, "Check for
-// Updates…" in the application menu, licence, acknowledgements, the maker's page and a feedback
-// mail in the Help menu, and the offer to add the program to the desktop's applications.
+// Application-level extras every program on the toolkit shares: the update feed, and in the Help
+// menu licence, acknowledgements, the maker's page, a feedback mail and "Check for Updates…", and
+// the offer to add the program to the desktop's applications.
 #include "qk_widgets_global.h"
 
 #include <QObject>
@@ -26,13 +26,13 @@ public:
     static QKApplicationHelper& sharedApplicationHelper();
 
     void setupUpdateFeedURL();
-    // After launching: the Help items, "Check for Updates…" and the desktop offer (queued).
+    // After launching: the Help items, then "Check for Updates…" at the end of Help, and the
+    // desktop offer (queued).
     // The main menu is the given one, else the menu bar of the program's main window.
     void startup(QMenuBar* mainMenu = nullptr);
     void setupHelpMenu();
     // The last top-level menu of the main menu.
     QMenu* helpMenu() const;
-    QMenu* applicationMenu() const;
     QMenuBar* mainMenu() const { return main_menu_; }
 
     // Inserts separator, "License Agreement", "Acknowledgments", separator, "Follow us on Twitter",

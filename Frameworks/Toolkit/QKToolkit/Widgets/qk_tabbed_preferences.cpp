@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLayout>
+#include <QMainWindow>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 
 namespace {
@@ -81,6 +83,10 @@ void QKTabbedPreferences::loadWindow() {
         new QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                      Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     window_->setObjectName(QStringLiteral("QKPreferencesWindow"));
+    // Escape closes it, as it closes every other window that is not a document.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, window_, &QWidget::close);
     auto* content = new QWidget(window_);
     window_->setCentralWidget(content);
     window_->resize(1000, 1000);

@@ -69,6 +69,7 @@ QWidget* QKTextFileViewer::showWindowWithContentsOfTextFileAtPath(const QString&
     close->setGeometry(450, kHeight - 12 - 32, 96, 32);
     close->setDefault(true);
     close->setAutoDefault(true);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

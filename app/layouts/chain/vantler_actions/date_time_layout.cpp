@@ -70,8 +70,9 @@ void DateTimeLayout::layout() {
 }
 
 void DateTimeLayout::setup_next_key_views() {
-    set_next_key_view(format_field(), date_time_pop_up());
+    // From the pop-up above to the field under it: Tab comes into the form at the pop-up.
     set_next_key_view(date_time_pop_up(), format_field());
+    set_next_key_view(format_field(), date_time_pop_up());
 }
 
 void DateTimeLayout::setup_tokens() {

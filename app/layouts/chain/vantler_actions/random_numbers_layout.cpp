@@ -103,7 +103,8 @@ void RandomNumbersLayout::random_number_refresh_button_style() {
     auto* button = static_cast<QPushButton*>(current_element());
     platform::set_autoresizing_mask(button, platform::ViewMinXMargin | platform::ViewMinYMargin);
     push_button_style();
-    button->setIcon(image_named(QStringLiteral("refresh")));
+    button->setIcon(template_image(QString(), QStringLiteral("refresh")));
+    button->setAccessibleName(platform::localized("Refresh"));
     button->setIconSize(QSize(14, 14));
     // As high as the field beside it at most, so that it stays within its row.
     const QSizeF size = refresh_random_numbers_button_size();

@@ -137,8 +137,10 @@ TEST(TextEditors, EachKindGetsItsFormBuiltOnceOnFirstRequest) {
     }
 }
 
-TEST(TextEditors, TabGoesRoundEachEditorsOwnControlsAndBackwardsTheOtherWay) {
-    // Two editors in one window: Tab never leaves either of them.
+TEST(TextEditors, TabWalksEachEditorsOwnControlsInItsOrderThenLeavesIt) {
+    // Two editors in one window: Tab goes through one editor's controls in its own order, top
+    // down and left to right, and past its last control on through the window; Shift+Tab walks
+    // back the same way.
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.identifier);
         Host host(QString::fromLatin1(kind.identifier));
@@ -151,15 +153,27 @@ TEST(TextEditors, TabGoesRoundEachEditorsOwnControlsAndBackwardsTheOtherWay) {
             EXPECT_EQ(host.editor().next_key_view(field), nullptr) << "no loop of its own";
             continue;
         }
+        const auto in_form = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && host.form()->isAncestorOf(focus);
+        };
         host.element(kind.loop[0])->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), host.element(kind.loop[0]));
-        for (size_t step = 1; step <= kind.loop.size(); ++step) {
+        for (size_t step = 1; step < kind.loop.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), host.element(kind.loop[step % kind.loop.size()]))
+            EXPECT_EQ(QApplication::focusWidget(), host.element(kind.loop[step]))
                 << "after Tab " << step;
         }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(in_form()) << "past the last control Tab leaves the editor";
+        host.element(kind.loop.back())->setFocus(Qt::TabFocusReason);
+        for (size_t step = kind.loop.size() - 1; step > 0; --step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), host.element(kind.loop[step - 1]))
+                << "after Shift+Tab from control " << step;
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        EXPECT_EQ(QApplication::focusWidget(), host.element(kind.loop.back()));
+        EXPECT_FALSE(in_form()) << "before the first control Shift+Tab leaves the editor";
     }
 }
 

@@ -77,15 +77,18 @@ struct Refreshes {
     QObject* sender = nullptr;
 };
 
+// Tab goes through the controls in the loop's order; the window holds nothing else, so from the
+// last it comes round to the first.
 void expect_tab_loop(Host& host, const std::vector<const char*>& loop) {
     host.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.window()));
     host.element(loop[0])->setFocus(Qt::TabFocusReason);
-    for (size_t step = 1; step <= loop.size(); ++step) {
+    for (size_t step = 1; step < loop.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), host.element(loop[step % loop.size()]))
-            << "after Tab " << step;
+        EXPECT_EQ(QApplication::focusWidget(), host.element(loop[step])) << "after Tab " << step;
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), host.element(loop[0])) << "round to the first";
 }
 
 TEST(NumberingMenus, StylesAtTheirModesAndOrdersAtTheirValues) {

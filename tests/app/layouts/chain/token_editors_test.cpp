@@ -364,13 +364,14 @@ TEST(DateTimeEditor, TheDateSourceMenuThePaletteAndTheTabLoop) {
     EXPECT_EQ(host.rect_of("month_token").left(), host.rect_of("year_token").right() + 1);
     EXPECT_EQ(host.rect_of("minute_token").left(), host.rect_of("hour_token").right() + 21);
 
-    // Tab goes between the pop-up and the format field, and back.
+    // Tab goes from the pop-up to the format field and on out of the form; the loop closes.
     host.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.window()));
+    EXPECT_EQ(editor.next_key_view(editor.format_field()), editor.date_time_pop_up());
     editor.date_time_pop_up()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), editor.format_field());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), editor.date_time_pop_up());
 }
 

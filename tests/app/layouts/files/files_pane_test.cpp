@@ -212,7 +212,7 @@ TEST_F(FilesPane, TheContextMenuActsOnTheRowClicked) {
                                                      return true;
                                                  }};
     platform::Workspace::set_recorder_for_testing(&recorder);
-    context_item(QStringLiteral("Reveal in Finder"))->trigger();
+    context_item(QStringLiteral("Show in Folder"))->trigger();
     context_item(QStringLiteral("Open"))->trigger();
     platform::Workspace::set_recorder_for_testing(nullptr);
     EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile(dir_.filePath("b"))});

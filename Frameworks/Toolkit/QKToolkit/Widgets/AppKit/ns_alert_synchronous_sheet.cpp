@@ -52,6 +52,10 @@ QPushButton* addButtonWithTitle(QMessageBox& alert, const QString& title) {
     button->setProperty(kIndexProperty, index);
     if (index == 0)
         alert.setDefaultButton(button);
+    // Escape answers as the alternative to the default does (every dialog on a Linux desktop
+    // closes with it); a button titled Cancel takes it wherever it stands.
+    if (index == 1 && !alert.escapeButton())
+        alert.setEscapeButton(button);
     if (title == QCoreApplication::translate("NSAlert", "Cancel") ||
         title == QStringLiteral("Cancel"))
         alert.setEscapeButton(button);

@@ -8,6 +8,7 @@
 #include "qk_text_file_viewer.h"
 #include "qk_updater.h"
 #include "support/test_env.h"
+#include "support/url_catcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,15 +26,6 @@
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
-
-// Receives the URLs the helper opens, so that no browser or mail program starts.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace {
 
@@ -62,37 +54,33 @@ QStringList titles(QMenu* menu) {
 
 TEST_F(HelperTest, StartupAddsUpdateItemAndHelpItems) {
     QMenuBar bar;
-    QMenu* app = bar.addMenu(QStringLiteral("Vantler"));
-    app->addAction(QStringLiteral("About Vantler"));
-    app->addSeparator();
-    app->addAction(QStringLiteral("Preferences\u2026"));
-    app->addSeparator();
-    app->addAction(QStringLiteral("Quit Vantler"));
-    bar.addMenu(QStringLiteral("File"));
+    QMenu* file = bar.addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Quit Vantler"));
     QMenu* help = bar.addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("Vantler Help"));
+    help->addSeparator();
+    help->addAction(QStringLiteral("About Vantler"));
 
     QKApplicationHelper& helper = QKApplicationHelper::sharedApplicationHelper();
     EXPECT_EQ(&helper, &QKApplicationHelper::sharedApplicationHelper());
     helper.startup(&bar);
     EXPECT_EQ(helper.helpMenu(), help);
-    EXPECT_EQ(
-        titles(app),
-        (QStringList{QStringLiteral("About Vantler"), QStringLiteral("-"),
-                     QStringLiteral("Preferences\u2026"), QStringLiteral("Check for Updates\u2026"),
-                     QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("Quit Vantler")}));
+    EXPECT_EQ(titles(file), QStringList{QStringLiteral("Quit Vantler")})
+        << "a Linux program has no application menu to add to";
     EXPECT_EQ(titles(help),
               (QStringList{QStringLiteral("Vantler Help"), QStringLiteral("-"),
+                           QStringLiteral("About Vantler"), QStringLiteral("-"),
                            QStringLiteral("License Agreement"), QStringLiteral("Acknowledgments"),
                            QStringLiteral("-"), QStringLiteral("Follow us on Twitter"),
-                           QStringLiteral("Send Email\u2026")}));
+                           QStringLiteral("Send Email\u2026"), QStringLiteral("-"),
+                           QStringLiteral("Check for Updates\u2026")}));
     for (QAction* a : help->actions()) {
         EXPECT_TRUE(a->shortcut().isEmpty());
         EXPECT_TRUE(helper.validateMenuItem(a));
     }
 
     // The maker's page opens in the browser.
-    help->actions().at(5)->trigger();
+    help->actions().at(7)->trigger();
     ASSERT_EQ(catcher_.opened.size(), 1);
     EXPECT_EQ(catcher_.opened.first(), QUrl(QKTwitterPageURL));
     test_env::spin_events();
@@ -157,7 +145,10 @@ TEST(TextFileViewer, ShowsTheFileReadOnlyAndClosesItself) {
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_TRUE(test_env::spin_until([&] { return first.isNull(); }, 2000));
     EXPECT_FALSE(second.isNull());
-    second->close();
+    // Escape closes it too.
+    second->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    QTest::keyClick(second, Qt::Key_Escape);
     EXPECT_TRUE(test_env::spin_until([&] { return second.isNull(); }, 2000));
 }
 
@@ -320,5 +311,3 @@ TEST(DesktopEntry, OfferWaitsUntilNoOtherAlertIsShown) {
 }
 
 } // namespace
-
-#include "qk_application_helper_test.moc"

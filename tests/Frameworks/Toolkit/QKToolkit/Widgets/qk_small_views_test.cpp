@@ -2,6 +2,7 @@
 #include "qk_status_item_animator.h"
 
 #include "support/test_env.h"
+#include "support/url_catcher.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -9,18 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 namespace {
 
 TEST(HyperlinkTextField, ClickOpensThePlaceholderUrl) {
-    LinkCatcher catcher;
+    UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QKHyperlinkTextField field;
     field.setPlaceholderText(QStringLiteral("https://example.org/page"));
@@ -73,5 +66,3 @@ TEST(StatusItemAnimator, CyclesFramesAndGivesTheIconBack) {
 }
 
 } // namespace
-
-#include "qk_small_views_test.moc"

@@ -65,6 +65,28 @@ TEST(SynchronousSheet, ReturnAndEscapePressTheFirstAndCancelButtons) {
         EXPECT_EQ(NSAlert::runModalSheetForWindow(alert, &window),
                   NSAlert::NSAlertSecondButtonReturn);
     }
+    // Without a Cancel button Escape answers as the alternative to the default, the second
+    // button; a Cancel further along takes it.
+    const struct {
+        QStringList titles;
+        int escape_answer;
+    } cases[] = {
+        {{QStringLiteral("Add to Applications"), QStringLiteral("Not Now")},
+         NSAlert::NSAlertSecondButtonReturn},
+        {{QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Cancel")},
+         NSAlert::NSAlertThirdButtonReturn},
+    };
+    for (const auto& c : cases) {
+        QMessageBox alert;
+        for (const QString& title : c.titles)
+            NSAlert::addButtonWithTitle(alert, title);
+        QTimer::singleShot(0, &alert, [&] {
+            test_env::spin_until([&] { return alert.isVisible(); }, 2000);
+            QTest::keyClick(&alert, Qt::Key_Escape);
+        });
+        EXPECT_EQ(NSAlert::runModalSheetForWindow(alert, &window), c.escape_answer)
+            << c.titles.first().toStdString();
+    }
 }
 
 TEST(SynchronousSheet, CheckBoxDoesNotEndTheSheet) {
