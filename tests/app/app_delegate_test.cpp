@@ -504,14 +504,14 @@ TEST_F(Shell, UndoFromAFieldUndoesTheWindowsNewestStepAfterCommittingTheField) {
     QTest::keyClicks(field, QStringLiteral("photo"));
     ASSERT_TRUE(field->isUndoAvailable());
     QAction* undo_item = nullptr;
-    for (QAction* a : top(2)->actions())
+    for (QAction* a : top(1)->actions())
         if (MainMenu::menu_item_action(a) == QLatin1String("undo:"))
             undo_item = a;
     ASSERT_NE(undo_item, nullptr);
-    Q_EMIT top(2)->aboutToShow();
+    Q_EMIT top(1)->aboutToShow();
     EXPECT_EQ(platform::menu_item_title(undo_item), QStringLiteral("Undo Rename Files"));
     EXPECT_TRUE(undo_item->isEnabled());
-    Q_EMIT top(2)->aboutToHide();
+    Q_EMIT top(1)->aboutToHide();
 
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(happened, (QStringList{"committed", "undone"}));

@@ -259,12 +259,15 @@ TEST_F(Toolbar, ItsPicturesAreOfOneFamilyInThePalettesColour) {
             EXPECT_TRUE(d.corners_covered) << "segment " << segment << ": the theme's picture";
         }
         // The bars under the presets and the chain: the same family.
-        for (const char* pane : {"vantlerlets_layout", "chain_sidebar_layout"})
+        for (const char* pane : {"vantlerlets_layout", "chain_sidebar_layout"}) {
             for (QToolButton* b :
-                 main_layout().get_view(QString::fromLatin1(pane))->findChildren<QToolButton*>())
-                if (b->isEnabled() && !b->icon().isNull())
+                 main_layout().get_view(QString::fromLatin1(pane))->findChildren<QToolButton*>()) {
+                if (b->isEnabled() && !b->icon().isNull()) {
                     EXPECT_TRUE(drawn(b->icon(), ink).in_colour)
                         << pane << " " << b->accessibleName().toStdString();
+                }
+            }
+        }
     }
     QApplication::setPalette(QPalette());
     QIcon::setThemeSearchPaths(paths);
