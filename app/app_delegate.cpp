@@ -13,6 +13,7 @@
 #include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
+#include "platform/focus_order.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -130,8 +131,7 @@ void AppDelegate::clear_new_names(const Notification&) {
 
 void AppDelegate::undo_manager_did_change(const Notification& notification) {
     // Giving up the first responder commits a field being edited.
-    if (QWidget* focus = main_window()->focusWidget())
-        focus->clearFocus();
+    platform::commit_focused_edit(main_window());
     clear_new_names(notification);
 }
 

@@ -6,6 +6,7 @@
 #include "app/window_undo_keys.h"
 #include "platform/localized_string.h"
 #include "platform/token_field.h"
+#include "platform/focus_order.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -453,7 +454,7 @@ void MainMenu::perform_standard_action(const QString& action) {
         // What a field of the window holds is committed first (giving up the focus ends its
         // edit), so the step undone is the newest of the window's history.
         if (focus && WindowUndoKeys::in_main_window(focus))
-            focus->clearFocus();
+            platform::commit_focused_edit(focus->window());
         undo ? UndoManager::undo_manager().undo() : UndoManager::undo_manager().redo();
     } else if (action == QLatin1String("cut:")) {
         if (line)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -182,6 +183,16 @@ void ReadingOrderMainWindow::keyPressEvent(QKeyEvent* event) {
                            event->modifiers());
     QApplication::sendEvent(focus, &menu);
     event->accept();
+}
+
+bool commit_focused_edit(QWidget* window) {
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (!focus || !window || (focus != window && !window->isAncestorOf(focus)))
+        return false;
+    focus->clearFocus();
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace platform

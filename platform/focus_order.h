@@ -19,6 +19,12 @@ QList<QWidget*> tab_stops(QWidget* root);
 // when the window has no stop.
 bool focus_next_in_reading_order(QWidget* window, bool next);
 
+// Ends the edit of the control that has the focus inside `window` (a field writes back what was
+// typed when it gives up the focus), then gives the focus back to it when it is still there to
+// take it, so a keyboard user goes on from the same control. False when no control of `window`
+// had the focus.
+bool commit_focused_edit(QWidget* window);
+
 // `view` is a stop and its stops follow it.
 void set_holds_tab_stops(QWidget* view, bool holds = true);
 

@@ -18,6 +18,7 @@
 #include "platform/path_names.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
+#include "platform/focus_order.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,12 +193,8 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
             // form their own undo steps, so this needs no group of the batch around it; the
             // batch's one group is opened and closed below, and only then is the end of the
             // batch announced, so an undo right after it is never refused for an open group.
-            ThreadHelpers::perform_on_main_thread_and_wait([this] {
-                QWidget* focus = QApplication::focusWidget();
-                QWidget* main = window();
-                if (focus && main && (main == focus || main->isAncestorOf(focus)))
-                    focus->clearFocus();
-            });
+            ThreadHelpers::perform_on_main_thread_and_wait(
+                [this] { platform::commit_focused_edit(window()); });
             rename_files_with_collision_warning(repo_files(), vantler());
         });
     });

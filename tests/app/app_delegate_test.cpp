@@ -516,6 +516,7 @@ TEST_F(Shell, UndoFromAFieldUndoesTheWindowsNewestStepAfterCommittingTheField) {
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(happened, (QStringList{"committed", "undone"}));
     EXPECT_EQ(field->text(), QStringLiteral("photo")) << "the typing stays";
+    EXPECT_TRUE(field->hasFocus()) << "the keyboard goes on from the same field";
     field->setFocus();
     ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -574,16 +575,20 @@ TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
 TEST_F(Shell, UndoAnywhereCommitsTheEditAndClearsNames) {
     QMainWindow* window = WindowLayout::instance().window();
     auto* field = new QLineEdit(window);
+    int committed = 0;
+    QObject::connect(field, &QLineEdit::editingFinished, field, [&] { ++committed; });
     field->show();
     window->activateWindow();
     field->setFocus();
     ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("typed"));
     const int before = services().cleared;
     platform::UndoManager other; // not the main window's
     other.register_undo(this, [] {});
     other.undo();
     EXPECT_EQ(services().cleared, before + 1);
-    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(committed, 1) << "the field's edit ended";
+    EXPECT_TRUE(field->hasFocus()) << "and the keyboard goes on from it";
     delete field;
 }
 
