@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -58,32 +59,6 @@ void report_progress(int amount, qint64 count, qint64 total, bool wait) {
         ThreadHelpers::perform_on_main_thread_without_waiting(show);
 }
 thread_local ProgressThrottle g_throttle;
-
-// Appends `text` in UTF-8 to `line` with every double quote escaped, as escape_double_quotes
-// does (in UTF-8 a quote is one byte, never part of another character). A path of ASCII alone,
-// the common one, is narrowed at once.
-void append_escaped_utf8(QByteArray& line, const QString& text) {
-    const qsizetype at = line.size();
-    // Room for the most an ASCII path can take: every character a quote.
-    line.resize(at + 2 * text.size());
-    char* out = line.data() + at;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            line.resize(at);
-            for (const char b : text.toUtf8()) {
-                if (b == '"')
-                    line.append('\\');
-                line.append(b);
-            }
-            return;
-        }
-        if (u == u'"')
-            *out++ = '\\';
-        *out++ = char(u);
-    }
-    line.resize(out - line.constData());
-}
 
 } // namespace
 
@@ -257,6 +232,22 @@ void RenameController::rename_files_with_collision_warning(
                                   {CancelledKey, executor->was_cancelled()}});
     if (failures > 0)
         handle_vantler_errors(executor->failures());
+    // Lines the log lost (a full disk): said once, at the end, and the batch went on.
+    if (const auto lost = VTLogger::sharedLogger().take_write_failure())
+        handle_log_write_failure(*lost);
+}
+
+void RenameController::handle_log_write_failure(const VTLogger::WriteFailure& failure) {
+    const QString path = VTLogger::sharedLogger().open_path();
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
+    ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        if (RenamePrompts* prompts = prompts_.load()) {
+            prompts->show_log_incomplete(window(), path, failure.lines, reason);
+            return;
+        }
+        qWarning().noquote() << "The rename log" << path << "is incomplete:" << failure.lines
+                             << "lines could not be written:" << reason;
+    });
 }
 
 void RenameController::setup_file_vantler(const std::vector<VTFileWrapperPtr>& files) {
@@ -368,12 +359,24 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
     // A batch's lines are made one after another on its thread, in room kept for the next.
     thread_local QByteArray line;
     line.resize(0);
-    line.append("RENAME \"");
-    append_escaped_utf8(line, path);
-    line.append("\" TO \"");
-    append_escaped_utf8(line, to_path);
-    line.append('"');
+    VTLogger::append_rename_line(line, path, to_path);
     logger.log_utf8(line);
+}
+
+QString RenameController::journalLogPath(VTFileVantler&) {
+    VTLogger& logger = VTLogger::sharedLogger();
+    return logger.isEnabled() ? logger.open_path() : QString();
+}
+
+void RenameController::willBeginBatch(VTFileVantler&, VTRenameJournal* journal) {
+    // The batch's lines wait in its journal, where a kill cannot take them.
+    if (journal)
+        VTLogger::sharedLogger().set_spool(journal->spool());
+}
+
+void RenameController::didEndBatch(VTFileVantler&) {
+    // Written out before the journal goes.
+    VTLogger::sharedLogger().set_spool(nullptr);
 }
 
 void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {

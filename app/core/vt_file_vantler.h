@@ -10,6 +10,7 @@
 // each of their steps first checks that the item it would move is still the one it moved.
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
 #include "app/core/vt_file_wrapper.h"
+#include "app/core/vt_rename_journal.h"
 #include "app/lib/notification_names.h"
 #include "platform/file_rename.h"
 
@@ -69,6 +70,12 @@ public:
     virtual void mergeDidRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
     // A step of undo or redo that could not be done (its item is left where it is).
     virtual void didFailUndoStepAtPath(VTFileVantler&, const QString&) {}
+    // The rename log's file when the batch's lines are logged, for its journal to hold them.
+    virtual QString journalLogPath(VTFileVantler&) { return QString(); }
+    // Around a batch that renames anything: its journal (none when none could be made) is
+    // there from before its first rename to after its last report.
+    virtual void willBeginBatch(VTFileVantler&, VTRenameJournal*) {}
+    virtual void didEndBatch(VTFileVantler&) {}
 };
 
 class VTFileVantler : public std::enable_shared_from_this<VTFileVantler> {
@@ -116,6 +123,8 @@ public:
     std::size_t fileCount() const { return files_.size(); }
     void setFiles(std::vector<VTFileWrapperPtr> files) { files_ = std::move(files); }
     unsigned renameMethod() const { return renameMethod_; }
+    // Whether batches keep a journal (on unless a test says otherwise).
+    void set_journals_enabled(bool enabled) { journals_enabled_ = enabled; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }
     platform::UndoManager* undoManager() const { return undoManager_; }
 
@@ -123,17 +132,46 @@ private:
     VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
                   VTFileVantlerDelegate* delegate, platform::UndoManager* undo_manager);
 
-    enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled, Deferred };
-    struct Deferred {
+    enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled };
+    // The batch as a graph: each item that moves waits for the item of the batch that holds its
+    // new name (its blocker) to move away. Indices are positions in the batch's path order.
+    struct Plan {
+        enum State : unsigned char { Unvisited, Waiting, Done };
+        std::vector<QString> destination;  // empty for an item that does not move
+        std::vector<qint32> blocker;       // -1: no item of the batch holds the new name
+        std::vector<qint32> planned_index; // position among the items that move, or -1
+        std::vector<State> state;
+        // The items waiting for each one, in the order they came.
+        std::vector<qint32> first_waiter, last_waiter, next_waiter;
+        // For a waiting item: towards the first item of its chain that does not wait.
+        std::vector<qint32> root;
+    };
+    // An item under a temporary name until the rest of its cycle has moved.
+    struct Parked {
+        std::size_t index;
         VTFileWrapperPtr file;
-        QString new_name;      // display form
-        QString original_name; // display form
+        QString new_name; // display form
+        QString original_path;
+        QString temporary_path;
     };
 
+    Plan make_plan(const std::vector<VTFileWrapperPtr>& sorted,
+                   const std::vector<QString>& paths) const;
+    void begin_journal(const Plan& plan, const std::vector<QString>& paths);
+    void end_journal();
+    void visit(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    qint32 find_root(std::size_t i);
+    void add_waiter(std::size_t blocker, std::size_t waiter, bool first);
+    // Runs the items that waited for item `i`, and those that waited for them.
+    void release(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    void run(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    bool park(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    // Gives a parked item its new name (`ask`: asking about what holds it, as for any item),
+    // else its original, else a free name made from its original.
+    void settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask);
     Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,
                           const QString* next_original_path, const QString& new_name,
-                          bool may_defer, std::vector<VTFileWrapperPtr>& handled,
-                          std::vector<Deferred>& deferred);
+                          std::vector<VTFileWrapperPtr>& handled);
     // `replace`: the user agreed to replace what is at the destination. `error` receives errno.
     // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
@@ -141,8 +179,6 @@ private:
     // The rename of a checked name: from `old_path` to `destination` in the item's folder.
     bool perform_rename(const VTFileWrapperPtr& file, const QString& old_path,
                         const QString& destination, bool replace, int* error);
-    // Whether a record of the running batch not yet handled stands at `path` and will move away.
-    bool will_move_away(const QString& path);
     // `moved`, when given, receives the identity of the item at `to` once it is there.
     bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error,
                                std::optional<platform::ItemId>* moved = nullptr);
@@ -159,6 +195,8 @@ private:
     bool holds_moved_item(const QString& path, const std::optional<platform::ItemId>& moved);
     bool replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
                        const std::optional<platform::ItemId>& moved);
+    static bool is_temporary_name(const QString& name);
+    void end_replay_park(const QString& temporary);
     bool move_merged_item(const QString& from, const QString& to,
                           const std::optional<platform::ItemId>& moved);
     void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
@@ -188,12 +226,20 @@ private:
     // Inside renameFiles, and whether its undo group has its name yet.
     bool in_batch_ = false;
     bool batch_named_ = false;
-    // The running batch in the order it is handled, and the one being handled (from the last
-    // down); the positions of the records that will move, by their paths, once first needed.
+    // The running batch in path order, and its plan.
     const std::vector<VTFileWrapperPtr>* sorted_ = nullptr;
     const std::vector<QString>* sorted_paths_ = nullptr;
-    std::size_t handling_ = 0;
-    std::optional<std::unordered_multimap<QString, std::size_t>> moving_from_;
+    Plan* plan_ = nullptr;
+    std::vector<Parked> parked_;
+    // The item being renamed as its plan says (a position in path order), or -1.
+    qint64 running_ = -1;
+    bool journals_enabled_ = true;
+    bool began_batch_ = false;
+    std::unique_ptr<VTRenameJournal> journal_;
+    platform::ParkListener* previous_park_listener_ = nullptr;
+    // Undo and redo: items under a temporary name, with where each was before.
+    std::unique_ptr<VTRenameJournal> replay_journal_;
+    std::map<QString, QString> replay_parked_;
 };
 
 using VTFileVantlerPtr = std::shared_ptr<VTFileVantler>;

@@ -459,13 +459,15 @@ TEST_P(VTFileVantlerTest, UndoSkipsEveryStepWhoseItemWasChangedOutside) {
         QString record_a; // where a's record ends
         int failures;
     } cases[] = {
-        {"deleted", [](const QString& a) { QFile::remove(a); }, {"a"}, "A", "a", 2},
+        // The swap ran a→temporary, b→a, temporary→b: only the step that moves the changed
+        // item back is skipped.
+        {"deleted", [](const QString& a) { QFile::remove(a); }, {"a"}, "A", "a", 1},
         {"moved away",
          [](const QString& a) { QFile::rename(a, a + QStringLiteral("-moved")); },
          {"a", "a-moved"},
          "A",
          "a",
-         2},
+         1},
         {"replaced",
          [](const QString& a) {
              QFile::remove(a);
@@ -474,7 +476,7 @@ TEST_P(VTFileVantlerTest, UndoSkipsEveryStepWhoseItemWasChangedOutside) {
          {"a", "b"},
          "newcomer",
          "b",
-         3},
+         2},
     };
     for (const auto& c : cases) {
         QTemporaryDir d;
