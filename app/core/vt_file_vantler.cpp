@@ -462,7 +462,9 @@ void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& 
                 now_at = file->filePath();
                 break;
             }
-            if (error != EEXIST)
+            // Its own names may be refused for reasons of their own (what holds one is
+            // immutable); free names fail alike only when the folder refuses them all.
+            if (error != EEXIST && attempt >= int(candidates.size()))
                 break;
         }
         if (now_at.isEmpty()) {
@@ -705,7 +707,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
                 << "ERROR getting attributes of old path" << from << ":" << error_text(ENOENT);
             return false;
         }
-        if (platform::is_same_item(from, to)) {
+        if (platform::same_item(from, to) == platform::SameItem::OtherSpelling) {
             // Only the letter case changes: the item itself is at the destination.
             *error = platform::rename_no_replace(from, to);
             if (*error != 0)

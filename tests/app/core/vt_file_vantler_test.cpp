@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,24 @@ protected:
     void TearDown() override {
         undo.remove_all_actions();
         platform::set_no_replace_flag_refused_for_testing(false);
+        platform::set_rename_hook_for_testing(nullptr);
+    }
+
+    // Renames from or onto `name` fail as they do for an immutable file.
+    void make_immutable(const QString& name) {
+        const QString path = p(name);
+        platform::set_rename_hook_for_testing([path](const QString& from, const QString& to,
+                                                     bool after) {
+            return !after && (from == path || to == path) ? EPERM : 0;
+        });
+    }
+
+    QStringList renames() const {
+        QStringList list;
+        for (const QString& call : delegate.calls)
+            if (call.startsWith(QLatin1String("rename ")))
+                list << call.mid(7);
+        return list;
     }
 
     QString p(const QString& name) const { return dir.filePath(name); }
@@ -435,6 +454,165 @@ TEST_P(VTFileVantlerTest, SwapPartnerThatFailsLeavesNoTemporaryName) {
     EXPECT_EQ(read_file(p("a")), "A");
     EXPECT_EQ(read_file(p("b")), "B");
     EXPECT_EQ(b->filePath(), p("b"));
+}
+
+// Each new name is the old name of the next file: the batch runs from the free end and parks
+// nothing; undo runs the same renames back in the opposite order.
+TEST_P(VTFileVantlerTest, ShiftsRunFromTheirFreeEndAndParkNothing) {
+    std::vector<VTFileWrapperPtr> files;
+    for (int i = 1; i <= 5; ++i) {
+        write_file(p(QStringLiteral("0%1.jpg").arg(i)), QByteArray::number(i));
+        files.push_back(record(QStringLiteral("0%1.jpg").arg(i).toUtf8().constData(),
+                               QStringLiteral("0%1.jpg").arg(i - 1)));
+    }
+    EXPECT_EQ(run(files), 0u);
+    EXPECT_EQ(renames(), (QStringList{"01.jpg 00.jpg", "02.jpg 01.jpg", "03.jpg 02.jpg",
+                                      "04.jpg 03.jpg", "05.jpg 04.jpg"}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read_file(p(QStringLiteral("0%1.jpg").arg(i))), QByteArray::number(i + 1));
+    delegate.calls.clear();
+    undo.undo();
+    EXPECT_EQ(renames(), (QStringList{"04.jpg 05.jpg", "03.jpg 04.jpg", "02.jpg 03.jpg",
+                                      "01.jpg 02.jpg", "00.jpg 01.jpg"}));
+    EXPECT_EQ(entries(dir.path()), (QStringList{"01.jpg", "02.jpg", "03.jpg", "04.jpg", "05.jpg"}));
+}
+
+// A cycle parks one item, once, only while the rest of the cycle moves; undo runs it back
+// through the same temporary name in the opposite order.
+TEST_P(VTFileVantlerTest, ACycleParksOneItemForTheLengthOfTheCycle) {
+    for (const char* n : {"a", "b", "c", "d"})
+        write_file(p(n), n);
+    // a→b→c→a, and d→e beside it.
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("c"));
+    auto c = record("c", QStringLiteral("a"));
+    EXPECT_EQ(run({a, b, c, record("d", QStringLiteral("e"))}), 0u);
+    const QStringList done = renames();
+    ASSERT_EQ(done.size(), 5) << done.join(", ").toStdString();
+    EXPECT_EQ(done[0], QStringLiteral("d e"));
+    const QString parked = done[1].section(QLatin1Char(' '), 1);
+    EXPECT_TRUE(parked.startsWith(QLatin1String(".vantler-swap-"))) << parked.toStdString();
+    EXPECT_EQ(done.mid(1), (QStringList{"a " + parked, "c a", "b c", parked + " b"}));
+    EXPECT_EQ(read_file(p("a")), "c");
+    EXPECT_EQ(read_file(p("b")), "a");
+    EXPECT_EQ(read_file(p("c")), "b");
+    EXPECT_EQ(a->filePath(), p("b"));
+
+    delegate.calls.clear();
+    undo.undo();
+    EXPECT_EQ(renames(), (QStringList{"b " + parked, "c b", "a c", parked + " a", "e d"}));
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(read_file(p("a")), "a");
+    EXPECT_EQ(a->filePath(), p("a"));
+}
+
+// Photos numbered from 0 after a new 00.jpg appeared: whatever is answered, no photo ends
+// under a temporary name.
+TEST_P(VTFileVantlerTest, AShiftMeetingANewcomerAsksAndLeavesNoTemporaryName) {
+    std::vector<VTFileWrapperPtr> files;
+    for (int i = 1; i <= 5; ++i) {
+        write_file(p(QStringLiteral("0%1.jpg").arg(i)), QByteArray::number(i));
+        files.push_back(record(QStringLiteral("0%1.jpg").arg(i).toUtf8().constData(),
+                               QStringLiteral("0%1.jpg").arg(i - 1)));
+    }
+    write_file(p("00.jpg"), "newcomer");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    EXPECT_EQ(run(files), 0u);
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite 01.jpg 00.jpg"));
+    EXPECT_EQ(entries(dir.path()),
+              (QStringList{"00.jpg", "01.jpg", "02.jpg", "03.jpg", "04.jpg", "05.jpg"}));
+    EXPECT_EQ(read_file(p("00.jpg")), "newcomer");
+    EXPECT_EQ(read_file(p("01.jpg")), "1");
+}
+
+// A cycle a→b→c→a whose b cannot be renamed (immutable): the parked a is asked about its new
+// name like any item; when it cannot have it, nor its original (c took that), it takes a free
+// name made from its original, and the sheet names it there.
+TEST_P(VTFileVantlerTest, AParkedItemNeverEndsUnderItsTemporaryName) {
+    const struct {
+        VTCollisionChoice answer;
+        std::map<QString, QByteArray> after;
+        QStringList failed_at;
+    } cases[] = {
+        {VTFileVantler::VTFileVantlerFileSkip,
+         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
+         {"b", "a 2"}},
+        {VTFileVantler::VTFileVantlerFileCancel,
+         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
+         {"b", "a 2"}},
+        // Neither replaced nor kept aside: what holds a's new name is the immutable b.
+        {VTFileVantler::VTFileVantlerFileOverwrite,
+         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
+         {"b", "a 2"}},
+        {VTFileVantler::VTFileVantlerFileKeep,
+         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
+         {"b", "a 2"}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        dir.swap(d);
+        for (const char* n : {"a", "b", "c"})
+            write_file(p(n), n);
+        make_immutable(QStringLiteral("b"));
+        delegate.calls.clear();
+        delegate.answers = {c.answer};
+        auto a = record("a", QStringLiteral("b"));
+        run({a, record("b", QStringLiteral("c")), record("c", QStringLiteral("a"))});
+        std::map<QString, QByteArray> after;
+        for (const QString& name : entries(dir.path()))
+            after[name] = read_file(p(name));
+        EXPECT_EQ(after, c.after) << static_cast<int>(c.answer);
+        QStringList failed_at;
+        for (const VTRenameFailure& f : vantler->failures())
+            failed_at << QFileInfo(f.path).fileName();
+        EXPECT_EQ(failed_at, c.failed_at) << static_cast<int>(c.answer);
+        EXPECT_EQ(a->filePath(), p("a 2"));
+        platform::set_rename_hook_for_testing(nullptr);
+        // Undo takes back what was done and strands nothing either.
+        undo.undo();
+        for (const QString& name : entries(dir.path()))
+            EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        EXPECT_EQ(entries(dir.path()).size(), c.after.size());
+        undo.remove_all_actions();
+        dir.swap(d);
+    }
+}
+
+// Another name of the same file (a hard link) is an existing item: asked about; replacing it
+// removes only the old name, and the file stays under the other.
+TEST_P(VTFileVantlerTest, AnotherNameOfTheSameFileIsAskedAboutAndReplaceRemovesTheOldName) {
+    const struct {
+        const char* other;
+        VTCollisionChoice answer;
+        QStringList after;
+        quint64 renamed;
+    } cases[] = {
+        {"Notes.txt", VTFileVantler::VTFileVantlerFileOverwrite, {"Notes.txt"}, 1},
+        {"Notes.txt", VTFileVantler::VTFileVantlerFileSkip, {"Notes.txt", "notes.txt"}, 0},
+        {"y.txt", VTFileVantler::VTFileVantlerFileOverwrite, {"y.txt"}, 1},
+        // The other name is kept aside, and the file takes the name it left.
+        {"y.txt", VTFileVantler::VTFileVantlerFileKeep, {"y.orig.txt", "y.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        write_file(d.filePath("notes.txt"), "the file");
+        const QString other = d.filePath(QString::fromLatin1(c.other));
+        ASSERT_EQ(::link(QFile::encodeName(d.filePath("notes.txt")).constData(),
+                         QFile::encodeName(other).constData()),
+                  0);
+        delegate.calls.clear();
+        delegate.answers = {c.answer};
+        auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("notes.txt"));
+        r->setDestinationName(QString::fromLatin1(c.other));
+        vantler = VTFileVantler::initWithFiles({r, VTFileWrapper::fileWrapperWithPath(d.filePath("z"))},
+                                               GetParam(), &delegate, &undo);
+        EXPECT_EQ(vantler->renameFiles(), 0u) << c.other << static_cast<int>(c.answer);
+        EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite notes.txt %1").arg(c.other));
+        EXPECT_EQ(entries(d.path()), c.after) << c.other << static_cast<int>(c.answer);
+        EXPECT_EQ(read_file(other), "the file");
+        EXPECT_EQ(vantler->renamed_count(), c.renamed);
+        undo.remove_all_actions();
+    }
 }
 
 TEST_P(VTFileVantlerTest, UndoNeverReplacesAnItemThatAppearedMeanwhile) {
