@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -857,6 +859,89 @@ TEST_P(VTFileVantlerTest, CaseOnlyChangeWithBothSpellingsPresentIsACollision) {
     EXPECT_EQ(run({record("a.txt", QStringLiteral("A.txt")), record("q", std::nullopt)}), 0u);
     EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("overwrite a.txt A.txt")});
     EXPECT_EQ(read_file(p("A.txt")), "upper");
+}
+
+namespace {
+
+// A small vfat volume (a camera card's file system) mounted for the test, where the machine
+// can make and mount one.
+struct VfatVolume {
+    QTemporaryDir dir;
+    QString image, mount_point;
+    bool mounted = false;
+    QString why_not;
+
+    VfatVolume() {
+        image = dir.filePath("card.img");
+        mount_point = dir.filePath("card");
+        QDir().mkpath(mount_point);
+        const QString mkfs = QStandardPaths::findExecutable(
+            QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (mkfs.isEmpty()) {
+            why_not = QStringLiteral("mkfs.vfat is not installed");
+            return;
+        }
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024)) {
+            why_not = QStringLiteral("no room for the image");
+            return;
+        }
+        file.close();
+        if (QProcess::execute(mkfs, {QStringLiteral("-n"), QStringLiteral("CARD"), image}) != 0) {
+            why_not = QStringLiteral("mkfs.vfat failed");
+            return;
+        }
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"),
+                                              QStringLiteral("-t"), QStringLiteral("vfat"), image,
+                                              mount_point});
+        mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
+                  mount.exitCode() == 0;
+        if (!mounted)
+            why_not = QStringLiteral("vfat cannot be mounted here: ") +
+                      QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    }
+    ~VfatVolume() {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {mount_point});
+    }
+    QString p(const QString& name) const { return mount_point + QLatin1Char('/') + name; }
+};
+
+} // namespace
+
+// On a volume that ignores case a case-only rename is done (through a temporary name where the
+// volume would leave the old spelling), and two names that fold to one are asked about.
+TEST_P(VTFileVantlerTest, CaseInsensitiveVolumeRenamesCaseOnlyAndAsksAboutNamesThatFoldToOne) {
+    VfatVolume card;
+    if (!card.mounted)
+        GTEST_SKIP() << card.why_not.toStdString();
+    write_file(card.p("img.jpg"), "photo");
+    write_file(card.p("a.txt"), "A");
+    write_file(card.p("b.txt"), "B");
+    auto photo = VTFileWrapper::fileWrapperWithPath(card.p("img.jpg"));
+    photo->setDestinationName(QStringLiteral("IMG.jpg"));
+    auto a = VTFileWrapper::fileWrapperWithPath(card.p("a.txt"));
+    a->setDestinationName(QStringLiteral("Notes.txt"));
+    auto b = VTFileWrapper::fileWrapperWithPath(card.p("b.txt"));
+    b->setDestinationName(QStringLiteral("notes.txt"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    vantler = VTFileVantler::initWithFiles({photo, a, b}, GetParam(), &delegate, &undo);
+    undo.begin_undo_grouping();
+    EXPECT_EQ(vantler->renameFiles(), 0u);
+    undo.end_undo_grouping();
+    // b (handled first, from the last path) takes the name; a's, which folds to it, is asked
+    // about and skipped.
+    EXPECT_EQ(entries(card.mount_point), (QStringList{"IMG.jpg", "a.txt", "notes.txt"}))
+        << "the folder lists the new spelling, and nothing was lost";
+    EXPECT_EQ(read_file(card.p("IMG.jpg")), "photo");
+    EXPECT_EQ(photo->filePath(), card.p("IMG.jpg"));
+    EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")),
+              QStringList{QStringLiteral("overwrite a.txt Notes.txt")});
+    EXPECT_EQ(read_file(card.p("a.txt")), "A");
+    EXPECT_EQ(read_file(card.p("notes.txt")), "B");
+    undo.undo();
+    EXPECT_EQ(entries(card.mount_point), (QStringList{"a.txt", "b.txt", "img.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTechniques, VTFileVantlerTest,
