@@ -53,11 +53,54 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
 // How many records ahead a batch asks the memory for the ones it will read next.
 constexpr std::size_t kLookAhead = 8;
 
+// From how many items a batch reads identities ahead on a thread of its own.
+constexpr std::size_t kIdentityReaderThreshold = 256;
+
 struct QStringViewHash {
     std::size_t operator()(QStringView view) const noexcept { return qHash(view); }
 };
 
 } // namespace
+
+VTFileVantler::IdentityReader::IdentityReader(const std::vector<QString>& paths, const Plan& plan)
+    : state_(paths.size()), ids_(paths.size()) {
+    for (auto& s : state_)
+        s.store(Fresh, std::memory_order_relaxed);
+    // In the order the batch visits them, the last path first.
+    thread_ = std::thread([this, &paths, &plan] {
+        for (std::size_t n = paths.size(); n-- > 0 && !stop_.load(std::memory_order_relaxed);) {
+            if (plan.planned_index[n] < 0)
+                continue;
+            unsigned char fresh = Fresh;
+            if (!state_[n].compare_exchange_strong(fresh, Reading))
+                continue;
+            ids_[n] = platform::item_id(paths[n]);
+            state_[n].store(Read, std::memory_order_release);
+        }
+    });
+}
+
+VTFileVantler::IdentityReader::~IdentityReader() {
+    stop_ = true;
+    thread_.join();
+}
+
+bool VTFileVantler::IdentityReader::take(std::size_t i, std::optional<platform::ItemId>& id) {
+    unsigned char seen = Fresh;
+    // Not read yet: the reader leaves it, and the rename reads it itself.
+    if (state_[i].compare_exchange_strong(seen, Taken))
+        return false;
+    while (seen == Reading) {
+        std::this_thread::yield();
+        seen = state_[i].load(std::memory_order_acquire);
+    }
+    if (seen != Read)
+        return false;
+    // Read before this rename: the identity of the item that is about to move.
+    state_[i].store(Taken, std::memory_order_relaxed);
+    id = ids_[i];
+    return id.has_value();
+}
 
 QString keptOriginalName(const QString& name) {
     const qsizetype dot = platform::extension_dot_index(name);
@@ -160,6 +203,13 @@ quint64 VTFileVantler::renameFiles() {
     Plan plan = make_plan(sorted, paths);
     plan_ = &plan;
     begin_journal(plan, paths);
+    // A large batch reads the identities its undo steps check on a thread of its own, ahead of
+    // the renames, instead of once after each of them.
+    std::optional<IdentityReader> identities;
+    if (plan.state.size() >= kIdentityReaderThreshold) {
+        identities.emplace(paths, plan);
+        identities_ = &*identities;
+    }
 
     std::vector<VTFileWrapperPtr> handled;
     handled.reserve(sorted.size());
@@ -182,6 +232,8 @@ quint64 VTFileVantler::renameFiles() {
     while (!parked_.empty())
         settle_parked(parked_.back(), handled, false);
 
+    identities_ = nullptr;
+    identities.reset();
     plan_ = nullptr;
     sorted_ = nullptr;
     sorted_paths_ = nullptr;
@@ -349,7 +401,7 @@ void VTFileVantler::add_waiter(std::size_t blocker, std::size_t waiter, bool fir
 
 void VTFileVantler::release(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
     Plan& plan = *plan_;
-    if (plan.first_waiter.empty())
+    if (plan.first_waiter.empty() || plan.first_waiter[i] < 0)
         return;
     // The items waiting for this one, then theirs, in the order they came: a queue rather than
     // recursion, since a shift is one chain of the whole batch.
@@ -520,13 +572,17 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         return std::any_of(handled.cbegin(), handled.cend(),
                            [&](const auto& h) { return is_inside(h->filePath()); });
     };
-    const QString filesystem_name = pathComponentFilesystemName(new_name);
-    const QString destination = platform::sibling_path(path, filesystem_name);
+    // The plan has checked the name of an item it moves and made its destination.
+    const bool planned = running_ >= 0 && path == (*sorted_paths_)[std::size_t(running_)];
+    const QString filesystem_name =
+        planned ? QString() : pathComponentFilesystemName(new_name);
+    const QString destination = planned ? plan_->destination[std::size_t(running_)]
+                                        : platform::sibling_path(path, filesystem_name);
     if (destination == path)
         return Outcome::Unchanged;
 
-    if (new_name.contains(QLatin1Char(':')) ||
-        !platform::is_acceptable_filesystem_name(filesystem_name)) {
+    if (!planned && (new_name.contains(QLatin1Char(':')) ||
+                     !platform::is_acceptable_filesystem_name(filesystem_name))) {
         const QString problem =
             platform::describe_name_problem(platform::check_filesystem_name(filesystem_name));
         qCWarning(lcRename).noquote()
@@ -647,7 +703,12 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
         else
             journal_->will_rename(old_path, destination);
     }
-    const bool ok = rename_with_technique(old_path, destination, replace, error, &moved);
+    // The identity of a planned item may have been read already, off this thread.
+    const bool known = running_ >= 0 && identities_ &&
+                       old_path == (*sorted_paths_)[std::size_t(running_)] &&
+                       identities_->take(std::size_t(running_), moved);
+    const bool ok =
+        rename_with_technique(old_path, destination, replace, error, known ? nullptr : &moved);
     fileOperationEndedAtPath(destination);
     if (!ok) {
         if (journal_)

@@ -16,9 +16,11 @@
 
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -146,6 +148,22 @@ private:
         // For a waiting item: towards the first item of its chain that does not wait.
         std::vector<qint32> root;
     };
+    // Reads the identities of the items a batch moves, on a thread of its own, ahead of the
+    // renames; an item is read either there, before it moves, or by its rename, never both.
+    class IdentityReader {
+    public:
+        IdentityReader(const std::vector<QString>& paths, const Plan& plan);
+        ~IdentityReader();
+        // The identity of item `i`, when read before its rename; false: read it after.
+        bool take(std::size_t i, std::optional<platform::ItemId>& id);
+
+    private:
+        enum : unsigned char { Fresh, Reading, Read, Taken };
+        std::vector<std::atomic<unsigned char>> state_;
+        std::vector<std::optional<platform::ItemId>> ids_;
+        std::atomic<bool> stop_{false};
+        std::thread thread_;
+    };
     // An item under a temporary name until the rest of its cycle has moved.
     struct Parked {
         std::size_t index;
@@ -230,6 +248,7 @@ private:
     const std::vector<VTFileWrapperPtr>* sorted_ = nullptr;
     const std::vector<QString>* sorted_paths_ = nullptr;
     Plan* plan_ = nullptr;
+    IdentityReader* identities_ = nullptr;
     std::vector<Parked> parked_;
     // The item being renamed as its plan says (a position in path order), or -1.
     qint64 running_ = -1;
