@@ -257,10 +257,14 @@ VTFileVantler::Plan VTFileVantler::make_plan(const std::vector<VTFileWrapperPtr>
         // A second record of one item follows the first (handled just before it).
         if (i + 1 < count && paths[i] == paths[i + 1])
             continue;
-        const auto name = sorted[i]->destinationName();
-        if (!name || name->contains(QLatin1Char(':')))
+        // The stored preview is the file-system form already, but for a "/", which goes to
+        // disk as ":".
+        auto name = sorted[i]->rawDestinationName();
+        if (!name)
             continue;
-        const QString filesystem_name = pathComponentFilesystemName(*name);
+        QString filesystem_name = std::move(*name);
+        if (filesystem_name.contains(QLatin1Char('/')))
+            filesystem_name.replace(QLatin1Char('/'), QLatin1Char(':'));
         if (!platform::is_acceptable_filesystem_name(filesystem_name))
             continue;
         QString destination = platform::sibling_path(paths[i], filesystem_name);

@@ -320,19 +320,21 @@ std::unique_ptr<VTRenameJournal> VTRenameJournal::begin(const std::vector<Pair>&
         records.append(kLogPath);
         add_field(records, QFile::encodeName(log_path));
     }
-    QString current_folder;
+    // File names are UTF-8 here, as the program encodes every path.
+    QStringView current_folder;
     bool first = true;
     for (const Pair& pair : planned) {
-        const QString from_folder = platform::folder_of(pair.from);
+        const qsizetype slash = pair.from.lastIndexOf(QLatin1Char('/'));
+        const QStringView from_folder = QStringView(pair.from).left(std::max<qsizetype>(slash, 0));
         if (first || from_folder != current_folder) {
             current_folder = from_folder;
             first = false;
             records.append(kFolder);
-            add_field(records, QFile::encodeName(from_folder));
+            add_field(records, from_folder.toUtf8());
         }
         records.append(kPlanned);
-        add_field(records, QFile::encodeName(platform::last_path_component(pair.from)));
-        add_field(records, QFile::encodeName(platform::last_path_component(pair.to)));
+        records.append(QStringView(pair.from).mid(slash + 1).toUtf8()).append('\0');
+        records.append(platform::last_path_component_view(pair.to).toUtf8()).append('\0');
     }
     journal->records_end_ = header.records_offset;
     if (!write_all_at(fd, records.constData(), quint64(records.size()), journal->records_end_))
