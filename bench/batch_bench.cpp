@@ -267,8 +267,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     double plain_ratio = 0;
     for (const char* args : {"log:1/shifted:0", "log:0/shifted:0", "log:1/shifted:1"}) {
-        const auto run = reporter.counters.find(
-            std::string("BM_BatchAgainstBareLoop/files:100000/") + args);
+        const auto run =
+            reporter.counters.find(std::string("BM_BatchAgainstBareLoop/files:100000/") + args);
         if (run == reporter.counters.end() || !run->second.count("ratio"))
             continue;
         const std::string which = args;

@@ -129,10 +129,9 @@ int rename_to_other_spelling(const QString& from, const QString& to, const QByte
     if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) != 0) {
         error = errno;
         // Back under its old spelling; never left under the temporary name.
-        if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, f.constData(), RENAME_NOREPLACE) !=
-            0)
-            qCWarning(lcPlatform).noquote() << "ERROR moving" << temporary << "back to" << from
-                                            << ":" << std::strerror(errno);
+        if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, f.constData(), RENAME_NOREPLACE) != 0)
+            qCWarning(lcPlatform).noquote()
+                << "ERROR moving" << temporary << "back to" << from << ":" << std::strerror(errno);
     }
     if (t_park_listener)
         t_park_listener->did_unpark(temporary);

@@ -421,8 +421,8 @@ void VTFileVantler::release(std::size_t i, std::vector<VTFileWrapperPtr>& handle
         ready.pop_front();
         if (!cancelled_ && platform::shutdown_requested())
             cancelled_ = true;
-        const auto parked =
-            std::find_if(parked_.begin(), parked_.end(), [w](const Parked& p) { return p.index == w; });
+        const auto parked = std::find_if(parked_.begin(), parked_.end(),
+                                         [w](const Parked& p) { return p.index == w; });
         if (parked != parked_.end()) {
             const Parked p = *parked;
             settle_parked(p, handled, !cancelled_);
@@ -477,13 +477,11 @@ bool VTFileVantler::park(std::size_t i, std::vector<VTFileWrapperPtr>& handled) 
     if (next && next->size() > path.size() && next->at(path.size()) == u'/' &&
         next->startsWith(path))
         replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-    parked_.push_back(
-        Parked{i, file, new_name.value_or(QString()), path, file->filePath()});
+    parked_.push_back(Parked{i, file, new_name.value_or(QString()), path, file->filePath()});
     return true;
 }
 
-void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled,
-                                  bool ask) {
+void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask) {
     parked_.erase(std::remove_if(parked_.begin(), parked_.end(),
                                  [&](const Parked& p) { return p.index == parked.index; }),
                   parked_.end());
@@ -538,10 +536,10 @@ void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& 
             if (failures_[f].path == temporary)
                 failures_[f].path = now_at;
         if (now_at != parked.original_path && failures_.size() == failures_before)
-            count_failure(now_at, parked.new_name,
-                          QCoreApplication::translate(
-                              "VTFileVantler",
-                              "its new name and its original name were both taken"));
+            count_failure(
+                now_at, parked.new_name,
+                QCoreApplication::translate("VTFileVantler",
+                                            "its new name and its original name were both taken"));
     }
     if (journal_ && now_at != temporary)
         journal_->did_unpark(temporary);
@@ -578,8 +576,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     };
     // The plan has checked the name of an item it moves and made its destination.
     const bool planned = running_ >= 0 && path == (*sorted_paths_)[std::size_t(running_)];
-    const QString filesystem_name =
-        planned ? QString() : pathComponentFilesystemName(new_name);
+    const QString filesystem_name = planned ? QString() : pathComponentFilesystemName(new_name);
     const QString destination = planned ? plan_->destination[std::size_t(running_)]
                                         : platform::sibling_path(path, filesystem_name);
     if (destination == path)

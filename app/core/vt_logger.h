@@ -10,7 +10,6 @@
 // flush() (at the end of every batch) waits until everything handed over is written.
 #include <QByteArray>
 #include <QObject>
-#include <optional>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class VTLogger : public QObject {

@@ -122,7 +122,8 @@ QString free_visible_path(const QString& original) {
     const QString folder = platform::folder_of(original);
     const QString name = platform::last_path_component(original);
     for (int n = 2; n < 100000; ++n) {
-        const QString candidate = platform::path_in_folder(folder, platform::numbered_name(name, n));
+        const QString candidate =
+            platform::path_in_folder(folder, platform::numbered_name(name, n));
         if (!platform::item_exists(candidate))
             return candidate;
     }
@@ -271,27 +272,26 @@ std::unique_ptr<VTRenameJournal> VTRenameJournal::begin(const std::vector<Pair>&
     std::unique_ptr<VTRenameJournal> journal(new VTRenameJournal());
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        journal->path_ = dir + QStringLiteral("/batch-%1-%2.journal")
-                                   .arg(::getpid())
-                                   .arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                        QLatin1Char('0'));
+        journal->path_ =
+            dir + QStringLiteral("/batch-%1-%2.journal")
+                      .arg(::getpid())
+                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         fd = ::open(QFile::encodeName(journal->path_).constData(),
                     O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
-        qCWarning(lcRename).noquote() << "ERROR creating the batch journal in" << dir << ":"
-                                      << std::strerror(errno);
+        qCWarning(lcRename).noquote()
+            << "ERROR creating the batch journal in" << dir << ":" << std::strerror(errno);
         return nullptr;
     }
     journal->fd_ = fd;
     // Held while the batch runs: a start meanwhile leaves the journal alone.
     ::flock(fd, LOCK_EX);
     auto fail = [&](const char* what) {
-        qCWarning(lcRename).noquote()
-            << "ERROR" << what << "the batch journal" << journal->path_ << ":"
-            << std::strerror(errno);
+        qCWarning(lcRename).noquote() << "ERROR" << what << "the batch journal" << journal->path_
+                                      << ":" << std::strerror(errno);
         ::unlink(QFile::encodeName(journal->path_).constData());
         return nullptr;
     };
@@ -427,9 +427,8 @@ void VTRenameJournal::finish() {
 std::vector<VTRenameJournal::Restored> VTRenameJournal::recover() {
     std::vector<Restored> restored;
     const QString dir = folder();
-    const QStringList names =
-        QDir(dir).entryList({QStringLiteral("batch-*.journal")}, QDir::Files | QDir::Hidden,
-                            QDir::Name);
+    const QStringList names = QDir(dir).entryList({QStringLiteral("batch-*.journal")},
+                                                  QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
         const QString path = dir + QLatin1Char('/') + name;
         const QByteArray native = QFile::encodeName(path);

@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
     VTLogger::sharedLogger().startup();
 
     static std::atomic<int> renames{0};
-    platform::set_rename_hook_for_testing([kill_at, after](const QString&, const QString&,
-                                                           bool done) {
-        if (done != after)
+    platform::set_rename_hook_for_testing(
+        [kill_at, after](const QString&, const QString&, bool done) {
+            if (done != after)
+                return 0;
+            if (++renames == kill_at)
+                std::raise(SIGKILL);
             return 0;
-        if (++renames == kill_at)
-            std::raise(SIGKILL);
-        return 0;
-    });
+        });
 
     const QStringList old_names = batch_shapes::old_names(shape, count);
     const QStringList new_names = batch_shapes::new_names(shape, count);

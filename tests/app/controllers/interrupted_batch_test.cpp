@@ -140,14 +140,12 @@ TEST_P(InterruptedBatchTest, NextStartPutsEveryFileBackAndTheLogTellsEveryRename
     }
     for (const VTRenameJournal::Restored& r : restored) {
         const QString as = QString::fromLatin1(point.put_back_as);
-        const QString expected = as == QLatin1String("new")   ? r.intended
-                                 : as == QLatin1String("old") ? r.original
-                                                              : platform::sibling_path(
-                                                                    r.original,
-                                                                    platform::numbered_name(
-                                                                        QFileInfo(r.original)
-                                                                            .fileName(),
-                                                                        2));
+        const QString expected =
+            as == QLatin1String("new") ? r.intended
+            : as == QLatin1String("old")
+                ? r.original
+                : platform::sibling_path(
+                      r.original, platform::numbered_name(QFileInfo(r.original).fileName(), 2));
         EXPECT_EQ(r.now_at, expected);
     }
 
@@ -159,19 +157,16 @@ TEST_P(InterruptedBatchTest, NextStartPutsEveryFileBackAndTheLogTellsEveryRename
 // move), a swap three.
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, InterruptedBatchTest,
-    ::testing::Values(KillPoint{"plain", 1, "before", 0}, KillPoint{"plain", 1, "after", 0},
-                      KillPoint{"plain", 2500, "after", 0},
-                      KillPoint{"plain", kCount, "after", 0}, KillPoint{"plain", 0, "", 0},
-                      KillPoint{"shifted", 1, "after", 0}, KillPoint{"shifted", 2500, "before", 0},
-                      KillPoint{"shifted", kCount, "after", 0},
-                      KillPoint{"cycle", 1, "after", 1, "old"},
-                      KillPoint{"cycle", 2500, "after", 1, "free"},
-                      KillPoint{"cycle", kCount + 1, "before", 1, "new"},
-                      KillPoint{"cycle", kCount + 1, "after", 0},
-                      KillPoint{"swaps", 1, "after", 1, "old"},
-                      KillPoint{"swaps", 3001, "after", 1, "old"},
-                      KillPoint{"swaps", 3002, "after", 1, "new"},
-                      KillPoint{"swaps", 3003, "after", 0}),
+    ::testing::Values(
+        KillPoint{"plain", 1, "before", 0}, KillPoint{"plain", 1, "after", 0},
+        KillPoint{"plain", 2500, "after", 0}, KillPoint{"plain", kCount, "after", 0},
+        KillPoint{"plain", 0, "", 0}, KillPoint{"shifted", 1, "after", 0},
+        KillPoint{"shifted", 2500, "before", 0}, KillPoint{"shifted", kCount, "after", 0},
+        KillPoint{"cycle", 1, "after", 1, "old"}, KillPoint{"cycle", 2500, "after", 1, "free"},
+        KillPoint{"cycle", kCount + 1, "before", 1, "new"},
+        KillPoint{"cycle", kCount + 1, "after", 0}, KillPoint{"swaps", 1, "after", 1, "old"},
+        KillPoint{"swaps", 3001, "after", 1, "old"}, KillPoint{"swaps", 3002, "after", 1, "new"},
+        KillPoint{"swaps", 3003, "after", 0}),
     [](const ::testing::TestParamInfo<KillPoint>& info) {
         return std::string(info.param.shape) + "_" + std::to_string(info.param.kill_at) + "_" +
                (info.param.kill_at == 0 ? std::string("end") : std::string(info.param.phase));

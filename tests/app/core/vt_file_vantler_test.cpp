@@ -94,10 +94,10 @@ protected:
     // Renames from or onto `name` fail as they do for an immutable file.
     void make_immutable(const QString& name) {
         const QString path = p(name);
-        platform::set_rename_hook_for_testing([path](const QString& from, const QString& to,
-                                                     bool after) {
-            return !after && (from == path || to == path) ? EPERM : 0;
-        });
+        platform::set_rename_hook_for_testing(
+            [path](const QString& from, const QString& to, bool after) {
+                return !after && (from == path || to == path) ? EPERM : 0;
+            });
     }
 
     QStringList renames() const {
@@ -606,8 +606,8 @@ TEST_P(VTFileVantlerTest, AnotherNameOfTheSameFileIsAskedAboutAndReplaceRemovesT
         delegate.answers = {c.answer};
         auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("notes.txt"));
         r->setDestinationName(QString::fromLatin1(c.other));
-        vantler = VTFileVantler::initWithFiles({r, VTFileWrapper::fileWrapperWithPath(d.filePath("z"))},
-                                               GetParam(), &delegate, &undo);
+        vantler = VTFileVantler::initWithFiles(
+            {r, VTFileWrapper::fileWrapperWithPath(d.filePath("z"))}, GetParam(), &delegate, &undo);
         EXPECT_EQ(vantler->renameFiles(), 0u) << c.other << static_cast<int>(c.answer);
         EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite notes.txt %1").arg(c.other));
         EXPECT_EQ(entries(d.path()), c.after) << c.other << static_cast<int>(c.answer);
@@ -892,9 +892,9 @@ struct VfatVolume {
             return;
         }
         QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"),
-                                              QStringLiteral("-t"), QStringLiteral("vfat"), image,
-                                              mount_point});
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
+                     QStringLiteral("vfat"), image, mount_point});
         mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
                   mount.exitCode() == 0;
         if (!mounted)
