@@ -100,6 +100,19 @@ protected:
             });
     }
 
+    // 01.jpg … 05.jpg (holding 1 … 5), each to be numbered one lower.
+    std::vector<VTFileWrapperPtr> photos_numbered_from_zero() {
+        std::vector<VTFileWrapperPtr> files;
+        for (int i = 1; i <= 5; ++i) {
+            const QString name = QStringLiteral("0%1.jpg").arg(i);
+            write_file(p(name), QByteArray::number(i));
+            auto r = VTFileWrapper::fileWrapperWithPath(p(name));
+            r->setDestinationName(QStringLiteral("0%1.jpg").arg(i - 1));
+            files.push_back(std::move(r));
+        }
+        return files;
+    }
+
     QStringList renames() const {
         QStringList list;
         for (const QString& call : delegate.calls)
@@ -461,13 +474,7 @@ TEST_P(VTFileVantlerTest, SwapPartnerThatFailsLeavesNoTemporaryName) {
 // Each new name is the old name of the next file: the batch runs from the free end and parks
 // nothing; undo runs the same renames back in the opposite order.
 TEST_P(VTFileVantlerTest, ShiftsRunFromTheirFreeEndAndParkNothing) {
-    std::vector<VTFileWrapperPtr> files;
-    for (int i = 1; i <= 5; ++i) {
-        write_file(p(QStringLiteral("0%1.jpg").arg(i)), QByteArray::number(i));
-        files.push_back(record(QStringLiteral("0%1.jpg").arg(i).toUtf8().constData(),
-                               QStringLiteral("0%1.jpg").arg(i - 1)));
-    }
-    EXPECT_EQ(run(files), 0u);
+    EXPECT_EQ(run(photos_numbered_from_zero()), 0u);
     EXPECT_EQ(renames(), (QStringList{"01.jpg 00.jpg", "02.jpg 01.jpg", "03.jpg 02.jpg",
                                       "04.jpg 03.jpg", "05.jpg 04.jpg"}));
     for (int i = 0; i < 5; ++i)
@@ -511,12 +518,7 @@ TEST_P(VTFileVantlerTest, ACycleParksOneItemForTheLengthOfTheCycle) {
 // Photos numbered from 0 after a new 00.jpg appeared: whatever is answered, no photo ends
 // under a temporary name.
 TEST_P(VTFileVantlerTest, AShiftMeetingANewcomerAsksAndLeavesNoTemporaryName) {
-    std::vector<VTFileWrapperPtr> files;
-    for (int i = 1; i <= 5; ++i) {
-        write_file(p(QStringLiteral("0%1.jpg").arg(i)), QByteArray::number(i));
-        files.push_back(record(QStringLiteral("0%1.jpg").arg(i).toUtf8().constData(),
-                               QStringLiteral("0%1.jpg").arg(i - 1)));
-    }
+    const std::vector<VTFileWrapperPtr> files = photos_numbered_from_zero();
     write_file(p("00.jpg"), "newcomer");
     delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
     EXPECT_EQ(run(files), 0u);
@@ -531,50 +533,37 @@ TEST_P(VTFileVantlerTest, AShiftMeetingANewcomerAsksAndLeavesNoTemporaryName) {
 // name like any item; when it cannot have it, nor its original (c took that), it takes a free
 // name made from its original, and the sheet names it there.
 TEST_P(VTFileVantlerTest, AParkedItemNeverEndsUnderItsTemporaryName) {
-    const struct {
-        VTCollisionChoice answer;
-        std::map<QString, QByteArray> after;
-        QStringList failed_at;
-    } cases[] = {
-        {VTFileVantler::VTFileVantlerFileSkip,
-         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
-         {"b", "a 2"}},
-        {VTFileVantler::VTFileVantlerFileCancel,
-         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
-         {"b", "a 2"}},
-        // Neither replaced nor kept aside: what holds a's new name is the immutable b.
-        {VTFileVantler::VTFileVantlerFileOverwrite,
-         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
-         {"b", "a 2"}},
-        {VTFileVantler::VTFileVantlerFileKeep,
-         {{"a", "c"}, {"a 2", "a"}, {"b", "b"}},
-         {"b", "a 2"}},
-    };
-    for (const auto& c : cases) {
+    // Whatever the answer: with Replace and Keep too, since what holds a's new name is the
+    // immutable b, which can be neither replaced nor moved aside.
+    const VTCollisionChoice answers[] = {
+        VTFileVantler::VTFileVantlerFileSkip, VTFileVantler::VTFileVantlerFileCancel,
+        VTFileVantler::VTFileVantlerFileOverwrite, VTFileVantler::VTFileVantlerFileKeep};
+    const std::map<QString, QByteArray> expected{{"a", "c"}, {"a 2", "a"}, {"b", "b"}};
+    for (const VTCollisionChoice answer : answers) {
         QTemporaryDir d;
         dir.swap(d);
         for (const char* n : {"a", "b", "c"})
             write_file(p(n), n);
         make_immutable(QStringLiteral("b"));
         delegate.calls.clear();
-        delegate.answers = {c.answer};
+        delegate.answers = {answer};
         auto a = record("a", QStringLiteral("b"));
         run({a, record("b", QStringLiteral("c")), record("c", QStringLiteral("a"))});
         std::map<QString, QByteArray> after;
         for (const QString& name : entries(dir.path()))
             after[name] = read_file(p(name));
-        EXPECT_EQ(after, c.after) << static_cast<int>(c.answer);
+        EXPECT_EQ(after, expected) << static_cast<int>(answer);
         QStringList failed_at;
         for (const VTRenameFailure& f : vantler->failures())
             failed_at << QFileInfo(f.path).fileName();
-        EXPECT_EQ(failed_at, c.failed_at) << static_cast<int>(c.answer);
+        EXPECT_EQ(failed_at, (QStringList{"b", "a 2"})) << static_cast<int>(answer);
         EXPECT_EQ(a->filePath(), p("a 2"));
         platform::set_rename_hook_for_testing(nullptr);
         // Undo takes back what was done and strands nothing either.
         undo.undo();
         for (const QString& name : entries(dir.path()))
             EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
-        EXPECT_EQ(entries(dir.path()).size(), c.after.size());
+        EXPECT_EQ(entries(dir.path()).size(), expected.size());
         undo.remove_all_actions();
         dir.swap(d);
     }
