@@ -56,9 +56,6 @@ constexpr std::size_t kLookAhead = 8;
 // From how many items a batch reads identities ahead on a thread of its own.
 constexpr std::size_t kIdentityReaderThreshold = 256;
 
-struct QStringViewHash {
-    std::size_t operator()(QStringView view) const noexcept { return qHash(view); }
-};
 
 } // namespace
 
@@ -273,20 +270,23 @@ VTFileVantler::Plan VTFileVantler::make_plan(const std::vector<VTFileWrapperPtr>
         plan.destination[i] = std::move(destination);
         plan.planned_index[i] = qint32(moving++);
     }
+    plan.moving = moving;
     if (moving == 0)
         return plan;
-    // Who holds each destination: an item of the batch that moves away from it.
-    std::unordered_map<QStringView, qint32, QStringViewHash> moving_from;
-    moving_from.reserve(moving);
-    for (std::size_t i = 0; i < count; ++i)
-        if (plan.planned_index[i] >= 0)
-            moving_from.emplace(QStringView(paths[i]), qint32(i));
+    // Who holds each destination: an item of the batch that moves away from it, found among
+    // the paths in their order (of records loaded twice, the last is the one that moves).
+    const auto less = [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         if (plan.planned_index[i] < 0)
             continue;
-        const auto found = moving_from.find(QStringView(plan.destination[i]));
-        if (found != moving_from.end())
-            plan.blocker[i] = found->second;
+        const auto after = std::upper_bound(paths.begin(), paths.end(), plan.destination[i], less);
+        if (after == paths.begin() || *(after - 1) != plan.destination[i])
+            continue;
+        const auto holder = std::size_t(after - paths.begin()) - 1;
+        if (plan.planned_index[holder] >= 0)
+            plan.blocker[i] = qint32(holder);
     }
     plan.state.assign(count, Plan::Unvisited);
     plan.first_waiter.assign(count, -1);
@@ -301,18 +301,14 @@ void VTFileVantler::begin_journal(const Plan& plan, const std::vector<QString>& 
     if (!journals_enabled_)
         return;
     std::vector<VTRenameJournal::Pair> planned;
-    quint64 log_bytes = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (plan.planned_index.empty() || plan.planned_index[i] < 0)
-            continue;
-        planned.push_back({paths[i], plan.destination[i]});
-        // A RENAME line: the two paths, quoted, and its words.
-        log_bytes += quint64(paths[i].size() + plan.destination[i].size()) * 2 + 20;
-    }
+    planned.reserve(plan.moving);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!plan.planned_index.empty() && plan.planned_index[i] >= 0)
+            planned.push_back({paths[i], plan.destination[i]});
     if (planned.empty())
         return;
-    journal_ = VTRenameJournal::begin(
-        planned, delegate_ ? delegate_->journalLogPath(*this) : QString(), log_bytes);
+    journal_ =
+        VTRenameJournal::begin(planned, delegate_ ? delegate_->journalLogPath(*this) : QString());
     if (journal_)
         previous_park_listener_ = platform::set_park_listener(journal_.get());
     if (delegate_) {
@@ -937,7 +933,7 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
         const QString temporary =
             platform::sibling_path(from, pathComponentFilesystemName(new_name));
         if (!replay_journal_)
-            replay_journal_ = VTRenameJournal::begin({}, QString(), 0);
+            replay_journal_ = VTRenameJournal::begin({}, QString());
         if (replay_journal_)
             replay_journal_->will_park(temporary, from, from);
         replay_parked_[temporary] = from;

@@ -142,6 +142,7 @@ private:
         std::vector<QString> destination;  // empty for an item that does not move
         std::vector<qint32> blocker;       // -1: no item of the batch holds the new name
         std::vector<qint32> planned_index; // position among the items that move, or -1
+        std::size_t moving = 0;
         std::vector<State> state;
         // The items waiting for each one, in the order they came.
         std::vector<qint32> first_waiter, last_waiter, next_waiter;

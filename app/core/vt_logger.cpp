@@ -293,12 +293,20 @@ void VTLogger::log_utf8(QByteArrayView line) {
     }
     const bool first = pending_.isEmpty() && !has_spooled_locked();
     if (spool_ && !spool_full_) {
+        // A ring: what the writer has written makes room again.
         const quint64 end = spool_->end->load(std::memory_order_relaxed);
-        if (end + quint64(line.size()) + 1 <= spool_->capacity) {
-            std::memcpy(spool_->data + end, line.data(), std::size_t(line.size()));
-            spool_->data[end + quint64(line.size())] = '\n';
-            spool_->end->store(end + quint64(line.size()) + 1, std::memory_order_release);
+        const quint64 size = quint64(line.size()) + 1;
+        if (end + size - spool_->written->load(std::memory_order_acquire) <= spool_->capacity) {
+            const quint64 at = end % spool_->capacity;
+            const quint64 first_part = std::min<quint64>(quint64(line.size()), spool_->capacity - at);
+            std::memcpy(spool_->data + at, line.data(), std::size_t(first_part));
+            std::memcpy(spool_->data, line.data() + first_part,
+                        std::size_t(quint64(line.size()) - first_part));
+            spool_->data[(end + quint64(line.size())) % spool_->capacity] = '\n';
+            spool_->end->store(end + size, std::memory_order_release);
         } else {
+            // The writer is far behind: the rest of the batch's lines wait in memory, after
+            // those in the ring.
             spool_full_ = true;
         }
     }
@@ -423,7 +431,11 @@ void VTLogger::run_writer() {
             struct stat st {};
             spool->log_size_before->store(::fstat(fd, &st) == 0 ? quint64(st.st_size) : 0);
             spool->writing_to->store(to);
-            write_all(fd, QByteArrayView(spool->data + from, qsizetype(to - from)));
+            const quint64 at = from % spool->capacity;
+            const quint64 first_part = std::min(to - from, spool->capacity - at);
+            if (write_all(fd, QByteArrayView(spool->data + at, qsizetype(first_part))) == 0 &&
+                first_part < to - from)
+                write_all(fd, QByteArrayView(spool->data, qsizetype(to - from - first_part)));
         }
         if (spool) {
             spool->written->store(to);

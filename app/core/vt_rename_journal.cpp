@@ -214,10 +214,11 @@ void recover_log(const QByteArray& bytes, const Header& header, const Records& r
     if (records.log_path.isEmpty())
         return;
     QByteArray missing;
+    QByteArray tail;
     QByteArrayView spooled;
     if (header.spool_capacity > 0 &&
         quint64(bytes.size()) >= header.spool_offset + header.spool_capacity) {
-        const quint64 end = std::min(header.spool_end.load(), header.spool_capacity);
+        const quint64 end = header.spool_end.load();
         quint64 written = std::min(header.spool_written.load(), end);
         const quint64 writing_to = std::min(header.writing_to.load(), end);
         if (writing_to > written) {
@@ -228,8 +229,24 @@ void recover_log(const QByteArray& bytes, const Header& header, const Records& r
                 written = std::min(writing_to,
                                    written + (quint64(st.st_size) - header.log_size_before.load()));
         }
-        spooled = QByteArrayView(bytes.constData() + header.spool_offset, qsizetype(end));
-        missing = spooled.sliced(qsizetype(written)).toByteArray();
+        const char* ring = bytes.constData() + header.spool_offset;
+        const quint64 capacity = header.spool_capacity;
+        auto ring_bytes = [&](quint64 from, quint64 to) {
+            QByteArray out;
+            for (quint64 at = from; at < to;) {
+                const quint64 piece = std::min(to - at, capacity - at % capacity);
+                out.append(ring + at % capacity, qsizetype(piece));
+                at += piece;
+            }
+            return out;
+        };
+        // The ring holds at most its capacity; older bytes were written over, and written out.
+        written = std::max(written, end > capacity ? end - capacity : 0);
+        missing = ring_bytes(written, end);
+        // The last line it holds, for the rename under way.
+        const quint64 tail_from = end > kInFlightRoom + 64 ? end - (kInFlightRoom + 64) : 0;
+        tail = ring_bytes(std::max(tail_from, end > capacity ? end - capacity : 0), end);
+        spooled = tail;
     }
     // The rename under way when the batch stopped: logged when the disk shows it done and its
     // line is not in the log's room yet.
@@ -265,8 +282,7 @@ QString VTRenameJournal::folder() {
 }
 
 std::unique_ptr<VTRenameJournal> VTRenameJournal::begin(const std::vector<Pair>& planned,
-                                                        const QString& log_path,
-                                                        quint64 log_bytes) {
+                                                        const QString& log_path) {
     const QString dir = folder();
     QDir().mkpath(dir);
     std::unique_ptr<VTRenameJournal> journal(new VTRenameJournal());
@@ -298,9 +314,8 @@ std::unique_ptr<VTRenameJournal> VTRenameJournal::begin(const std::vector<Pair>&
 
     quint64 capacity = 0;
     if (!log_path.isEmpty()) {
-        // Room for every line, rounded up to whole pages, and reserved on disk, so that writing
-        // into the mapping never meets a full disk.
-        capacity = (log_bytes + log_bytes / 2 + 64 * 1024 + kPage - 1) / kPage * kPage;
+        // Reserved on disk, so that writing into the mapping never meets a full disk.
+        capacity = kSpoolCapacity;
         if (::posix_fallocate(fd, 0, off_t(kSpoolOffset + capacity)) != 0)
             capacity = 0;
     }

@@ -24,7 +24,7 @@
 
 // The room in a journal for the rename log's lines that its writer has not yet written, shared
 // with the log (VTLogger), which appends to it on the batch's thread and writes it out on its
-// own. Offsets count from `data`.
+// own. A ring: offsets count the bytes since the batch began, and byte n is at n % capacity.
 struct VTLogSpool {
     char* data = nullptr;
     quint64 capacity = 0;
@@ -54,10 +54,12 @@ public:
     static QString folder();
 
     // Writes the journal of a batch: `planned` is on disk when this returns. `log_path` is the
-    // rename log's file, when the log is written; `log_bytes` what its lines may take. None
-    // when no journal can be made (the batch goes on without one).
+    // rename log's file, when the log is written. None when no journal can be made (the batch
+    // goes on without one).
     static std::unique_ptr<VTRenameJournal> begin(const std::vector<Pair>& planned,
-                                                  const QString& log_path, quint64 log_bytes);
+                                                  const QString& log_path);
+    // The room for log lines: what the log's writer may fall behind by.
+    static constexpr quint64 kSpoolCapacity = 4 * 1024 * 1024;
     ~VTRenameJournal() override;
     VTRenameJournal(const VTRenameJournal&) = delete;
     VTRenameJournal& operator=(const VTRenameJournal&) = delete;
