@@ -100,6 +100,11 @@ TEST_P(InterruptedBatchTest, NextStartPutsEveryFileBackAndTheLogTellsEveryRename
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Settings of its own (the default log), the state folder of this test (its journal).
+    QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    child.setProcessEnvironment(environment);
     child.start(QStringLiteral(VANTLER_BATCH_CHILD_PATH),
                 {dir.path(), shape, QString::number(kCount), QString::number(point.kill_at),
                  QString::fromLatin1(point.phase), QStringLiteral("1")});
