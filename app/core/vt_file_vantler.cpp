@@ -56,7 +56,6 @@ constexpr std::size_t kLookAhead = 8;
 // From how many items a batch reads identities ahead on a thread of its own.
 constexpr std::size_t kIdentityReaderThreshold = 256;
 
-
 } // namespace
 
 VTFileVantler::IdentityReader::IdentityReader(const std::vector<QString>& paths, const Plan& plan)

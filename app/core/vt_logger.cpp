@@ -298,7 +298,8 @@ void VTLogger::log_utf8(QByteArrayView line) {
         const quint64 size = quint64(line.size()) + 1;
         if (end + size - spool_->written->load(std::memory_order_acquire) <= spool_->capacity) {
             const quint64 at = end % spool_->capacity;
-            const quint64 first_part = std::min<quint64>(quint64(line.size()), spool_->capacity - at);
+            const quint64 first_part =
+                std::min<quint64>(quint64(line.size()), spool_->capacity - at);
             std::memcpy(spool_->data + at, line.data(), std::size_t(first_part));
             std::memcpy(spool_->data, line.data() + first_part,
                         std::size_t(quint64(line.size()) - first_part));
