@@ -1,12 +1,16 @@
 #include "app/app_delegate.h"
 
 #include "app/layouts/window_layout.h"
+#include "app/lib/app_mode.h"
+#include "app/lib/build_env.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
 #include "platform/application_notifications.h"
 #include "platform/bindings.h"
 #include "platform/localized_string.h"
 #include "platform/main_thread.h"
+#include "platform/mount_table.h"
+#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -100,11 +104,16 @@ void AppDelegate::application_will_finish_launching() {
 }
 
 void AppDelegate::application_did_finish_launching() {
+    application_did_finish_launching(BUILD_ENV());
+}
+
+void AppDelegate::application_did_finish_launching(const QVariantMap& build_env) {
     services_.startup_logger();
     // Before anything else can rename: a batch stopped last time leaves nothing hidden.
     if (const auto restored = services_.recover_interrupted_batches(); !restored.empty())
         interrupted_batch_restored(restored);
-    services_.check_for_crash_reports();
+    if (AppMode::own_store(build_env))
+        services_.check_for_crash_reports();
     services_.startup_toolkit_helper();
 }
 
@@ -129,17 +138,32 @@ void AppDelegate::undo_manager_did_change(const Notification& notification) {
     clear_new_names(notification);
 }
 
-void AppDelegate::application_open_files(const QStringList& paths) {
+void AppDelegate::application_open_files(const QList<QUrl>& opened) {
+    QStringList paths;
+    for (const QUrl& url : opened)
+        if (const std::optional<QString> path = platform::utf8_local_path(url))
+            paths.append(*path);
+    // Following a link asks the disk: a file system that does not answer is waited for only
+    // within a bound, all of them at once.
+    platform::FileSystemAnswers answers;
+    answers.ask(paths);
     QList<QUrl> urls;
     bool followed_link = false;
-    for (const QString& path : paths) {
-        if (path.isEmpty())
+    for (const QUrl& url : opened) {
+        if (!url.isLocalFile())
             continue;
+        const std::optional<QString> path = platform::utf8_local_path(url);
+        if (!path || path->isEmpty() || !answers.answers(*path)) {
+            urls.append(url);
+            continue;
+        }
         // Symbolic links opened from outside are followed to what they point to.
-        const QFileInfo info(path);
+        const QFileInfo info(*path);
         const QString resolved = info.canonicalFilePath();
-        if (resolved.isEmpty())
+        if (resolved.isEmpty()) {
+            urls.append(url);
             continue;
+        }
         followed_link = followed_link || info.isSymLink();
         urls.append(QUrl::fromLocalFile(resolved));
     }
@@ -228,10 +252,9 @@ void AppDelegate::choose_new_log_file() {
             disable_logging_and_revert_to_default_log_file();
         } else if (const QUrl chosen = panel->selectedUrls().constFirst();
                    !services_.logger_set_url(chosen)) {
-            // Told, not only logged; logging then stops as it does when the choice is cancelled,
-            // rather than failing again at the lost location.
+            // Told, not only logged. The logger keeps its previous location and logging stays as
+            // it was; refreshing the path below asks again if that location is still lost.
             log_file_not_created(chosen);
-            disable_logging_and_revert_to_default_log_file();
         }
         services_.update_log_path();
     });

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 class QMainWindow;
 class WindowLayout;
@@ -39,12 +40,17 @@ public:
 
     // Announced once the controllers exist, before the event loop runs.
     void application_will_finish_launching();
+    // Opens the rename log, looks for crash reports (only in the edition sold directly) and starts
+    // the toolkit's helper; the edition is the one this build records unless `build_env` is given.
     void application_did_finish_launching();
+    void application_did_finish_launching(const QVariantMap& build_env);
     void application_will_terminate();
     static bool application_should_terminate_after_last_window_closed() { return true; }
 
-    // Files and folders opened from outside (with the alias notice), and one file alone.
-    void application_open_files(const QStringList& paths);
+    // Files and folders opened from outside (with the alias notice), and one file alone. Each URL
+    // holds the bytes of its path; whatever cannot be added (gone, a name that is not UTF-8, on a
+    // file system that does not answer) is handed on all the same, for the add to tell of.
+    void application_open_files(const QList<QUrl>& urls);
     bool application_open_file(const QString& path);
 
     WindowLayout& main_layout();

@@ -3,6 +3,7 @@
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
+#include "app/window_undo_keys.h"
 #include "platform/localized_string.h"
 #include "platform/token_field.h"
 
@@ -303,6 +304,18 @@ QMenuBar* MainMenu::build_menu() {
         m->addSeparator();
     });
 
+    QAction* undo_item = nullptr;
+    QAction* redo_item = nullptr;
+    for (QAction* top : mainMenu->actions())
+        if (top->menu())
+            for (QAction* item : top->menu()->actions()) {
+                if (menu_item_action(item) == QLatin1String("undo:"))
+                    undo_item = item;
+                if (menu_item_action(item) == QLatin1String("redo:"))
+                    redo_item = item;
+            }
+    new WindowUndoKeys(undo_item, redo_item, mainMenu);
+
     platform::MainMenuRegistry::set_main_menu(mainMenu);
     return mainMenu;
 }
@@ -319,16 +332,21 @@ bool MainMenu::validate_standard_action(const QString& action, QAction* item) {
         (line && line->hasSelectedText()) || (text && text->textCursor().hasSelection()) ||
         (plain && plain->textCursor().hasSelection()) || (tokens && tokens->has_selection());
     platform::UndoManager& undo = UndoManager::undo_manager();
+    // A field of the main window keeps no history in front of the window's; one of another
+    // window (a dialog, the preferences) undoes its own typing.
+    const bool own_history = line && !WindowUndoKeys::in_main_window(line);
     if (action == QLatin1String("undo:")) {
-        if (line && line->isUndoAvailable())
+        if (own_history && line->isUndoAvailable())
             return true;
-        platform::set_menu_item_title(item, undo.undo_menu_item_title());
+        if (item)
+            platform::set_menu_item_title(item, undo.undo_menu_item_title());
         return undo.can_undo();
     }
     if (action == QLatin1String("redo:")) {
-        if (line && line->isRedoAvailable())
+        if (own_history && line->isRedoAvailable())
             return true;
-        platform::set_menu_item_title(item, undo.redo_menu_item_title());
+        if (item)
+            platform::set_menu_item_title(item, undo.redo_menu_item_title());
         return undo.can_redo();
     }
     if (action == QLatin1String("cut:") || action == QLatin1String("delete:"))
@@ -367,16 +385,18 @@ void MainMenu::perform_standard_action(const QString& action) {
         if (action == QLatin1String("selectAll:"))
             return tokens->select_all();
     }
-    if (action == QLatin1String("undo:")) {
-        if (line && line->isUndoAvailable())
-            line->undo();
-        else
-            UndoManager::undo_manager().undo();
-    } else if (action == QLatin1String("redo:")) {
-        if (line && line->isRedoAvailable())
-            line->redo();
-        else
-            UndoManager::undo_manager().redo();
+    const bool own_history = line && !WindowUndoKeys::in_main_window(line);
+    if (action == QLatin1String("undo:") || action == QLatin1String("redo:")) {
+        const bool undo = action == QLatin1String("undo:");
+        if (own_history && (undo ? line->isUndoAvailable() : line->isRedoAvailable())) {
+            undo ? line->undo() : line->redo();
+            return;
+        }
+        // What a field of the window holds is committed first (giving up the focus ends its
+        // edit), so the step undone is the newest of the window's history.
+        if (focus && WindowUndoKeys::in_main_window(focus))
+            focus->clearFocus();
+        undo ? UndoManager::undo_manager().undo() : UndoManager::undo_manager().redo();
     } else if (action == QLatin1String("cut:")) {
         if (line)
             line->cut();

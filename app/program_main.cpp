@@ -14,14 +14,18 @@
 #include <QTimer>
 
 int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& launched) {
+    // First of all: a quit asked for by a signal at any later moment is an orderly one.
+    catch_quit_signals();
     // Every argument is a file or folder opened from outside (a desktop entry's %F); none is an
-    // option, so Qt is given none to interpret.
-    QStringList arguments;
+    // option, so Qt is given none to interpret. They are kept as the bytes they are: a name that
+    // is not UTF-8 would otherwise turn into another name.
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const QStringList paths = platform::paths_from_arguments(arguments, QDir::currentPath());
+        arguments.append(QByteArray(argv[i]));
+    const QList<QUrl> paths = platform::urls_from_arguments(arguments, QDir::currentPath());
     int qt_argc = 1;
     platform::Application app(qt_argc, argv);
+    quit_on_caught_signals();
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
     QCoreApplication::setApplicationVersion(
         BUILD_ENV().value(QStringLiteral("version")).toString());
@@ -36,13 +40,12 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
         return 0;
     platform::ExternalOpenServer server;
     server.listen();
-    install_unix_signal_quit();
 
     ProgramServices services;
     AppDelegate delegate(services);
     delegate.application_will_finish_launching();
     QObject::connect(&server, &platform::ExternalOpenServer::files_opened, &delegate,
-                     [&delegate](const QStringList& opened) {
+                     [&delegate](const QList<QUrl>& opened) {
                          QMainWindow* window = delegate.main_window();
                          window->showNormal();
                          window->raise();

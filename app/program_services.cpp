@@ -13,6 +13,7 @@
 #include "app/core/loaded_files.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
+#include "app/help_texts.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/files/files_pane_layouts.h"
 #include "app/layouts/main_layout.h"
@@ -41,6 +42,7 @@ ProgramServices::ProgramServices() = default;
 ProgramServices::~ProgramServices() = default;
 
 void ProgramServices::create_application_helper() {
+    HelpTexts::install();
     QKApplicationHelper::sharedApplicationHelper();
 }
 

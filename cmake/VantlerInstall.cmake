@@ -1,6 +1,7 @@
 # Installing under a prefix: the program in bin, every shared library of the build in lib (the
 # program and the libraries find each other through run paths relative to themselves, so the
-# prefix can be anywhere), the desktop entry and the scalable icon in the desktop's shared folders.
+# prefix can be anywhere), the desktop entry, the scalable icon, the AppStream description and the
+# file manager's "Rename with Vantler" in the desktop's shared folders.
 include(GNUInstallDirs)
 
 # The shared libraries made in `dir` and below it.
@@ -33,6 +34,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/vantler.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/vantler.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The software centres' description of the program.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/io.github.vantler.Vantler.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# "Rename with Vantler" in the file manager's menu of files and folders (KDE's declarative
+# service menus; the file manager runs only those it finds executable).
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/vantler-rename.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                    WORLD_EXECUTE)
 
 # Started from the build folder, the program finds its icon beside itself.
 get_target_property(_vantler_program_dir Vantler RUNTIME_OUTPUT_DIRECTORY)

@@ -1,5 +1,7 @@
 #include "platform/external_open.h"
 
+#include "platform/path_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,35 +31,61 @@ bool peer_is_same_user(QLocalSocket* socket) {
 }
 } // namespace
 
-QStringList paths_from_arguments(const QStringList& arguments_after_program,
-                                 const QString& working_dir) {
-    QStringList out;
-    const QDir dir(working_dir);
-    for (const QString& a : arguments_after_program) {
-        if (a.isEmpty())
+namespace {
+
+// A file URL of the absolute path `bytes`, cleaned of "." and ".." and repeated slashes. The
+// cleaning works on the bytes through Latin-1, which maps each byte to one character and back.
+QUrl clean_file_url(const QByteArray& bytes) {
+    const QByteArray clean = QDir::cleanPath(QString::fromLatin1(bytes)).toLatin1();
+    if (const std::optional<QString> text = utf8_text(clean))
+        return QUrl::fromLocalFile(*text);
+    return file_url_from_bytes(clean);
+}
+
+} // namespace
+
+QList<QUrl> urls_from_arguments(const QList<QByteArray>& arguments_after_program,
+                                const QString& working_dir) {
+    QList<QUrl> out;
+    for (const QByteArray& argument : arguments_after_program) {
+        if (argument.isEmpty())
             continue;
-        QString path = a;
-        if (path.startsWith(QLatin1String("file://")))
-            path = QUrl(path).toLocalFile();
+        QByteArray path = argument;
+        if (argument.startsWith("file://")) {
+            // Bytes beyond ASCII are taken as the bytes they are, not as UTF-8 text.
+            QByteArray encoded;
+            for (const char c : argument) {
+                if (static_cast<unsigned char>(c) < 0x80)
+                    encoded += c;
+                else
+                    encoded += '%' + QByteArray::number(static_cast<unsigned char>(c), 16);
+            }
+            const QUrl url = QUrl::fromEncoded(encoded);
+            if (!url.isLocalFile())
+                continue;
+            path = local_path_bytes(url);
+        }
         if (path.isEmpty())
             continue;
-        out.append(QDir::cleanPath(dir.absoluteFilePath(path)));
+        if (!path.startsWith('/'))
+            path = QFile::encodeName(working_dir) + '/' + path;
+        out.append(clean_file_url(path));
     }
     return out;
 }
 
-QByteArray make_hand_off_message(const QStringList& paths) {
+QByteArray make_hand_off_message(const QList<QUrl>& urls) {
     QByteArray m;
-    for (const QString& p : paths) {
-        m += p.toUtf8();
+    for (const QUrl& url : urls) {
+        m += local_path_bytes(url);
         m += '\0';
     }
     m += '\0';
     return m;
 }
 
-QStringList parse_hand_off_message(const QByteArray& message, bool* complete) {
-    QStringList out;
+QList<QUrl> parse_hand_off_message(const QByteArray& message, bool* complete) {
+    QList<QUrl> out;
     bool ended = false;
     qsizetype start = 0;
     while (start < message.size()) {
@@ -73,9 +101,9 @@ QStringList parse_hand_off_message(const QByteArray& message, bool* complete) {
         if (rec.size() > ExternalOpenServer::kMaxPathBytes ||
             out.size() >= ExternalOpenServer::kMaxPaths)
             continue;
-        const QString path = QString::fromUtf8(rec);
-        if (QDir::isAbsolutePath(path) && !path.contains(QChar(0xFFFD)))
-            out.append(QDir::cleanPath(path));
+        // A name that is not UTF-8 goes on as its bytes, for the add to leave alone and tell of.
+        if (rec.startsWith('/'))
+            out.append(clean_file_url(rec));
     }
     if (complete)
         *complete = ended;
@@ -102,12 +130,12 @@ QString ExternalOpenServer::socket_path() {
     return dir + QStringLiteral("/vantler-open-") + QString::number(::getuid());
 }
 
-bool ExternalOpenServer::hand_off(const QStringList& paths, int timeout_ms) {
+bool ExternalOpenServer::hand_off(const QList<QUrl>& urls, int timeout_ms) {
     QLocalSocket socket;
     socket.connectToServer(socket_path());
     if (!socket.waitForConnected(timeout_ms))
         return false;
-    socket.write(make_hand_off_message(paths));
+    socket.write(make_hand_off_message(urls));
     if (!socket.waitForBytesWritten(timeout_ms))
         return false;
     // The running program answers once it has taken the paths.
@@ -161,7 +189,7 @@ void ExternalOpenServer::read_from(QLocalSocket* socket) {
         return;
     }
     bool complete = false;
-    const QStringList paths = parse_hand_off_message(buffer, &complete);
+    const QList<QUrl> urls = parse_hand_off_message(buffer, &complete);
     if (!complete) {
         socket->setProperty("platform_buffer", buffer);
         return;
@@ -169,7 +197,7 @@ void ExternalOpenServer::read_from(QLocalSocket* socket) {
     socket->setProperty("platform_buffer", QByteArray());
     socket->write("ok");
     socket->flush();
-    Q_EMIT files_opened(paths);
+    Q_EMIT files_opened(urls);
 }
 
 } // namespace platform

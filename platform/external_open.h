@@ -2,20 +2,26 @@
 // Files opened from outside: the paths a desktop entry passes on the command line (%F), and those
 // a second start of the program hands to the one already running. The hand-off goes through a
 // local socket in the user's runtime folder that only the same user can open; the receiving side
-// also checks the peer's user id. Arguments are always paths, never options.
+// also checks the peer's user id. Arguments are always paths, never options. Paths travel as file
+// URLs that hold their bytes exactly, so that a name that is not UTF-8 reaches the add as itself
+// (which leaves it alone and says so) instead of as another name.
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QLocalServer;
 class QLocalSocket;
 
 namespace platform {
 
-// The arguments after the program name, as absolute paths against `working_dir`.
-QStringList paths_from_arguments(const QStringList& arguments_after_program,
-                                 const QString& working_dir);
+// The arguments after the program name (their bytes as given), as file URLs of absolute paths
+// against `working_dir`.
+QList<QUrl> urls_from_arguments(const QList<QByteArray>& arguments_after_program,
+                                const QString& working_dir);
 
 class ExternalOpenServer : public QObject {
     Q_OBJECT
@@ -30,16 +36,16 @@ public:
     // The socket's name for the current user: a path in $XDG_RUNTIME_DIR (or a private folder).
     static QString socket_path();
 
-    // Hands `paths` to a running program; true when one took them (then this start should end).
-    static bool hand_off(const QStringList& paths, int timeout_ms = 3000);
+    // Hands `urls` to a running program; true when one took them (then this start should end).
+    static bool hand_off(const QList<QUrl>& urls, int timeout_ms = 3000);
 
     // Starts listening; false when another program already listens.
     bool listen();
     bool is_listening() const;
 
 Q_SIGNALS:
-    // Paths from a later start (possibly empty: bring the window to the front).
-    void files_opened(const QStringList& paths);
+    // Files of a later start (possibly none: bring the window to the front).
+    void files_opened(const QList<QUrl>& urls);
 
 private:
     void accept_connection();
@@ -48,9 +54,9 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
-// Splits a hand-off message (UTF-8 paths, each ended by a NUL byte) keeping only absolute paths
-// within the limits; `complete` tells whether the message ended with the end marker.
-QStringList parse_hand_off_message(const QByteArray& message, bool* complete = nullptr);
-QByteArray make_hand_off_message(const QStringList& paths);
+// Splits a hand-off message (the bytes of paths, each ended by a NUL byte) keeping only absolute
+// paths within the limits; `complete` tells whether the message ended with the end marker.
+QList<QUrl> parse_hand_off_message(const QByteArray& message, bool* complete = nullptr);
+QByteArray make_hand_off_message(const QList<QUrl>& urls);
 
 } // namespace platform

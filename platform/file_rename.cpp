@@ -156,12 +156,6 @@ QString filesystem_name_from_display(const QString& display_name) {
     return name;
 }
 
-QString display_name_from_filesystem(const QString& filesystem_name) {
-    QString name = filesystem_name;
-    name.replace(QLatin1Char(':'), QLatin1Char('/'));
-    return name;
-}
-
 NameProblem check_filesystem_name(const QString& filesystem_name) {
     if (filesystem_name.isEmpty())
         return NameProblem::Empty;

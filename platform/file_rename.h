@@ -1,10 +1,11 @@
 #pragma once
 // Renaming items on disk without ever losing one.
 //
-// Names come in two forms: the display form shown to the user, in which a ":" of the name on
-// disk appears as "/", and the file-system form. Every rename here stays inside the item's own
-// folder; a name that could leave it (empty, ".", "..", a "/") or that the file system cannot
-// hold (NUL, more than 255 bytes) is refused before anything is touched.
+// A name is shown as it is on disk; only a "/" in a new name (typed, or from a token or a stored
+// format) cannot be written, and is written, and shown beforehand, as ":". Every rename here
+// stays inside the item's own folder; a name that could leave it (empty, ".", "..", a "/") or
+// that the file system cannot hold (NUL, more than 255 bytes) is refused before anything is
+// touched.
 //
 // Functions that touch the disk answer 0 on success or an errno value.
 #include <QString>
@@ -16,9 +17,8 @@
 
 namespace platform {
 
-// "/" shown, ":" stored.
+// A new name as it is written: every "/" becomes ":".
 QString filesystem_name_from_display(const QString& display_name);
-QString display_name_from_filesystem(const QString& filesystem_name);
 
 enum class NameProblem { None, Empty, Dot, DotDot, TooLong, ContainsNul, ContainsSlash };
 // Whether `filesystem_name` can be the last component of a path in its folder.

@@ -76,6 +76,15 @@ void FileListController::filesWereRemoved(VTFileRepository&) {
     deselect_files();
 }
 
+void FileListController::filesWereAdded(VTFileRepository&) {
+    // A sort indicator that the new rows contradicted would lie: they are sorted in. The sort
+    // is only asked for here; the adding goes on meanwhile.
+    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        if (sort_descriptor())
+            sort();
+    });
+}
+
 void FileListController::remember_selection_before_reset() {
     selection_before_reset_ = selected_objects();
 }
@@ -210,8 +219,9 @@ void FileListController::inline_edit_name() {
 
 bool FileListController::refused_inline_name(const QString& name) {
     // "." and ".." name the folder itself and its parent, which already exist: a rename there
-    // would only reach the question whether to replace them.
-    return name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..");
+    // would only reach the question whether to replace them. Nothing typed is taken: it gives
+    // the name less its extension.
+    return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
 void FileListController::tableView_setObjectValue(const VTFileWrapperPtr& record,
@@ -257,7 +267,7 @@ std::optional<FileTableSortDescriptor> FileListController::sort_descriptor() con
 
 void FileListController::tableView_sortDescriptorsDidChange(
     FileTable&, const FileTableSortDescriptors& previous) {
-    if (table_.sort_descriptors().isEmpty())
+    if (showing_order_only_ || table_.sort_descriptors().isEmpty())
         return;
     platform::UndoManager& um = UndoManager::undo_manager();
     FileTable* table = &table_;
@@ -412,10 +422,23 @@ bool FileListController::tableView_acceptDrop(FileTable& table, const QMimeData&
     return true;
 }
 
+void FileListController::show_sort_indicator(const FileTableSortDescriptors& descriptors) {
+    const FileTableSortDescriptors before = table_.sort_descriptors();
+    showing_order_only_ = true;
+    table_.set_sort_descriptors(descriptors);
+    showing_order_only_ = false;
+    UndoManager::undo_manager().register_undo(&table_,
+                                              [this, before] { show_sort_indicator(before); });
+}
+
 void FileListController::move_objects_at_indexes(const VTIndexSet& indexes, std::size_t to_index) {
     // A sort still reading its keys would undo the move when it ends.
     sorter_.cancel();
     deselect_files();
+    // Rows put in an order of the user's own are sorted by no column any more: the indicator
+    // goes (and files added later keep to the end).
+    if (!table_.sort_descriptors().isEmpty())
+        show_sort_indicator({});
     platform::UndoManager& um = UndoManager::undo_manager();
     FileTable* table = &table_;
     um.register_undo(table, [this, indexes] {

@@ -38,6 +38,8 @@ public:
     // File observer: the rows follow every change, on the main thread, the caller waiting.
     void filesDidChange(VTFileRepository& repository, const VTFilesChange& change) override;
     void filesWereRemoved(VTFileRepository& repository) override;
+    // While the table shows an order, files added take their place in it.
+    void filesWereAdded(VTFileRepository& repository) override;
     void update_ui(const VTFilesChange& change = VTFilesChange());
 
     // Commands.
@@ -61,8 +63,8 @@ public:
     // out.
     VTIndexSet indexes_of_items(const std::vector<VTFileWrapperPtr>& files) const;
 
-    // A value typed into a cell (the model's commit): only names are taken, and never ".",
-    // ".." or nothing.
+    // A value typed into a cell (the model's commit): only names are taken, and never "." or
+    // ".."; nothing typed gives the current name less its extension.
     void tableView_setObjectValue(const VTFileWrapperPtr& record, const QString& value,
                                   const QString& column);
     static bool refused_inline_name(const QString& name);
@@ -106,6 +108,8 @@ protected:
     FileRepoController* file_repo_controller() const override;
 
 private:
+    // Shows `descriptors` as the table's order without sorting by them, as one undoable step.
+    void show_sort_indicator(const FileTableSortDescriptors& descriptors);
     void selection_changed();
     void remember_selection_before_reset();
     void restore_selection_after_reset();
@@ -119,6 +123,8 @@ private:
     // The records of the drag of rows started last: rows are found again when they are dropped.
     std::vector<VTFileWrapperPtr> dragged_rows_;
     bool syncing_ = false;
+    // The table's order changes without a sort (the indicator only).
+    bool showing_order_only_ = false;
     std::vector<const VTFileWrapper*> reported_selection_;
     std::vector<VTFileWrapperPtr> selection_before_reset_;
 };

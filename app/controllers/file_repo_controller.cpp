@@ -10,6 +10,8 @@
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
+#include "platform/mount_table.h"
+#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -81,8 +83,15 @@ void FileRepoController::add_files(const QList<QUrl>& urls) {
         um.end_undo_grouping();
     }
 
-    const VTFileWrapperPtr first = VTFileWrapper::fileWrapperWithPath(urls.first().toLocalFile());
-    if (urls.size() == 1 && first->isFolder() && !first->isPackage()) {
+    // One folder is asked about; what is asked of the disk for it first waits on a stuck file
+    // system only within a bound, and a name that is not UTF-8 is asked nothing (the add tells
+    // of both).
+    const std::optional<QString> first_path =
+        urls.size() == 1 ? platform::utf8_local_path(urls.first()) : std::nullopt;
+    const VTFileWrapperPtr first = first_path && platform::FileSystemAnswers().answers(*first_path)
+                                       ? VTFileWrapper::fileWrapperWithPath(*first_path)
+                                       : nullptr;
+    if (first && first->isFolder() && !first->isPackage()) {
         const QUrl folder = first->URL();
         if (FileRepoPrompts* prompts = prompts_.load()) {
             prompts->ask_single_folder_mode(
@@ -360,6 +369,11 @@ void FileRepoController::didSkipMountedVolumePath() {
         [this] { show_mounted_volume_paths_skipped_alert(); });
 }
 
+void FileRepoController::didSkipItems(const std::vector<VTSkippedItem>& items) {
+    ThreadHelpers::perform_on_main_thread_without_waiting(
+        [this, items] { show_skipped_items_alert(items); });
+}
+
 void FileRepoController::filesWillBeTrimmed() {
     FileController::instance().deselect_files();
 }
@@ -442,6 +456,34 @@ void FileRepoController::show_mounted_volume_paths_skipped_alert() {
     show_info_alert(
         tr("Disks cannot be renamed with Vantler"),
         tr("Please use the disk tool of %1 to rename disks.").arg(QSysInfo::prettyProductName()));
+}
+
+void FileRepoController::show_skipped_items_alert(const std::vector<VTSkippedItem>& items) {
+    if (items.empty())
+        return;
+    const QString message = items.size() == 1
+                                ? tr("\u201c%1\u201d was not added.").arg(items.front().path)
+                                : tr("%1 items were not added.").arg(items.size());
+    QStringList lines;
+    for (std::size_t i = 0; i < items.size() && i < std::size_t(kSkippedItemsNamed); ++i) {
+        const VTSkippedItem& item = items[i];
+        switch (item.reason) {
+        case VTSkippedItem::Reason::missing:
+            lines << tr("\u201c%1\u201d does not exist.").arg(item.path);
+            break;
+        case VTSkippedItem::Reason::not_utf8:
+            lines << tr("\u201c%1\u201d has a name that is not valid UTF-8, so it cannot be "
+                        "renamed safely.")
+                         .arg(item.path);
+            break;
+        case VTSkippedItem::Reason::not_responding:
+            lines << tr("\u201c%1\u201d is on a disk that does not respond.").arg(item.path);
+            break;
+        }
+    }
+    if (items.size() > std::size_t(kSkippedItemsNamed))
+        lines << tr("And %1 more.").arg(items.size() - std::size_t(kSkippedItemsNamed));
+    show_info_alert(message, lines.join(QStringLiteral("\n\n")));
 }
 
 void FileRepoController::show_info_alert(const QString& message, const QString& informative_text,

@@ -64,6 +64,8 @@ public:
     inline static const QString& FilesWillBeAddedNotification =
         notification_names::FilesWillBeAddedNotification;
     static constexpr int PROGRESS_COUNT_REFRESH = 20;
+    // How many of the items an add left out its notice names; it counts the rest.
+    static constexpr int kSkippedItemsNamed = 5;
 
     // The single-folder question's buttons in order: "All Files Recursively", "Folder Content",
     // "Folder Only".
@@ -133,6 +135,7 @@ public:
     void willAddFile() override;
     void didAddFiles() override;
     void didSkipMountedVolumePath() override;
+    void didSkipItems(const std::vector<VTSkippedItem>& items) override;
     void filesWillBeTrimmed() override;
     QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) override;
     QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
@@ -166,6 +169,7 @@ private:
     bool shift_held() const;
     void async_trim_nonexistent_files();
     void show_mounted_volume_paths_skipped_alert();
+    void show_skipped_items_alert(const std::vector<VTSkippedItem>& items);
     void show_info_alert(const QString& message, const QString& informative_text,
                          const QString& suppression_key = QString());
     bool all_icons_loaded();

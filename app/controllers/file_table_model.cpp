@@ -93,11 +93,9 @@ void FileTableModel::sync(const VTFilesChange& change) {
     const std::size_t before = rows_.size();
     // What changed in the records' values, whatever happened to the rows: an undo step or a
     // change made on another thread may have come with it.
-    const unsigned values = change.kind == VTFilesChange::Kind::values
-                                ? change.values
-                                : (change.kind == VTFilesChange::Kind::unknown
-                                       ? unsigned(VTFilesChange::previews | VTFilesChange::icons)
-                                       : 0u);
+    const unsigned values = change.kind == VTFilesChange::Kind::unknown
+                                ? unsigned(VTFilesChange::previews | VTFilesChange::icons)
+                                : change.values;
     // The description holds as it stands when it leads from these rows to the list now;
     // otherwise the rows are compared with the list.
     const bool described =

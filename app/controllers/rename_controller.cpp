@@ -183,9 +183,8 @@ void RenameController::rename_single_file(const VTFileWrapperPtr& file,
         return;
     rename_urls_with_authentication({file->URL()}, [this, file, destination_name] {
         CentralOperationQueue::instance().launch_operation([this, file, destination_name] {
-            // The transform sees the name as stored on disk, so the search uses that form.
-            std::shared_ptr<SearchReplaceVantler> replace = Vantler::vantlerForReplacingString(
-                pathComponentFilesystemName(file->name()), destination_name, true);
+            std::shared_ptr<SearchReplaceVantler> replace =
+                Vantler::vantlerForReplacingString(file->name(), destination_name, true);
             replace->setFilePart(1);
             rename_files_with_collision_warning({file}, VantlerPtr(replace), true);
         });
@@ -201,6 +200,7 @@ void RenameController::rename_files_with_collision_warning(
     const std::vector<VTFileWrapperPtr>& files, const VantlerPtr& with_vantler, bool inline_batch) {
     platform::UndoManager& undo = UndoManager::undo_manager();
     renaming_ = true;
+    inline_batch_ = inline_batch;
     undo.begin_undo_grouping();
     overwrite_action_.reset();
     combine_folders_action_.reset();
@@ -224,7 +224,10 @@ void RenameController::rename_files_with_collision_warning(
     }
     ProgressController::instance().stop_progress();
     renaming_did_end(files);
+    // Inside the batch's undo step, so that its undo brings back what it takes off the list.
+    VTFileRepository::sharedFileRepository().removeRecordsAfterBatch(executor->replaced_records());
     undo.end_undo_grouping();
+    inline_batch_ = false;
     renaming_ = false;
     post_notification(FilesDoneRenamingNotification, QVariant::fromValue(VTFileWrapperList(files)),
                       QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
@@ -418,6 +421,19 @@ void RenameController::update_loaded_files_after_file_renamed(const QString& pat
 void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString& path) {
     std::lock_guard lock(undo_failures_mutex_);
     undo_failures_.push_back(VTRenameFailure{path, QString(), QString()});
+}
+
+VTFileWrapperPtr RenameController::loadedRecordAtPath(VTFileVantler&, const QString& path) {
+    // A regular batch holds every loaded record already.
+    if (!inline_batch_)
+        return nullptr;
+    const VTFileVantlerPtr executor = file_vantler();
+    const std::vector<VTFileWrapperPtr> batch = executor ? executor->files() : VTFileWrapperList();
+    for (const auto& record : repo_files())
+        if (record->filePath() == path &&
+            std::find(batch.begin(), batch.end(), record) == batch.end())
+            return record;
+    return nullptr;
 }
 
 VTCollisionChoice RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler,

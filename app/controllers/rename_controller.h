@@ -144,6 +144,7 @@ public:
     void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                   const QString& to_path) override;
     void didFailUndoStepAtPath(VTFileVantler&, const QString& path) override;
+    VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString& path) override;
     QString journalLogPath(VTFileVantler&) override;
     void willBeginBatch(VTFileVantler&, VTRenameJournal* journal) override;
     void didEndBatch(VTFileVantler&) override;
@@ -186,6 +187,8 @@ private:
     std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
+    // The running batch renames one typed name: the other loaded records are outside it.
+    std::atomic<bool> inline_batch_{false};
     // The steps of the running undo or redo that could not be done.
     std::mutex undo_failures_mutex_;
     std::vector<VTRenameFailure> undo_failures_;

@@ -2,6 +2,8 @@
 
 #include "app/core/vt_folder_scanner.h"
 #include "app/lib/logging.h"
+#include "platform/mount_table.h"
+#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 
 #include <QCoreApplication>
@@ -11,9 +13,10 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QStorageInfo>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <unordered_map>
@@ -24,15 +27,17 @@ namespace {
 std::mutex g_volumes_mutex;
 std::optional<QStringList> g_volumes_for_testing;
 
-QSet<QString> mounted_volume_paths() {
+// Where file systems are mounted, from the mount table: asking every mounted file system (as a
+// list of volumes with their sizes does) waits on any one of them that is stuck, anywhere.
+QStringList mounted_volume_paths() {
     {
         std::lock_guard lock(g_volumes_mutex);
         if (g_volumes_for_testing)
-            return QSet<QString>(g_volumes_for_testing->begin(), g_volumes_for_testing->end());
+            return *g_volumes_for_testing;
     }
-    QSet<QString> roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        roots.insert(QDir::cleanPath(volume.rootPath()));
+    QStringList roots;
+    for (const QString& point : platform::mount_points())
+        roots.append(QDir::cleanPath(point));
     return roots;
 }
 
@@ -51,13 +56,11 @@ QString stored_path_for(const QString& path, const QString& nfc) {
     return same_item(nfc, path) ? nfc : path;
 }
 
-// A name that did not decode as UTF-8 holds replacement characters and no longer names the
-// item it came from; renaming through it would aim at the wrong path.
-bool names_no_item(const QString& path) {
-    if (!path.contains(QChar::ReplacementCharacter))
-        return false;
+// Whether nothing is at `path` (an item the add cannot read otherwise is still taken, as before).
+bool nothing_at(const QString& path) {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
 }
 
 QString localized(const char* key) {
@@ -196,17 +199,35 @@ void VTFileRepository::register_undo(UndoSteps steps) {
 void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode) {
     QStringList paths;
     paths.reserve(urls.size());
-    for (const QUrl& url : urls)
-        paths.append(url.toLocalFile());
-    addFilePaths(paths, single_folder_mode);
+    std::vector<VTSkippedItem> skipped;
+    for (const QUrl& url : urls) {
+        // A name of other bytes than UTF-8 would come out of its URL as another name (its bytes
+        // turned into U+FFFD), maybe that of another item beside it.
+        if (const std::optional<QString> path = platform::utf8_local_path(url)) {
+            paths.append(*path);
+        } else if (url.isLocalFile()) {
+            const QString shown = platform::shown_bytes(platform::local_path_bytes(url));
+            qCWarning(lcFiles, "File %s has a name that is not valid UTF-8, skipping",
+                      qPrintable(shown));
+            skipped.push_back({shown, VTSkippedItem::Reason::not_utf8});
+        }
+    }
+    add_paths(paths, single_folder_mode, std::move(skipped));
 }
 
-void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_mode) {
+void VTFileRepository::addFilePaths(const QStringList& paths, int single_folder_mode) {
+    add_paths(paths, single_folder_mode, {});
+}
+
+void VTFileRepository::add_paths(const QStringList& given, int single_folder_mode,
+                                 std::vector<VTSkippedItem> skipped) {
+    VTFilesDelegate* const delegate = this->delegate();
     if (given.isEmpty()) {
         qCInfo(lcFiles, "Unexpectedly received empty file list to, will return");
+        if (!skipped.empty() && delegate)
+            delegate->didSkipItems(skipped);
         return;
     }
-    VTFilesDelegate* const delegate = this->delegate();
     platform::UndoManager* const um = undoManager();
     if (um)
         um->begin_undo_grouping();
@@ -216,18 +237,30 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
     for (const QString& p : given)
         paths.append(p.size() > 1 ? QDir::cleanPath(p) : p);
 
+    // Disks are known from the mount table; the file systems of the items are asked once
+    // each, all at once, and waited for within a bound.
+    const QStringList volume_list = mounted_volume_paths();
+    const QSet<QString> volumes(volume_list.begin(), volume_list.end());
+    platform::FileSystemAnswers answers(volume_list);
+    answers.ask(paths);
+
     bool expanded = false;
     if (paths.size() == 1 && single_folder_mode != VTSingleFolderAddFolderOnly &&
-        QKFileWrapper::isDirectoryAtPath(paths.first())) {
+        answers.answers(paths.first()) && QKFileWrapper::isDirectoryAtPath(paths.first())) {
         const QUrl folder = QUrl::fromLocalFile(paths.first());
         if (delegate) {
             delegate->willAddPermanentNewFile(folder);
             delegate->willAccess(folder, true);
         }
-        paths = VTFolderScanner::filesInFolder(
+        VTFolderScan scan = VTFolderScanner::scanFolder(
             paths.first(), single_folder_mode == VTSingleFolderAddContentRecursively);
         if (delegate)
             delegate->willStopAccessing(folder, true);
+        paths = std::move(scan.paths);
+        for (const QString& name : scan.not_utf8)
+            skipped.push_back({name, VTSkippedItem::Reason::not_utf8});
+        for (const QString& folder_path : scan.not_responding)
+            skipped.push_back({folder_path, VTSkippedItem::Reason::not_responding});
         expanded = true;
     }
 
@@ -235,8 +268,6 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
         delegate->willScanFilesToAdd();
         delegate->willAddFiles(static_cast<unsigned long>(paths.size()));
     }
-
-    const QSet<QString> volumes = mounted_volume_paths();
 
     // Keys of the records already loaded, in composed form; taken once per add.
     std::unordered_set<QString> loaded;
@@ -260,10 +291,24 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
             skipped_disk = true;
             continue;
         }
-        if (names_no_item(path)) {
-            qCWarning(lcFiles, "File %s has a name that is not valid UTF-8, skipping",
-                      qPrintable(path));
-            continue;
+        // What a folder's scan listed was there a moment ago, on a file system that answered.
+        if (!expanded) {
+            if (!answers.answers(path)) {
+                qCWarning(lcFiles, "The file system of %s does not answer, skipping",
+                          qPrintable(path));
+                skipped.push_back({path, VTSkippedItem::Reason::not_responding});
+                continue;
+            }
+            if (nothing_at(path)) {
+                // A name read as text where it was not UTF-8 holds replacement characters and
+                // no longer names the item it came from.
+                const bool not_utf8 = path.contains(QChar::ReplacementCharacter);
+                qCWarning(lcFiles, "File %s %s, skipping", qPrintable(path),
+                          not_utf8 ? "has a name that is not valid UTF-8" : "does not exist");
+                skipped.push_back({path, not_utf8 ? VTSkippedItem::Reason::not_utf8
+                                                  : VTSkippedItem::Reason::missing});
+                continue;
+            }
         }
         if (loaded.count(nfc)) {
             const qsizetype slash = nfc.lastIndexOf(QLatin1Char('/'));
@@ -303,6 +348,8 @@ void VTFileRepository::addFilePaths(const QStringList& given, int single_folder_
 
     if (skipped_disk && !(expanded && added) && delegate)
         delegate->didSkipMountedVolumePath();
+    if (!skipped.empty() && delegate)
+        delegate->didSkipItems(skipped);
 }
 
 // --- removing -------------------------------------------------------------------------------
@@ -411,6 +458,7 @@ void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t
         std::size_t row = std::min(to_index - std::min(to_index, below), filesArray_.size());
         for (const auto& record : moved)
             undo.push_back(insert_locked(record, row++));
+        mark_previews_stale_locked();
         after = generation_;
     }
     register_undo(std::move(undo));
@@ -477,6 +525,7 @@ void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
                     reordered.push_back(record);
             filesArray_ = std::move(reordered);
         }
+        mark_previews_stale_locked();
         after = ++generation_;
     }
     notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
@@ -606,13 +655,17 @@ bool VTFileRepository::refresh_one(const VTFileWrapperPtr& file, std::size_t ind
     }
 }
 
+void VTFileRepository::mark_previews_stale_locked() {
+    for (const auto& record : filesArray_)
+        record->markAsDirty();
+    ++previews_cleared_;
+}
+
 void VTFileRepository::clearNewNames() {
     quint64 now = 0;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& record : filesArray_)
-            record->markAsDirty();
-        ++previews_cleared_;
+        mark_previews_stale_locked();
         now = generation_;
     }
     notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews).between(now, now));
@@ -622,6 +675,41 @@ void VTFileRepository::removeDuplicates() {
     std::lock_guard lock(mutex_);
     ::removeDuplicates(filesArray_);
     ++generation_;
+}
+
+void VTFileRepository::removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced) {
+    std::function<void()> undo;
+    quint64 before = 0, after = 0;
+    {
+        std::lock_guard lock(mutex_);
+        before = generation_;
+        if (!replaced.empty()) {
+            std::unordered_set<const VTFileWrapper*> gone;
+            gone.reserve(replaced.size());
+            for (const auto& record : replaced)
+                gone.insert(record.get());
+            const auto end = std::remove_if(
+                filesArray_.begin(), filesArray_.end(),
+                [&gone](const VTFileWrapperPtr& record) { return gone.count(record.get()) > 0; });
+            if (end != filesArray_.end()) {
+                filesArray_.erase(end, filesArray_.end());
+                ++generation_;
+            }
+        }
+        VTIndexSet repeated;
+        std::unordered_set<QString> seen;
+        seen.reserve(filesArray_.size());
+        for (std::size_t i = 0; i < filesArray_.size(); ++i)
+            if (!seen.insert(filesArray_[i]->filePath()).second)
+                repeated.insert(repeated.end(), i);
+        undo = remove_at_indexes_locked(repeated);
+        after = generation_;
+    }
+    register_undo(std::move(undo));
+    if (after == before)
+        return;
+    notifyFilesUpdated(VTFilesChange().between(before, after));
+    notifyFilesRemoved();
 }
 
 // --- primitives -----------------------------------------------------------------------------

@@ -44,7 +44,7 @@ struct VTFilesChange {
         unknown,   // anything: compare the whole list
         inserted,  // `count` records now stand from `first` on
         removed,   // the records at `rows` are gone
-        reordered, // the same records in another order
+        reordered, // the same records in another order; `values` says what changed too
         values,    // the same records in the same order; `values` says what changed
     };
     enum Value : unsigned { previews = 1, icons = 2 };
@@ -79,9 +79,12 @@ struct VTFilesChange {
         c.rows = std::move(rows);
         return c;
     }
+    // The list's order is part of every name that numbers the files: a reordering makes the
+    // previews stale too.
     static VTFilesChange reordering() {
         VTFilesChange c;
         c.kind = Kind::reordered;
+        c.values = previews;
         return c;
     }
     static VTFilesChange changed_values(unsigned values) {
@@ -107,6 +110,17 @@ public:
     virtual void filesWereRemoved(VTFileRepository&) {}
 };
 
+// An item offered to an add that the add did not take, and why. The user is told of them.
+struct VTSkippedItem {
+    enum class Reason {
+        missing,        // nothing is there
+        not_utf8,       // its name is not valid UTF-8: left alone, it cannot be renamed safely
+        not_responding, // the file system that holds it did not answer in time
+    };
+    QString path; // as the user knows it; bytes that are not UTF-8 shown as \xHH
+    Reason reason;
+};
+
 // The delegate role: progress and access while adding, trimming, and the two naming calls
 // (made while the repository holds its lock).
 class VTFilesDelegate {
@@ -120,6 +134,8 @@ public:
     virtual void willAddFile() {}
     virtual void didAddFiles() {}
     virtual void didSkipMountedVolumePath() {}
+    // Once at the end of an add that left items out (disks apart), with every one of them.
+    virtual void didSkipItems(const std::vector<VTSkippedItem>&) {}
     virtual void filesWillBeTrimmed() {}
     virtual QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) = 0;
     virtual QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
@@ -185,6 +201,10 @@ public:
     platform::UndoManager* undoManager() const;
 
     // Adds the items at `urls` (see SingleFolderMode for one folder); runs on the serial queue.
+    // An item is left out, and told to the delegate, when its name is not valid UTF-8, when it
+    // does not exist, or when its file system does not answer within a bound (each file system
+    // of the add is asked once, all at once); the mount table, which asks no file system, tells
+    // which items are disks.
     void addFiles(const QList<QUrl>& urls, int single_folder_mode);
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
@@ -194,6 +214,8 @@ public:
     unsigned long removeNoLongerExistingFiles();
     // Moves the records at `indexes` so that they stand before the record that was at
     // `to_index` (at the end when it equals the count); both in terms of the list before.
+    // A name may hold its file's position (numbering does), so every reordering of the list,
+    // this one and the two below, marks every preview stale with it.
     void moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index);
     void sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors);
     // Puts the list in the order of `order` (an earlier snapshot, sorted elsewhere): its records
@@ -215,6 +237,12 @@ public:
     bool refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file, std::size_t row);
     void clearNewNames();
     void removeDuplicates();
+    // The list's part of a batch's end, inside the batch's undo step: drops the records of the
+    // items the batch replaced (their files are gone, so no undo brings them back), then every
+    // record on the path of an earlier one (an item loaded twice, a folder combined into a
+    // loaded one) as one undoable removal, so that undoing the batch brings those back with
+    // their items. Tells the observers when anything went.
+    void removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced);
 
     // Primitives, also the targets of undo and redo: each registers its own inverse and tells
     // no observer.
@@ -246,6 +274,8 @@ public:
 private:
     using UndoSteps = std::vector<std::function<void()>>;
 
+    void add_paths(const QStringList& given, int single_folder_mode,
+                   std::vector<VTSkippedItem> skipped);
     std::vector<VTFilesObserver*> observers_snapshot() const;
     void register_undo(std::function<void()> step);
     void register_undo(UndoSteps steps);
@@ -258,6 +288,8 @@ private:
     // Computes the preview of one record without the lock and publishes it; with `row`, only
     // while the record stands there.
     bool refresh_one(const VTFileWrapperPtr& file, std::size_t index, bool require_row);
+    // Marks every preview stale (the caller holds the lock).
+    void mark_previews_stale_locked();
 
     mutable std::recursive_mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;

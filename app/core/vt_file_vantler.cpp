@@ -158,6 +158,8 @@ quint64 VTFileVantler::renameFiles() {
     renamed_ = 0;
     failures_.clear();
     cancelled_ = false;
+    standing_at_.reset();
+    replaced_.clear();
 
     std::vector<VTFileWrapperPtr> sorted = files_;
     std::vector<QString> paths;
@@ -233,6 +235,7 @@ quint64 VTFileVantler::renameFiles() {
     plan_ = nullptr;
     sorted_ = nullptr;
     sorted_paths_ = nullptr;
+    standing_at_.reset();
     end_journal();
     in_batch_ = false;
     if (renamed_ > 0)
@@ -460,7 +463,7 @@ bool VTFileVantler::park(std::size_t i, std::vector<VTFileWrapperPtr>& handled) 
     if (journal_)
         journal_->will_park(temporary, path, plan_->destination[i]);
     int error = 0;
-    if (!rename_item(file, pathComponentDisplayName(platform::last_path_component(temporary)),
+    if (!rename_item(file, platform::last_path_component(temporary),
                      false, &error, &path)) {
         if (journal_)
             journal_->did_unpark(temporary);
@@ -498,13 +501,13 @@ void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& 
         // a free name made from its original.
         now_at.clear();
         const QString original_name = platform::last_path_component(parked.original_path);
-        const QStringList candidates{parked.new_name, pathComponentDisplayName(original_name)};
+        const QStringList candidates{parked.new_name, original_name};
         int error = 0;
         for (int attempt = 0; now_at.isEmpty() && attempt < 10000; ++attempt) {
             const QString name = attempt < candidates.size()
                                      ? candidates[attempt]
-                                     : pathComponentDisplayName(platform::numbered_name(
-                                           original_name, attempt - int(candidates.size()) + 2));
+                                     : platform::numbered_name(
+                                           original_name, attempt - int(candidates.size()) + 2);
             if (name.isEmpty())
                 continue;
             if (rename_item(file, name, false, &error, &temporary)) {
@@ -577,8 +580,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     if (destination == path)
         return Outcome::Unchanged;
 
-    if (!planned && (new_name.contains(QLatin1Char(':')) ||
-                     !platform::is_acceptable_filesystem_name(filesystem_name))) {
+    if (!planned && !platform::is_acceptable_filesystem_name(filesystem_name)) {
         const QString problem =
             platform::describe_name_problem(platform::check_filesystem_name(filesystem_name));
         qCWarning(lcRename).noquote()
@@ -591,11 +593,25 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
     // destination (a dangling link included) at the moment it happens, so an item that appears
     // after a question is asked about in turn and never replaced unasked.
     bool replace = false;
+    // The records of what the user agreed to replace: once it is replaced they stand for
+    // nothing, and the list lets them go.
+    std::vector<VTFileWrapperPtr> in_the_way;
     int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         error = 0;
         if (perform_rename(file, path, destination, replace, &error)) {
             ++renamed_;
+            for (const VTFileWrapperPtr& gone : in_the_way) {
+                replaced_.push_back(gone);
+                if (standing_at_) {
+                    const auto [first, last] = standing_at_->equal_range(destination);
+                    for (auto it = first; it != last; ++it)
+                        if (it->second == gone) {
+                            standing_at_->erase(it);
+                            break;
+                        }
+                }
+            }
             if (holds_handled_records())
                 replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
             return Outcome::Renamed;
@@ -634,6 +650,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         switch (action) {
         case VTFileVantlerFileOverwrite:
             replace = true;
+            in_the_way = records_at(destination);
             break;
         case VTFileVantlerFileSkip:
             return Outcome::Skipped;
@@ -669,14 +686,9 @@ bool VTFileVantler::rename_item(const VTFileWrapperPtr& file, const QString& new
                                 int* error, const QString* current_path) {
     *error = 0;
     const QString old_path = current_path ? *current_path : file->filePath();
-    const QString old_name = pathComponentDisplayName(platform::last_path_component(old_path));
-    if (new_name == old_name)
-        return true;
-    if (new_name.contains(QLatin1Char(':'))) {
-        *error = EINVAL;
-        return false;
-    }
     const QString filesystem_name = pathComponentFilesystemName(new_name);
+    if (filesystem_name == platform::last_path_component(old_path))
+        return true;
     if (!platform::is_acceptable_filesystem_name(filesystem_name)) {
         *error = EINVAL;
         return false;
@@ -716,11 +728,11 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     if (journal_)
         journal_->did_rename();
     file->setFilePath(destination);
+    note_moved(file);
     // The step keeps the old path, which the batch holds already, and finds the old name in it
     // only when it runs.
     register_undo([self = shared_from_this(), file, old_path, moved] {
-        self->replay_rename(file, pathComponentDisplayName(platform::last_path_component(old_path)),
-                            moved);
+        self->replay_rename(file, platform::last_path_component(old_path), moved);
     });
     // A batch's group is named once; a replayed step names the group it makes.
     if (undoManager_ && !(in_batch_ && batch_named_)) {
@@ -783,31 +795,41 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     return true;
 }
 
-VTFileWrapperPtr VTFileVantler::batch_record_at(const QString& path) const {
-    if (!sorted_ || !sorted_paths_)
-        return nullptr;
-    const std::vector<QString>& paths = *sorted_paths_;
-    const auto first =
-        std::lower_bound(paths.begin(), paths.end(), path, [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseSensitive) < 0;
-        });
-    for (auto it = first; it != paths.end() && *it == path; ++it) {
-        const VTFileWrapperPtr& record = (*sorted_)[static_cast<std::size_t>(it - paths.begin())];
-        // Still where the batch found it.
-        if (record->filePath() == path)
-            return record;
+std::vector<VTFileWrapperPtr> VTFileVantler::records_at(const QString& path) {
+    std::vector<VTFileWrapperPtr> found;
+    if (in_batch_) {
+        if (!standing_at_) {
+            standing_at_.emplace();
+            standing_at_->reserve(files_.size());
+            for (const VTFileWrapperPtr& record : files_)
+                standing_at_->emplace(record->filePath(), record);
+        }
+        const auto [first, last] = standing_at_->equal_range(path);
+        for (auto it = first; it != last; ++it)
+            if (it->second->filePath() == path &&
+                std::find(found.begin(), found.end(), it->second) == found.end())
+                found.push_back(it->second);
     }
-    return nullptr;
+    if (found.empty() && delegate_)
+        if (VTFileWrapperPtr loaded = delegate_->loadedRecordAtPath(*this, path))
+            found.push_back(std::move(loaded));
+    return found;
+}
+
+void VTFileVantler::note_moved(const VTFileWrapperPtr& file) {
+    if (in_batch_ && standing_at_)
+        standing_at_->emplace(file->filePath(), file);
 }
 
 bool VTFileVantler::backupItemAtPath(const QString& path) {
     const QString kept = keptOriginalName(platform::last_path_component(path));
-    // When the item in the way is itself loaded, its own record is moved, so that the list
-    // shows it under its kept name (instead of two rows of one path, one of which the list then
-    // drops) and the undo puts the record back with the item.
-    VTFileWrapperPtr existing = batch_record_at(path);
-    if (!existing)
-        existing = VTFileWrapper::fileWrapperWithPath(path);
+    // When the item in the way is itself loaded (an item of this batch moved there a moment
+    // ago included), its own records are moved, so that the list shows it under its kept name
+    // (instead of two rows of one path, one of which the list then drops) and the undo puts
+    // the records back with the item.
+    const std::vector<VTFileWrapperPtr> records = records_at(path);
+    const VTFileWrapperPtr existing =
+        records.empty() ? VTFileWrapper::fileWrapperWithPath(path) : records.front();
     // Free names are tried with a rename that refuses taken ones, so two items never race for
     // the same kept name.
     for (int attempt = 1; attempt < 10000; ++attempt) {
@@ -819,8 +841,11 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
         if (platform::item_exists(platform::path_in_folder(platform::folder_of(path), candidate)))
             continue;
         int error = 0;
-        if (rename_item(existing, pathComponentDisplayName(candidate), false, &error))
+        if (rename_item(existing, candidate, false, &error)) {
+            for (std::size_t i = 1; i < records.size(); ++i)
+                follow_record(records[i], path, existing->filePath());
             return true;
+        }
         step_error_ = error;
         if (error != EEXIST)
             return false;
@@ -881,6 +906,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
             delegate_->mergeDidRenameFileAtPath(this, source, target);
     }
     folder->setFilePath(to_path);
+    note_moved(folder);
     // The folder's own record goes back with the rest of the merge.
     register_undo([folder, folder_path, to_path, um = undoManager_, self = shared_from_this()] {
         folder->setFilePath(folder_path);
@@ -903,6 +929,7 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
     if (from == to)
         return;
     file->setFilePath(to);
+    note_moved(file);
     register_undo(
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
@@ -949,10 +976,9 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
             const auto before = replay_parked_.find(from);
             QStringList names;
             if (before != replay_parked_.end())
-                names << pathComponentDisplayName(platform::last_path_component(before->second));
+                names << platform::last_path_component(before->second);
             for (int n = 2; n < 10000 && names.size() < 10000; ++n)
-                names << pathComponentDisplayName(
-                    platform::numbered_name(pathComponentFilesystemName(new_name), n));
+                names << platform::numbered_name(pathComponentFilesystemName(new_name), n);
             int error = 0;
             for (const QString& name : names)
                 if (rename_item(file, name, false, &error) || error != EEXIST)
@@ -1052,6 +1078,7 @@ void VTFileVantler::replaceFolderInPathForFile(const VTFileWrapperPtr& file,
     if (moved == path)
         return;
     file->setFilePath(moved);
+    note_moved(file);
     register_undo([self = shared_from_this(), file, folder_path, with_folder_path] {
         self->replaceFolderInPathForFile(file, with_folder_path, folder_path);
     });

@@ -45,7 +45,7 @@ enum class VTCollisionChoice : int {
 // words (the strerror text of the failing call, or what is wrong with the name).
 struct VTRenameFailure {
     QString path;     // where the item is
-    QString new_name; // display form
+    QString new_name; // as shown (a "/" is written as ":")
     QString reason;
 };
 
@@ -72,6 +72,9 @@ public:
     virtual void mergeDidRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
     // A step of undo or redo that could not be done (its item is left where it is).
     virtual void didFailUndoStepAtPath(VTFileVantler&, const QString&) {}
+    // The loaded record, outside the batch, of the item at `path`: the item in the way of a
+    // rename takes its record along when it is kept aside. None when nothing loaded is there.
+    virtual VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString&) { return nullptr; }
     // The rename log's file when the batch's lines are logged, for its journal to hold them.
     virtual QString journalLogPath(VTFileVantler&) { return QString(); }
     // Around a batch that renames anything: its journal (none when none could be made) is
@@ -110,8 +113,11 @@ public:
     // Whether the last renameFiles stopped early (a cancel answer, or the program quitting).
     bool was_cancelled() const { return cancelled_; }
     quint64 renamed_count() const { return renamed_; }
+    // The loaded records whose items the last renameFiles replaced (with the user's consent):
+    // their files are gone, so the list no longer shows them.
+    const std::vector<VTFileWrapperPtr>& replaced_records() const { return replaced_; }
 
-    // Renames one item inside its folder to `new_name` (display form), never replacing
+    // Renames one item inside its folder to `new_name` (a "/" written as ":"), never replacing
     // anything; also the undo and redo step of every rename.
     bool renameItem(const VTFileWrapperPtr& file, const QString& new_name);
     bool createDirectoryAtPath(const QString& path);
@@ -169,7 +175,7 @@ private:
     struct Parked {
         std::size_t index;
         VTFileWrapperPtr file;
-        QString new_name; // display form
+        QString new_name;
         QString original_path;
         QString temporary_path;
     };
@@ -206,8 +212,14 @@ private:
     bool renameItemAtPathWithFinder(const QString& from, const QString& to, bool replace,
                                     int* error);
     bool backupItemAtPath(const QString& path);
-    // The batch's record of the item at `path` when the batch holds one that is still there.
-    VTFileWrapperPtr batch_record_at(const QString& path) const;
+    // The records of the item at `path` now: the batch's records that stand there at this
+    // moment of the batch (more than one for an item loaded twice), else the delegate's loaded
+    // record. Records are told apart by identity, not by path: an item of the batch moved there
+    // a moment ago is found by its record, and the record of an item replaced there no longer
+    // stands anywhere.
+    std::vector<VTFileWrapperPtr> records_at(const QString& path);
+    // Keeps records_at() true after `file` was moved during the batch.
+    void note_moved(const VTFileWrapperPtr& file);
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     // Undo and redo steps act only on the item they moved (device and inode, taken when the
     // step was made); a step whose item changed is skipped and reported as failed.
@@ -260,6 +272,11 @@ private:
     // Undo and redo: items under a temporary name, with where each was before.
     std::unique_ptr<VTRenameJournal> replay_journal_;
     std::map<QString, QString> replay_parked_;
+    // Where the batch's records stand, by path, once first needed (a collision answered with
+    // Keep Original or Replace), then kept up to date as records move; entries of records
+    // that moved on are left and skipped.
+    std::optional<std::unordered_multimap<QString, VTFileWrapperPtr>> standing_at_;
+    std::vector<VTFileWrapperPtr> replaced_;
 };
 
 using VTFileVantlerPtr = std::shared_ptr<VTFileVantler>;

@@ -20,14 +20,14 @@ void VTFileWrapper::setFilePath(const QString& path) {
 }
 
 QString VTFileWrapper::name() const {
-    return pathComponentDisplayName(platform::last_path_component(filePath()));
+    return platform::last_path_component(filePath());
 }
 
 std::optional<QString> VTFileWrapper::destinationName() const {
     std::lock_guard lock(mutex_);
     if (!destination_name_)
         return std::nullopt;
-    return pathComponentDisplayName(*destination_name_);
+    return pathComponentFilesystemName(*destination_name_);
 }
 
 std::optional<QString> VTFileWrapper::rawDestinationName() const {
@@ -120,10 +120,6 @@ QVariant VTFileWrapper::valueForKey(const QString& key) const {
     if (key == QLatin1String("icon"))
         return icon();
     return QKFileWrapper::valueForKey(key);
-}
-
-QString pathComponentDisplayName(const QString& component) {
-    return platform::display_name_from_filesystem(component);
 }
 
 QString pathComponentFilesystemName(const QString& component) {

@@ -3,8 +3,8 @@
 // thumbnail and the per-file tag cache. Records are shared (the list, the selection, undo steps,
 // batches and icon loads hold them), so they live in std::shared_ptr and guard their own fields.
 //
-// A name has two forms: the file-system form that paths hold (a component may contain ":" but
-// never "/"), and the display form the user sees, in which every ":" is shown as "/".
+// Names are shown as they are on disk (a component may hold ":" but never "/"); a "/" in a new
+// name is written, and so shown beforehand, as ":".
 #include "qk_file_wrapper.h"
 
 #include <QImage>
@@ -30,11 +30,11 @@ public:
     // The folder that holds the item.
     QString path() const { return dirName(); }
 
-    // Display form of the last path component.
+    // The last path component, as on disk.
     QString name() const;
 
-    // The previewed new name: stored in file-system form exactly as the transform returned it,
-    // answered in display form; none until first computed.
+    // The previewed new name, as the disk will get it (a "/" the transform gave as ":"); stored
+    // exactly as the transform returned it; none until first computed.
     std::optional<QString> destinationName() const;
     // The stored preview, unconverted.
     std::optional<QString> rawDestinationName() const;
@@ -74,9 +74,7 @@ private:
 
 using VTFileWrapperPtr = std::shared_ptr<VTFileWrapper>;
 
-// ":" shown as "/": the display form of one path component.
-QString pathComponentDisplayName(const QString& component);
-// "/" stored as ":": the file-system form of one displayed component.
+// A new name as it is written: every "/" becomes ":".
 QString pathComponentFilesystemName(const QString& component);
 
 // Drops every record equal to one at a lower index; the first of each group stays, survivors

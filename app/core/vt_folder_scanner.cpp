@@ -2,6 +2,8 @@
 
 #include "app/core/vt_file_wrapper.h"
 #include "app/lib/logging.h"
+#include "platform/mount_table.h"
+#include "platform/path_bytes.h"
 
 #include <QDebug>
 #include <QFile>
@@ -11,22 +13,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSet>
+
 #include <cstring>
 
 namespace {
-
-bool is_valid_utf8_name(const char* name, std::size_t length) {
-    const QByteArray bytes = QByteArray::fromRawData(name, static_cast<qsizetype>(length));
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
-}
 
 bool is_package_folder(const QString& path) {
     return QKFileWrapper::isPackage(path);
 }
 
+// The mounts below the scanned folder, asked only when the scan would enter one.
+struct Mounts {
+    QSet<QString> points;
+    platform::FileSystemAnswers answers;
+};
+
 // One folder level, read through its descriptor so that no entry needs a path lookup of its
 // own unless the directory does not give the entry's type.
-void scan(int dir_fd, const QString& folder, bool recursive, QStringList& out) {
+void scan(int dir_fd, const QString& folder, bool recursive, Mounts& mounts, VTFolderScan& out) {
     DIR* dir = ::fdopendir(dir_fd);
     if (!dir) {
         ::close(dir_fd);
@@ -39,10 +44,12 @@ void scan(int dir_fd, const QString& folder, bool recursive, QStringList& out) {
             continue;
         if (name[0] == '.')
             continue; // hidden: neither listed nor entered
-        const std::size_t length = std::strlen(name);
-        if (!is_valid_utf8_name(name, length)) {
+        const QByteArray bytes(name, static_cast<qsizetype>(std::strlen(name)));
+        const std::optional<QString> text = platform::utf8_text(bytes);
+        if (!text) {
             qCWarning(lcFiles, "File %s in %s has a name that is not valid UTF-8, skipping", name,
                       qPrintable(folder));
+            out.not_utf8.append(prefix + platform::shown_bytes(bytes));
             continue;
         }
         bool is_dir = false;
@@ -53,15 +60,23 @@ void scan(int dir_fd, const QString& folder, bool recursive, QStringList& out) {
             is_dir =
                 ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        const QString full =
-            prefix + QFile::decodeName(QByteArray(name, static_cast<qsizetype>(length)));
-        out.append(full);
-        if (!recursive || !is_dir || is_package_folder(full))
+        const QString full = prefix + *text;
+        out.paths.append(full);
+        if (!recursive || !is_dir)
+            continue;
+        // Another file system mounted here is asked before anything reads it; one that does not
+        // answer is not entered (the folder itself, a disk, is no item to rename either).
+        if (mounts.points.contains(full) && !mounts.answers.answers(full)) {
+            qCWarning(lcFiles, "The file system at %s does not answer, skipping", qPrintable(full));
+            out.not_responding.append(full);
+            continue;
+        }
+        if (is_package_folder(full))
             continue;
         const int child =
             ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child >= 0)
-            scan(child, full, recursive, out);
+            scan(child, full, recursive, mounts, out);
     }
     ::closedir(dir);
 }
@@ -69,11 +84,17 @@ void scan(int dir_fd, const QString& folder, bool recursive, QStringList& out) {
 } // namespace
 
 QStringList VTFolderScanner::filesInFolder(const QString& folder, bool recursive) {
-    QStringList out;
+    return scanFolder(folder, recursive).paths;
+}
+
+VTFolderScan VTFolderScanner::scanFolder(const QString& folder, bool recursive) {
+    VTFolderScan out;
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return out;
-    scan(fd, folder, recursive, out);
+    const QStringList points = platform::mount_points();
+    Mounts mounts{QSet<QString>(points.begin(), points.end()), platform::FileSystemAnswers(points)};
+    scan(fd, folder, recursive, mounts, out);
     return out;
 }

@@ -45,11 +45,19 @@ public:
     // loads their stored divider positions.
     void layout_complete(const Notification& notification);
 
+    // The files slot makes room for the info panel before it comes in, and gives it back once it
+    // has gone.
+    void make_room_for_info_panel();
+    void info_panel_hidden();
+
 protected:
     QWidget* make_root() override { return nullptr; }
     void layout() override;
 
 private:
+    double files_slot_width() const;
+    // Widens the window by up to `by` points within its screen; answers by how much.
+    int grow_window(int by);
     void main_split_view_style();
     void vantlerlets_layout_style();
     void sub_split_view_style();

@@ -13,4 +13,7 @@ public:
 
     // The same rules over a given build record (for tests).
     static QString mode(const QVariantMap& build_env);
+    static bool own_store(const QVariantMap& build_env) {
+        return mode(build_env) == QStringLiteral("own_store");
+    }
 };

@@ -9,6 +9,7 @@
 
 namespace {
 int g_signal_fds[2] = {-1, -1};
+QSocketNotifier* g_notifier = nullptr;
 
 void on_signal(int) {
     const char c = 1;
@@ -17,19 +18,11 @@ void on_signal(int) {
 }
 } // namespace
 
-void install_unix_signal_quit() {
+void catch_quit_signals() {
     if (g_signal_fds[0] >= 0)
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_fds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signal_fds) != 0)
         return;
-    auto* notifier =
-        new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [notifier] {
-        char c;
-        [[maybe_unused]] ssize_t n = ::read(g_signal_fds[1], &c, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::quit();
-    });
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
@@ -37,4 +30,19 @@ void install_unix_signal_quit() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+}
+
+void quit_on_caught_signals() {
+    catch_quit_signals();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (g_signal_fds[1] < 0 || !app || g_notifier)
+        return;
+    g_notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, app);
+    QObject::connect(g_notifier, &QObject::destroyed, [] { g_notifier = nullptr; });
+    QObject::connect(g_notifier, &QSocketNotifier::activated, [] {
+        char c;
+        while (::read(g_signal_fds[1], &c, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
 }

@@ -1,6 +1,5 @@
 #include "app/models/async_icon_loader.h"
 
-#include "app/lib/memory_intensive_operation.h"
 #include "platform/thumbnailer.h"
 
 AsyncIconLoader::AsyncIconLoader(AsyncIconLoaderDelegate* delegate, ThumbnailFunction thumbnail)
@@ -67,14 +66,12 @@ void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr
 }
 
 void AsyncIconLoader::real_load_icon_for_file(const Load& load) {
-    MemoryIntensiveOperation::perform_memory_intensive_operation([&] {
-        will_access_url(load.url);
-        const QImage image = thumbnail_(load.url.toLocalFile(), load.pixel_size, true);
-        mark_file_as_complete(load.url);
-        did_access_url(load.url);
-        if (delegate_)
-            delegate_->didLoadIcon(image, load.file, load.pixel_size);
-    });
+    will_access_url(load.url);
+    const QImage image = thumbnail_(load.url.toLocalFile(), load.pixel_size, true);
+    mark_file_as_complete(load.url);
+    did_access_url(load.url);
+    if (delegate_)
+        delegate_->didLoadIcon(image, load.file, load.pixel_size);
 }
 
 void AsyncIconLoader::will_access_url(const QUrl& url) {

@@ -3,7 +3,6 @@
 #include "app/lib/constants.h"
 #include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/logging.h"
-#include "app/lib/memory_intensive_operation.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/builtin_vantlerlets.h"
@@ -261,8 +260,7 @@ bool VantlerletPersistenceStore::save_vantlerlets(const QList<VantlerletPtr>& en
         return false;
     }
     QString error;
-    const bool ok = MemoryIntensiveOperation::perform_memory_intensive_operation(
-        [&] { return write_document(entries, vantlerlets_file(), &error); });
+    const bool ok = write_document(entries, vantlerlets_file(), &error);
     if (ok) {
         ++writes_;
         write_failing_ = false;

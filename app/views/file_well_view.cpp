@@ -75,11 +75,14 @@ void FileWellView::dropEvent(QDropEvent* event) {
     // Performing: the delegate's answer does not stop the drop.
     if (delegate_)
         delegate_->fileWell_filesWillBeDraggedIn(this, list);
-    // Concluding: one file URL per path, in the drag's order.
+    // Concluding: the drag's file URLs themselves, in its order. A URL holds the bytes of its
+    // path; made again from the path as text, a name that is not UTF-8 would come back as
+    // another name (maybe of another file beside it).
     QList<QUrl> urls;
     urls.reserve(list.size());
-    for (const QString& path : list)
-        urls.append(QUrl::fromLocalFile(path));
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            urls.append(url);
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (delegate_)

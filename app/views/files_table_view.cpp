@@ -3,7 +3,7 @@
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
 #include "app/lib/constants.h"
-#include "app/lib/drag_item_to_trash.h"
+#include "app/views/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"
 #include "platform/font_growth.h"
 
@@ -457,7 +457,8 @@ bool FilesTableView::previewPanel_handleEvent(PreviewPanel&, QKeyEvent* event) {
 // --- mouse ----------------------------------------------------------------------------------
 
 void FilesTableView::mousePressEvent(QMouseEvent* event) {
-    // A right click opens the menu on the selection as it is; it selects nothing.
+    // A right click neither selects nor starts a drag: the menu it opens decides what it acts
+    // on (contextMenuEvent).
     if (event->button() == Qt::RightButton) {
         event->accept();
         return;
@@ -479,6 +480,17 @@ void FilesTableView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     event->accept();
+    // The desktop's way: a right click on a row outside the selection makes that row the
+    // selection, so every command of the menu acts on the row pointed at; a click inside the
+    // selection, or off the rows, and the menu key keep the selection.
+    if (event->reason() == QContextMenuEvent::Mouse && selectionModel() && model()) {
+        const QModelIndex at = indexAt(event->pos());
+        if (at.isValid() && !selectionModel()->isRowSelected(at.row(), QModelIndex()))
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        else if (at.isValid())
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    }
     context_menu_->popup(event->globalPos());
 }
 

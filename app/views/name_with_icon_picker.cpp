@@ -155,11 +155,9 @@ void NameWithIconPicker::prompt(Callback callback) {
     sheet->setWindowTitle(options_.title);
     sheet->title_label()->setText(options_.title);
     sheet->name_field()->setText(options_.name);
+    // An icon that is not offered (one from an imported file) selects no item; OK then keeps it.
     sheet->icon_pop_up_button()->setCurrentIndex(
         sheet->icon_pop_up_button()->findData(options_.icon_name));
-    connect(sheet->icon_pop_up_button(), &QComboBox::currentIndexChanged, this,
-            &NameWithIconPicker::update_confirm_button);
-    update_confirm_button();
     connect(sheet->confirm_button(), &QPushButton::clicked, this, &NameWithIconPicker::confirm);
     connect(sheet->cancel_button(), &QPushButton::clicked, this, &NameWithIconPicker::cancel);
     connect(sheet, &QDialog::finished, this,
@@ -170,14 +168,8 @@ void NameWithIconPicker::prompt(Callback callback) {
     sheet->name_field()->selectAll();
 }
 
-void NameWithIconPicker::update_confirm_button() {
-    if (sheet_layout_)
-        sheet_layout_->confirm_button()->setEnabled(
-            sheet_layout_->icon_pop_up_button()->currentIndex() >= 0);
-}
-
 void NameWithIconPicker::confirm() {
-    if (sheet_layout_ && sheet_layout_->icon_pop_up_button()->currentIndex() >= 0)
+    if (sheet_layout_)
         sheet_layout_->accept();
 }
 
@@ -195,8 +187,9 @@ void NameWithIconPicker::sheet_ended(int code) {
     if (code == CONFIRM_PRESSED && sheet_layout_) {
         QComboBox* pop_up = sheet_layout_->icon_pop_up_button();
         const QString name = sheet_layout_->name_field()->text();
-        const QString icon = pop_up->currentData().toString();
-        if (pop_up->currentIndex() >= 0 && callback_)
+        const QString icon =
+            pop_up->currentIndex() >= 0 ? pop_up->currentData().toString() : options_.icon_name;
+        if (callback_)
             callback_(name, icon);
     }
     deleteLater();

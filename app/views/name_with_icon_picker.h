@@ -3,8 +3,8 @@
 // the given window with a title, a pop-up of icons, a name field, OK and Cancel. It reads and
 // writes no preset; on OK it hands the typed name (as typed) and the chosen icon name to the
 // caller's callback, after the sheet is gone; on Cancel, Escape or closing the window nothing is
-// called. OK is unavailable while no icon is chosen (an entry whose icon is not among those
-// offered opens with none), so a confirmation always carries an offered icon.
+// called. An entry whose icon is not among those offered opens with none chosen; OK then hands
+// back its own icon name unchanged.
 #include "app/controllers/vantlerlet_available_icons.h"
 
 #include <QDialog>
@@ -86,7 +86,6 @@ private:
     void confirm();
     void cancel();
     void sheet_ended(int code);
-    void update_confirm_button();
 
     Options options_;
     Callback callback_;

@@ -48,7 +48,7 @@ QString RenameAlerts::failure_lines(const std::vector<VTRenameFailure>& failures
     const std::size_t named = std::min<std::size_t>(failures.size(), kFailuresNamed);
     for (std::size_t i = 0; i < named; ++i) {
         const VTRenameFailure& f = failures[i];
-        const QString name = pathComponentDisplayName(platform::last_path_component(f.path));
+        const QString name = platform::last_path_component(f.path);
         QString line = f.new_name.isEmpty() || f.new_name == name
                            ? tr("“%1”").arg(shortened(name))
                            : tr("“%1” to “%2”").arg(shortened(name), shortened(f.new_name));

@@ -66,6 +66,15 @@ void VerticalSplitView::add_views(QWidget* left, QWidget* right) {
     move_divider_to_position_by_resizing_views(lf.x() + lf.width());
 }
 
+void VerticalSplitView::set_minimum_widths(std::pair<double, double> widths) {
+    if (!installed())
+        return;
+    minimum_widths_ = widths;
+    // An expanded view keeps its panes within the new bounds at once.
+    if (!collapsed())
+        move_divider_to_position_by_resizing_views(divider_position());
+}
+
 QWidget* VerticalSplitView::left_view() const {
     const auto subs = platform::subviews(this);
     return subs.size() > 0 ? subs[0] : nullptr;

@@ -53,6 +53,9 @@ public:
     std::pair<double, double> minimum_widths() const {
         return minimum_widths_.value_or(std::pair{0.0, 0.0});
     }
+    // Another pair of minimum widths for panes already installed (a pane that needs more room
+    // for a while); an expanded view moves its divider within them at once.
+    void set_minimum_widths(std::pair<double, double> widths);
 
     void move_divider_to_position_by_resizing_views(double q);
     void move_divider_to_relative_position_by_resizing_views(double r);

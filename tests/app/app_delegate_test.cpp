@@ -3,19 +3,25 @@
 #include "app/app_delegate.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/app_mode.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/views/vertical_split_view.h"
 #include "platform/main_thread.h"
 #include "platform/menu_validation.h"
+#include "platform/path_bytes.h"
 #include "platform/user_defaults.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -172,9 +178,28 @@ TEST_F(Shell, LaunchFinishingOpensTheLogThenLooksForCrashesThenStartsTheToolkit)
     delegate().application_did_finish_launching();
     EXPECT_EQ(services().calls,
               (QStringList{QStringLiteral("logger"), QStringLiteral("recover"),
-                           QStringLiteral("crash_reports"), QStringLiteral("toolkit_helper")}));
+                           QStringLiteral("crash_reports"), QStringLiteral("toolkit_helper")}))
+        << "this build is the edition sold directly";
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("interrupted_batch_alert")), nullptr)
         << "nothing to tell";
+
+    // Crash reports are looked for in the edition sold directly only.
+    const QStringList with{"logger", "recover", "crash_reports", "toolkit_helper"};
+    const QStringList without{"logger", "recover", "toolkit_helper"};
+    const std::pair<QVariantMap, QStringList> editions[] = {
+        {{}, with},
+        {{{"app_mode", QVariant()}}, with},
+        {{{"app_mode", false}}, with},
+        {{{"app_mode", "own_store"}}, with},
+        {{{"app_mode", "mac_app_store"}}, without},
+        {{{"app_mode", "Own_Store"}}, without},
+        {{{"app_mode", ""}}, without},
+    };
+    for (const auto& [build_env, calls] : editions) {
+        services().calls.clear();
+        delegate().application_did_finish_launching(build_env);
+        EXPECT_EQ(services().calls, calls) << AppMode::mode(build_env).toStdString();
+    }
 }
 
 // A batch stopped last time left items under temporary names: the start puts them back and
@@ -400,6 +425,84 @@ TEST_F(Shell, UndoAndRedoAreRefusedWhileABatchRuns) {
     undo.remove_all_actions();
 }
 
+// A field of the window keeps no history in front of the window's: with the focus in it, the
+// Edit menu's keys, its items and the field's own menu undo and redo the window's newest step,
+// after the field's edit was committed; the menu says which step that is.
+TEST_F(Shell, UndoFromAFieldUndoesTheWindowsNewestStepAfterCommittingTheField) {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    undo.remove_all_actions();
+    QStringList happened;
+    std::function<void()> step;
+    step = [&] {
+        happened << QStringLiteral("undone");
+        undo.register_undo(this, [&] {
+            happened << QStringLiteral("redone");
+            undo.register_undo(this, step);
+        });
+    };
+    undo.register_undo(this, step);
+    undo.set_action_name(QStringLiteral("Rename Files"));
+    test_env::spin_events();
+
+    QMainWindow* window = WindowLayout::instance().window();
+    auto* field = new QLineEdit(window);
+    QObject::connect(field, &QLineEdit::editingFinished, field,
+                     [&] { happened << QStringLiteral("committed"); });
+    field->show();
+    window->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("photo"));
+    ASSERT_TRUE(field->isUndoAvailable());
+    QAction* undo_item = nullptr;
+    for (QAction* a : top(2)->actions())
+        if (MainMenu::menu_item_action(a) == QLatin1String("undo:"))
+            undo_item = a;
+    ASSERT_NE(undo_item, nullptr);
+    Q_EMIT top(2)->aboutToShow();
+    EXPECT_EQ(platform::menu_item_title(undo_item), QStringLiteral("Undo Rename Files"));
+    EXPECT_TRUE(undo_item->isEnabled());
+    Q_EMIT top(2)->aboutToHide();
+
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(happened, (QStringList{"committed", "undone"}));
+    EXPECT_EQ(field->text(), QStringLiteral("photo")) << "the typing stays";
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(happened.last(), QStringLiteral("redone"));
+    EXPECT_EQ(field->text(), QStringLiteral("photo"));
+
+    // Nothing left to undo: the key does nothing at all, the field's typing included.
+    undo.remove_all_actions();
+    field->setFocus();
+    ASSERT_TRUE(test_env::spin_until([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("photo"));
+
+    // The field's own menu: its Undo is the window's.
+    undo.register_undo(this, step);
+    test_env::spin_events();
+    happened.clear();
+    const QPoint middle = field->rect().center();
+    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, middle, field->mapToGlobal(middle));
+    QApplication::sendEvent(field, &menu_event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-undo"))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    menu->close();
+    EXPECT_EQ(happened.last(), QStringLiteral("undone"));
+    EXPECT_EQ(field->text(), QStringLiteral("photo"));
+    delete field;
+    undo.remove_all_actions();
+}
+
 TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
     const int before = services().cleared;
     platform::NotificationCenter::default_center().post(AppDelegate::ChainDidUpdateNotification);
@@ -442,16 +545,24 @@ TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
     auto& d = platform::UserDefaults::standard();
     d.remove_object(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
 
-    delegate().application_open_files({dir.filePath(QStringLiteral("missing"))});
-    EXPECT_TRUE(services().added.isEmpty());
+    // What cannot be added goes on as it was given, for the add to tell of: a path where nothing
+    // is, and a name that is not UTF-8 beside the file its bytes would read as.
+    QFile(dir.filePath(QStringLiteral("caf\uFFFD.txt"))).open(QIODevice::WriteOnly);
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const QUrl missing = QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")));
+    delegate().application_open_files({missing, platform::file_url_from_bytes(bytes)});
+    ASSERT_EQ(services().added.size(), 2);
+    EXPECT_EQ(services().added[0], missing);
+    EXPECT_EQ(platform::local_path_bytes(services().added[1]), bytes);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
+    services().added.clear();
 
     // A plain file: added, and no notice, as no link was followed.
-    delegate().application_open_files({dir.filePath(QStringLiteral("a.txt"))});
+    delegate().application_open_files({QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.txt")))});
     ASSERT_EQ(services().added.size(), 1);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
 
-    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    delegate().application_open_files({QUrl::fromLocalFile(dir.filePath(QStringLiteral("link")))});
     ASSERT_EQ(services().added.size(), 2);
     EXPECT_EQ(services().added[1].toLocalFile(),
               QFileInfo(dir.filePath(QStringLiteral("a.txt"))).canonicalFilePath());
@@ -464,7 +575,7 @@ TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
     notice->checkBox()->click();
     EXPECT_TRUE(d.bool_for_key(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop));
     close_alerts();
-    delegate().application_open_files({dir.filePath(QStringLiteral("link"))});
+    delegate().application_open_files({QUrl::fromLocalFile(dir.filePath(QStringLiteral("link")))});
     EXPECT_EQ(services().added.size(), 3);
     EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("alias_notice")), nullptr);
 
@@ -492,6 +603,64 @@ TEST_F(Shell, LostLogFileAlertCanDisableLogging) {
     test_env::spin_events();
     EXPECT_EQ(services().calls,
               (QStringList{QStringLiteral("logger_revert"), QStringLiteral("logger_enabled no")}));
+}
+
+// "Choose Log File…" after the lost-log alert: a file the logger takes is kept; one it cannot use
+// is told and leaves the previous location and the log's on/off switch as they were; Cancel stops
+// logging at the default location. The preferences' path is refreshed every time.
+TEST_F(Shell, ChoosingANewLogFileKeepsWhatWorksWhenTheChoiceCannotBeUsed) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool chosen;
+        bool accepted;
+        QStringList calls;
+        bool told;
+    };
+    const Case cases[] = {
+        {"taken", true, true, {"logger_set_url", "update_log_path"}, false},
+        {"unusable", true, false, {"logger_set_url", "update_log_path"}, true},
+        {"cancelled",
+         false,
+         true,
+         {"logger_revert", "logger_enabled no", "update_log_path"},
+         false},
+    };
+    QMainWindow* window = WindowLayout::instance().window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_alerts();
+        services().calls.clear();
+        services().logger_url_accepted = c.accepted;
+        platform::NotificationCenter::default_center().post(
+            AppDelegate::VTLoggerURLDidFailNotification);
+        auto* alert = window->findChild<QMessageBox*>(QStringLiteral("log_file_alert"));
+        ASSERT_NE(alert, nullptr);
+        QAbstractButton* choose = nullptr;
+        for (QAbstractButton* b : alert->buttons())
+            if (b->text() == QStringLiteral("Choose Log File…"))
+                choose = b;
+        ASSERT_NE(choose, nullptr);
+        choose->click();
+        QFileDialog* panel = nullptr;
+        ASSERT_TRUE(test_env::spin_until([&] {
+            panel = window->findChild<QFileDialog*>(QStringLiteral("log_file_panel"));
+            return panel != nullptr;
+        }));
+        if (c.chosen) {
+            panel->setDirectory(dir.path());
+            panel->selectFile(dir.filePath(QStringLiteral("New.log")));
+            static_cast<QDialog*>(panel)->accept();
+        } else {
+            panel->reject();
+        }
+        test_env::spin_events();
+        EXPECT_EQ(services().calls, c.calls);
+        auto* told = window->findChild<QMessageBox*>(QStringLiteral("log_file_not_created_alert"));
+        EXPECT_EQ(told != nullptr && told->isVisible(), c.told);
+    }
+    services().logger_url_accepted = true;
 }
 
 TEST_F(Shell, EachPresetReadFailureShowsItsOwnAlert) {

@@ -3,10 +3,11 @@
 // notification name is spelled in one header only.
 //
 //   platform  <-  toolkit  <-  app lib  <-  app core  <-  app models      (the engine)
-//   platform  <-  platform widgets  <-  app core_ext  <-  interface kit  <-  app controllers
-//   <-  app views, layouts  <-  the application shell (app/ itself)
+//   platform  <-  platform widgets, toolkit widgets  <-  app core_ext  <-  interface kit
+//   <-  app controllers  <-  app views, layouts  <-  the application shell (app/ itself)
 //
-// The engine never sees widgets; the toolkit links only the platform's non-widget library.
+// The engine never sees widgets; the toolkit's core links only the platform's non-widget library,
+// and its widget library the core.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -28,6 +29,7 @@ enum class Layer {
     Platform,
     PlatformWidgets,
     Toolkit,
+    ToolkitWidgets,
     Lib,
     Core,
     Models,
@@ -46,6 +48,8 @@ const char* layer_name(Layer layer) {
         return "platform widgets";
     case Layer::Toolkit:
         return "toolkit";
+    case Layer::ToolkitWidgets:
+        return "toolkit widgets";
     case Layer::Lib:
         return "app/lib";
     case Layer::Core:
@@ -77,6 +81,8 @@ bool may_include(Layer from, Layer to) {
     case L::PlatformWidgets:
     case L::Toolkit:
         return to == L::Platform;
+    case L::ToolkitWidgets:
+        return to == L::Platform || to == L::Toolkit;
     case L::Lib:
         return to == L::Platform || to == L::Toolkit;
     case L::Core:
@@ -84,7 +90,8 @@ bool may_include(Layer from, Layer to) {
     case L::Models:
         return may_include(L::Core, to) || to == L::Core;
     case L::CoreExt:
-        return may_include(L::Models, to) || to == L::Models || to == L::PlatformWidgets;
+        return may_include(L::Models, to) || to == L::Models || to == L::PlatformWidgets ||
+               to == L::ToolkitWidgets;
     case L::Kit:
         return may_include(L::CoreExt, to) || to == L::CoreExt;
     case L::Controllers:
@@ -102,6 +109,7 @@ QStringList list_from_build(const char* joined) {
 }
 
 const QString kToolkitSource = QStringLiteral("Frameworks/Toolkit/QKToolkit/Source/");
+const QString kToolkitWidgets = QStringLiteral("Frameworks/Toolkit/QKToolkit/Widgets/");
 
 // Files whose place in the tree is not their layer's folder.
 const QMap<QString, Layer>& layer_of_files() {
@@ -124,9 +132,6 @@ const QMap<QString, Layer>& layer_of_files() {
               "app/views/image_and_text_cell"})
             for (const char* ext : {".h", ".cpp"})
                 m.insert(QString::fromLatin1(f) + QLatin1String(ext), Layer::Kit);
-        // Interface code kept in an engine folder builds with the interface (app/CMakeLists.txt).
-        for (const QString& f : list_from_build(VANTLER_ENGINE_FOLDER_INTERFACE_FILES))
-            m.insert(QStringLiteral("app/") + f, Layer::Views);
         return m;
     }();
     return files;
@@ -139,6 +144,8 @@ std::optional<Layer> layer_of(const QString& path) {
         return it.value();
     if (path.startsWith(kToolkitSource))
         return Layer::Toolkit;
+    if (path.startsWith(kToolkitWidgets))
+        return Layer::ToolkitWidgets;
     if (path.startsWith(QLatin1String("platform/"))) {
         if (path.count(QLatin1Char('/')) != 1)
             return std::nullopt;
@@ -172,8 +179,8 @@ QString source_dir() {
 }
 
 // The tree path a quoted include of `from` names, as the build's include folders find it (the
-// including file's folder, the toolkit's sources, the source folder); nothing when it names a
-// generated file or none of the tree.
+// including file's folder, the toolkit's two source folders, the source folder); nothing when it
+// names a generated file or none of the tree.
 std::optional<QString> resolve(const QString& from, const QString& include,
                                const std::function<bool(const QString&)>& exists) {
     if (include.endsWith(QLatin1String(".moc")) || include.startsWith(QLatin1String("ui_")) ||
@@ -186,6 +193,8 @@ std::optional<QString> resolve(const QString& from, const QString& include,
         return beside;
     if (exists(kToolkitSource + include))
         return kToolkitSource + include;
+    if (exists(kToolkitWidgets + include))
+        return kToolkitWidgets + include;
     return QString(); // unknown: reported
 }
 
@@ -203,8 +212,8 @@ std::vector<Include> quoted_includes_of_tree() {
         QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""), QRegularExpression::MultilineOption);
     std::vector<Include> found;
     const QDir root(source_dir());
-    for (const QString& top : {QStringLiteral("app"), QStringLiteral("platform"),
-                               QStringLiteral("Frameworks/Toolkit/QKToolkit/Source")}) {
+    for (const QString& top :
+         {QStringLiteral("app"), QStringLiteral("platform"), kToolkitSource, kToolkitWidgets}) {
         QDirIterator it(root.filePath(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -251,7 +260,9 @@ TEST(Layers, FilesBelongToTheirLayers) {
         {"platform/user_defaults.h", Layer::Platform},
         {"platform/view_layout.cpp", Layer::PlatformWidgets},
         {"platform/bindings.h", Layer::PlatformWidgets},
-        {"Frameworks/Toolkit/QKToolkit/Source/AppKit/ns_color_draw_utilities.h", Layer::Toolkit},
+        {"Frameworks/Toolkit/QKToolkit/Source/Foundation/ns_string_regex.h", Layer::Toolkit},
+        {"Frameworks/Toolkit/QKToolkit/Widgets/AppKit/ns_color_draw_utilities.h",
+         Layer::ToolkitWidgets},
         {"app/lib/undo_manager.cpp", Layer::Lib},
         {"app/lib/json_to_vantlerlets_converter.h", Layer::Models},
         {"app/lib/build_env.h", Layer::Lib},
@@ -284,6 +295,8 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         QStringLiteral("platform/regex.h"),
         kToolkitSource + QStringLiteral("qk_file_wrapper.h"),
         kToolkitSource + QStringLiteral("Foundation/ns_string_regex.h"),
+        kToolkitWidgets + QStringLiteral("qk_application_helper.h"),
+        kToolkitWidgets + QStringLiteral("AppKit/ns_color_draw_utilities.h"),
     };
     const auto exists = [&](const QString& p) { return tree.contains(p); };
     const struct {
@@ -306,9 +319,16 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         {"app/views/rename_alerts.cpp", "app/controllers/file_controller.h", true},
         {"app/layouts/window_layout.cpp", "app/views/rename_alerts.h", true},
         {"app/program_services.cpp", "app/views/rename_alerts.h", true},
-        {"Frameworks/Toolkit/QKToolkit/Source/qk_updater.cpp", "platform/regex.h", true},
-        {"Frameworks/Toolkit/QKToolkit/Source/qk_updater.cpp", "platform/view_layout.h", false},
-        {"Frameworks/Toolkit/QKToolkit/Source/qk_updater.cpp", "app/lib/thread_helpers.h", false},
+        {"Frameworks/Toolkit/QKToolkit/Widgets/qk_updater.cpp", "platform/regex.h", true},
+        {"Frameworks/Toolkit/QKToolkit/Widgets/qk_updater.cpp", "platform/view_layout.h", false},
+        {"Frameworks/Toolkit/QKToolkit/Widgets/qk_updater.cpp", "app/lib/thread_helpers.h", false},
+        {"Frameworks/Toolkit/QKToolkit/Widgets/qk_updater.cpp", "qk_file_wrapper.h", true},
+        {"Frameworks/Toolkit/QKToolkit/Source/qk_file_wrapper.cpp", "qk_application_helper.h",
+         false},
+        {"app/core/vt_file_wrapper.cpp", "AppKit/ns_color_draw_utilities.h", false},
+        {"app/models/document.cpp", "qk_application_helper.h", false},
+        {"app/layouts/theme.cpp", "AppKit/ns_color_draw_utilities.h", true},
+        {"app/controllers/rename_controller.h", "qk_application_helper.h", true},
         {"platform/regex.cpp", "platform/view_layout.h", false},
         {"platform/view_layout.cpp", "platform/regex.h", true},
         {"app/lib/json_to_vantlerlets_converter.h", "app/models/token.h", true},

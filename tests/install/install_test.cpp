@@ -96,6 +96,7 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     EXPECT_TRUE(libraries.contains(QStringLiteral("libVantlerPlatform.so")))
         << libraries.join(' ').toStdString();
     EXPECT_TRUE(libraries.contains(QStringLiteral("libQKToolkit.so")));
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQKToolkitWidgets.so")));
     const QMap<QString, QString> entry = entry_fields(
         read_text(prefix.filePath(QStringLiteral("share/applications/vantler.desktop"))));
     EXPECT_EQ(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
@@ -105,11 +106,19 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("Vantler %F"));
     EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral("vantler"));
     EXPECT_EQ(entry.value(QStringLiteral("Categories")), QStringLiteral("Utility;FileTools;"));
-    EXPECT_EQ(entry.value(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+    EXPECT_FALSE(entry.contains(QStringLiteral("MimeType"))) << "it never takes over folders";
     EXPECT_EQ(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
     EXPECT_TRUE(
         read_text(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/vantler.svg")))
             .contains(QStringLiteral("<svg")));
+    EXPECT_TRUE(read_text(prefix.filePath(QStringLiteral(
+                              "share/metainfo/io.github.vantler.Vantler.metainfo.xml")))
+                    .contains(QStringLiteral("<launchable type=\"desktop-id\">vantler.desktop<")));
+    const QFileInfo service_menu(
+        prefix.filePath(QStringLiteral("share/kio/servicemenus/vantler-rename.desktop")));
+    EXPECT_TRUE(service_menu.isExecutable()) << "the file manager runs only executable ones";
+    EXPECT_TRUE(
+        read_text(service_menu.filePath()).contains(QStringLiteral("Name=Rename with Vantler")));
 
     // Started from the prefix, with nothing pointing at the build folder, it loads the installed
     // libraries.
@@ -123,7 +132,8 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     const QString installed = QFileInfo(prefix.path()).canonicalFilePath();
     EXPECT_TRUE(maps.contains(installed + QStringLiteral("/lib")) &&
                 maps.contains(QStringLiteral("libVantlerPlatform.so")) &&
-                maps.contains(QStringLiteral("libQKToolkit.so")));
+                maps.contains(QStringLiteral("libQKToolkit.so")) &&
+                maps.contains(QStringLiteral("libQKToolkitWidgets.so")));
     EXPECT_FALSE(maps.contains(build + QStringLiteral("/platform/"))) << "the build's library";
     quit(p);
 }

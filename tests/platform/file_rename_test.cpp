@@ -31,10 +31,10 @@ protected:
 
 } // namespace
 
-TEST(FileNames, DisplayConventionRoundTrips) {
+TEST(FileNames, ASlashOfANewNameIsWrittenAsAColon) {
     EXPECT_EQ(filesystem_name_from_display(QStringLiteral("2024/05/01 notes")),
               QStringLiteral("2024:05:01 notes"));
-    EXPECT_EQ(display_name_from_filesystem(QStringLiteral("a:b")), QStringLiteral("a/b"));
+    EXPECT_EQ(filesystem_name_from_display(QStringLiteral("a:b")), QStringLiteral("a:b"));
 }
 
 TEST(FileNames, NamesThatCouldLeaveTheFolderOrCannotBeStoredAreRefused) {

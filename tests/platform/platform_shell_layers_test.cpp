@@ -3,6 +3,7 @@
 #include "platform/external_open.h"
 #include "platform/localized_string.h"
 #include "platform/named_colors.h"
+#include "platform/path_bytes.h"
 #include "platform/user_defaults.h"
 #include "support/test_env.h"
 
@@ -18,21 +19,35 @@
 
 namespace {
 
-TEST(ExternalOpen, ArgumentsAreAlwaysPaths) {
-    const QStringList paths = platform::paths_from_arguments(
-        {QStringLiteral("-style"), QStringLiteral("a/b.txt"), QStringLiteral("/x/../y"),
-         QStringLiteral("file:///tmp/z%20z"), QString()},
-        QStringLiteral("/work"));
-    EXPECT_EQ(paths, (QStringList{QStringLiteral("/work/-style"), QStringLiteral("/work/a/b.txt"),
-                                  QStringLiteral("/y"), QStringLiteral("/tmp/z z")}));
+// The bytes of each URL's path, for comparing.
+QList<QByteArray> path_bytes(const QList<QUrl>& urls) {
+    QList<QByteArray> out;
+    for (const QUrl& url : urls)
+        out << platform::local_path_bytes(url);
+    return out;
 }
 
-TEST(ExternalOpen, MessagesKeepOnlyAbsolutePathsWithinLimits) {
+TEST(ExternalOpen, ArgumentsAreAlwaysPathsKeptAsTheirBytes) {
+    const QList<QUrl> urls = platform::urls_from_arguments(
+        {"-style", "a/b.txt", "/x/../y", "file:///tmp/z%20z", "", "caf\xe9.txt",
+         "file:///tmp/caf%E9.txt", "file:///tmp/\xe9t\xe9", "/w/caf\xc3\xa9"},
+        QStringLiteral("/work"));
+    EXPECT_EQ(
+        path_bytes(urls),
+        (QList<QByteArray>{"/work/-style", "/work/a/b.txt", "/y", "/tmp/z z", "/work/caf\xe9.txt",
+                           "/tmp/caf\xe9.txt", "/tmp/\xe9t\xe9", "/w/caf\xc3\xa9"}));
+    EXPECT_EQ(urls.last().toLocalFile(), QStringLiteral("/w/caf\u00e9"));
+    // A name that is not UTF-8 never turns into text that names something else.
+    EXPECT_FALSE(platform::utf8_local_path(urls[4]));
+}
+
+TEST(ExternalOpen, MessagesKeepOnlyAbsolutePathsWithinLimitsAndTheirBytes) {
     const QByteArray m = platform::make_hand_off_message(
-        {QStringLiteral("/a"), QStringLiteral("relative"), QStringLiteral("/b/../c")});
+        {QUrl::fromLocalFile(QStringLiteral("/a")), QUrl(QStringLiteral("relative")),
+         QUrl::fromLocalFile(QStringLiteral("/b/../c")), platform::file_url_from_bytes("/d\xe9")});
     bool complete = false;
-    EXPECT_EQ(platform::parse_hand_off_message(m, &complete),
-              (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
+    EXPECT_EQ(path_bytes(platform::parse_hand_off_message(m, &complete)),
+              (QList<QByteArray>{"/a", "/c", "/d\xe9"}));
     EXPECT_TRUE(complete);
     platform::parse_hand_off_message(m.left(3), &complete);
     EXPECT_FALSE(complete);
@@ -51,27 +66,29 @@ TEST(ExternalOpen, ASecondStartHandsItsPathsToTheRunningOne) {
     platform::ExternalOpenServer second;
     EXPECT_FALSE(second.listen());
 
-    QStringList received;
+    QList<QUrl> received;
     int deliveries = 0;
     QObject::connect(&server, &platform::ExternalOpenServer::files_opened,
-                     [&](const QStringList& p) {
-                         received = p;
+                     [&](const QList<QUrl>& urls) {
+                         received = urls;
                          ++deliveries;
                      });
     bool handed = false;
     std::thread client([&] {
         handed = platform::ExternalOpenServer::hand_off(
-            {QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")});
+            {QUrl::fromLocalFile(QStringLiteral("/tmp/one")),
+             QUrl::fromLocalFile(QStringLiteral("/tmp/two"))});
     });
     EXPECT_TRUE(test_env::spin_until([&] { return deliveries == 1; }));
     test_env::spin_until([&] { return handed; }, 2000);
     client.join();
     EXPECT_TRUE(handed);
-    EXPECT_EQ(received, (QStringList{QStringLiteral("/tmp/one"), QStringLiteral("/tmp/two")}));
+    EXPECT_EQ(path_bytes(received), (QList<QByteArray>{"/tmp/one", "/tmp/two"}));
 }
 
 TEST(ExternalOpen, NoRunningProgramMeansNoHandOff) {
-    EXPECT_FALSE(platform::ExternalOpenServer::hand_off({QStringLiteral("/tmp/x")}, 300));
+    EXPECT_FALSE(platform::ExternalOpenServer::hand_off(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/x"))}, 300));
 }
 
 TEST(NamedColors, FollowTheAppearance) {

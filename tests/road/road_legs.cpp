@@ -534,11 +534,11 @@ void folder_and_its_file(User& user) {
     EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
 
-    // A "/" in a new name is shown as typed and stored on disk as ":".
+    // A "/" in a new name is written as ":", and shown so beforehand.
     user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("image-1"));
     user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("day 1/2"));
     User::settle();
-    EXPECT_TRUE(user.new_names().contains(QStringLiteral("day 1/2.txt")))
+    EXPECT_TRUE(user.new_names().contains(QStringLiteral("day 1:2.txt")))
         << user.new_names().join(QLatin1Char(' ')).toStdString();
     const qsizetype logged = log_lines(home()).size();
     user.press_rename();
@@ -546,10 +546,10 @@ void folder_and_its_file(User& user) {
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("day 1:2.txt")});
     EXPECT_TRUE(User::wait_until([&] {
         for (int row = 0; row < user.rows(); ++row)
-            if (user.name_in_row(row) == QStringLiteral("day 1/2.txt"))
+            if (user.name_in_row(row) == QStringLiteral("day 1:2.txt"))
                 return true;
         return false;
-    })) << "the row shows the name as typed";
+    })) << "the row shows the name as it is on disk";
     EXPECT_TRUE(soon([&] { return log_lines(home()).size() == logged + 1; }));
     EXPECT_EQ(log_lines(home()).value(logged),
               rename_line(renamed + QStringLiteral("/image-1.txt"),
@@ -564,7 +564,7 @@ void folder_and_its_file(User& user) {
     ASSERT_TRUE(user.choose(QStringLiteral("File"), QStringLiteral("Remove Unaffected Files")));
     User::settle();
     EXPECT_TRUE(User::wait_until([&] { return user.rows() == 1; })) << user.rows();
-    EXPECT_EQ(user.name_in_row(0), QStringLiteral("day 1/2.txt"));
+    EXPECT_EQ(user.name_in_row(0), QStringLiteral("day 1:2.txt"));
     ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
     User::settle();
     EXPECT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
@@ -731,6 +731,249 @@ void numbering_goes_on(User& user) {
     })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
+// Leg seven: a camera card of photos that a date without a counter gives one name. Keep Original
+// with "Apply to all" keeps every photo on disk, and the list keeps a row for every one of them,
+// each on its own file's name, after the batch, its undo and its redo.
+void many_onto_one_name(User& user) {
+    user.make_preset(QStringLiteral("Card"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Regular Expression"));
+    ASSERT_TRUE(
+        User::wait_until([&] { return user.field(0, QStringLiteral("find_field")) != nullptr; }));
+    user.type_into(user.field(0, QStringLiteral("find_field")), QStringLiteral("^IMG_[0-9]+$"));
+    user.type_into(user.field(0, QStringLiteral("replace_field")), QStringLiteral("2024-03-12_"));
+
+    const QStringList before = names_in(files());
+    user.drop({files()});
+    ASSERT_NE(User::prompt(QStringLiteral("SingleFolderQuestion")), nullptr);
+    User::answer_when_shown(QStringLiteral("SingleFolderQuestion"),
+                            QStringLiteral("Folder Content"), false);
+    const int count = int(before.size());
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == count; }, 60000)) << user.rows();
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] {
+        return user.new_names().count(QStringLiteral("2024-03-12_.jpg")) == count - 8;
+    })) << user.new_names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
+
+    const auto rows_as_on_disk = [&] {
+        QStringList shown;
+        for (int row = 0; row < user.rows(); ++row)
+            shown << user.name_in_row(row);
+        return sorted(shown) == sorted(names_in(files()));
+    };
+    bool kept = false;
+    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Keep Original"), true,
+                            nullptr, &kept);
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(User::prompt(QStringLiteral("OverwriteAlert"), 300), nullptr)
+        << "the answer held for the rest of the batch";
+    const QStringList after = names_in(files());
+    EXPECT_EQ(after.size(), before.size()) << "every photo is kept";
+    EXPECT_TRUE(after.contains(QStringLiteral("2024-03-12_.orig 291.jpg")))
+        << after.mid(0, 5).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(read_file(in_files(QStringLiteral("2024-03-12_.jpg"))), QByteArray("IMG_0001"));
+    EXPECT_TRUE(User::wait_until(rows_as_on_disk)) << "a row for every file: " << user.rows();
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([&] { return names_in(files()) == before; }));
+    EXPECT_TRUE(User::wait_until(rows_as_on_disk)) << "after undo: " << user.rows();
+    EXPECT_EQ(read_file(in_files(QStringLiteral("IMG_0150.jpg"))), QByteArray("IMG_0150"));
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Redo*")));
+    wait_for_batch(user);
+    EXPECT_TRUE(User::wait_until([&] { return names_in(files()) == after; }));
+    EXPECT_TRUE(User::wait_until(rows_as_on_disk)) << "after redo: " << user.rows();
+}
+
+// Until the files' folder holds these names, as soon after a batch, an undo or a redo.
+bool files_become(const QStringList& names) {
+    return User::wait_until([&] { return sorted(names_in(files())) == sorted(names); });
+}
+
+// Leg eight: numbers follow the list's order. Three files dropped in another order than their
+// names', numbered by the factory preset "Number"; a click on the Current Name header sorts
+// them, and the preview, the count and the batch applied at once with Ctrl+Return give each file
+// the number of its sorted row; sorted the other way, the next batch from the File menu too.
+void numbers_follow_a_sort(User& user) {
+    user.drop({in_files(QStringLiteral("c.txt")), in_files(QStringLiteral("a.txt")),
+               in_files(QStringLiteral("b.txt"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 3; })) << user.rows();
+    User::settle();
+    ASSERT_TRUE(user.click_preset(QStringLiteral("Number")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] {
+        return user.new_names() ==
+               QStringList({QStringLiteral("c_001.txt"), QStringLiteral("a_002.txt"),
+                            QStringLiteral("b_003.txt")});
+    })) << user.new_names().join(QLatin1Char(' ')).toStdString();
+
+    QHeaderView* header = user.table()->horizontalHeader();
+    const auto click_name_header = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(FileTableModel::NameColumn) + 20,
+                                 header->height() / 2));
+    };
+    click_name_header();
+    ASSERT_TRUE(User::wait_until([&] {
+        return user.names() == QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                            QStringLiteral("c.txt")});
+    })) << user.names().join(QLatin1Char(' ')).toStdString();
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] {
+        return user.new_names() ==
+               QStringList({QStringLiteral("a_001.txt"), QStringLiteral("b_002.txt"),
+                            QStringLiteral("c_003.txt")});
+    })) << "the numbers follow the rows: "
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(user.status_text(), QStringLiteral("3 out of 3 files to be renamed"));
+    user.key(Qt::Key_Return, Qt::ControlModifier);
+    wait_for_batch(user);
+    EXPECT_EQ(sorted(names_in(files())),
+              QStringList({QStringLiteral("a_001.txt"), QStringLiteral("b_002.txt"),
+                           QStringLiteral("c_003.txt")}));
+
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")));
+    User::settle();
+    ASSERT_TRUE(files_become(
+        QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    click_name_header();
+    ASSERT_TRUE(User::wait_until([&] {
+        return user.names() == QStringList({QStringLiteral("c.txt"), QStringLiteral("b.txt"),
+                                            QStringLiteral("a.txt")});
+    })) << user.names().join(QLatin1Char(' ')).toStdString();
+    User::settle();
+    ASSERT_TRUE(user.choose(QStringLiteral("File"), QStringLiteral("Apply Changes")));
+    wait_for_batch(user);
+    EXPECT_EQ(sorted(names_in(files())),
+              QStringList({QStringLiteral("a_003.txt"), QStringLiteral("b_002.txt"),
+                           QStringLiteral("c_001.txt")}));
+}
+
+// Leg nine: Undo with a field of the chain focused. A chain typed, applied with Ctrl+Return
+// from its field, and Ctrl+Z pressed in that field: the batch is undone, the typing is not; the
+// Edit menu named the batch, and its Redo does it again.
+void undo_from_a_field(User& user) {
+    user.drop({in_files(QStringLiteral("x.txt")), in_files(QStringLiteral("y.txt"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    user.make_preset(QStringLiteral("Typed"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    QLineEdit* find = user.field(0, QStringLiteral("find_field"));
+    QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
+    ASSERT_NE(find, nullptr);
+    user.type_into(find, QStringLiteral("x"));
+    user.type_into(replace, QStringLiteral("z"), false);
+    User::settle();
+    ASSERT_TRUE(replace->hasFocus());
+    user.key(Qt::Key_Return, Qt::ControlModifier);
+    wait_for_batch(user);
+    ASSERT_EQ(sorted(names_in(files())),
+              QStringList({QStringLiteral("y.txt"), QStringLiteral("z.txt")}));
+    QAction* undo = user.menu_item(QStringLiteral("Edit"), QStringLiteral("Undo*"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0),
+              QStringLiteral("Undo Rename Files"));
+
+    // Back in the field, as a person clicks there, and its typing not yet left.
+    QTest::mouseClick(replace, Qt::LeftButton, {}, replace->rect().center());
+    replace->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(replace, QStringLiteral("z"));
+    User::settle();
+    user.key(Qt::Key_Z, Qt::ControlModifier);
+    User::settle();
+    EXPECT_TRUE(files_become(QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")})))
+        << "the batch is undone: " << names_in(files()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(replace->text(), QStringLiteral("zz")) << "the typing stays";
+    EXPECT_TRUE(soon([] {
+        return action_searches(QStringLiteral("Typed"), QStringLiteral("x"), QStringLiteral("zz"));
+    })) << "the typing is kept in the preset";
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Redo*")));
+    User::settle();
+    EXPECT_TRUE(files_become(QStringList({QStringLiteral("y.txt"), QStringLiteral("z.txt")})))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
+}
+
+// Leg ten: names as they are on disk. A file whose name holds ":" shows it as ":"; the date
+// action's default format previews its dates with "-", and the disk gets exactly the names the
+// preview showed.
+void names_as_on_disk(User& user) {
+    user.drop({in_files(QStringLiteral("a:b.txt")), in_files(QStringLiteral("readme.txt"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    EXPECT_EQ(sorted(user.names()),
+              QStringList({QStringLiteral("a:b.txt"), QStringLiteral("readme.txt")}));
+    user.make_preset(QStringLiteral("Dated"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Add Date & Time"));
+    ASSERT_TRUE(User::wait_until(
+        [&] { return user.pop_up(0, QStringLiteral("date_time_pop_up")) != nullptr; }));
+    user.choose_in_pop_up(user.pop_up(0, QStringLiteral("date_time_pop_up")),
+                          QStringLiteral("File Last Modified"));
+    User::settle();
+    const QStringList shown{QStringLiteral("a:b 2012-01-05.txt"),
+                            QStringLiteral("readme 2012-01-05.txt")};
+    EXPECT_TRUE(User::wait_until([&] { return sorted(user.new_names()) == shown; }))
+        << user.new_names().join(QLatin1Char(' ')).toStdString();
+    user.press_rename();
+    wait_for_batch(user);
+    EXPECT_EQ(names_in(files()), shown) << "the disk has the names the preview showed";
+    EXPECT_TRUE(User::wait_until([&] { return sorted(user.names()) == shown; }))
+        << user.names().join(QLatin1Char(' ')).toStdString();
+}
+
+// Leg eleven: the context menu acts on the row pointed at. With one row selected, a right click on
+// another and its Remove take that other row off the list; its Edit Name edits the row pointed
+// at, and the name typed there is the one the disk gets.
+void context_menu_on_the_row_pointed_at(User& user) {
+    user.drop({in_files(QStringLiteral("a.txt")), in_files(QStringLiteral("b.txt")),
+               in_files(QStringLiteral("c.txt"))});
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 3; })) << user.rows();
+    User::settle();
+    const auto row_of = [&](const QString& name) { return int(user.names().indexOf(name)); };
+    user.click_row(row_of(QStringLiteral("a.txt")));
+    user.right_click_row(row_of(QStringLiteral("b.txt")));
+    ASSERT_TRUE(user.choose_in_open_menu(QStringLiteral("Remove")));
+    User::settle();
+    EXPECT_TRUE(User::wait_until([&] {
+        return sorted(user.names()) ==
+               QStringList({QStringLiteral("a.txt"), QStringLiteral("c.txt")});
+    })) << user.names().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(
+        sorted(names_in(files())),
+        QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}))
+        << "only the list changes";
+
+    user.click_row(row_of(QStringLiteral("a.txt")));
+    user.right_click_row(row_of(QStringLiteral("c.txt")));
+    ASSERT_TRUE(user.choose_in_open_menu(QStringLiteral("Edit Name")));
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        editor = nullptr;
+        for (QLineEdit* line : user.table()->viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                editor = line;
+        return editor != nullptr;
+    })) << "the name pointed at opens for editing";
+    EXPECT_EQ(editor->text(), QStringLiteral("c.txt"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("d.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    wait_for_batch(user);
+    EXPECT_TRUE(files_become(
+        QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("d.txt")})))
+        << names_in(files()).join(QLatin1Char(' ')).toStdString();
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
@@ -739,6 +982,11 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"folder_and_its_file", folder_and_its_file},
         {"numbering_goes_on", numbering_goes_on},
         {"folders_combined", folders_combined},
+        {"many_onto_one_name", many_onto_one_name},
+        {"numbers_follow_a_sort", numbers_follow_a_sort},
+        {"undo_from_a_field", undo_from_a_field},
+        {"names_as_on_disk", names_as_on_disk},
+        {"context_menu_on_the_row_pointed_at", context_menu_on_the_row_pointed_at},
     };
     return all;
 }

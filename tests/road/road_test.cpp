@@ -29,6 +29,13 @@ protected:
 
     QString file(const QString& name) const { return files_ + QLatin1Char('/') + name; }
 
+    // A home where the offer of a desktop entry was declined for good before, so no prompt
+    // stands in the way of the leg.
+    void offer_declined() {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(home_.settings_file()).path()));
+        ASSERT_TRUE(write_file(home_.settings_file(), R"({"QKSuppressDesktopEntryOffer": true})"));
+    }
+
     // Starts this program again to run `leg` on the home, with `arguments` given to the program
     // as the desktop gives it files; true when the leg passed and the program quit cleanly.
     bool run(const char* leg, const QStringList& arguments = {}, bool on_display = false,
@@ -210,6 +217,64 @@ TEST_F(Road, NumberingGoesOnFromBatchToBatch) {
     ASSERT_TRUE(run("numbering_goes_on"));
     EXPECT_EQ(sorted(names_in(files_)),
               QStringList({QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
+}
+
+// A camera card: three hundred photos that one chain gives one name, kept with Keep Original for
+// all, beside a few other files the chain leaves alone.
+TEST_F(Road, ThreeHundredPhotosOntoOneNameKeptWithEveryRow) {
+    for (int i = 1; i <= 300; ++i) {
+        const QString name = QStringLiteral("IMG_%1").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(write_file(file(name + QStringLiteral(".jpg")), name.toUtf8()));
+    }
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(write_file(file(QStringLiteral("notes-%1.txt").arg(i)), "n"));
+    ASSERT_TRUE(run("many_onto_one_name"));
+    // Redone at the end: every photo under the one name or a kept name, nothing lost.
+    const QStringList names = names_in(files_);
+    EXPECT_EQ(names.size(), 308);
+    EXPECT_EQ(read_file(file(QStringLiteral("2024-03-12_.jpg"))), QByteArray("IMG_0001"));
+    EXPECT_EQ(read_file(file(QStringLiteral("2024-03-12_.orig.jpg"))), QByteArray("IMG_0300"));
+}
+
+TEST_F(Road, NumbersFollowTheListsOrderAfterASort) {
+    offer_declined();
+    for (const char* name : {"c.txt", "a.txt", "b.txt"})
+        ASSERT_TRUE(write_file(file(QString::fromLatin1(name)), QByteArray(name, 1)));
+    ASSERT_TRUE(run("numbers_follow_a_sort"));
+    EXPECT_EQ(read_file(file(QStringLiteral("a_003.txt"))), QByteArray("a"));
+    EXPECT_EQ(read_file(file(QStringLiteral("c_001.txt"))), QByteArray("c"));
+}
+
+TEST_F(Road, UndoWithAFieldFocusedUndoesTheBatch) {
+    offer_declined();
+    ASSERT_TRUE(write_file(file(QStringLiteral("x.txt")), "x"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("y.txt")), "y"));
+    ASSERT_TRUE(run("undo_from_a_field"));
+    EXPECT_EQ(sorted(names_in(files_)),
+              QStringList({QStringLiteral("y.txt"), QStringLiteral("z.txt")}));
+    EXPECT_EQ(read_file(file(QStringLiteral("z.txt"))), QByteArray("x"));
+}
+
+TEST_F(Road, NamesAreShownAsTheyAreOnDisk) {
+    offer_declined();
+    const QDateTime day(QDate(2012, 1, 5), QTime(15, 9, 2), Qt::UTC);
+    for (const char* name : {"a:b.txt", "readme.txt"}) {
+        ASSERT_TRUE(write_file(file(QString::fromLatin1(name)), "n"));
+        QFile f(file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(day, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(run("names_as_on_disk"));
+    EXPECT_EQ(sorted(names_in(files_)), QStringList({QStringLiteral("a:b 2012-01-05.txt"),
+                                                     QStringLiteral("readme 2012-01-05.txt")}));
+}
+
+TEST_F(Road, TheContextMenuActsOnTheRowPointedAt) {
+    offer_declined();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        ASSERT_TRUE(write_file(file(QString::fromLatin1(name)), QByteArray(name, 1)));
+    ASSERT_TRUE(run("context_menu_on_the_row_pointed_at"));
+    EXPECT_EQ(read_file(file(QStringLiteral("d.txt"))), QByteArray("c"));
 }
 
 // Once on a real display server, as a person sees it: the first two legs again, with pictures of

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,9 +46,18 @@ MainLayout& main_layout() {
 }
 
 QString plain_title(QString text) {
-    text.remove(QLatin1Char('&'));
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    return tab < 0 ? text : text.left(tab);
+    if (tab >= 0)
+        text.truncate(tab);
+    // A single "&" marks a mnemonic; "&&" is an "&" of the title ("Add Date & Time").
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            plain.append(text.at(i));
+        else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            plain.append(text.at(++i));
+    }
+    return plain;
 }
 
 } // namespace
@@ -135,6 +145,54 @@ QStringList User::new_names() {
     return out;
 }
 
+QStringList User::names() {
+    QStringList out;
+    for (int row = 0; row < rows(); ++row)
+        out.append(name_in_row(row));
+    return out;
+}
+
+namespace {
+QPoint row_point(FilesTableView* table, int row) {
+    return table->visualRect(table->model()->index(row, FileTableModel::NameColumn)).center();
+}
+} // namespace
+
+void User::click_row(int row) {
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, row_point(table(), row));
+    QCoreApplication::processEvents();
+}
+
+void User::right_click_row(int row) {
+    QWidget* viewport = table()->viewport();
+    const QPoint at = row_point(table(), row);
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+bool User::choose_in_open_menu(const QString& title) {
+    QMenu* menu = nullptr;
+    wait_until(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        3000);
+    if (!menu)
+        return false;
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator() && plain_title(item->text()) == title) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            QCoreApplication::processEvents();
+            return true;
+        }
+    menu->close();
+    return false;
+}
+
 // Presets sidebar -------------------------------------------------------------------------------
 
 QTreeView* User::presets() {
@@ -181,6 +239,9 @@ void User::make_preset(const QString& name) {
     QTest::keyClicks(field, name);
     QTest::mouseClick(picker->sheet_layout()->confirm_button(), Qt::LeftButton);
     wait_until([] { return NameWithIconPicker::open_picker() == nullptr; }, 3000);
+    // The window the sheet was on is the active one again, as the desktop makes it.
+    window()->activateWindow();
+    wait_until([this] { return QApplication::activeWindow() == window(); }, 3000);
     QCoreApplication::processEvents();
 }
 
@@ -225,14 +286,15 @@ void User::add_action() {
     QCoreApplication::processEvents();
 }
 
-QLineEdit* User::field(int item, const QString& identifier) {
+VantlerActionLayout* User::editor(int item) {
     if (item < 0 || item >= chain_items())
         return nullptr;
-    return chain()
-        ->items()[static_cast<size_t>(item)]
-        ->prototype_layout()
-        .action_layout()
-        ->element<QLineEdit>(identifier);
+    return chain()->items()[static_cast<size_t>(item)]->prototype_layout().action_layout();
+}
+
+QLineEdit* User::field(int item, const QString& identifier) {
+    VantlerActionLayout* layout = editor(item);
+    return layout ? layout->element<QLineEdit>(identifier) : nullptr;
 }
 
 QAbstractButton* User::kind_pop_up(int item) {
@@ -242,13 +304,13 @@ QAbstractButton* User::kind_pop_up(int item) {
 }
 
 QCheckBox* User::check_box(int item, const QString& identifier) {
-    if (item < 0 || item >= chain_items())
-        return nullptr;
-    return chain()
-        ->items()[static_cast<size_t>(item)]
-        ->prototype_layout()
-        .action_layout()
-        ->element<QCheckBox>(identifier);
+    VantlerActionLayout* layout = editor(item);
+    return layout ? layout->element<QCheckBox>(identifier) : nullptr;
+}
+
+QAbstractButton* User::pop_up(int item, const QString& identifier) {
+    VantlerActionLayout* layout = editor(item);
+    return layout ? layout->element<QAbstractButton>(identifier) : nullptr;
 }
 
 void User::choose_in_pop_up(QAbstractButton* pop_up, const QString& title) {

@@ -19,6 +19,7 @@ class QCheckBox;
 class QLineEdit;
 class QMessageBox;
 class QTreeView;
+class VantlerActionLayout;
 
 namespace road {
 
@@ -43,8 +44,15 @@ public:
     // The Name and New Name columns of a row as shown.
     QString name_in_row(int row);
     QString new_name_in_row(int row);
-    // Every row's new name, in the table's order.
+    // Every row's new name, and every row's name, in the table's order.
     QStringList new_names();
+    QStringList names();
+    // Clicks the row (its name), as a person selects it.
+    void click_row(int row);
+    // A right click on the row, as the desktop gives it: the press, then the menu's event.
+    void right_click_row(int row);
+    // Clicks the item titled `title` of the menu open now; false when none is open or has it.
+    bool choose_in_open_menu(const QString& title);
 
     // Presets sidebar -----------------------------------------------------------------------
     QTreeView* presets();
@@ -70,6 +78,8 @@ public:
     QAbstractButton* kind_pop_up(int item);
     // A check box of that action's editor, by its identifier.
     QCheckBox* check_box(int item, const QString& identifier);
+    // A pop-up of that action's editor, by its identifier.
+    QAbstractButton* pop_up(int item, const QString& identifier);
     // Opens the pop-up with a click and clicks its menu's item titled `title`.
     void choose_in_pop_up(QAbstractButton* pop_up, const QString& title);
     // Selects all of the field's text and types `text` over it, then leaves the field with Tab
@@ -105,6 +115,9 @@ public:
     void quit();
 
 private:
+    // The editor of the chain's `item`th action, or nullptr.
+    VantlerActionLayout* editor(int item);
+
     AppDelegate& delegate_;
 };
 

@@ -63,7 +63,12 @@ void FilesLayout::toggle_info_panel() {
         hide_info_panel();
 }
 
+bool FilesLayout::info_panel_shown() const {
+    return !files_split_view()->collapsed();
+}
+
 void FilesLayout::show_info_panel() {
+    Q_EMIT info_panel_will_show();
     RightAlignedVerticalSplitView* split = files_split_view();
     split->expand();
     // The position remembered when the panel was collapsed at build time was taken before the
@@ -76,4 +81,5 @@ void FilesLayout::show_info_panel() {
 
 void FilesLayout::hide_info_panel() {
     files_split_view()->collapse_right();
+    Q_EMIT info_panel_hidden();
 }

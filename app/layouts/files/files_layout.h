@@ -23,6 +23,15 @@ public:
     void toggle_info_panel();
     void show_info_panel();
     void hide_info_panel();
+    bool info_panel_shown() const;
+    // The width the area needs while the panel is shown: the table's and the panel's minimums.
+    static constexpr int width_with_info_panel() { return LIST_WIDTH + INFO_PANEL_WIDTH; }
+
+Q_SIGNALS:
+    // Just before the panel comes in (the area can still be given the room it needs), and once
+    // it has gone.
+    void info_panel_will_show();
+    void info_panel_hidden();
 
 protected:
     void layout() override;

@@ -18,10 +18,12 @@ DateTimeAction::DateTimeAction() {
 }
 
 TokenList DateTimeAction::default_format() {
-    const TokenPtr slash = DateTimeToken::literal(QStringLiteral("/"));
+    // "-", not "/" (written as ":") nor ":": the file systems of camera cards and of drives
+    // shared with other systems refuse ":".
+    const TokenPtr dash = DateTimeToken::literal(QStringLiteral("-"));
     return {DateTimeToken::filename(),        DateTimeToken::literal(QStringLiteral(" ")),
-            DateTimeToken::year_field(false), slash,
-            DateTimeToken::month_field(true), slash,
+            DateTimeToken::year_field(false), dash,
+            DateTimeToken::month_field(true), dash,
             DateTimeToken::day_field(true)};
 }
 

@@ -46,7 +46,7 @@ public:
     static std::optional<QDateTime> date_for_item(const RenameItem& item, const QVariant& source);
     static std::optional<QDateTime> date_for_path(const QString& path, const QVariant& source);
 
-    // The default format: filename, " ", year, "/", month, "/", day.
+    // The default format: filename, " ", year, "-", month, "-", day.
     static TokenList default_format();
 
 Q_SIGNALS:

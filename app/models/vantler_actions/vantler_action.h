@@ -64,9 +64,9 @@ public:
     // accepted: any other key throws ActionRecordError after nothing is assigned. A factory
     // makes the action by the record's identifier and then calls this.
     void assign_from_h(const ActionRecord& record);
-    // A new action of the kind the record's identifier names, with the record's settings; keys
-    // that are no setting of that kind are ignored (and logged). An unknown identifier throws
-    // std::logic_error("This should not be happening").
+    // A new action of the kind the record's identifier names, with the record's settings. An
+    // unknown identifier throws std::logic_error("This should not be happening"); a key that is
+    // none of the kind's key paths throws ActionRecordError, and no action is returned.
     static std::unique_ptr<VantlerAction> from_h(const ActionRecord& record);
 
     void observeValueForKeyPath(const QString& key_path, QObject* of_object,

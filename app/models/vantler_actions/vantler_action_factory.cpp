@@ -1,9 +1,5 @@
 #include "app/models/vantler_actions/vantler_action_factory.h"
 
-#include "app/lib/logging.h"
-
-#include <QtDebug>
-
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -114,18 +110,8 @@ std::unique_ptr<RegularExpressionAction> VantlerActionFactory::convert_JPEG_to_j
 std::unique_ptr<VantlerAction> VantlerAction::from_h(const ActionRecord& record) {
     std::unique_ptr<VantlerAction> action =
         VantlerActionFactory::action_for_identifier(record.value(QStringLiteral("identifier")));
-    // Only the kind's own settings are read: a preset file must not reach any other writer.
-    const QStringList keys = action->key_paths();
-    ActionRecord own;
-    for (const auto& [key, value] : record.entries()) {
-        if (key == u"identifier" || keys.contains(key)) {
-            own.insert(key, value);
-            continue;
-        }
-        qCWarning(lcActions).noquote()
-            << QStringLiteral("ignoring \"%1\" in a record of action \"%2\"")
-                   .arg(key, action->identifier());
-    }
-    action->assign_from_h(own);
+    // A key that is none of the kind's settings fails the read (the caller drops the preset that
+    // holds the record); a preset file never reaches any other writer of the action.
+    action->assign_from_h(record);
     return action;
 }

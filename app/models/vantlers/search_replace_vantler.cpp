@@ -100,7 +100,8 @@ const SearchReplaceVantler::Prepared& SearchReplaceVantler::prepared() const {
     if (const Prepared* ready = prepared_.load(std::memory_order_acquire))
         return *ready;
     auto p = std::make_unique<Prepared>();
-    // The part arrives in its file-system form, where a "/" the user sees is stored as ":".
+    // No name holds a "/": one searched for is the ":" that it is written as (and that presets
+    // made when ":" was shown as "/" mean).
     QString query = searchString_.value_or(QString());
     query.replace(u'/', u':');
     p->replacement = replaceString_.value_or(QString());

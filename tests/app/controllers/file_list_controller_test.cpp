@@ -6,11 +6,11 @@
 #include "app/controllers/rename_controller.h"
 #include "app/core/vantler.h"
 #include "app/lib/constants.h"
-#include "app/lib/drag_item_to_trash.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
 #include "app/models/vantlerlet_item.h"
+#include "app/views/drag_item_to_trash.h"
 #include "app/views/files_table_view.h"
 #include "platform/application_notifications.h"
 #include "platform/notification_center.h"
@@ -233,7 +233,7 @@ TEST_F(FileListControllerTest, NamesTypedIntoTheTableAreCheckedBeforeAnyRename) 
         const char* value;
         const char* column;
     };
-    const Case refused[] = {{"", "name"}, {".", "name"}, {"..", "name"}, {"b.txt", "path"}};
+    const Case refused[] = {{".", "name"}, {"..", "name"}, {"b.txt", "path"}};
     for (const Case& c : refused) {
         const int beeps = table_.beeps;
         controller_->tableView_setObjectValue(record, QString::fromUtf8(c.value),
@@ -247,11 +247,16 @@ TEST_F(FileListControllerTest, NamesTypedIntoTheTableAreCheckedBeforeAnyRename) 
     platform::NotificationCenter::default_center().add_observer(
         &done, RenameController::FilesDoneRenamingNotification,
         [&](const platform::Notification&) { ++done; });
-    controller_->tableView_setObjectValue(record, QStringLiteral("b.txt"), QStringLiteral("name"));
+    // Nothing typed gives the name less its extension.
+    controller_->tableView_setObjectValue(record, QString(), QStringLiteral("name"));
     ASSERT_TRUE(test_env::spin_until([&] { return done == 1; }, 15000));
+    EXPECT_TRUE(QFile::exists(dir_.filePath("a")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("a.txt")));
+    controller_->tableView_setObjectValue(record, QStringLiteral("b.txt"), QStringLiteral("name"));
+    ASSERT_TRUE(test_env::spin_until([&] { return done == 2; }, 15000));
     platform::NotificationCenter::default_center().remove_observer(&done);
     EXPECT_TRUE(QFile::exists(dir_.filePath("b.txt")));
-    EXPECT_FALSE(QFile::exists(dir_.filePath("a.txt")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("a")));
 }
 
 TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
@@ -309,14 +314,12 @@ TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
     repo().removeFileDetailsAtIndexes({0});
     end_of_event();
 
-    // New names are computed for every file first; they keep what they showed.
+    // New names are computed for every file first, and compared as they stood.
     repo().clearNewNames();
     table_.descriptors.clear();
     table_.click(FileTableModel::DestinationNameColumn);
     finish_sort();
     EXPECT_EQ(rows(), (QStringList{"file1", "file9", "file10", "sub"}));
-    for (const auto& r : repo().files())
-        EXPECT_FALSE(r->dirty());
     end_of_event();
 
     // One click is one step: its undo gives back the previous order and column.
@@ -332,6 +335,65 @@ TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
     EXPECT_EQ(rows(), (QStringList{"file1", "file9", "file10", "sub"}));
 }
 
+// A name that numbers the files holds the file's place in the list: after any change of the
+// order every preview, the count of the files to rename and the names a batch is given follow
+// the rows as they now stand.
+TEST_F(FileListControllerTest, NamesThatNumberTheFilesFollowEveryChangeOfTheOrder) {
+    load({"c", "a", "b"});
+    VantlerList chain;
+    chain.push_back(std::make_shared<IndexVantler>());
+    RenameController::instance().set_vantlers(std::move(chain));
+    const auto shown = [&] {
+        QStringList out;
+        for (int row = 0; row < table_.model->rowCount(); ++row)
+            out << table_.model->index(row, FileTableModel::DestinationNameColumn)
+                       .data()
+                       .toString();
+        return out;
+    };
+    const auto to_rename = [] {
+        QStringList out;
+        for (const auto& r : FileRepoController::instance().files_to_be_renamed())
+            out << *r->destinationName();
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"c-0", "a-1", "b-2"}));
+    // As the application shell does after every undo and redo.
+    const int shell = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        &shell, platform::UndoManager::DidUndoChangeNotification,
+        [](const platform::Notification&) { repo().clearNewNames(); });
+
+    table_.click(FileTableModel::NameColumn);
+    finish_sort();
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(to_rename(), (QStringList{"a-0", "b-1", "c-2"}));
+    EXPECT_EQ(shown(), (QStringList{"a-0", "b-1", "c-2"}));
+    end_of_event();
+
+    // Rows dragged to another place, and that undone.
+    controller_->move_objects_at_indexes({2}, 0);
+    ASSERT_EQ(rows(), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(shown(), (QStringList{"c-0", "a-1", "b-2"}));
+    end_of_event();
+    undo().undo();
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(shown(), (QStringList{"a-0", "b-1", "c-2"}));
+
+    // The other way, and that undone: the sort before comes back, and its names.
+    table_.click(FileTableModel::NameColumn);
+    finish_sort();
+    ASSERT_EQ(rows(), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(shown(), (QStringList{"c-0", "b-1", "a-2"}));
+    end_of_event();
+    undo().undo();
+    finish_sort();
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(to_rename(), (QStringList{"a-0", "b-1", "c-2"}));
+    EXPECT_EQ(shown(), (QStringList{"a-0", "b-1", "c-2"}));
+    platform::NotificationCenter::default_center().remove_observer(&shell);
+}
+
 TEST_F(FileListControllerTest, SortedFilesStaySelectedAndTheLastIsShown) {
     load({"d", "c", "b", "a"});
     select({0, 2}); // d and b
@@ -340,8 +402,50 @@ TEST_F(FileListControllerTest, SortedFilesStaySelectedAndTheLastIsShown) {
     EXPECT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(controller_->selected_indexes(), (VTIndexSet{1, 3}));
     EXPECT_EQ(table_.scrolled, 3);
-    repo().addFilePaths({file("0")}, 0);
-    EXPECT_EQ(rows().last(), QStringLiteral("0")) << "files added later go to the end";
+}
+
+// While the header shows an order the rows keep to it: files added take their place in it, in
+// either direction and under an order restored at launch. Rows dragged into an order of the
+// user's own show none, so files added then go to the end.
+TEST_F(FileListControllerTest, FilesAddedWhileAnOrderShowsTakeTheirPlaceInIt) {
+    defaults().set_object(Constants::VTFileTableSortColumnIdentifier, QStringLiteral("name"));
+    defaults().set_object(Constants::VTFileTableSortDescriptor,
+                          QVariantList{QVariantMap{{QStringLiteral("key"), QStringLiteral("name")},
+                                                   {QStringLiteral("ascending"), true}}});
+    platform::NotificationCenter::default_center().post(
+        platform::ApplicationWillFinishLaunchingNotification);
+    ASSERT_FALSE(table_.descriptors.isEmpty());
+    repo().addFilePaths({file("d"), file("b")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"b", "d"})) << "under the order restored at launch";
+    repo().addFilePaths({file("c"), file("a")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
+    table_.click(FileTableModel::NameColumn);
+    finish_sort();
+    repo().addFilePaths({file("e")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"e", "d", "c", "b", "a"}));
+    end_of_event();
+
+    controller_->move_objects_at_indexes({0}, 5);
+    end_of_event();
+    EXPECT_EQ(rows(), (QStringList{"d", "c", "b", "a", "e"}));
+    EXPECT_TRUE(table_.descriptors.isEmpty()) << "the rows are in no column's order";
+    repo().addFilePaths({file("f")}, 0);
+    finish_sort();
+    EXPECT_EQ(rows(), (QStringList{"d", "c", "b", "a", "e", "f"}));
+    end_of_event();
+
+    undo().undo(); // the add
+    undo().undo(); // the drag, with the order it took away
+    controller_->update_ui();
+    EXPECT_EQ(rows(), (QStringList{"e", "d", "c", "b", "a"}));
+    EXPECT_EQ(table_.descriptors, (FileTableSortDescriptors{{"name", false}}));
+    undo().redo();
+    controller_->update_ui();
+    EXPECT_EQ(rows(), (QStringList{"d", "c", "b", "a", "e"}));
+    EXPECT_TRUE(table_.descriptors.isEmpty());
 }
 
 TEST_F(FileListControllerTest, TheSortIsKeptFromOneLaunchToTheNext) {

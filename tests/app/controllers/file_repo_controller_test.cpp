@@ -13,6 +13,7 @@
 #include "app/models/document.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
+#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 #include "support/log_capture.h"
@@ -28,6 +29,9 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,14 +71,17 @@ public:
     void choose_files_to_add(std::function<void(const QList<QUrl>&)> completion) override {
         completion(chosen);
     }
-    void show_info_alert(const QString& message, const QString&, const QString& key) override {
+    void show_info_alert(const QString& message, const QString& informative,
+                         const QString& key) override {
         alerts << message;
+        informatives << informative;
         keys << key;
     }
     int response = 1002;
     int questions = 0;
     QList<QUrl> chosen;
     QStringList alerts;
+    QStringList informatives;
     QStringList keys;
 };
 
@@ -364,7 +371,7 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
     platform::NotificationCenter::default_center().remove_observer(&counted);
 }
 
-TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
+TEST_F(FileRepo, MovingAndSortingMarkThePreviewsStale) {
     add_and_wait(files(3));
     controller().refresh();
     // The count of files to rename may bring stale previews up to date on its worker at any
@@ -378,10 +385,9 @@ TEST_F(FileRepo, MovingMarksPreviewsStaleWhileSortingKeepsThem) {
     const VTPreviewsStamp sorted_from = VTFileRepository::sharedFileRepository().previewsStamp();
     controller().sort_with_descriptor({QStringLiteral("name"), false, {}});
     EXPECT_EQ(loaded_names().first(), QStringLiteral("file2.txt"));
-    EXPECT_EQ(VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared,
-              sorted_from.previews_cleared);
-    for (const auto& f : controller().files())
-        EXPECT_FALSE(f->dirty());
+    EXPECT_GT(VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared,
+              sorted_from.previews_cleared)
+        << "so does a sort";
 }
 
 TEST_F(FileRepo, TheTagCacheFindsLoadedFilesByExactPath) {
@@ -494,6 +500,48 @@ TEST_F(FileRepo, ADiskDroppedWithFilesIsRefusedWithANotice) {
     EXPECT_EQ(controller().file_count(), 2u);
     ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
     EXPECT_EQ(prompts_.alerts[0], QStringLiteral("Disks cannot be renamed with Vantler"));
+}
+
+// Whatever an add leaves out is told once, in one notice that names the first few and counts the
+// rest; a name that is not UTF-8 is asked nothing (not even whether it is a folder), so the folder
+// its bytes would read as is never taken for it.
+TEST_F(FileRepo, WhatAnAddLeavesOutIsToldOnceNamingTheFirstFewAndCountingTheRest) {
+    QList<QUrl> urls = files(1);
+    for (int i = 0; i < 7; ++i)
+        urls << QUrl::fromLocalFile(dir_.filePath(QStringLiteral("gone-%1.txt").arg(i)));
+    const QByteArray bytes = QFile::encodeName(dir_.path()) + "/caf\xe9";
+    urls << platform::file_url_from_bytes(bytes);
+    add_and_wait(urls);
+    EXPECT_EQ(controller().file_count(), 1u);
+    ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
+    test_env::spin_events();
+    ASSERT_EQ(prompts_.alerts.size(), 1);
+    EXPECT_EQ(prompts_.alerts[0], QStringLiteral("8 items were not added."));
+    const QString shown = dir_.path() + QStringLiteral("/caf\\xE9");
+    const QString not_utf8 =
+        QStringLiteral("\u201c%1\u201d has a name that is not valid UTF-8, so it cannot be renamed "
+                       "safely.")
+            .arg(shown);
+    // What is known before the disk is asked comes first.
+    QStringList expected{not_utf8};
+    for (int i = 0; i < 4; ++i)
+        expected << QStringLiteral("\u201c%1\u201d does not exist.")
+                        .arg(dir_.filePath(QStringLiteral("gone-%1.txt").arg(i)));
+    expected << QStringLiteral("And 3 more.");
+    EXPECT_EQ(prompts_.informatives[0], expected.join(QStringLiteral("\n\n")));
+
+    // One folder dropped alone whose name is not UTF-8, beside the folder its bytes read as.
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("caf\uFFFD"))));
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    prompts_.alerts.clear();
+    prompts_.informatives.clear();
+    add_and_wait({platform::file_url_from_bytes(bytes)});
+    ::rmdir(bytes.constData());
+    EXPECT_EQ(prompts_.questions, 0);
+    EXPECT_EQ(controller().file_count(), 1u);
+    ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
+    EXPECT_EQ(prompts_.alerts[0], QStringLiteral("\u201c%1\u201d was not added.").arg(shown));
+    EXPECT_EQ(prompts_.informatives[0], not_utf8);
 }
 
 TEST_F(FileRepo, AFinishedBatchDropsRepeatedRecordsAndAnnouncesTheCount) {

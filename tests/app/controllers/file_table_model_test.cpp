@@ -262,6 +262,26 @@ TEST_F(FileTableModelTest, OnlyTheRowsDrawnHaveTheirNamesComputed) {
     EXPECT_EQ(asked_on_main_.load(), 2);
 }
 
+// Gives every name part the date it would have on a day in 2026, written with "/".
+class SlashDateVantler : public Vantler {
+public:
+    QString stringByRenamingString(const QString& part, const QString&, quint64) const override {
+        return part + QStringLiteral(" 2026/12/27");
+    }
+};
+
+// What the rows show is what is, and will be, on disk.
+TEST_F(FileTableModelTest, NamesShowAsTheyAreOnDiskAndNewNamesAsTheyWillBe) {
+    repo().set_files_for_testing(records({"a:b.txt"}));
+    VantlerList list;
+    list.push_back(std::make_shared<SlashDateVantler>());
+    RenameController::instance().set_vantlers(std::move(list));
+    FileTableModel model(&document_);
+    EXPECT_EQ(text(model, 0, FileTableModel::NameColumn), QStringLiteral("a:b.txt"));
+    EXPECT_EQ(text(model, 0, FileTableModel::DestinationNameColumn),
+              QStringLiteral("a:b 2026:12:27.txt"));
+}
+
 TEST_F(FileTableModelTest, SlowNamesAreComputedAwayAndTheRowsToldWhenReady) {
     repo().set_files_for_testing(records({"a", "b", "c", "d"}));
     chain(5);

@@ -447,7 +447,7 @@ TEST_F(RenameControllerTest, InlineRenameReplacesTheWholeStoredName) {
     auto colon = VTFileWrapper::fileWrapperWithPath(p("a:b.txt"));
     auto other = VTFileWrapper::fileWrapperWithPath(p("case.txt"));
     repo().set_files_for_testing({other, colon});
-    ASSERT_EQ(colon->name(), QStringLiteral("a/b.txt"));
+    ASSERT_EQ(colon->name(), QStringLiteral("a:b.txt"));
     controller.rename_single_file(colon, QStringLiteral("plain.md"));
     ASSERT_TRUE(wait_for_batch(1));
     EXPECT_EQ(last_mode, RenameController::ModeInline);
@@ -459,11 +459,17 @@ TEST_F(RenameControllerTest, InlineRenameReplacesTheWholeStoredName) {
     ASSERT_TRUE(wait_for_batch(2));
     EXPECT_EQ(read_file(p("CASE.TXT")), "c");
 
-    // A typed "/" is stored as ":".
+    // A typed "/" is written as ":", a typed ":" as it is.
     controller.rename_single_file(other, QStringLiteral("x/y"));
     ASSERT_TRUE(wait_for_batch(3));
     EXPECT_EQ(read_file(p("x:y")), "c");
+    EXPECT_EQ(other->name(), QStringLiteral("x:y"));
+    controller.rename_single_file(other, QStringLiteral("y:z"));
+    ASSERT_TRUE(wait_for_batch(4));
+    EXPECT_EQ(read_file(p("y:z")), "c");
 
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(read_file(p("x:y")), "c");
     UndoManager::undo_manager().undo();
     EXPECT_EQ(read_file(p("CASE.TXT")), "c");
 }

@@ -25,6 +25,7 @@
 #include "platform/user_defaults.h"
 
 #include "support/contrast.h"
+#include "support/qt_printers.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
 
@@ -455,7 +456,7 @@ TEST_F(Sidebar, TheSheetChangesNameAndIconAsOneStep) {
     EXPECT_EQ(b_->icon_name(), QStringLiteral("imageItem"));
 }
 
-TEST(NameWithIconPicker, ReturnCodesAndConfirmingWithoutAnIcon) {
+TEST(NameWithIconPicker, ReturnCodesAndConfirmingAnIconThatIsNotOffered) {
     EXPECT_EQ(NameWithIconPicker::return_code_for(QDialog::Accepted),
               NameWithIconPicker::CONFIRM_PRESSED);
     EXPECT_EQ(NameWithIconPicker::return_code_for(QDialog::Rejected),
@@ -469,21 +470,45 @@ TEST(NameWithIconPicker, ReturnCodesAndConfirmingWithoutAnIcon) {
     options.icon_name = QStringLiteral("someone_elses_icon");
     options.available_icons = VantlerletAvailableIcons::vantlerlet_item_available_icons();
     options.window = &window;
-    int calls = 0;
-    auto* picker = new NameWithIconPicker(options);
-    QPointer<NameWithIconPicker> alive(picker);
-    picker->prompt([&](const QString&, const QString&) { ++calls; });
-    NameWithIconPickerLayout* s = picker->sheet_layout();
-    EXPECT_EQ(s->icon_pop_up_button()->currentIndex(), -1);
-    EXPECT_FALSE(s->confirm_button()->isEnabled());
-    QTest::keyClick(s->name_field(), Qt::Key_Return);
-    test_env::spin_events();
-    EXPECT_TRUE(s->isVisible()) << "confirming without an icon does nothing";
-    EXPECT_EQ(calls, 0);
-    // Closing the window is a cancel, never a confirmation.
-    s->close();
-    EXPECT_TRUE(test_env::spin_until([&] { return alive.isNull(); }));
-    EXPECT_EQ(calls, 0);
+    // Return with the entry's own icon, a chosen one, or no icons offered at all; closing the
+    // window is a cancel, never a confirmation.
+    struct Case {
+        const char* name;
+        QList<IconRecord> icons;
+        int choose; // the pop-up's item to choose first, -1 for none
+        bool close;
+        QStringList answers;
+    };
+    const Case cases[] = {
+        {"own icon", options.available_icons, -1, false, {"Imported someone_elses_icon"}},
+        {"chosen icon", options.available_icons, 3, false, {"Imported musicItem"}},
+        {"none offered", {}, -1, false, {"Imported someone_elses_icon"}},
+        {"closed", options.available_icons, -1, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.available_icons = c.icons;
+        QStringList answers;
+        auto* picker = new NameWithIconPicker(options);
+        QPointer<NameWithIconPicker> alive(picker);
+        picker->prompt([&](const QString& name, const QString& icon) {
+            answers.append(name + QLatin1Char(' ') + icon);
+        });
+        NameWithIconPickerLayout* s = picker->sheet_layout();
+        EXPECT_EQ(s->icon_pop_up_button()->currentIndex(), -1);
+        EXPECT_TRUE(s->confirm_button()->isEnabled());
+        if (c.choose >= 0)
+            s->icon_pop_up_button()->setCurrentIndex(c.choose);
+        if (c.close)
+            s->close();
+        else
+            QTest::keyClick(s->name_field(), Qt::Key_Return);
+        EXPECT_TRUE(test_env::spin_until([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return alive.isNull();
+        }));
+        EXPECT_EQ(answers, c.answers);
+    }
 }
 
 // Adding, removing, duplicating --------------------------------------------------------------

@@ -2,19 +2,26 @@
 
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_folder_scanner.h"
+#include "platform/mount_table.h"
+#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -30,6 +37,9 @@ public:
     void willAddFile() override { ++files_seen; }
     void didAddFiles() override { calls << QStringLiteral("did add"); }
     void didSkipMountedVolumePath() override { calls << QStringLiteral("skipped disk"); }
+    void didSkipItems(const std::vector<VTSkippedItem>& items) override {
+        skipped.push_back(items);
+    }
     void filesWillBeTrimmed() override { calls << QStringLiteral("trimmed"); }
     QString newNameForFile(const VTFileWrapperPtr& f, unsigned long i) override {
         ++names_asked;
@@ -40,6 +50,8 @@ public:
         return v->stringByRenamingItemAtPath(f->filePath(), i) + QStringLiteral("@%1").arg(i);
     }
     QStringList calls;
+    // Every report of items left out, one a add.
+    std::vector<std::vector<VTSkippedItem>> skipped;
     int files_seen = 0;
     int names_asked = 0;
 };
@@ -72,6 +84,24 @@ protected:
     }
     void TearDown() override {
         VTFileRepository::set_mounted_volume_paths_for_testing(std::nullopt);
+        platform::set_mount_table_for_testing(std::nullopt);
+        platform::set_file_system_look_up_for_testing(nullptr);
+        // The temporary folder goes by names, which these have none of.
+        for (const QByteArray& path : byte_files_)
+            ::unlink(path.constData());
+    }
+
+    // A file of the name's bytes, whatever they are; its path as bytes.
+    QByteArray byte_file(const QByteArray& relative) {
+        const QByteArray path = QFile::encodeName(dir_.path()) + '/' + relative;
+        byte_files_.push_back(path);
+        FILE* raw = std::fopen(path.constData(), "w");
+        EXPECT_NE(raw, nullptr);
+        if (raw) {
+            std::fputs(relative.constData(), raw);
+            std::fclose(raw);
+        }
+        return path;
     }
 
     QString file(const QString& relative, const QByteArray& data = QByteArray()) {
@@ -111,6 +141,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    std::vector<QByteArray> byte_files_;
     VTFileRepository repo_;
     platform::UndoManager undo_;
     RecordingDelegate delegate_;
@@ -262,20 +293,146 @@ TEST_F(Repository, DisksAreSkippedAndReportedOnceUnlessAnExpansionAddedSomething
     EXPECT_TRUE(delegate_.calls.contains(QStringLiteral("skipped disk")));
 }
 
-TEST_F(Repository, NamesThatAreNotUtf8AreLeftOut) {
-    const QString top = folder(QStringLiteral("bytes"));
-    file(QStringLiteral("bytes/fine.txt"));
-    const QByteArray bad = QFile::encodeName(top) + "/bad-\xff\xfe.txt";
-    {
-        QFile f(QFile::decodeName(bad));
-        FILE* raw = std::fopen(bad.constData(), "w");
-        ASSERT_NE(raw, nullptr);
-        std::fclose(raw);
-    }
+// A name whose bytes are not UTF-8 reads as text with U+FFFD in their place, which is the valid
+// name of another file beside it: neither an item dropped nor one found in a folder ever stands
+// for that other file. Such items, and items that are not there, are left out and told once.
+TEST_F(Repository, ByteNamesAndMissingItemsAreLeftOutAndToldNeverTakenForAnother) {
+    const QByteArray bytes = byte_file("caf\xe9.txt");
+    const QString lookalike = file(QStringLiteral("caf\uFFFD.txt"), "look-alike");
+    const QString fine = file(QStringLiteral("fine.txt"));
+    // A drop carries the name's bytes percent-encoded, as file managers write them.
+    QMimeData drop;
+    drop.setData(QStringLiteral("text/uri-list"),
+                 "file://" + bytes.toPercentEncoding("/") + "\r\nfile://" +
+                     QFile::encodeName(fine).toPercentEncoding("/") + "\r\n");
+    ASSERT_EQ(drop.urls().size(), 2);
+    const QString missing = dir_.filePath(QStringLiteral("missing.txt"));
     LogCapture log;
-    repo_.addFiles({QUrl::fromLocalFile(top)}, VTFileRepository::VTSingleFolderAddContent);
-    EXPECT_EQ(names(), QStringList{QStringLiteral("bytes/fine.txt")});
+    repo_.addFiles(drop.urls() << QUrl::fromLocalFile(missing), 0);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("fine.txt")}) << "the look-alike stays out";
+    ASSERT_EQ(delegate_.skipped.size(), 1u);
+    const std::vector<VTSkippedItem>& told = delegate_.skipped[0];
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].path, dir_.path() + QStringLiteral("/caf\\xE9.txt"));
+    EXPECT_EQ(told[0].reason, VTSkippedItem::Reason::not_utf8);
+    EXPECT_EQ(told[1].path, missing);
+    EXPECT_EQ(told[1].reason, VTSkippedItem::Reason::missing);
     EXPECT_TRUE(log.contains(QStringLiteral("not valid UTF-8")));
+
+    // Only items left out, no add: still told.
+    repo_.addFiles({platform::file_url_from_bytes(bytes)}, 0);
+    EXPECT_EQ(repo_.fileCount(), 1u);
+    ASSERT_EQ(delegate_.skipped.size(), 2u);
+    EXPECT_EQ(delegate_.skipped[1].size(), 1u);
+
+    // In a folder: the look-alike is an item of its own, listed once; the byte name is not.
+    repo_.set_files_for_testing({});
+    delegate_.skipped.clear();
+    repo_.addFiles({QUrl::fromLocalFile(dir_.path())}, VTFileRepository::VTSingleFolderAddContent);
+    QStringList listed = names();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("caf\uFFFD.txt"), QStringLiteral("fine.txt")}));
+    for (const auto& record : repo_.files())
+        if (record->filePath() == lookalike) {
+            QFile f(record->filePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "look-alike");
+        }
+    ASSERT_EQ(delegate_.skipped.size(), 1u);
+    ASSERT_EQ(delegate_.skipped[0].size(), 1u);
+    EXPECT_EQ(delegate_.skipped[0][0].path, dir_.path() + QStringLiteral("/caf\\xE9.txt"));
+    EXPECT_EQ(delegate_.skipped[0][0].reason, VTSkippedItem::Reason::not_utf8);
+}
+
+// Stands for a file system that does not answer: every look-up below `stuck` blocks until
+// released; every look-up is noted.
+struct StuckFileSystem {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable released_cv;
+        bool released = false;
+        QStringList asked;
+    };
+    explicit StuckFileSystem(QString below) : stuck(std::move(below)) {
+        platform::set_file_system_look_up_for_testing(
+            [state = state, stuck = stuck](const QString& path) {
+                std::unique_lock lock(state->mutex);
+                state->asked << path;
+                if (path.startsWith(stuck))
+                    state->released_cv.wait(lock, [&] { return state->released; });
+            });
+    }
+    ~StuckFileSystem() { release(); }
+    void release() {
+        std::lock_guard lock(state->mutex);
+        state->released = true;
+        state->released_cv.notify_all();
+    }
+    QStringList asked() const {
+        std::lock_guard lock(state->mutex);
+        return state->asked;
+    }
+    QString stuck;
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+// One mounted file system that does not answer holds up only its own items, and those only
+// within the bound: the add goes on with the rest and tells of them. No file system of an item
+// not being added is asked, and each of the add's is asked once.
+TEST_F(Repository, AFileSystemThatDoesNotAnswerHoldsUpOnlyItsItemsWithinTheBound) {
+    const QString mount = folder(QStringLiteral("mnt"));
+    const QString stuck_item = file(QStringLiteral("mnt/photo.jpg"));
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    VTFileRepository::set_mounted_volume_paths_for_testing(
+        QStringList{QStringLiteral("/"), mount, QStringLiteral("/elsewhere/stuck")});
+    StuckFileSystem stuck(mount);
+    QElapsedTimer timer;
+    timer.start();
+    repo_.addFiles(
+        {QUrl::fromLocalFile(a), QUrl::fromLocalFile(stuck_item), QUrl::fromLocalFile(b)}, 0);
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 4) << "the wait is bounded";
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    ASSERT_EQ(delegate_.skipped.size(), 1u);
+    ASSERT_EQ(delegate_.skipped[0].size(), 1u);
+    EXPECT_EQ(delegate_.skipped[0][0].path, stuck_item);
+    EXPECT_EQ(delegate_.skipped[0][0].reason, VTSkippedItem::Reason::not_responding);
+    QStringList asked = stuck.asked();
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{a, stuck_item})) << "one look-up a file system";
+
+    // Still stuck: the next add is not held up again, nor asks it again.
+    timer.restart();
+    repo_.addFiles({QUrl::fromLocalFile(stuck_item)}, 0);
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count());
+    EXPECT_EQ(stuck.asked().count(stuck_item), 1);
+    ASSERT_EQ(delegate_.skipped.size(), 2u);
+    EXPECT_EQ(delegate_.skipped[1][0].reason, VTSkippedItem::Reason::not_responding);
+}
+
+// A folder scanned through a mount that does not answer: the mount is not entered, and told.
+TEST_F(Repository, AScanDoesNotEnterAMountThatDoesNotAnswer) {
+    const QString top = make_tree();
+    const QString mount = folder(QStringLiteral("top/sub/mnt"));
+    file(QStringLiteral("top/sub/mnt/inside.txt"));
+    platform::set_mount_table_for_testing("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                          "23 22 0:40 / " +
+                                          QFile::encodeName(mount) +
+                                          " rw,nosuid - fuse.stuck stuck rw\n");
+    StuckFileSystem stuck(mount);
+    repo_.addFiles({QUrl::fromLocalFile(top)},
+                   VTFileRepository::VTSingleFolderAddContentRecursively);
+    QStringList listed = names();
+    listed.sort();
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("top/a.txt"), QStringLiteral("top/sub"),
+                           QStringLiteral("top/sub/b.txt"), QStringLiteral("top/sub/deeper"),
+                           QStringLiteral("top/sub/deeper/c.txt")}))
+        << "the mount, a disk, is no item either";
+    ASSERT_EQ(delegate_.skipped.size(), 1u);
+    ASSERT_EQ(delegate_.skipped[0].size(), 1u);
+    EXPECT_EQ(delegate_.skipped[0][0].path, mount);
+    EXPECT_EQ(delegate_.skipped[0][0].reason, VTSkippedItem::Reason::not_responding);
 }
 
 TEST_F(Repository, AddIsOneUndoStepNamedAddAndRedoable) {
@@ -421,16 +578,16 @@ TEST_F(Repository, PreparingNamesUsesEachRecordsListPositionAndLeavesStaleFlags)
     EXPECT_TRUE(c->dirty());
 }
 
-TEST_F(Repository, SortReordersByKeyWithoutTouchingPreviews) {
+TEST_F(Repository, SortReordersByKeyAndThePreviewsFollowTheNewPositions) {
     repo_.set_files_for_testing(
         records({QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")}));
     repo_.refreshNewNames();
-    const auto before = repo_.files()[0]->destinationName();
     repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), true, {}}});
     EXPECT_EQ(names(),
               (QStringList{QStringLiteral("C"), QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(repo_.files()[2]->destinationName(), before);
-    EXPECT_FALSE(repo_.files()[2]->dirty());
+    EXPECT_TRUE(repo_.files()[2]->dirty()) << "the name was made at another position";
+    repo_.refreshNewNames();
+    EXPECT_EQ(repo_.files()[2]->destinationName(), std::optional<QString>(QStringLiteral("2-b")));
     repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), false, {}}});
     EXPECT_EQ(names().first(), QStringLiteral("b"));
 }
@@ -469,7 +626,13 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
          0,
          {1, 3},
          0},
-        {"move", [&] { repo_.moveFilesAtIndexes({0}, 2); }, Kind::reordered, 0, 0, {}, 0},
+        {"move",
+         [&] { repo_.moveFilesAtIndexes({0}, 2); },
+         Kind::reordered,
+         0,
+         0,
+         {},
+         VTFilesChange::previews},
         {"sort",
          [&] {
              repo_.sortUsingDescriptors({{QStringLiteral("name"), true, {}}});
@@ -478,7 +641,7 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
          0,
          0,
          {},
-         0},
+         VTFilesChange::previews},
         {"previews",
          [&] { repo_.clearNewNames(); },
          Kind::values,

@@ -208,14 +208,15 @@ TEST_P(VTFileVantlerTest, NamesThatWouldLeaveTheFolderAreRefusedAsFailures) {
         EXPECT_EQ(entries(p("sub")), (QStringList{QStringLiteral("F"), QStringLiteral("f")}));
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("sub")});
     }
-    // A name shown with "/" is stored with ":".
-    auto file = record("sub/f", QStringLiteral("2024:05"));
+    // A "/" of a new name is written as ":", and a ":" as it is.
+    auto file = record("sub/f", QStringLiteral("2024/05"));
     EXPECT_EQ(run({file}), 0u);
     EXPECT_EQ(read_file(p("sub/2024:05")), "f");
-    EXPECT_EQ(file->name(), QStringLiteral("2024/05"));
-    // A ":" in a displayed name handed over directly is refused.
-    EXPECT_FALSE(vantler->renameItem(file, QStringLiteral("a:b")));
-    EXPECT_EQ(read_file(p("sub/2024:05")), "f");
+    EXPECT_EQ(file->name(), QStringLiteral("2024:05"));
+    file->setDestinationName(QStringLiteral("a:b"));
+    EXPECT_EQ(run({file}), 0u);
+    EXPECT_EQ(read_file(p("sub/a:b")), "f");
+    EXPECT_EQ(file->name(), QStringLiteral("a:b"));
 }
 
 TEST_P(VTFileVantlerTest, FailuresNameTheItemTheNameItWasToTakeAndWhy) {
@@ -321,6 +322,39 @@ TEST_P(VTFileVantlerTest, AKeptOriginalThatIsLoadedTakesItsRecordAlong) {
     EXPECT_EQ(read_file(p("image-b.txt")), "b");
     EXPECT_EQ(in_the_way->filePath(), p("b.txt"));
     EXPECT_EQ(moving->filePath(), p("image-b.txt"));
+}
+
+// Two items meet one new name; the first to get there is in the way of the second. Records are
+// told apart by identity, not by path: kept aside, the first takes its own record along; replaced,
+// its record is told as replaced. Both records of an item loaded twice stay with it.
+TEST_P(VTFileVantlerTest, TheItemInTheWayMovedThereEarlierInTheBatchKeepsItsRecord) {
+    for (const VTCollisionChoice answer :
+         {VTFileVantler::VTFileVantlerFileKeep, VTFileVantler::VTFileVantlerFileOverwrite}) {
+        QTemporaryDir d;
+        write_file(d.filePath("a"), "A");
+        write_file(d.filePath("b"), "B");
+        auto make = [&](const char* name) {
+            auto r = VTFileWrapper::fileWrapperWithPath(d.filePath(name));
+            r->setDestinationName(QStringLiteral("X"));
+            return r;
+        };
+        auto a = make("a"), a_again = make("a"), b = make("b");
+        delegate.answers = {answer};
+        vantler = VTFileVantler::initWithFiles({a, b, a_again}, GetParam(), &delegate, &undo);
+        EXPECT_EQ(vantler->renameFiles(), 0u);
+        EXPECT_EQ(read_file(d.filePath("X")), "A");
+        EXPECT_EQ(a->filePath(), d.filePath("X"));
+        EXPECT_EQ(a_again->filePath(), d.filePath("X"));
+        if (answer == VTFileVantler::VTFileVantlerFileKeep) {
+            EXPECT_EQ(read_file(d.filePath("X.orig")), "B");
+            EXPECT_EQ(b->filePath(), d.filePath("X.orig"));
+            EXPECT_TRUE(vantler->replaced_records().empty());
+        } else {
+            EXPECT_EQ(entries(d.path()), QStringList{"X"});
+            EXPECT_EQ(vantler->replaced_records(), std::vector<VTFileWrapperPtr>{b});
+        }
+        undo.remove_all_actions();
+    }
 }
 
 TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {

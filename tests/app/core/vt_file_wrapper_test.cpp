@@ -13,23 +13,18 @@ namespace {
 
 struct NameCase {
     const char* given;
-    const char* display;
-    const char* filesystem;
+    const char* written;
 };
 
-TEST(PathComponentNames, ColonAndSlashSwapBothWays) {
+TEST(PathComponentNames, ASlashOfANewNameIsWrittenAsAColonAndAColonAsItIs) {
     const NameCase cases[] = {
-        {"a:b", "a/b", "a:b"},
-        {"A/B", "A/B", "A:B"},
-        {"plain name.txt", "plain name.txt", "plain name.txt"},
-        {"::", "//", "::"},
-        {"", "", ""},
+        {"a:b", "a:b"}, {"A/B", "A:B"}, {"plain name.txt", "plain name.txt"},
+        {"/:", "::"},   {"", ""},
     };
-    for (const auto& c : cases) {
-        const QString given = QString::fromUtf8(c.given);
-        EXPECT_EQ(pathComponentDisplayName(given), QString::fromUtf8(c.display)) << c.given;
-        EXPECT_EQ(pathComponentFilesystemName(given), QString::fromUtf8(c.filesystem)) << c.given;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(pathComponentFilesystemName(QString::fromUtf8(c.given)),
+                  QString::fromUtf8(c.written))
+            << c.given;
 }
 
 class FileRecord : public ::testing::Test {
@@ -43,13 +38,16 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(FileRecord, ShowsStoredColonsAsSlashesInNameAndPreview) {
+// Names are shown as they are on disk; a new name as the disk will get it.
+TEST_F(FileRecord, ShowsNamesAsOnDiskAndPreviewsAsTheyWillBeWritten) {
     auto record = VTFileWrapper::fileWrapperWithPath(touch(QStringLiteral("a:b")));
-    EXPECT_EQ(record->name(), QStringLiteral("a/b"));
+    EXPECT_EQ(record->name(), QStringLiteral("a:b"));
     EXPECT_FALSE(record->destinationName().has_value());
     record->setDestinationName(QStringLiteral("A:B"));
-    EXPECT_EQ(record->destinationName(), std::optional<QString>(QStringLiteral("A/B")));
-    EXPECT_EQ(record->rawDestinationName(), std::optional<QString>(QStringLiteral("A:B")));
+    EXPECT_EQ(record->destinationName(), std::optional<QString>(QStringLiteral("A:B")));
+    record->setDestinationName(QStringLiteral("2026/12/27"));
+    EXPECT_EQ(record->destinationName(), std::optional<QString>(QStringLiteral("2026:12:27")));
+    EXPECT_EQ(record->rawDestinationName(), std::optional<QString>(QStringLiteral("2026/12/27")));
     record->markAsDirty();
     EXPECT_TRUE(record->dirty());
     EXPECT_TRUE(record->destinationName().has_value()) << "marking stale keeps the preview";

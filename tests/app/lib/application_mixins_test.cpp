@@ -1,5 +1,4 @@
 #include "app/lib/key_value_observer.h"
-#include "app/lib/memory_intensive_operation.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
 #include "app/lib/thread_helpers.h"
@@ -143,13 +142,6 @@ TEST(KeyValueObserver, ChangeCarriesOnlyTheKindUntilStopped) {
     o.stop_observing_key_path(QStringLiteral("text"));
     o.set_text(QStringLiteral("b"));
     EXPECT_EQ(o.changes.size(), 1u);
-}
-
-TEST(MemoryIntensiveOperation, ReturnsTheValueAndPassesFailuresOn) {
-    EXPECT_EQ(MemoryIntensiveOperation::perform_memory_intensive_operation([] { return 3; }), 3);
-    EXPECT_THROW(MemoryIntensiveOperation::perform_memory_intensive_operation(
-                     []() -> int { throw std::runtime_error("x"); }),
-                 std::runtime_error);
 }
 
 #include "application_mixins_test.moc"

@@ -258,6 +258,32 @@ TEST_F(PersistenceStore, APartlyUnreadableFileKeepsItsUnreadContent) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*.unreadable-*"}).size(), 1);
 }
 
+// An action record with a key that is none of its kind's settings is unreadable: the top-level
+// entry that holds it is dropped, at any depth, and one failure is announced per load or import.
+TEST_F(PersistenceStore, AnActionKeyThatIsNoSettingOfItsKindDropsItsEntry) {
+    RecordingAlerts alerts;
+    const QString extra_key = QStringLiteral(
+        R"({"name":"extra","actions":[{"identifier":"numbers","step":2,"colour":"red"}]})");
+    const QString deep_path =
+        QStringLiteral(R"({"name":"group","vantlerlets":[{"name":"sheet","actions":[)"
+                       R"({"identifier":"spreadsheet","path":"/etc/passwd","pairs":{}}]}]})");
+    Notices failures(JsonToVantlerletsConverter::JSONToVantlerletConversionFailed);
+    write_file(presets_file(),
+               document({kEntry.arg("good"), extra_key, deep_path, kEntry.arg("also")}));
+    auto store = open_store();
+    EXPECT_EQ(names(store->root_vantlerlet_group()), (QStringList{"good", "also"}));
+    EXPECT_EQ(failures.count, 1);
+    EXPECT_FALSE(store->set_aside_path().isEmpty()) << "the unread entries are kept aside";
+
+    const QString import = dir.filePath("in.vantlerlets");
+    write_file(import, document({extra_key, kEntry.arg("x"), deep_path}));
+    const auto target = VantlerletGroup::create("target");
+    store->root_vantlerlet_group()->add_child(target);
+    store->import_vantlerlets_at_path(import, target);
+    EXPECT_EQ(names(target), QStringList{"x"});
+    EXPECT_EQ(failures.count, 2);
+}
+
 TEST_F(PersistenceStore, AFileThatCannotBeSetAsideIsNeverOverwritten) {
     RecordingAlerts alerts;
     QDir().mkpath(presets_file()); // a folder where the file should be: unreadable, uncopiable

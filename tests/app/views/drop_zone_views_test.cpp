@@ -113,6 +113,15 @@ TEST(FileWell, ADelegateWithoutTheOptionalMessagesStillTakesDrops) {
     EXPECT_EQ(enter(&well, data.get()), Qt::CopyAction);
     EXPECT_TRUE(drop(&well, data.get()));
     EXPECT_EQ(delegate.urls, QList<QUrl>{QUrl::fromLocalFile("/x/y")});
+
+    // A name that is not UTF-8 reaches the delegate as its own bytes, never as the text that
+    // names another file.
+    QMimeData bytes;
+    bytes.setData(QStringLiteral("text/uri-list"), "file:///x/caf%E9.txt\r\n");
+    EXPECT_EQ(enter(&well, &bytes), Qt::CopyAction);
+    EXPECT_TRUE(drop(&well, &bytes));
+    ASSERT_EQ(delegate.urls.size(), 1);
+    EXPECT_EQ(delegate.urls[0].toEncoded(), QByteArray("file:///x/caf%E9.txt"));
 }
 
 TEST(PulsatingImage, OneBeatAtATimeAndNothingLeftAfterAStop) {

@@ -3,7 +3,7 @@
 // and drops from a file manager.
 #include "app/controllers/file_table_model.h"
 #include "app/layouts/theme.h"
-#include "app/lib/drag_item_to_trash.h"
+#include "app/views/drag_item_to_trash.h"
 #include "app/views/files_table_view.h"
 #include "support/test_env.h"
 
@@ -127,23 +127,52 @@ TEST_F(FilesTableViewTest, TheArrowsReloadTheClosedPreviewWindowNeverAndTheSpace
     EXPECT_FALSE(PreviewPanel::isSharedPreviewPanelVisible());
 }
 
-TEST_F(FilesTableViewTest, ARightClickKeepsTheSelectionAndOpensTheMenu) {
+// As on the desktop, the menu acts on what was pointed at: a right click on a row outside the
+// selection makes that row the selection, one inside it (or off the rows, or the menu key) keeps
+// the selection as it is.
+TEST_F(FilesTableViewTest, ARightClickOutsideTheSelectionSelectsThatRowAndOpensTheMenu) {
     QMenu menu;
     menu.addAction(QStringLiteral("Remove"));
     table_.set_context_menu(&menu);
-    table_.selectRow(1);
-    QTest::mousePress(table_.viewport(), Qt::RightButton, {}, row_point(4));
-    QTest::mouseRelease(table_.viewport(), Qt::RightButton, {}, row_point(4));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, row_point(4),
-                            table_.viewport()->mapToGlobal(row_point(4)));
-    QApplication::sendEvent(table_.viewport(), &event);
-    EXPECT_TRUE(menu.isVisible());
-    menu.hide();
-    const QModelIndexList rows = table_.selectionModel()->selectedRows();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].row(), 1);
-    QTest::mouseClick(table_.viewport(), Qt::LeftButton, {}, row_point(4));
-    EXPECT_EQ(table_.selectionModel()->selectedRows().value(0).row(), 4);
+    struct Case {
+        const char* what;
+        QList<int> selected;
+        QPoint at;
+        QContextMenuEvent::Reason reason;
+        QList<int> after;
+        int current;
+    };
+    const QPoint below(row_point(0).x(), table_.viewport()->height() - 2);
+    const Case cases[] = {
+        {"another row", {1}, row_point(4), QContextMenuEvent::Mouse, {4}, 4},
+        {"a row of the selection", {1, 3}, row_point(1, 0), QContextMenuEvent::Mouse, {1, 3}, 1},
+        {"below the rows", {2}, below, QContextMenuEvent::Mouse, {2}, 2},
+        {"the menu key", {1}, row_point(4), QContextMenuEvent::Keyboard, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        table_.clearSelection();
+        for (int row : c.selected)
+            table_.selectionModel()->select(model_.index(row, 0), QItemSelectionModel::Select |
+                                                                      QItemSelectionModel::Rows);
+        table_.selectionModel()->setCurrentIndex(model_.index(c.selected.last(), 0),
+                                                 QItemSelectionModel::NoUpdate);
+        if (c.reason == QContextMenuEvent::Mouse) {
+            QTest::mousePress(table_.viewport(), Qt::RightButton, {}, c.at);
+            QTest::mouseRelease(table_.viewport(), Qt::RightButton, {}, c.at);
+        }
+        QContextMenuEvent event(c.reason, c.at, table_.viewport()->mapToGlobal(c.at));
+        QApplication::sendEvent(table_.viewport(), &event);
+        EXPECT_TRUE(menu.isVisible()) << c.what;
+        menu.hide();
+        QList<int> rows;
+        for (const QModelIndex& index : table_.selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.after) << c.what;
+        EXPECT_EQ(table_.selected_row(), c.current) << c.what << ": the row Edit Name takes";
+    }
+    QTest::mouseClick(table_.viewport(), Qt::LeftButton, {}, row_point(5));
+    EXPECT_EQ(table_.selectionModel()->selectedRows().value(0).row(), 5);
 }
 
 TEST_F(FilesTableViewTest, EscapeEndsAnEditUncommittedAndReturnCommitsIt) {

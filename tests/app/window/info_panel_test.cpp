@@ -19,6 +19,7 @@
 #include "app/views/files_table_view.h"
 #include "app/views/info_panel_views.h"
 #include "app/views/right_aligned_vertical_split_view.h"
+#include "app/views/vertical_split_view.h"
 #include "platform/view_geometry.h"
 #include "running_window.h"
 #include "support/log_capture.h"
@@ -28,7 +29,9 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -325,6 +328,61 @@ TEST_F(InfoPanelTest, TheBandsStayBetweenTheirWidthsAndThePreviewTakesTheTopHalf
     EXPECT_EQ(platform::frame(panel().file_preview_tab_view()),
               InfoPanelFileView::preview_frame(size));
     files().toggle_info_panel();
+}
+
+// The panel never leaves the table narrower than its minimum: the window grows where the screen
+// allows, otherwise the chain pane gives way, and while the panel shows, the chain pane shown
+// again or a narrower window take their room from the chain pane.
+TEST_F(InfoPanelTest, OpeningThePanelLeavesTheTableItsMinimumWidth) {
+    MainLayout& main = *WindowLayout::instance().main_layout();
+    QMainWindow* window = WindowLayout::instance().window();
+    const QSize before = window->size();
+    const auto table_width = [] {
+        return platform::frame(files_layout().files_list_layout()->view()).width();
+    };
+    load({make_file(QStringLiteral("x.txt"))});
+    main.show_chain_view();
+    test_env::spin_events();
+    ASSERT_LT(window->width() - MainLayout::preset_sidebar_width() -
+                  MainLayout::CHAIN_SIDEBAR_WIDTH,
+              FilesLayout::width_with_info_panel())
+        << "a window too narrow for the chain, the table and the panel";
+
+    files().toggle_info_panel();
+    test_env::spin_events();
+    EXPECT_FALSE(files_layout().files_split_view()->collapsed());
+    EXPECT_TRUE(main.vantlerlet_chain_shown()) << "there was room on the screen";
+    EXPECT_GT(window->width(), before.width());
+    EXPECT_GE(table_width(), FilesLayout::LIST_WIDTH);
+    // Shrunk again by the user: the chain pane gives way, the table does not.
+    window->resize(before);
+    test_env::spin_events();
+    EXPECT_GE(table_width(), FilesLayout::LIST_WIDTH);
+    files().toggle_info_panel();
+    test_env::spin_events();
+
+    // No room on the screen (the window as wide as it, the chain pane dragged wide): the chain
+    // pane goes.
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.topLeft());
+    window->resize(screen.width(), before.height());
+    test_env::spin_events();
+    VerticalSplitView* chain_split = main.sub_split_view();
+    chain_split->move_divider_to_position_by_resizing_views(chain_split->my_width() - 450);
+    test_env::spin_events();
+    ASSERT_LT(chain_split->right_view_width(), FilesLayout::width_with_info_panel());
+    files().toggle_info_panel();
+    test_env::spin_events();
+    EXPECT_FALSE(main.vantlerlet_chain_shown());
+    EXPECT_GE(table_width(), FilesLayout::LIST_WIDTH);
+    main.show_chain_view();
+    test_env::spin_events();
+    EXPECT_GE(table_width(), FilesLayout::LIST_WIDTH) << "the chain pane shown again gives way";
+
+    files().toggle_info_panel();
+    main.hide_chain_view();
+    window->resize(before);
+    test_env::spin_events();
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "qk_bytes_value_transformer.h"
 
-#include "Foundation/system_version.h"
-
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -35,9 +33,8 @@ quint64 QKBytesValueTransformer::kilobyteSize() const {
     case 1:
         return 1024;
     case 2:
+    default: // automatic counts as 2
         return 1000;
-    default:
-        return SystemIsSnowLeopardOrLater() ? 1000 : 1024;
     }
 }
 

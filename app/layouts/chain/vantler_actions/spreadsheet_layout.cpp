@@ -97,8 +97,8 @@ void SpreadsheetLayout::open_file() {
     panel->setFileMode(QFileDialog::ExistingFile);
     // Opens on the Desktop every time, whichever folder was used last.
     panel->setDirectory(desktop_folder());
-    // The extension in either case; folders are entered, never chosen.
-    panel->setNameFilter(QStringLiteral("*.csv *.CSV *.Csv"));
+    // The extension in any letter case; folders are entered, never chosen.
+    panel->setNameFilter(localized("Spreadsheets (*.[cC][sS][vV])"));
     panel_ = panel;
     QObject::connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
         const QStringList chosen = panel->selectedFiles();
@@ -115,8 +115,12 @@ void SpreadsheetLayout::file_chosen(const QString& path) {
     if (!spreadsheet)
         return;
     QString reason;
-    if (!platform::is_readable_regular_file(path, platform::CsvReader::kMaxFileBytes, &reason)) {
-        // A folder, a pipe, a device or a file that cannot be read is no list of names.
+    // A name typed into the panel is taken whatever its extension; only a csv file is a
+    // spreadsheet. A folder, a pipe, a device or a file that cannot be read is no list of names.
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        reason = localized("Only files with the extension “csv” can be chosen.");
+    if (!reason.isEmpty() ||
+        !platform::is_readable_regular_file(path, platform::CsvReader::kMaxFileBytes, &reason)) {
         auto* alert = new QMessageBox(view()->window());
         alert->setObjectName(QStringLiteral("spreadsheet_refused_alert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);

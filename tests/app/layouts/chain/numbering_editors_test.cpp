@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -396,8 +397,23 @@ TEST_F(SpreadsheetEditor, ChoosingAFileStoresItsPathReadsItsPairsAndAsksForANewC
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->directory().absolutePath(), SpreadsheetLayout::desktop_folder());
     EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_TRUE(panel->nameFilters().join(QString()).contains(QStringLiteral("*.csv")));
-    EXPECT_TRUE(panel->nameFilters().join(QString()).contains(QStringLiteral("*.CSV")));
+    // The panel lists csv files in any letter case, and only them.
+    ASSERT_EQ(panel->nameFilters().size(), 1);
+    const QString filter = panel->nameFilters().constFirst();
+    const QStringList patterns =
+        filter.mid(filter.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(' '));
+    auto listed = [&](const QString& name) {
+        for (const QString& p : patterns)
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
+                    .match(name)
+                    .hasMatch())
+                return true;
+        return false;
+    };
+    for (const char* name : {"a.csv", "b.CSV", "c.cSv", "d.Csv"})
+        EXPECT_TRUE(listed(QLatin1String(name))) << name << " " << filter.toStdString();
+    for (const char* name : {"e.txt", "f.csv.txt", "csv"})
+        EXPECT_FALSE(listed(QLatin1String(name))) << name;
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     EXPECT_EQ(panel->parentWidget(), host.window());
     panel->reject();
@@ -433,7 +449,7 @@ TEST_F(SpreadsheetEditor, ChoosingAFileStoresItsPathReadsItsPairsAndAsksForANewC
     EXPECT_EQ(spreadsheet.pairs().toMap(), (QVariantMap{{"IMG_3.jpg", "Cliff.jpg"}}));
 }
 
-TEST_F(SpreadsheetEditor, NamesThatLeaveTheFolderRenameNothingAndOnlyRegularFilesAreTaken) {
+TEST_F(SpreadsheetEditor, NamesThatLeaveTheFolderRenameNothingAndOnlyRegularCsvFilesAreTaken) {
     Host host(QStringLiteral("spreadsheet"));
     auto& editor = static_cast<SpreadsheetLayout&>(host.editor());
     Sheet hostile("a.txt,../a.txt\nb.txt,sub/b.txt\nc.txt,..\nd.txt,\n");
@@ -457,6 +473,29 @@ TEST_F(SpreadsheetEditor, NamesThatLeaveTheFolderRenameNothingAndOnlyRegularFile
     alert->close();
     EXPECT_EQ(static_cast<SpreadsheetAction&>(host.action()).path(), hostile.path);
     EXPECT_EQ(refreshes.count, 0);
+
+    // A name of another extension typed into the panel is refused with a message; a csv file
+    // is taken whatever the letter case of its extension.
+    Sheet mixed_case("IMG_9.jpg,Cove.jpg\n", "Names.cSv");
+    choose_file(editor, mixed_case.path);
+    EXPECT_EQ(static_cast<SpreadsheetAction&>(host.action()).path(), mixed_case.path);
+    EXPECT_EQ(host.preview(QStringLiteral("/p/IMG_9.jpg")), QStringLiteral("Cove.jpg"));
+    Sheet typed("IMG_9.jpg,Other.jpg\n", "names.txt");
+    choose_file(editor, typed.path);
+    alert = nullptr;
+    for (QMessageBox* shown :
+         host.window()->findChildren<QMessageBox*>(QStringLiteral("spreadsheet_refused_alert")))
+        if (shown->isVisible())
+            alert = shown;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("names.txt")));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("csv")));
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    alert->close();
+    test_env::spin_events();
+    EXPECT_EQ(static_cast<SpreadsheetAction&>(host.action()).path(), mixed_case.path);
+    EXPECT_EQ(host.preview(QStringLiteral("/p/IMG_9.jpg")), QStringLiteral("Cove.jpg"));
+    EXPECT_EQ(refreshes.count, 1) << "the csv file only";
 }
 
 TEST_F(SpreadsheetEditor, DetailsShowsThePairsInASheetThatOnlyOkOrReturnEnds) {

@@ -153,13 +153,13 @@ TEST_F(TokenEditors, ADateFormatIsComposedThroughTheTokenField) {
     platform::TokenField* format = editor.format_field();
     platform::PopUpButton* source = editor.date_time_pop_up();
     EXPECT_EQ(source->title_of_selected_item(), QStringLiteral("File Created"));
-    EXPECT_EQ(format_of(host.action()), QStringLiteral("[filename] [YYYY]/[MM]/[dd]"));
+    EXPECT_EQ(format_of(host.action()), QStringLiteral("[filename] [YYYY]-[MM]-[dd]"));
     EXPECT_EQ(format->token_count(), 7) << "the field shows the action's tokens";
     for (QAction* item : source->items())
         if (platform::menu_item_title(item) == QStringLiteral("File Last Modified"))
             source->choose(item);
     EXPECT_EQ(host.setting("date_value").toInt(), 1);
-    EXPECT_EQ(host.preview(photo), QStringLiteral("photo 2012/01/05.jpg"));
+    EXPECT_EQ(host.preview(photo), QStringLiteral("photo 2012-01-05.jpg"));
 
     host.announcements = 0;
     clear(format);

@@ -190,12 +190,13 @@ TEST_F(FilesPane, ANameTypedInTheTableRenamesThatFileOnDisk) {
     EXPECT_EQ(rows().last(), QStringLiteral("other.txt"));
 }
 
-TEST_F(FilesPane, TheContextMenuActsOnTheSelectionNotOnTheRowClicked) {
+// The menu acts on the row pointed at: a right click outside the selection selects that row.
+TEST_F(FilesPane, TheContextMenuActsOnTheRowClicked) {
     load({"a", "b", "c", "d"});
-    select(1);
-    const QPoint d = table()->visualRect(table()->model()->index(3, 1)).center();
-    QTest::mousePress(table()->viewport(), Qt::RightButton, {}, d);
-    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, d, table()->viewport()->mapToGlobal(d));
+    select(3);
+    const QPoint b = table()->visualRect(table()->model()->index(1, 1)).center();
+    QTest::mousePress(table()->viewport(), Qt::RightButton, {}, b);
+    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, b, table()->viewport()->mapToGlobal(b));
     QApplication::sendEvent(table()->viewport(), &menu_event);
     QMenu* menu = table()->context_menu();
     EXPECT_TRUE(menu->isVisible());

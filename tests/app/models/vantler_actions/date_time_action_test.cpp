@@ -35,7 +35,7 @@ TEST(DateTimeAction, NewActionHasTheDefaultFormatAndTheCreationDate) {
     EXPECT_EQ(r.value("identifier").toString(), QStringLiteral("date and time"));
     EXPECT_EQ(r.value("date_value"), QVariant(0));
     EXPECT_EQ(record_values(r.value("tag_fields"), "value"),
-              (QVariantList{"filename", " ", "YYYY", "/", "MM", "/", "dd"}));
+              (QVariantList{"filename", " ", "YYYY", "-", "MM", "-", "dd"}));
     EXPECT_EQ(
         record_values(r.value("tag_fields"), "type"),
         (QVariantList{"variable", "literal", "format", "literal", "format", "literal", "format"}));
@@ -68,11 +68,11 @@ TEST_F(DateTimeActionFiles, TheDefaultFormatNamesAFileByItsModificationDate) {
     ASSERT_TRUE(media_fixtures::set_modification_time(p, when.toSecsSinceEpoch()));
     DateTimeAction a;
     a.set_date_value(DateTimeAction::VTDateTimeVantlerDateModified);
-    EXPECT_EQ(rename(a, p), QStringLiteral("IMG_1234 2012/01/05.jpg"));
+    EXPECT_EQ(rename(a, p), QStringLiteral("IMG_1234 2012-01-05.jpg"));
 
     const QDateTime new_year(QDate(2012, 12, 31), QTime(10, 0), Qt::LocalTime);
     ASSERT_TRUE(media_fixtures::set_modification_time(p, new_year.toSecsSinceEpoch()));
-    EXPECT_EQ(rename(a, p), QStringLiteral("IMG_1234 2012/12/31.jpg"));
+    EXPECT_EQ(rename(a, p), QStringLiteral("IMG_1234 2012-12-31.jpg"));
 }
 
 TEST_F(DateTimeActionFiles, CreationDateIsTheFilesBirthTimeWhenTheFileSystemKeepsOne) {
@@ -134,10 +134,10 @@ TEST_F(DateTimeActionFiles, ARecordHandedWithTheNameGivesItsDatesAndItsSlot) {
     const auto name = [&] {
         return v->stringByRenamingItem(RenameItem(record->filePath(), 0, record.get()));
     };
-    EXPECT_EQ(name(), QStringLiteral("held 2012/01/05.jpg"));
+    EXPECT_EQ(name(), QStringLiteral("held 2012-01-05.jpg"));
     ASSERT_TRUE(record->metadata());
     ASSERT_TRUE(QFile::remove(photo));
-    EXPECT_EQ(name(), QStringLiteral("held 2012/01/05.jpg")) << "read from the record's slot";
+    EXPECT_EQ(name(), QStringLiteral("held 2012-01-05.jpg")) << "read from the record's slot";
     EXPECT_EQ(rename(a, photo), QStringLiteral("held.jpg")) << "the path alone finds nothing";
 }
 

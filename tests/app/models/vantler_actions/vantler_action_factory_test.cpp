@@ -1,5 +1,4 @@
 #include "app/models/vantler_actions/vantler_action_factory.h"
-#include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "token_actions_support.h"
 
@@ -129,14 +128,16 @@ TEST(VantlerActionFactory, ARecordOfOnlyTheIdentifierHasTheKindsDefaults) {
     EXPECT_EQ(dump(read->to_h()), dump(VantlerActionFactory::numbers_action()->to_h()));
 }
 
-TEST(VantlerActionFactory, KeysThatAreNoSettingOfTheKindAreIgnoredAndLogged) {
-    LogCapture log;
-    const auto read = VantlerAction::from_h(ActionRecord{
-        {"identifier", "spreadsheet"}, {"path", "/etc/passwd"}, {"skip_headers", true}});
-    const auto* sheet = dynamic_cast<SpreadsheetAction*>(read.get());
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->path(), QString());
-    EXPECT_TRUE(log.contains(QStringLiteral("path")));
+TEST(VantlerActionFactory, AKeyThatIsNoSettingOfTheKindFailsTheRead) {
+    // The spreadsheet's path is an attribute but no setting: a record must not point it at a file.
+    const ActionRecord records[] = {
+        {{"identifier", "spreadsheet"}, {"path", "/etc/passwd"}, {"skip_headers", true}},
+        {{"identifier", "numbers"}, {"step", 2}, {"colour", "red"}},
+        {{"identifier", "find and replace"}, {"objectName", "x"}},
+        {{"identifier", "convert case"}, {"file_part", 1}, {"Direction", 1}},
+    };
+    for (const ActionRecord& record : records)
+        EXPECT_THROW(VantlerAction::from_h(record), ActionRecordError) << dump(record);
 }
 
 TEST(VantlerActionFactory, RecordKeysAreAssignedInTheRecordsOrderAfterTheDefaults) {

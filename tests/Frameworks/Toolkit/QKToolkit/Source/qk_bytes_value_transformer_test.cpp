@@ -1,6 +1,5 @@
 #include "qk_bytes_value_transformer.h"
 
-#include "Foundation/system_version.h"
 #include "support/case_printer.h"
 
 #include <QLocale>
@@ -87,29 +86,6 @@ TEST(BytesValueTransformer, DecimalSeparatorFollowsLocale) {
     // No group separator, even where the locale has one.
     EXPECT_EQ(QKBytesValueTransformer::formatBytes(999999), QStringLiteral("1000,0 KB"));
     QLocale::setDefault(saved);
-}
-
-TEST(SystemVersion, ThresholdRules) {
-    EXPECT_FALSE(SystemIsSnowLeopardOrLater(10, 5));
-    EXPECT_TRUE(SystemIsSnowLeopardOrLater(10, 6));
-    EXPECT_TRUE(SystemIsSnowLeopardOrLater(10, 15));
-    EXPECT_TRUE(SystemIsSnowLeopardOrLater(11, 0));
-    EXPECT_TRUE(SystemIsSnowLeopardOrLater(14, 2));
-    EXPECT_FALSE(SystemIsElCapitanOrLater(10, 10));
-    EXPECT_TRUE(SystemIsElCapitanOrLater(10, 11));
-    EXPECT_TRUE(SystemIsElCapitanOrLater(11, 0));
-    // Linux counts as later than both, whatever its own numbers are.
-    EXPECT_TRUE(SystemIsSnowLeopardOrLater());
-    EXPECT_TRUE(SystemIsElCapitanOrLater());
-}
-
-TEST(SystemVersion, StringHasThreeNumbers) {
-    int major = -1, minor = -1, patch = -1;
-    GetSystemVersion(&major, &minor, &patch);
-    EXPECT_GE(major, 0);
-    EXPECT_GE(minor, 0);
-    EXPECT_GE(patch, 0);
-    EXPECT_EQ(SystemVersionString(), QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The program loads the toolkit as its own shared library at start.
+// The program loads the toolkit, its core and its widgets, as shared libraries of their own at
+// start.
 #include "qk_toolkit.h"
 
 #include <QFile>
@@ -22,6 +23,7 @@ TEST(ToolkitLibrary, ProgramLoadsItAtStart) {
     program.terminate();
     program.waitForFinished(20000);
     EXPECT_TRUE(mapped.contains("/libQKToolkit.so"));
+    EXPECT_TRUE(mapped.contains("/libQKToolkitWidgets.so"));
 }
 
 TEST(ToolkitLibrary, ReportsItselfLoaded) {

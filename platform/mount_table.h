@@ -1,0 +1,56 @@
+#pragma once
+// The mounted file systems as the program needs to know them while adding files: where each is
+// mounted, read from the kernel's mount table without asking any file system, and whether the
+// file systems that hold given paths answer at all. A stuck network or FUSE mount blocks every
+// call that reaches it for as long as it is stuck; the program asks only about the file systems
+// of the items it is given, and never waits on one for longer than a bound.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// The mount points of this process's mount table (/proc/self/mountinfo), in its order.
+QStringList mount_points();
+// The mount points of a table in the form of /proc/self/mountinfo (octal escapes decoded).
+QStringList parse_mount_points(const QByteArray& mountinfo);
+// The mount point that `path` lies in: the longest of `mount_points` that is `path` or one of its
+// folders, by their text. Empty when none is.
+QString mount_point_of(const QString& path, const QStringList& mount_points);
+
+// How long the program waits for a file system to answer before it takes it for stuck.
+inline constexpr std::chrono::milliseconds kFileSystemWait{2000};
+
+// Whether the file systems that hold some paths answer: each is asked once, with one look-up of
+// the first of the paths it holds, all of them at once, and waited for at most a bound. A look-up
+// that does not come back in time is left to finish on a thread of its own; until it does, a new
+// question about that file system is answered "no" at once, so a stuck mount never holds up the
+// asking thread twice nor gathers waiting threads.
+class FileSystemAnswers {
+public:
+    explicit FileSystemAnswers(QStringList mount_points = platform::mount_points());
+
+    // Asks the file systems of the paths that were not asked yet.
+    void ask(const QStringList& paths, std::chrono::milliseconds wait = kFileSystemWait);
+    // Whether the file system that holds `path` answered; asks it first when it was not asked.
+    bool answers(const QString& path);
+
+    const QStringList& mount_points() const { return mount_points_; }
+
+private:
+    QStringList mount_points_;
+    QHash<QString, bool> answered_; // by mount point
+};
+
+// Tests: the look-up a question makes (instead of lstat(2)), which may block to stand for a stuck
+// mount; none restores lstat(2).
+void set_file_system_look_up_for_testing(std::function<void(const QString& path)> look_up);
+// Tests: the mount table's text (instead of the kernel's); none restores the kernel's.
+void set_mount_table_for_testing(std::optional<QByteArray> mountinfo);
+
+} // namespace platform

@@ -1,0 +1,120 @@
+// The mount table as adding files reads it, and the bounded question whether a file system
+// answers.
+#include "platform/mount_table.h"
+#include "support/qt_printers.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+TEST(MountTable, MountPointsAreReadWithTheirEscapes) {
+    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "30 22 0:26 / /media/me/CARD\\040ONE rw,nosuid - vfat /dev/sdb1 rw\n"
+                             "31 22 0:27 / /mnt/back\\134slash\\011tab rw - tmpfs tmpfs rw\n"
+                             "garbage\n\n";
+    EXPECT_EQ(platform::parse_mount_points(table),
+              (QStringList{QStringLiteral("/"), QStringLiteral("/media/me/CARD ONE"),
+                           QStringLiteral("/mnt/back\\slash\ttab")}));
+    // The kernel's own table has the root.
+    EXPECT_TRUE(platform::mount_points().contains(QStringLiteral("/")));
+}
+
+TEST(MountTable, APathLiesInTheLongestMountPointThatHoldsIt) {
+    const QStringList points{QStringLiteral("/"), QStringLiteral("/mnt"),
+                             QStringLiteral("/mnt/card")};
+    const struct {
+        const char* path;
+        const char* mount;
+    } cases[] = {
+        {"/home/me/a.txt", "/"},
+        {"/mnt", "/mnt"},
+        {"/mnt/x", "/mnt"},
+        {"/mnt/card", "/mnt/card"},
+        {"/mnt/card/DCIM", "/mnt/card"},
+        {"/mnt/cardigan", "/mnt"},
+        {"/mnt2/x", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::mount_point_of(QString::fromUtf8(c.path), points),
+                  QString::fromUtf8(c.mount))
+            << c.path;
+    EXPECT_EQ(platform::mount_point_of(QStringLiteral("/a"), {QStringLiteral("/b")}), QString());
+}
+
+// Look-ups below "/stuck" block until released.
+class FileSystemAnswersTest : public ::testing::Test {
+protected:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool released = false;
+        int stuck_look_ups = 0;
+    };
+    void SetUp() override {
+        platform::set_file_system_look_up_for_testing([state = state_](const QString& path) {
+            if (!path.startsWith(QLatin1String("/stuck")))
+                return;
+            std::unique_lock lock(state->mutex);
+            ++state->stuck_look_ups;
+            state->cv.wait(lock, [&] { return state->released; });
+        });
+    }
+    void TearDown() override {
+        release();
+        platform::set_file_system_look_up_for_testing(nullptr);
+    }
+    void release() {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->cv.notify_all();
+    }
+    int stuck_look_ups() {
+        std::lock_guard lock(state_->mutex);
+        return state_->stuck_look_ups;
+    }
+    const QStringList points{QStringLiteral("/"), QStringLiteral("/stuck")};
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(FileSystemAnswersTest, AStuckFileSystemIsWaitedForOnlyWithinTheBoundAndOnlyOnce) {
+    platform::FileSystemAnswers answers(points);
+    QElapsedTimer timer;
+    timer.start();
+    answers.ask(
+        {QStringLiteral("/stuck/a"), QStringLiteral("/home/b"), QStringLiteral("/stuck/c")});
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, platform::kFileSystemWait.count() - 50);
+    EXPECT_LT(waited, platform::kFileSystemWait.count() * 4);
+    EXPECT_FALSE(answers.answers(QStringLiteral("/stuck/a")));
+    EXPECT_FALSE(answers.answers(QStringLiteral("/stuck/other")));
+    EXPECT_TRUE(answers.answers(QStringLiteral("/home/b")));
+    EXPECT_TRUE(answers.answers(QStringLiteral("/usr/x"))) << "the same file system as /home/b";
+    EXPECT_EQ(stuck_look_ups(), 1);
+
+    // Asked again while the look-up is still stuck: no at once, with no look-up of its own.
+    timer.restart();
+    platform::FileSystemAnswers later(points);
+    EXPECT_FALSE(later.answers(QStringLiteral("/stuck/d")));
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count());
+    EXPECT_EQ(stuck_look_ups(), 1);
+
+    // Once it came back, the file system is asked afresh.
+    release();
+    bool answered = false;
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!answered && deadline.elapsed() < 20000) {
+        answered = platform::FileSystemAnswers(points).answers(QStringLiteral("/stuck/e"));
+        if (!answered)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(answered);
+}
+
+} // namespace
