@@ -47,7 +47,10 @@ public:
     };
     virtual ~RenamePrompts() = default;
     // An item is about to be renamed onto the existing `path`; `count` records are in the batch.
-    virtual Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path) = 0;
+    // `batch_file`: what is at `path` is another file of this batch, renamed there by it (two
+    // files of the batch meet one name), so replacing it overwrites one of the batch's own files.
+    virtual Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path,
+                                        bool batch_file) = 0;
     // A folder is about to be renamed onto the existing folder `path`.
     virtual Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) = 0;
     // Operations of a batch (or of its undo) failed: each with its item, the name it was to
@@ -173,6 +176,8 @@ private:
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     VTCollisionChoice overwrite_path(const QString& path, const QString& with_path,
                                      VTFileVantler& file_vantler);
+    // Whether the item at `path` is a file of the running batch that this batch renamed there.
+    bool held_by_batch_file(const VTFileVantler& file_vantler, const QString& path) const;
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
@@ -183,6 +188,8 @@ private:
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
     std::atomic<qint64> progress_{0};
+    // Where the running batch has renamed items to, in order (its own thread only).
+    std::vector<QString> renamed_into_;
     std::optional<VTCollisionChoice> overwrite_action_;
     std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};

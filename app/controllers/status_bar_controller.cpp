@@ -148,7 +148,15 @@ void StatusBarController::files_renamed(const Notification& notification) {
         // Quitting cuts the hold short and leaves the text as it is.
         if (!shown)
             return;
-        if (!platform::sleep_unless_shutdown(success_hold_ms_.load())) {
+        const auto hold = [this] {
+            if (!platform::sleep_unless_shutdown(success_hold_ms_.load()))
+                return false;
+            while (success_held_for_testing_.load())
+                if (!platform::sleep_unless_shutdown(10))
+                    return false;
+            return true;
+        };
+        if (!hold()) {
             ThreadHelpers::perform_on_main_thread_without_waiting(
                 [this] { holding_success_ = false; });
             return;

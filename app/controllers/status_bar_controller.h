@@ -67,6 +67,9 @@ public:
 
     // Tests shorten the success message's time.
     void set_success_hold_for_testing(int milliseconds) { success_hold_ms_ = milliseconds; }
+    // Tests end the success message's time themselves: while held, the message stays after that
+    // time until it is let go (or quitting cuts it short, as it cuts the time).
+    void set_success_held_for_testing(bool held) { success_held_for_testing_ = held; }
 
 private:
     friend class Singleton<StatusBarController>;
@@ -84,6 +87,7 @@ private:
     // Written on the main thread, read by update() on the serial queue's thread too.
     std::atomic<int> view_mode_{kUnsetViewMode};
     std::atomic<int> success_hold_ms_{kSuccessShownMs};
+    std::atomic<bool> success_held_for_testing_{false};
     // A file count was asked for before it was known: the next count kept is shown.
     std::atomic<bool> awaiting_count_{false};
     // Main thread only.

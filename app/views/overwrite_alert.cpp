@@ -16,7 +16,8 @@ QString tr_shared(const char* text) {
 } // namespace
 
 VTCollisionChoice OverwriteAlert::prompt_for_overwrite_action(QWidget* window, qint64 count,
-                                                              const QString& path) {
+                                                              const QString& path,
+                                                              bool batch_file) {
     using Choice = VTCollisionChoice;
     std::vector<Button> buttons{
         {tr("Keep Original"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileKeep},
@@ -26,6 +27,15 @@ VTCollisionChoice OverwriteAlert::prompt_for_overwrite_action(QWidget* window, q
     buttons.push_back(
         {tr_shared("Cancel"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel});
     const QString name = QFileInfo(path).fileName();
+    // Two files of the batch meet one name: replacing overwrites one of the user's own files,
+    // which "already exists" would not tell.
+    if (batch_file)
+        return run(window, QStringLiteral("OverwriteAlert"),
+                   tr("“%1” is the new name of another file of this batch. Do you want to replace "
+                      "it?")
+                       .arg(name),
+                   tr("If replaced, that file will be overwritten and cannot be recovered."),
+                   buttons, count > 1);
     // A link is replaced itself, never what it points to; the user should know which it is.
     if (platform::is_symbolic_link(path))
         return run(

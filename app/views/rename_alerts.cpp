@@ -19,9 +19,10 @@ QString tr(const char* text) {
 } // namespace
 
 RenamePrompts::Answer RenameAlerts::prompt_for_overwrite(QWidget* window, qint64 count,
-                                                         const QString& path) {
+                                                         const QString& path, bool batch_file) {
     OverwriteAlert alert;
-    const VTCollisionChoice choice = alert.prompt_for_overwrite_action(window, count, path);
+    const VTCollisionChoice choice =
+        alert.prompt_for_overwrite_action(window, count, path, batch_file);
     return {choice, alert.suppression_checked()};
 }
 

@@ -6,7 +6,8 @@
 
 class RenameAlerts : public RenamePrompts, public Singleton<RenameAlerts> {
 public:
-    Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path) override;
+    Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path,
+                                bool batch_file) override;
     Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) override;
     // A window-modal sheet (application-modal without a window) that deletes itself on close:
     // how many operations failed, the first few by name with their reason, then how many more.

@@ -169,7 +169,11 @@ TEST_F(Shell, StartsUpInItsFixedOrder) {
     EXPECT_EQ(WindowLayout::instance().view(), window);
     EXPECT_EQ(window->size(), QSize(WindowLayout::WINDOW_WIDTH, WindowLayout::WINDOW_HEIGHT));
     EXPECT_EQ(window->centralWidget()->minimumSize(), QSize(974, 450));
-    EXPECT_EQ(WindowLayout::instance().main_layout(), WindowLayout::instance().main_layout());
+    // The panes' layout is built with the window and fills its content.
+    MainLayout* panes = WindowLayout::instance().main_layout();
+    ASSERT_NE(panes, nullptr);
+    EXPECT_EQ(panes->view()->parentWidget(), window->centralWidget());
+    EXPECT_EQ(panes->view()->geometry(), window->centralWidget()->rect());
     EXPECT_FALSE(WindowLayout::instance().main_layout()->vantlerlet_chain_shown());
 }
 

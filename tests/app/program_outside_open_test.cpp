@@ -1,93 +1,133 @@
 // The real program: a second start hands its files to the first one and ends; arguments that look
-// like options are files too.
-#include "platform/external_open.h"
+// like options are files too; the window's frame and divider are restored at the next start.
+#include "platform/stored_record.h"
+#include "platform/user_defaults.h"
+#include "support/started_program.h"
 
-#include <QFileInfo>
-#include <QProcess>
+#include <QDataStream>
+#include <QFile>
+#include <QRect>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-QProcessEnvironment offscreen() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
+using started_program::StartedProgram;
 
-bool wait_for_socket(int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (QFileInfo::exists(platform::ExternalOpenServer::socket_path()))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+// The whole test's time, far above what its starts take on a loaded machine: its steps share
+// it, so one that runs out says which it was before the test's own limit (120 s) ends it.
+constexpr int kTestMs = 100000;
+
+QString program_path() {
+    return QStringLiteral(VANTLER_PROGRAM_PATH);
 }
 
 TEST(Program, ASecondStartHandsItsFilesOverAndEnds) {
+    const QDeadlineTimer deadline(kTestMs);
     QTemporaryDir dir;
     const QString option_like = dir.filePath(QStringLiteral("-style"));
-    QFile(option_like).open(QIODevice::WriteOnly);
-    QProcess first;
-    first.setProcessEnvironment(offscreen());
-    first.setWorkingDirectory(dir.path());
-    first.start(QStringLiteral(VANTLER_PROGRAM_PATH), {QStringLiteral("-style")});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(wait_for_socket(10000)) << first.readAllStandardError().toStdString();
-    EXPECT_FALSE(first.waitForFinished(500)) << "a file named like an option is no option";
+    const QString other = dir.filePath(QStringLiteral("b.txt"));
+    ASSERT_TRUE(QFile(option_like).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+    // The list says, in its diagnostics, which of the files it is given it holds already.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantler.files.info=true"));
+    StartedProgram first(program_path());
+    ASSERT_TRUE(first.start({QStringLiteral("-style")}, env, dir.path()));
+    ASSERT_TRUE(first.wait_until_launched(deadline));
 
-    QProcess second;
-    second.setProcessEnvironment(offscreen());
-    second.start(QStringLiteral(VANTLER_PROGRAM_PATH), {option_like});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
+    StartedProgram second(program_path());
+    ASSERT_TRUE(second.start({option_like, other}));
+    EXPECT_TRUE(second.wait_for_end(deadline));
+    // The first start holds "-style" as a file since its launch, and the hand-off reached its
+    // list.
+    EXPECT_TRUE(first.wait_until_printed("File -style already loaded, skipping", deadline));
+    // The other file arrived with it: handed once more, it is held already.
+    StartedProgram third(program_path());
+    ASSERT_TRUE(third.start({other}));
+    EXPECT_TRUE(third.wait_for_end(deadline));
+    EXPECT_TRUE(first.wait_until_printed("File b.txt already loaded, skipping", deadline));
 
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000));
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.process().state(), QProcess::Running) << "the first start stays";
+    EXPECT_TRUE(first.quit(deadline));
+    EXPECT_FALSE(second.standard_error().contains("already loaded")) << "the list is the first's";
+}
+
+// The frame and the window's own rectangle inside it (its normal geometry) as a window frame
+// record keeps them, in QWidget::saveGeometry's form.
+struct KeptFrame {
+    QRect frame;
+    QRect normal;
+};
+
+std::optional<KeptFrame> read_frame(const QVariant& stored) {
+    QByteArray bytes = stored.toByteArray();
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    KeptFrame kept;
+    in >> magic >> major >> minor >> kept.frame >> kept.normal;
+    if (magic != 0x1D9D0CB || in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return kept;
+}
+
+std::optional<double> read_divider(const QVariant& stored) {
+    const auto record = platform::unarchive_stored_record(stored.toByteArray());
+    if (!record || !record->contains(QStringLiteral("DividerPosition")))
+        return std::nullopt;
+    return record->value(QStringLiteral("DividerPosition")).toDouble();
 }
 
 TEST(Program, KeepsTheWindowFrameAndTheDividerAcrossStarts) {
+    const QDeadlineTimer deadline(kTestMs);
     QTemporaryDir home;
-    QProcessEnvironment env = offscreen();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    const QString settings = home.filePath(QStringLiteral("config/Vantler/Vantler.json"));
-    for (int start = 0; start < 2; ++start) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VANTLER_PROGRAM_PATH), QStringList());
-        ASSERT_TRUE(p.waitForStarted(10000));
-        const QString socket = home.filePath(QStringLiteral("vantler-open-")) +
-                               QFileInfo(platform::ExternalOpenServer::socket_path())
-                                   .fileName()
-                                   .section(QLatin1Char('-'), -1);
-        for (int waited = 0; waited < 10000 && !QFileInfo::exists(socket); waited += 50)
-            QThread::msleep(50);
-        ASSERT_TRUE(QFileInfo::exists(socket));
-        if (start == 1)
-            QThread::msleep(1000); // restored from the first start's settings, then kept again
-        QByteArray text;
-        for (int waited = 0; waited < 10000; waited += 100) {
-            QFile f(settings);
-            if (f.open(QIODevice::ReadOnly))
-                text = f.readAll();
-            if (text.contains("NSWindow Frame VantlerWindow") &&
-                text.contains("VerticalSplitView VantlerletVsChainAndFiles"))
-                break;
-            QThread::msleep(100);
-        }
-        EXPECT_TRUE(text.contains("NSWindow Frame VantlerWindow")) << start;
-        EXPECT_TRUE(text.contains("VerticalSplitView VantlerletVsChainAndFiles")) << start;
-        EXPECT_FALSE(text.contains("TrackStatistics")) << "registered defaults are not written";
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QProcessEnvironment env = started_program::private_home(home.path());
+    const QString settings = home.filePath(QStringLiteral(".config/Vantler/Vantler.json"));
+    const QString frame_key = QStringLiteral("NSWindow Frame VantlerWindow");
+    const QString divider_key = QStringLiteral("VerticalSplitView VantlerletVsChainAndFiles");
+    const auto start_and_quit = [&] {
+        StartedProgram program(program_path());
+        ASSERT_TRUE(program.start({}, env));
+        ASSERT_TRUE(program.wait_until_launched(deadline));
+        EXPECT_TRUE(program.quit(deadline));
+    };
+
+    // A first start keeps its frame and divider, and no registered default.
+    start_and_quit();
+    std::optional<double> first_divider;
+    {
+        const platform::UserDefaults kept(settings);
+        EXPECT_TRUE(read_frame(kept.object_for_key(frame_key)));
+        first_divider = read_divider(kept.object_for_key(divider_key));
+        ASSERT_TRUE(first_divider);
+        EXPECT_FALSE(kept.object_for_key(QStringLiteral("TrackStatistics")).isValid())
+            << "registered defaults are not written";
     }
+
+    // Moved, resized and the divider dragged since, as the settings file now says: the next
+    // start shows them so, and keeps them again.
+    const QRect moved(140, 90, 1180, 690);
+    const double dragged = *first_divider + 0.15;
+    {
+        QWidget stand_in;
+        stand_in.setGeometry(moved);
+        platform::UserDefaults kept(settings);
+        kept.set_object(frame_key, stand_in.saveGeometry());
+        kept.set_object(divider_key,
+                        platform::archive_stored_record({{"DividerPosition", dragged}}));
+        ASSERT_TRUE(kept.synchronize());
+    }
+    start_and_quit();
+    const platform::UserDefaults kept(settings);
+    const std::optional<KeptFrame> frame = read_frame(kept.object_for_key(frame_key));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->normal, moved);
+    const std::optional<double> divider = read_divider(kept.object_for_key(divider_key));
+    ASSERT_TRUE(divider);
+    EXPECT_NEAR(*divider, dragged, 0.01) << "first start's " << *first_divider;
 }
 
 } // namespace

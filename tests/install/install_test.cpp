@@ -3,8 +3,8 @@
 // a normal start prints nothing and leaves no empty rename log; the desktop entry the program
 // offers to add carries the same fields as the installed one.
 #include "app/desktop_identity.h"
-#include "platform/external_open.h"
 #include "qk_desktop_entry_offer.h"
+#include "support/started_program.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,41 +35,11 @@ QString read_text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A private home for a started program, with the folder for its open-files socket.
-QProcessEnvironment private_home(const QTemporaryDir& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.remove(QStringLiteral("QT_LOGGING_RULES"));
-    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
-    return env;
-}
+using started_program::StartedProgram;
 
-// Waits until the started program listens for files opened from outside: it is fully up.
-bool wait_until_up(const QTemporaryDir& home, QProcess& p) {
-    const QString socket =
-        home.filePath(QFileInfo(platform::ExternalOpenServer::socket_path()).fileName());
-    for (int waited = 0; waited < 20000; waited += 50) {
-        if (QFileInfo::exists(socket))
-            return true;
-        if (p.state() != QProcess::Running)
-            return false;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
-void quit(QProcess& p) {
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
+// The whole test's time: its steps share it, so one that runs out says which it was before the
+// test's own limit (120 s) ends it without a word.
+constexpr int kTestMs = 100000;
 
 TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     // The build folder is the one above the program that holds the build's cache.
@@ -79,11 +48,13 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     }
     const QString build = build_dir.absolutePath();
     ASSERT_TRUE(build_dir.exists(QStringLiteral("CMakeCache.txt")));
+    const QDeadlineTimer deadline(kTestMs);
     QTemporaryDir prefix;
     QProcess install;
     install.start(QStandardPaths::findExecutable(QStringLiteral("cmake")),
                   {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix.path()});
-    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_TRUE(install.waitForFinished(int(deadline.remainingTime())))
+        << "the install did not end in time";
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString program = prefix.filePath(QStringLiteral("bin/Vantler"));
@@ -123,34 +94,31 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     // Started from the prefix, with nothing pointing at the build folder, it loads the installed
     // libraries.
     QTemporaryDir home;
-    QProcess p;
-    p.setProcessEnvironment(private_home(home));
-    p.start(program, QStringList());
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(wait_until_up(home, p)) << p.readAllStandardError().toStdString();
-    const QString maps = read_text(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    StartedProgram p(program);
+    ASSERT_TRUE(p.start({}, started_program::private_home(home.path())));
+    ASSERT_TRUE(p.wait_until_launched(deadline));
+    const QString maps = read_text(QStringLiteral("/proc/%1/maps").arg(p.process().processId()));
     const QString installed = QFileInfo(prefix.path()).canonicalFilePath();
     EXPECT_TRUE(maps.contains(installed + QStringLiteral("/lib")) &&
                 maps.contains(QStringLiteral("libVantlerPlatform.so")) &&
                 maps.contains(QStringLiteral("libQKToolkit.so")) &&
                 maps.contains(QStringLiteral("libQKToolkitWidgets.so")));
     EXPECT_FALSE(maps.contains(build + QStringLiteral("/platform/"))) << "the build's library";
-    quit(p);
+    EXPECT_TRUE(p.quit(deadline));
 }
 
 TEST(Install, ANormalStartPrintsNothingAndMakesNoRenameLog) {
+    const QDeadlineTimer deadline(kTestMs);
     QTemporaryDir home;
-    QProcess p;
-    QProcessEnvironment env = private_home(home);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VANTLER_PROGRAM_PATH), QStringList());
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(wait_until_up(home, p));
-    QThread::msleep(1000); // launching finishes: the rename log, the crash reports, the toolkit
-    quit(p);
-    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+    QProcessEnvironment env = started_program::private_home(home.path());
+    StartedProgram p(QStringLiteral(VANTLER_PROGRAM_PATH));
+    ASSERT_TRUE(p.start({}, env));
+    // Launching has finished: the rename log, the crash reports and the toolkit have started.
+    ASSERT_TRUE(p.wait_until_launched(deadline));
+    EXPECT_TRUE(p.quit(deadline));
+    EXPECT_EQ(p.standard_output().toStdString(), "");
     // The offscreen platform of the tests says what it cannot do (a desktop's platform does not).
-    QByteArray printed = p.readAllStandardError();
+    QByteArray printed = p.standard_error();
     for (const char* own : {"This plugin does not support propagateSizeHints()\n",
                             "This plugin does not support raise()\n"})
         printed.replace(own, "");
@@ -160,14 +128,10 @@ TEST(Install, ANormalStartPrintsNothingAndMakesNoRenameLog) {
 
     // The same diagnostics are there when asked for.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantler.*=true"));
-    QProcess told;
-    told.setProcessEnvironment(env);
-    told.start(QStringLiteral(VANTLER_PROGRAM_PATH), QStringList());
-    ASSERT_TRUE(told.waitForStarted(10000));
-    ASSERT_TRUE(wait_until_up(home, told));
-    QThread::msleep(1000);
-    quit(told);
-    EXPECT_TRUE(told.readAllStandardError().contains("Update URL"));
+    StartedProgram told(QStringLiteral(VANTLER_PROGRAM_PATH));
+    ASSERT_TRUE(told.start({}, env));
+    EXPECT_TRUE(told.wait_until_printed("Update URL", deadline));
+    EXPECT_TRUE(told.quit(deadline));
 }
 
 TEST(Install, TheOfferedEntryHasTheInstalledFieldsWithTheRunningProgramAndIcon) {

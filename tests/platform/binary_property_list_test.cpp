@@ -196,18 +196,39 @@ TEST(BinaryPropertyList, RejectsNonStringAndDuplicateDictionaryKeys) {
     EXPECT_FALSE(BinaryPropertyListReader::read(dup.write(dd)));
 }
 
-TEST(BinaryPropertyList, SurvivesEveryTruncationAndSingleByteCorruption) {
+// Every build checks the answers; the address sanitizer's build also checks that no read went
+// out of bounds on the way to them.
+TEST(BinaryPropertyList, RefusesEveryTruncationAndAnswersEveryBitFlipConsistently) {
     const QByteArray good = test_plist::write_binary_plist(PlistValue::from_dictionary(
         {{QStringLiteral("title"), PlistValue::from_string(QStringLiteral("Größe"))},
          {QStringLiteral("n"),
           PlistValue::from_array({PlistValue::from_integer(300), PlistValue::from_real(1.5)})}}));
-    for (qsizetype len = 0; len < good.size(); ++len)
-        (void)BinaryPropertyListReader::read(good.left(len));
+    ASSERT_TRUE(BinaryPropertyListReader::read(good));
+    // Cut anywhere, the trailer that locates every object is gone or wrong.
+    for (qsizetype len = 0; len < good.size(); ++len) {
+        QString error;
+        EXPECT_FALSE(BinaryPropertyListReader::read(good.left(len), &error)) << "cut at " << len;
+        EXPECT_FALSE(error.isEmpty()) << "cut at " << len;
+    }
+    // A flipped bit may still leave a valid list (a changed character, a changed number); what
+    // is refused is refused with a reason, and the same bytes always give the same answer.
+    int refused = 0;
     for (qsizetype i = 0; i < good.size(); ++i)
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray b = good;
             b[i] = static_cast<char>(b[i] ^ (1 << bit));
-            (void)BinaryPropertyListReader::read(b);
+            QString error;
+            const std::optional<PlistValue> first = BinaryPropertyListReader::read(b, &error);
+            const std::optional<PlistValue> again = BinaryPropertyListReader::read(b);
+            EXPECT_EQ(first.has_value(), again.has_value()) << "byte " << i << " bit " << bit;
+            if (first) {
+                EXPECT_TRUE(error.isEmpty()) << "byte " << i << " bit " << bit;
+                EXPECT_EQ(first->type, again->type) << "byte " << i << " bit " << bit;
+            } else {
+                ++refused;
+                EXPECT_FALSE(error.isEmpty()) << "byte " << i << " bit " << bit;
+            }
         }
-    SUCCEED(); // the sanitizer build checks that no read went out of bounds
+    // The header, the markers, the offsets and the trailer are all checked.
+    EXPECT_GT(refused, good.size()) << "of " << good.size() * 8 << " flipped bits";
 }

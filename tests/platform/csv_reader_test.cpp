@@ -112,13 +112,9 @@ TEST(CsvReader, AUtf8CharacterCutAtThe512thByteStillReadsAsUtf8) {
     EXPECT_EQ(CsvReader::decode(bytes), QString(511, u'a') + QChar(0xE9));
 }
 
-TEST(CsvReader, ReadsOnlyRegularFiles) {
+// What is no regular file is refused at once: see the robustness tests' table of file readers.
+TEST(CsvReader, ReadsAFileAndRefusesAMissingOne) {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("pairs.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const auto r = CsvReader::read_file(fifo, {});
-    EXPECT_FALSE(r.ok); // returns at once instead of waiting for a writer
-    EXPECT_FALSE(CsvReader::read_file(dir.path(), {}).ok);
     EXPECT_FALSE(CsvReader::read_file(dir.filePath("missing.csv"), {}).ok);
 
     const QString file = dir.filePath("ok.csv");

@@ -71,13 +71,9 @@ TEST_F(Thumbnails, AFreshCacheEntryIsPreferredAndAStaleOneIgnored) {
     EXPECT_EQ(got.size(), QSize(400, 200));
 }
 
-TEST_F(Thumbnails, PipesAndFoldersAreNeverReadAsImages) {
-    const QString fifo = dir_.filePath(QStringLiteral("pipe.png"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Would block for good if the pipe were opened for reading.
-    EXPECT_TRUE(platform::Thumbnailer::scaled_image(fifo, QSize(400, 400)).isNull());
-    EXPECT_TRUE(platform::Thumbnailer::scaled_image(dir_.path(), QSize(400, 400)).isNull());
-    // Nor is a pipe standing where a cache entry belongs.
+// A pipe, a device or a folder handed in is never read (the robustness tests' table of file
+// readers), nor is a pipe standing where a cache entry belongs: the image is made anew.
+TEST_F(Thumbnails, APipeWhereACacheEntryBelongsIsNeverRead) {
     const QString photo = image(QStringLiteral("photo.png"), QSize(800, 400), Qt::blue);
     const QString entry = platform::Thumbnailer::cache_path_for(photo, QStringLiteral("large"));
     QDir().mkpath(QFileInfo(entry).path());

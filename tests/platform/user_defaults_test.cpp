@@ -122,19 +122,3 @@ TEST(UserDefaults, StandardLivesInTheConfigFolder) {
     EXPECT_TRUE(UserDefaults::standard_path().endsWith(QStringLiteral("/Vantler/Vantler.json")));
     EXPECT_TRUE(UserDefaults::standard_path().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 }
-
-TEST(UserDefaults, ASettingsFileThatIsNoRegularFileIsNeitherReadNorReplaced) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("d.json"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    std::optional<UserDefaults> d;
-    {
-        HangGuard guard("settings file that is a pipe");
-        d.emplace(path);
-    }
-    d->set_object(QStringLiteral("x"), 1);
-    EXPECT_EQ(d->integer_for_key(QStringLiteral("x")), 1);
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-}

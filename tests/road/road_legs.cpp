@@ -7,9 +7,11 @@
 #include "road.h"
 #include "road_user.h"
 
+#include "app/controllers/file_repo_controller.h"
 #include "app/controllers/file_table_model.h"
 #include "app/controllers/preferences_window_controller.h"
 #include "app/layouts/preferences/general_layout.h"
+#include "app/models/central_operation_queue.h"
 #include "app/program_main.h"
 #include "app/views/files_table_view.h"
 #include "app/views/progress_segmented_control.h"
@@ -80,12 +82,24 @@ bool action_searches(const QString& preset, const QString& search, const QString
            action.value(QStringLiteral("replace_string")).toString() == replace;
 }
 
-// Until the batch that was started has ended: the status shows its end, and nothing is queued.
+// Until the batch that was started has ended. It is queued on the serial queue when its start
+// is handled (at once for a click or a menu item; a turn of the main loop later for a name typed
+// into the table, whose editor hands its text over in a call of its own), so once what the main
+// loop holds has run it is there already or done; then the queue runs nothing more (the success
+// text's hold included), the status shows no progress, and the count of files to rename is known.
 void wait_for_batch(User& user) {
-    User::wait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(User::wait_until(
+        [&] {
+            return !CentralOperationQueue::instance().busy() &&
+                   (!user.status() || !user.status()->in_progress());
+        },
+        240000))
+        << "the batch did not end";
     User::settle(240000);
-    User::wait_until([&] { return !user.status() || !user.status()->in_progress(); }, 240000);
-    User::settle(240000);
+    EXPECT_TRUE(FileRepoController::instance().rename_counter().current())
+        << "no count of the files to rename after the batch";
 }
 
 // Saves the window as a picture when the test asked for pictures.

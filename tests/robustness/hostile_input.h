@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -51,13 +52,22 @@ private:
     std::mt19937 rng_;
 };
 
-// Runs `read` on an input under a hang guard and the heap bound; `what` names the input.
+// Runs `read` on an input under a hang guard and, in the address sanitizer's build, the heap
+// bound; `what` names the input. Other builds cannot measure the heap: there the bound is not
+// checked, and the first call says so.
 template <class Read> Outcome survive(const std::string& what, Read&& read) {
     HangGuard guard(what);
     HeapPeak heap;
     const Outcome outcome = read();
     if (const auto peak = heap.peak()) {
         EXPECT_LT(*peak, kHeapBound) << what;
+    } else {
+        static const bool told = [] {
+            std::fprintf(stderr, "note: this build cannot measure the heap: the bound on what a "
+                                 "read may take is checked only under the address sanitizer\n");
+            return true;
+        }();
+        (void)told;
     }
     return outcome;
 }

@@ -3,11 +3,16 @@
 // reported as refused.
 #include "robustness/hostile_input.h"
 
+#include "app/core/vt_logger.h"
 #include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/old_preferences_importer.h"
+#include "app/models/audio_file_tags.h"
 #include "app/models/builtin_vantlerlets.h"
+#include "app/models/image_tags.h"
 #include "app/models/json_parser.h"
+#include "app/models/presets_alerts.h"
 #include "app/models/presets_core_data_reader.h"
+#include "app/models/vantler_actions/spreadsheet_action.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/binary_property_list.h"
 #include "platform/csv_reader.h"
@@ -22,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -233,6 +239,14 @@ const std::vector<Reader>& readers() {
     return all;
 }
 
+// The readers that say why they refused an input.
+bool gives_reasons(const char* name) {
+    for (const char* giving : {"binary property list", "keyed archive", "CSV"})
+        if (QLatin1String(name) == QLatin1String(giving))
+            return true;
+    return false;
+}
+
 const Reader& reader(const char* name) {
     for (const Reader& r : readers())
         if (QLatin1String(r.name) == QLatin1String(name))
@@ -249,16 +263,31 @@ TEST(Robustness, EveryReaderReadsItsOwnSamples) {
             EXPECT_TRUE(hostile::survive(r.name, [&] { return r.read(sample); }).ok) << r.name;
 }
 
+// Every build checks that a damaged input ends (the hang guard), is answered the same way each
+// time it is read, and is refused with a reason by a reader that gives one; only the address
+// sanitizer's build also bounds the heap a read may take (hostile::survive).
 TEST(Robustness, DamagedSamplesNeverCrashHangOrTakeUnboundedMemory) {
     LogCapture quiet;
     for (const Reader& r : readers()) {
         hostile::Mutator mutator(20240115);
         const std::vector<QByteArray> samples = r.samples();
+        int refused = 0;
         for (int i = 0; i < 150; ++i) {
             const QByteArray input = mutator.mutate(samples[size_t(i) % samples.size()]);
             const std::string what = std::string(r.name) + " #" + std::to_string(i);
-            (void)hostile::survive(what, [&] { return r.read(input); });
+            const Outcome first = hostile::survive(what, [&] { return r.read(input); });
+            const Outcome again = hostile::survive(what, [&] { return r.read(input); });
+            EXPECT_EQ(first.ok, again.ok) << what;
+            EXPECT_EQ(first.error, again.error) << what;
+            if (!first.ok) {
+                ++refused;
+                if (gives_reasons(r.name)) {
+                    EXPECT_FALSE(first.error.isEmpty()) << what;
+                }
+            }
         }
+        // The damage reaches the reader's checks: some of it is refused.
+        EXPECT_GT(refused, 0) << r.name;
     }
 }
 
@@ -330,63 +359,204 @@ TEST(Robustness, CraftedHostileShapesAreRefused) {
             QLatin1String(c.reader) == QLatin1String("window record"))
             continue;
         EXPECT_FALSE(outcome.ok) << what;
-        if (QLatin1String(c.reader) == QLatin1String("binary property list") ||
-            QLatin1String(c.reader) == QLatin1String("keyed archive") ||
-            QLatin1String(c.reader) == QLatin1String("CSV")) {
+        if (gives_reasons(c.reader)) {
             EXPECT_FALSE(outcome.error.isEmpty()) << what;
         }
     }
 }
 
+namespace {
+
+// The presets store's messages, as the user would see them.
+struct RecordedAlerts : PresetsAlerts {
+    RecordedAlerts() { PresetsAlerts::set_presenter(this); }
+    ~RecordedAlerts() override { PresetsAlerts::set_presenter(nullptr); }
+    void presets_file_kept_unchanged(const QString&, const QString& reason) override {
+        reasons << reason;
+    }
+    void import_refused(const QString&, const QString& reason) override { reasons << reason; }
+    QStringList reasons;
+};
+
+// An import of the file at `path` into a group of its own: whether anything came in, and what
+// the user was told.
+Outcome imported(const QString& path,
+                 void (VantlerletPersistenceStore::*import)(const QString&,
+                                                            const VantlerletGroupPtr&)) {
+    RecordedAlerts alerts;
+    VantlerletPersistenceStore store{QString()};
+    auto group = VantlerletGroup::create(QStringLiteral("into"));
+    (store.*import)(path, group);
+    return Outcome{group->number_of_vantlerlets() > 0, alerts.reasons.join(' ')};
+}
+
+// A reader or a store of a file a user or the system names: handed something at that path that
+// is no regular file, it must answer at once, refuse it (in words, where it has words for the
+// user or the log), leave it as it is and keep no descriptor of it open.
+struct FileReader {
+    const char* name;
+    // The name of the path it reads (some readers find their file by its name), and the folder
+    // it is in when the reader looks in a folder of its own.
+    const char* file_name;
+    std::function<Outcome(const QString& path)> read;
+    std::function<QString()> folder = nullptr;
+};
+
+const std::vector<FileReader>& file_readers() {
+    static const std::vector<FileReader> all{
+        {"CSV", "pairs.csv",
+         [](const QString& p) {
+             const auto r = platform::CsvReader::read_file(p, {});
+             return Outcome{r.ok, r.error};
+         }},
+        {"spreadsheet action", "pairs.csv",
+         [](const QString& p) {
+             // What it cannot read leaves the pairs it holds.
+             SpreadsheetAction a;
+             a.set_pairs(QVariantMap{{"a.txt", "b.txt"}});
+             a.set_path(p);
+             return Outcome{a.pairs() != QVariant(QVariantMap{{"a.txt", "b.txt"}}), {}};
+         }},
+        {"previous-version presets store", "Presets.sqlite",
+         [](const QString& p) {
+             testing::internal::CaptureStderr();
+             const bool ok = !PresetsCoreDataReader(p).load().isEmpty();
+             return Outcome{ok, QString::fromStdString(testing::internal::GetCapturedStderr())};
+         }},
+        {"presets document import", "in.vantlerlets",
+         [](const QString& p) {
+             return imported(p, &VantlerletPersistenceStore::import_vantlerlets_at_path);
+         }},
+        {"previous-version presets import", "Presets.sqlite",
+         [](const QString& p) {
+             return imported(p, &VantlerletPersistenceStore::import_presets_at_path);
+         }},
+        {"presets file", "Vantlerlets.vantlerlets",
+         [](const QString& p) {
+             // Neither read nor saved over: the store keeps its presets in memory.
+             RecordedAlerts alerts;
+             VantlerletPersistenceStore store(QFileInfo(p).path());
+             store.initialize();
+             store.root_vantlerlet_group()->add_child(VantlerletGroup::create("g"));
+             const bool saved = store.save_now();
+             return Outcome{saved || alerts.reasons.isEmpty(), alerts.reasons.join(' ')};
+         }},
+        {"settings file", "Vantler.json",
+         [](const QString& p) {
+             // Read as empty and never written over; the settings work in memory.
+             platform::UserDefaults defaults(p);
+             const bool read = !defaults.dictionary_representation().isEmpty();
+             defaults.set_object(QStringLiteral("x"), 1);
+             EXPECT_EQ(defaults.integer_for_key(QStringLiteral("x")), 1);
+             return Outcome{read || defaults.synchronize(), {}};
+         }},
+        {"settings domain of the previous version", "hostile.domain.plist",
+         [](const QString&) {
+             LogCapture log;
+             const bool ok =
+                 OldPreferencesImporter::persistent_domain_for_name("hostile.domain").has_value();
+             return Outcome{ok, log.lines().join(' ')};
+         },
+         [] { return qEnvironmentVariable("XDG_CONFIG_HOME"); }},
+        {"rename log", "Vantler.log",
+         [](const QString& p) {
+             // Never waited on, never written to.
+             auto logger = VTLogger::make_for_testing();
+             logger->setURL(QUrl::fromLocalFile(p));
+             const bool open = logger->is_open_for_testing();
+             logger->setEnabled(true);
+             logger->log(QStringLiteral("REMOVE FOLDER \"/t\""));
+             logger->setEnabled(false);
+             return Outcome{open, {}};
+         }},
+        {"thumbnail", "photo.png",
+         [](const QString& p) {
+             return Outcome{!platform::Thumbnailer::scaled_image(p, QSize(400, 400)).isNull(), {}};
+         }},
+        {"photo's properties", "photo.jpg",
+         [](const QString& p) {
+             return Outcome{!ImageTags::read(QUrl::fromLocalFile(p)).isEmpty(), {}};
+         }},
+        {"song's tags", "song.mp3",
+         [](const QString& p) {
+             const auto tags = AudioFileTags::tags(QUrl::fromLocalFile(p));
+             return Outcome{tags && !tags->isEmpty(), {}};
+         }},
+    };
+    return all;
+}
+
+// The readers that say why they refused, to the user or in the log.
+bool tells_why(const char* name) {
+    for (const char* telling : {"CSV", "previous-version presets store", "presets document import",
+                                "previous-version presets import", "presets file",
+                                "settings domain of the previous version"})
+        if (QLatin1String(name) == QLatin1String(telling))
+            return true;
+    return false;
+}
+
+// What is at `path`, told by lstat: a named pipe, a link, a folder.
+mode_t kind_at(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+int open_descriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
 TEST(Robustness, FileReadersRefuseWhatIsNoRegularFileAtOnce) {
-    const QString fifo = scratch().filePath("pipe");
-    ASSERT_TRUE(hostile::make_fifo(fifo));
-    const QString folder = scratch().filePath("folder");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const std::vector<std::pair<const char*, std::function<Outcome(const QString&)>>> file_readers =
-        {
-            {"CSV",
-             [](const QString& p) {
-                 const auto r = platform::CsvReader::read_file(p, {});
-                 return Outcome{r.ok, r.error};
-             }},
-            {"previous-version presets store",
-             [](const QString& p) {
-                 testing::internal::CaptureStderr();
-                 const bool ok = !PresetsCoreDataReader(p).load().isEmpty();
-                 return Outcome{ok, QString::fromStdString(testing::internal::GetCapturedStderr())};
-             }},
-            {"presets document import",
-             [](const QString& p) {
-                 VantlerletPersistenceStore store{QString()};
-                 auto group = VantlerletGroup::create(QStringLiteral("into"));
-                 store.import_vantlerlets_at_path(p, group);
-                 return Outcome{group->number_of_vantlerlets() > 0, {}};
-             }},
-            {"settings file",
-             [](const QString& p) {
-                 platform::UserDefaults defaults(p);
-                 return Outcome{!defaults.dictionary_representation().isEmpty(), {}};
-             }},
-        };
+    // Each made at the name its reader looks for, with the reason a reader that tells why gives.
+    const struct Item {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* reason;
+    } items[] = {
+        {"a named pipe", [](const QString& p) { return hostile::make_fifo(p); },
+         "it is not a regular file"},
+        {"a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); },
+         "it is not a regular file"},
+        {"a folder", [](const QString& p) { return QDir().mkpath(p); },
+         "it is a folder, not a file"},
+    };
     LogCapture quiet;
-    for (const auto& [name, read] : file_readers)
-        for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder}) {
-            const std::string what = std::string(name) + " at " + path.toStdString();
-            const Outcome outcome = hostile::survive(what, [&] { return read(path); });
+    const auto path_for = [](const FileReader& r, const QTemporaryDir& dir) {
+        const QString folder = r.folder ? r.folder() : dir.path();
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + QString::fromLatin1(r.file_name);
+    };
+    const auto remove = [](const QString& path) {
+        if (!QFile::remove(path))
+            QDir().rmdir(path);
+    };
+    // Whatever a reader opens once for good (a library's own files) is opened before counting.
+    for (const FileReader& r : file_readers()) {
+        QTemporaryDir dir;
+        const QString path = path_for(r, dir);
+        hostile::write_bytes(path, "");
+        (void)hostile::survive(std::string(r.name) + " on an empty file",
+                               [&] { return r.read(path); });
+        remove(path);
+    }
+    const int descriptors_before = open_descriptors();
+    for (const FileReader& r : file_readers())
+        for (const Item& item : items) {
+            QTemporaryDir dir;
+            const QString path = path_for(r, dir);
+            ASSERT_TRUE(item.make(path)) << item.what;
+            const mode_t kind = kind_at(path);
+            const std::string what = std::string(r.name) + " handed " + item.what;
+            const Outcome outcome = hostile::survive(what, [&] { return r.read(path); });
             EXPECT_FALSE(outcome.ok) << what;
-            if (QLatin1String(name) != QLatin1String("presets document import") &&
-                QLatin1String(name) != QLatin1String("settings file")) {
-                EXPECT_FALSE(outcome.error.isEmpty()) << what;
+            if (tells_why(r.name)) {
+                EXPECT_TRUE(outcome.error.contains(QLatin1String(item.reason)))
+                    << what << ": " << outcome.error.toStdString();
             }
+            EXPECT_EQ(kind_at(path), kind) << what << ": not left as it was";
+            remove(path);
         }
-    // A settings domain of the previous version under a pipe's name.
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    QDir().mkpath(config);
-    ASSERT_TRUE(hostile::make_fifo(config + QStringLiteral("/hostile.domain.plist")));
-    (void)hostile::survive("settings domain that is a pipe", [] {
-        return Outcome{
-            OldPreferencesImporter::persistent_domain_for_name("hostile.domain").has_value(), {}};
-    });
-    QFile::remove(config + QStringLiteral("/hostile.domain.plist"));
+    EXPECT_EQ(open_descriptors(), descriptors_before) << "a descriptor was left open";
 }

@@ -9,6 +9,8 @@ QStringList* g_lines = nullptr;
 
 LogCapture::LogCapture() {
     std::lock_guard lock(g_mutex);
+    // A capture inside another hears the lines until it ends; the outer one hears the rest.
+    outer_lines_ = g_lines;
     g_lines = new QStringList();
     // The program's categories are quiet by default; a capture hears all of them.
     QLoggingCategory::setFilterRules(QStringLiteral("vantler.*=true"));
@@ -17,10 +19,11 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() {
     qInstallMessageHandler(previous_);
-    QLoggingCategory::setFilterRules(QString());
+    if (!outer_lines_)
+        QLoggingCategory::setFilterRules(QString());
     std::lock_guard lock(g_mutex);
     delete g_lines;
-    g_lines = nullptr;
+    g_lines = outer_lines_;
 }
 
 void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& msg) {

@@ -1,6 +1,7 @@
 #pragma once
 // Collects the log lines written while it lives (with the program's quiet categories turned on),
-// so tests can check the exact lines.
+// so tests can check the exact lines. A capture made while another lives takes the lines until
+// it ends.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -20,4 +21,5 @@ public:
 private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString& msg);
     QtMessageHandler previous_;
+    QStringList* outer_lines_ = nullptr;
 };

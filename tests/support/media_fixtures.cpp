@@ -70,6 +70,20 @@ bool write_jpeg(const QString& path, int width, int height, const ExifEntries& e
     return true;
 }
 
+std::optional<ExifEntries> read_exif(const QString& path) {
+    try {
+        auto img = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString(), false);
+        img->readMetadata();
+        ExifEntries entries;
+        for (const Exiv2::Exifdatum& datum : img->exifData())
+            entries.append(
+                {QString::fromStdString(datum.key()), QString::fromStdString(datum.toString())});
+        return entries;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 bool write_png(const QString& path, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkRed);

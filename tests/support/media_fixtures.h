@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace media_fixtures {
 
 // Exiv2 keys ("Exif.Image.Make") with values in Exiv2's text form ("Canon", "72/1").
@@ -15,6 +17,9 @@ using ExifEntries = QList<QPair<QString, QString>>;
 
 // A width × height JPEG with the EXIF entries; false when it could not be written.
 bool write_jpeg(const QString& path, int width, int height, const ExifEntries& exif = {});
+// The EXIF entries of the image at `path` as Exiv2 reads them back, in its text form; none when
+// the file cannot be read.
+std::optional<ExifEntries> read_exif(const QString& path);
 // A PNG without EXIF data.
 bool write_png(const QString& path, int width, int height);
 

@@ -324,9 +324,14 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
     add_and_wait(files(40));
     add_and_wait({QUrl::fromLocalFile(file(QStringLiteral("f/UPPER")))});
     FilesToRenameCounter& counter = controller().rename_counter();
+    // The counts of the adds are told before the edits begin, so each edit hears its own.
+    counter.wait_until_idle();
+    test_env::spin_events();
     int counted = 0;
+    // Goes with the test, however it ends.
+    QObject observer;
     platform::NotificationCenter::default_center().add_observer(
-        static_cast<const void*>(&counted), notification_names::FilesCountedNotification,
+        &observer, notification_names::FilesCountedNotification,
         [&](const platform::Notification&) {
             EXPECT_TRUE(platform::is_main_thread());
             ++counted;
@@ -344,7 +349,11 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
     for (const Case& c : cases) {
         RenameController::instance().set_vantlers(c.chain ? VantlerList{c.chain} : VantlerList{});
         controller().clear_new_names();
-        EXPECT_FALSE(counter.current());
+        // The count kept is of the list before the edit: it is no longer answered. The worker
+        // may have counted the edited list already, and then it answers the new count.
+        if (const std::optional<FilesToRenameCounter::Count> now = counter.current()) {
+            EXPECT_EQ(*now, (FilesToRenameCounter::Count{41, c.to_rename}));
+        }
         const int before = counted;
         // What the window asks right after an edit, answered at once from the count kept.
         (void)FileController::instance().ready_to_rename();
@@ -368,7 +377,6 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
     counter.wait_until_idle();
     test_env::spin_events();
     EXPECT_EQ(counter.current(), (FilesToRenameCounter::Count{41, 40}));
-    platform::NotificationCenter::default_center().remove_observer(&counted);
 }
 
 TEST_F(FileRepo, MovingAndSortingMarkThePreviewsStale) {

@@ -18,6 +18,7 @@
 #include "platform/user_defaults.h"
 
 #include "support/file_fixtures.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,9 @@ struct PromptAnswerer {
     std::vector<Answer> answers;
     int shown = 0;
     std::vector<bool> had_check_box;
+    // What each prompt said: its question and the line below it.
+    QStringList texts;
+    QStringList informative_texts;
     QTimer timer;
 
     PromptAnswerer(QString name, std::vector<Answer> script)
@@ -77,6 +81,8 @@ struct PromptAnswerer {
             box->setProperty("answered", true);
             const Answer a = answers[shown++];
             had_check_box.push_back(box->checkBox() != nullptr);
+            texts << box->text();
+            informative_texts << box->informativeText();
             if (a.apply_to_all && box->checkBox())
                 box->checkBox()->setChecked(true);
             for (QAbstractButton* b : box->buttons())
@@ -359,6 +365,119 @@ TEST_F(RenameControllerTest, ApplyToAllHoldsForTheRestOfTheBatchOnly) {
     ASSERT_TRUE(wait_for_batch(2));
     EXPECT_EQ(again.shown, 1);
     EXPECT_EQ(read_file(p("D1")), "D1");
+}
+
+// The names in the test's folder, the log aside.
+QStringList names_beside_the_log(const QTemporaryDir& dir) {
+    QStringList names = QDir(dir.path())
+                            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                       QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("rename.log"));
+    return names;
+}
+
+// Runs `body` once with each rename technique: rename(2), then the desktop's.
+void with_each_technique(const std::function<void()>& body) {
+    for (const int technique : {0, 1}) {
+        SCOPED_TRACE(technique == 0 ? "rename(2)" : "the desktop's rename");
+        platform::UserDefaults::standard().set_integer(Constants::PrefsRenameTechnique, technique);
+        body();
+        UndoManager::undo_manager().remove_all_actions();
+    }
+    platform::UserDefaults::standard().remove_object(Constants::PrefsRenameTechnique);
+}
+
+// Undo after Replace: the item takes its old name again; what it replaced is gone for good, as
+// the prompt said, and its name is left free; redo renames again without asking.
+TEST_F(RenameControllerTest, UndoAfterReplaceGivesTheItemItsNameBackAndLeavesTheReplacedNameFree) {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    with_each_technique([&] {
+        write_file(p("new.txt"), "new");
+        write_file(p("old.txt"), "old");
+        const auto item = record("new.txt", QStringLiteral("old.txt"));
+        repo().set_files_for_testing({item});
+        PromptAnswerer files(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Replace")}});
+        const int before = done;
+        controller.start_rename();
+        ASSERT_TRUE(wait_for_batch(before + 1));
+        ASSERT_EQ(files.shown, 1);
+        EXPECT_EQ(files.texts[0],
+                  QStringLiteral("“old.txt” already exists. Do you want to replace it?"));
+        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("old.txt")});
+        EXPECT_EQ(read_file(p("old.txt")), "new");
+
+        undo.undo();
+        test_env::spin_events();
+        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("new.txt")});
+        EXPECT_EQ(read_file(p("new.txt")), "new");
+        EXPECT_EQ(item->filePath(), p("new.txt"));
+        EXPECT_EQ(error_sheets(), 0) << error_sheet_details().toStdString();
+
+        undo.redo();
+        test_env::spin_events();
+        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("old.txt")});
+        EXPECT_EQ(read_file(p("old.txt")), "new");
+        EXPECT_EQ(item->filePath(), p("old.txt"));
+        EXPECT_EQ(files.shown, 1) << "redo asks nothing";
+        EXPECT_EQ(error_sheets(), 0) << error_sheet_details().toStdString();
+
+        QFile::remove(p("old.txt"));
+    });
+}
+
+// Files of one batch that the chain gives one name: the prompt says the name is another file's
+// of this batch, so that Replace is known to overwrite the user's own file; answered Replace for
+// all, one file is left under the name, and undo gives it its old name back, the others being
+// gone as the prompt said.
+TEST_F(RenameControllerTest, FilesOfOneBatchMeetingOneNameAreAskedAboutAsSuch) {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    with_each_technique([&] {
+        write_file(p("a.txt"), "A");
+        write_file(p("b.txt"), "B");
+        write_file(p("c.txt"), "C");
+        repo().set_files_for_testing({record("a.txt", QStringLiteral("same.txt")),
+                                      record("b.txt", QStringLiteral("same.txt")),
+                                      record("c.txt", QStringLiteral("same.txt"))});
+        PromptAnswerer files(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Replace"), true}});
+        const int before = done;
+        controller.start_rename();
+        ASSERT_TRUE(wait_for_batch(before + 1));
+        ASSERT_EQ(files.shown, 1) << "the answer held for the rest of the batch";
+        EXPECT_EQ(files.texts[0], QStringLiteral("“same.txt” is the new name of another file of "
+                                                 "this batch. Do you want to replace it?"));
+        EXPECT_EQ(files.informative_texts[0],
+                  QStringLiteral("If replaced, that file will be overwritten and cannot be "
+                                 "recovered."));
+        EXPECT_EQ(last_failures, 0);
+        // Handled from the last path down: a's file took the name last.
+        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("same.txt")});
+        EXPECT_EQ(read_file(p("same.txt")), "A");
+
+        undo.undo();
+        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("a.txt")});
+        EXPECT_EQ(read_file(p("a.txt")), "A");
+        // b's and c's steps find nothing of theirs to rename back, and say so.
+        QString text;
+        EXPECT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
+        EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+        close_error_sheets();
+        QFile::remove(p("a.txt"));
+    });
+}
+
+// A file of the batch that keeps its name was there before the batch: it already exists.
+TEST_F(RenameControllerTest, AFileOfTheBatchKeepingItsNameIsAskedAboutAsOneThatExists) {
+    write_file(p("a.txt"), "A");
+    write_file(p("b.txt"), "B");
+    repo().set_files_for_testing(
+        {record("a.txt", QStringLiteral("b.txt")), record("b.txt", QStringLiteral("b.txt"))});
+    PromptAnswerer files(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Cancel")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(files.shown, 1);
+    EXPECT_EQ(files.texts[0], QStringLiteral("“b.txt” already exists. Do you want to replace it?"));
+    EXPECT_EQ(read_file(p("a.txt")), "A");
+    EXPECT_EQ(read_file(p("b.txt")), "B");
 }
 
 TEST_F(RenameControllerTest, WithoutPromptsACollisionCancelsAndNothingIsReplaced) {

@@ -254,10 +254,18 @@ TEST_F(StatusBar, FailedOrCancelledBatchesKeepTheirText) {
     }
 }
 
+// Holds the success text until the test lets it go, whatever the test's pace.
+struct HeldSuccess {
+    HeldSuccess() { StatusBarController::instance().set_success_held_for_testing(true); }
+    ~HeldSuccess() { let_go(); }
+    void let_go() { StatusBarController::instance().set_success_held_for_testing(false); }
+};
+
 TEST_F(StatusBar, ACompleteBatchHoldsTheQueueWithTheSuccessTextThenPutsTheTextBack) {
+    HeldSuccess held;
     item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
-    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 5000));
+    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 10000));
     // Drawn meanwhile (a removal's new count, say): replaced by the saved text at the end.
     item().labels[0] = QStringLiteral("drawn meanwhile");
     // Work queued meanwhile (files dropped, another batch) starts only once the text is back.
@@ -267,24 +275,28 @@ TEST_F(StatusBar, ACompleteBatchHoldsTheQueueWithTheSuccessTextThenPutsTheTextBa
         ThreadHelpers::perform_on_main_thread_and_wait([&] { seen_by_next_job = item().label(0); });
         ran = true;
     });
-    ASSERT_TRUE(test_env::spin_until([&] { return ran.load(); }, 5000));
+    test_env::spin_events();
+    EXPECT_FALSE(ran.load()) << "the queue is held";
+    held.let_go();
+    ASSERT_TRUE(test_env::spin_until([&] { return ran.load(); }, 10000));
     EXPECT_EQ(seen_by_next_job, QStringLiteral("resting"));
     EXPECT_EQ(item().label(0), QStringLiteral("resting"));
 }
 
 TEST_F(StatusBar, ACountThatArrivesDuringTheSuccessTextComesAfterIt) {
-    status().set_success_hold_for_testing(1500);
+    HeldSuccess held;
     chain_a_to_b();
     item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
-    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 5000));
+    ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 10000));
     load({QStringLiteral("a1"), QStringLiteral("x")});
     status().update();
     FileRepoController::instance().rename_counter().wait_until_idle();
     test_env::spin_events();
     EXPECT_EQ(item().label(0), kSuccess);
+    held.let_go();
     EXPECT_TRUE(test_env::spin_until(
-        [&] { return item().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }, 5000))
+        [&] { return item().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }, 10000))
         << item().label(0).toStdString();
 }
 

@@ -120,21 +120,6 @@ TEST_F(VTLoggerTest, VanishedLocationFailsToResolveButKeepsItsName) {
     EXPECT_EQ(failures, 1);
 }
 
-TEST_F(VTLoggerTest, ALogLocationThatIsAPipeIsNeverWaitedOn) {
-    auto logger = VTLogger::make_for_testing();
-    const QString fifo = dir.filePath("pipe.log");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    HangGuard guard("log location that is a pipe");
-    logger->setURL(QUrl::fromLocalFile(fifo));
-    EXPECT_FALSE(logger->is_open_for_testing());
-    logger->setEnabled(true);
-    logger->log(QStringLiteral("REMOVE FOLDER \"/t\""));
-    logger->setEnabled(false);
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-}
-
 TEST_F(VTLoggerTest, SharedLoggerIsOneObject) {
     EXPECT_EQ(&VTLogger::sharedLogger(), &VTLogger::sharedLogger());
 }

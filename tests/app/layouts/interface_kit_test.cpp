@@ -7,7 +7,9 @@
 #include "app/views/highlightable_pop_up_button_cell.h"
 #include "app/views/split_view_minimum_width_enforcer.h"
 #include "platform/view_layout.h"
+#include "support/interface/dark_palette.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +32,13 @@ TEST(Theme, FixedColoursAndSize) {
     EXPECT_NEAR(Theme::disabled_color().redF(), 0.4, 1e-3);
     EXPECT_NEAR(Theme::disabled_color().alphaF(), 0.5, 1e-3);
     EXPECT_EQ(Theme::file_icon_size(), 400);
-    EXPECT_EQ(Theme::border_color(), Theme::border_color());
+    // The border follows the look: the named colour's light value, and its dark one under a
+    // dark palette.
+    EXPECT_EQ(Theme::border_color(), QColor(0xc8, 0xc8, 0xcc));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(test_look::dark_palette());
+    EXPECT_EQ(Theme::border_color(), QColor(0x14, 0x14, 0x16));
+    QApplication::setPalette(light);
 }
 
 TEST(Theme, NamedColoursShipWithTheProgram) {

@@ -216,15 +216,6 @@ TEST_F(OldPreferences, ReadsTheTextFormOfAPropertyList) {
     EXPECT_TRUE(platform::UserDefaults::standard().bool_for_key("AutoClearList"));
 }
 
-TEST_F(OldPreferences, ADomainFileThatIsNoRegularFileIsSkipped) {
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(domain_path(".plist")).constData(), 0600), 0);
-    LogCapture log;
-    HangGuard guard("settings domain that is a pipe");
-    EXPECT_FALSE(OldPreferencesImporter::persistent_domain_for_name(domain));
-    EXPECT_TRUE(log.contains("it is not a regular file"));
-}
-
 TEST(OldPreferencesImporter, LeadingIntegerReadsLikeStrtol) {
     struct Case {
         const char* text;

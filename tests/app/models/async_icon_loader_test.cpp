@@ -1,13 +1,17 @@
 #include "app/models/async_icon_loader.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,7 +41,8 @@ public:
     AsyncIconLoader* loader = nullptr;
 };
 
-// A thumbnail step that waits until it is let go, counting how many run at once.
+// A thumbnail step that waits until it is let go (all at once, or those of given paths), counting
+// how many run at once and noting the order in which they began.
 class Gate {
 public:
     QImage make(const QString& path) {
@@ -47,7 +52,8 @@ public:
         }
         {
             std::unique_lock lock(mutex);
-            cv.wait(lock, [&] { return open; });
+            entered.push_back(path);
+            cv.wait(lock, [&] { return open || let_through_paths.count(path) > 0; });
         }
         --running;
         ++made;
@@ -62,10 +68,21 @@ public:
         open = true;
         cv.notify_all();
     }
+    void let_through(const std::vector<QString>& paths) {
+        std::lock_guard lock(mutex);
+        let_through_paths.insert(paths.begin(), paths.end());
+        cv.notify_all();
+    }
+    std::vector<QString> began() {
+        std::lock_guard lock(mutex);
+        return entered;
+    }
     std::atomic<int> running{0}, peak{0}, made{0};
     std::mutex mutex;
     std::condition_variable cv;
     bool open = false;
+    std::set<QString> let_through_paths;
+    std::vector<QString> entered;
 };
 
 const QSize kSize(64, 64);
@@ -132,17 +149,30 @@ TEST(IconLoader, TheNewestLoadsRunFirstAndOnlySoManyWait) {
     for (int i = waiting_first; i < waiting_first + dropped; ++i)
         EXPECT_FALSE(loader.file_pending(asked[std::size_t(i)]->URL())) << "dropped: " << i;
     EXPECT_TRUE(loader.file_pending(asked.back()->URL()));
+    // The four that were running end; the four workers take the four newest, which wait in turn.
+    gate.let_through(gate.began());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (gate.began().size() < std::size_t(2 * waiting_first) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    std::vector<QString> began = gate.began();
+    ASSERT_EQ(began.size(), std::size_t(2 * waiting_first));
+    std::vector<QString> taken_next(began.begin() + waiting_first, began.end());
+    std::vector<QString> newest;
+    for (int i = total - waiting_first; i < total; ++i)
+        newest.push_back(asked[std::size_t(i)]->filePath());
+    std::sort(taken_next.begin(), taken_next.end());
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(taken_next, newest) << "the newest run first";
     gate.release();
     loader.wait_until_idle();
     ASSERT_EQ(delegate.delivered.size(), std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS) +
                                              AsyncIconLoader::MAX_WAITING_LOADS);
-    // After the four that were running, the newest first: it is taken from the queue first and
-    // the oldest that waited last (four workers deliver in any order, so only the ends are sure).
-    const auto place = [&](const VTFileWrapperPtr& r) {
-        return std::find(delegate.delivered.begin(), delegate.delivered.end(), r) -
-               delegate.delivered.begin();
-    };
-    EXPECT_LT(place(asked.back()), place(asked[std::size_t(waiting_first + dropped)]));
+    // The oldest that waited is taken last: with four workers, it begins among the last four.
+    began = gate.began();
+    const QString oldest = asked[std::size_t(waiting_first + dropped)]->filePath();
+    EXPECT_TRUE(std::find(began.end() - waiting_first, began.end(), oldest) != began.end())
+        << "the oldest that waited runs last";
     // A dropped load is asked for again when its row comes back.
     loader.load_icon_for_file(asked[std::size_t(waiting_first)]->URL(),
                               asked[std::size_t(waiting_first)], kSize);

@@ -111,35 +111,6 @@ TEST_P(TagReaders, AFileSwappedForANamedPipeNeverBlocksThem) {
     EXPECT_EQ(open_descriptors(), descriptors_before);
 }
 
-// A path that is a named pipe, a device or a folder from the start is no file to read: the
-// readers answer at once without opening it for long or leaving a descriptor behind.
-TEST_P(TagReaders, APipeADeviceOrAFolderIsNeverRead) {
-    const Reader& reader = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString pipe = dir.filePath(QString::fromLatin1(reader.file_name));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const int descriptors_before = open_descriptors();
-    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), dir.path()}) {
-        std::atomic<bool> done{false};
-        std::thread reading([&] {
-            reader.read(QUrl::fromLocalFile(path));
-            done = true;
-        });
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!done && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(5ms);
-        EXPECT_TRUE(done.load()) << reader.name << " blocked on " << path.toStdString();
-        if (!done) {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        reading.join();
-    }
-    EXPECT_EQ(open_descriptors(), descriptors_before);
-}
-
 INSTANTIATE_TEST_SUITE_P(Both, TagReaders, ::testing::ValuesIn(kReaders),
                          [](const ::testing::TestParamInfo<Reader>& info) {
                              return std::string(info.param.name);

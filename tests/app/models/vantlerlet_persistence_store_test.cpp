@@ -13,6 +13,7 @@
 #include "support/hang_guard.h"
 #include "support/log_capture.h"
 #include "support/sample_action.h"
+#include "support/scratch_mount.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -25,8 +26,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using nlohmann::ordered_json;
 
@@ -114,6 +118,32 @@ protected:
     QTemporaryDir dir;
 };
 
+// Factory entries as the presets file stores them.
+const char* const kFactoryFindAndReplace =
+    R"({"name":"Find and Replace","actions":[{"identifier":"find and replace",)"
+    R"("search_string":"ABC","replace_string":"XYZ","file_part":0}],"icon_name":"cubeItem"})";
+const char* const kFactoryMiscellaneous =
+    R"({"name":"Miscellaneous","vantlerlets":[{"name":"Remove Spaces","actions":[{"identifier":)"
+    R"("remove text","occurrence_string":" "}],"icon_name":"genericItem"},{"name":)"
+    R"("Prepend Folder Name","actions":[{"identifier":"path","level":0,"direction":0,)"
+    R"("separator":" - "}],"icon_name":"genericItem"}],"icon_name":"generic_group"})";
+const char* const kFactoryMusic =
+    R"({"name":"Music","vantlerlets":[{"name":"Artist - Title","actions":[{"identifier":"music",)"
+    R"("tag_fields":[{"value":"artist","label":"Artist","type":"format"},{"value":" - ",)"
+    R"("label":" - ","type":"literal"},{"value":"title","label":"Title","type":"format"}],)"
+    R"("number_of_digits":1}],"icon_name":"musicItem"},{"name":"Artist - Album - Title",)"
+    R"("actions":[{"identifier":"music","tag_fields":[{"value":"artist","label":"Artist",)"
+    R"("type":"format"},{"value":" - ","label":" - ","type":"literal"},{"value":"album",)"
+    R"("label":"Album","type":"format"},{"value":" - ","label":" - ","type":"literal"},)"
+    R"({"value":"title","label":"Title","type":"format"}],"number_of_digits":1}],)"
+    R"("icon_name":"musicItem"},{"name":"Prepend Track Number","actions":[{"identifier":)"
+    R"("music","tag_fields":[{"value":"track number","label":"Track Number","type":"format"},)"
+    R"({"value":"_","label":"_","type":"literal"},{"value":"filename","label":"Filename",)"
+    R"("type":"variable"}],"number_of_digits":1}],"icon_name":"musicItem"},{"name":)"
+    R"("Convert .MP3 to .mp3","actions":[{"identifier":"find and replace","search_string":)"
+    R"("MP3","replace_string":"mp3","case_sensitive":true,"file_part":2}],)"
+    R"("icon_name":"genericItem"}],"icon_name":"music_group"})";
+
 QVariantList paths(std::initializer_list<int> positions) {
     QVariantList out;
     for (int p : positions)
@@ -141,9 +171,17 @@ TEST_F(PersistenceStore, FirstStartWritesTheFactoryPresetsAndReadsThemBack) {
     EXPECT_FALSE(file.contains("\"Vantlerlets\"")); // the root's name is never stored
     const auto doc = JSONParser::hash_from_json(QString::fromUtf8(file));
     ASSERT_TRUE(doc);
-    EXPECT_EQ((*doc)["vantlerlet_data"].size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ((*doc)["vantlerlet_data"][i].dump(), root->vantlerlet_at_index(i)->to_h().dump());
+    const auto& data = (*doc)["vantlerlet_data"];
+    ASSERT_EQ(data.size(), 6u);
+    const char* tops[] = {"Find and Replace", "Number",    "Music",
+                          "Photos",           "Archiving", "Miscellaneous"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(data[i]["name"], tops[i]);
+        EXPECT_EQ(data[i].dump(), root->vantlerlet_at_index(i)->to_h().dump()) << tops[i];
+    }
+    // Two entries whole, as the stored form spells them.
+    EXPECT_EQ(data[0].dump(), kFactoryFindAndReplace);
+    EXPECT_EQ(data[5].dump(), kFactoryMiscellaneous);
 
     // A later start reads the file and neither writes nor expands again.
     store.reset();
@@ -328,6 +366,78 @@ TEST_F(PersistenceStore, AFailedWriteIsLoggedOncePerStreakAndTheNextSaveWritesAg
     EXPECT_TRUE(read_file(presets_file()).contains("kept in memory"));
 }
 
+// A good presets file outlives a save that cannot be written: on a full disk, on a disk that
+// went read-only and in a folder the user may not write to, the file stays whole and nothing is
+// left beside it; the presets stay in memory and are written once the disk takes them again.
+TEST_F(PersistenceStore, AGoodPresetsFileOutlivesASaveThatCannotBeWritten) {
+    const auto owner_may = [](const QString& folder, bool write) {
+        return QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                        (write ? QFileDevice::WriteOwner : QFileDevice::Permissions()));
+    };
+    const struct Refusal {
+        const char* what;
+        bool on_its_own_disk;
+        std::function<bool(ScratchMount&, const QString&)> refuse;
+        std::function<bool(ScratchMount&, const QString&)> allow;
+    } refusals[] = {
+        {"a full disk", true, [](ScratchMount& disk, const QString&) { return disk.fill(); },
+         [](ScratchMount& disk, const QString&) { return disk.make_room(); }},
+        {"a read-only disk", true,
+         [](ScratchMount& disk, const QString&) { return disk.make_read_only(); },
+         [](ScratchMount& disk, const QString&) { return disk.make_writable(); }},
+        {"a read-only folder", false,
+         [&](ScratchMount&, const QString& folder) { return owner_may(folder, false); },
+         [&](ScratchMount&, const QString& folder) { return owner_may(folder, true); }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        ScratchMount disk(256 * 1024);
+        if (refusal.on_its_own_disk && !disk.mounted()) {
+            std::printf("Skipped %s: %s\n", refusal.what, qPrintable(disk.why_not()));
+            continue;
+        }
+        // A folder without write permission stops everyone but the superuser.
+        if (!refusal.on_its_own_disk && ::geteuid() == 0) {
+            std::printf("Skipped %s: the superuser writes in any folder\n", refusal.what);
+            continue;
+        }
+        QTemporaryDir plain;
+        const QString folder = refusal.on_its_own_disk ? disk.path() : plain.path();
+        const QString file = folder + QStringLiteral("/Vantlerlets.vantlerlets");
+        write_file(file, document({kEntry.arg("a"), kEntry.arg("b")}));
+        const QByteArray good = read_file(file);
+        auto store = std::make_unique<VantlerletPersistenceStore>(folder);
+        store->initialize();
+        ASSERT_EQ(names(store->root_vantlerlet_group()), (QStringList{"a", "b"}));
+        // Larger than the file it would replace, so that no room left over takes it.
+        store->root_vantlerlet_group()->add_child(
+            VantlerletGroup::create(QStringLiteral("kept in memory ") + QString(20000, u'x')));
+        const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+        ASSERT_TRUE(refusal.refuse(disk, folder));
+        const QStringList refused_beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        {
+            LogCapture log;
+            EXPECT_FALSE(store->save_now());
+            EXPECT_TRUE(log.contains(QStringLiteral("Could not save the presets file")));
+        }
+        EXPECT_EQ(read_file(file), good);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), refused_beside)
+            << "a half-written file was left beside it";
+
+        ASSERT_TRUE(refusal.allow(disk, folder));
+        EXPECT_TRUE(store->save_now());
+        EXPECT_TRUE(read_file(file).contains("kept in memory"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), beside);
+        store.reset();
+        // Read back whole at the next start.
+        auto again = std::make_unique<VantlerletPersistenceStore>(folder);
+        again->initialize();
+        EXPECT_EQ(again->root_vantlerlet_group()->number_of_vantlerlets(), 3);
+    }
+}
+
 TEST_F(PersistenceStore, ImportAppendsReadableEntriesUndoably) {
     write_file(presets_file(), document({kEntry.arg("a")}));
     auto store = open_store();
@@ -382,8 +492,7 @@ TEST_F(PersistenceStore, ExportsWriteDocumentsOfOneOrAllEntries) {
     const auto doc = JSONParser::hash_from_json(QString::fromUtf8(read_file(one)));
     ASSERT_TRUE(doc);
     ASSERT_EQ((*doc)["vantlerlet_data"].size(), 1u);
-    EXPECT_EQ((*doc)["vantlerlet_data"][0].dump(), music->to_h().dump());
-    EXPECT_EQ((*doc)["vantlerlet_data"][0]["vantlerlets"].size(), 4u);
+    EXPECT_EQ((*doc)["vantlerlet_data"][0].dump(), kFactoryMusic);
 
     const QString all = dir.filePath("all.vantlerlets");
     ASSERT_TRUE(store->export_all_vantlerlets_to_path(all));
@@ -546,52 +655,4 @@ TEST_F(PersistenceStore, RoundTripKeepsEveryKindsSettingsNamesIconsAndOrder) {
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(all->actions()[i]->identifier(), VantlerActionFactory::identifiers()[i]);
     EXPECT_TRUE(reloaded->set_aside_path().isEmpty());
-}
-
-TEST_F(PersistenceStore, ImportsFromWhatIsNoRegularFileAreRefusedWithTheReason) {
-    RecordingAlerts alerts;
-    write_file(presets_file(), document({kEntry.arg("a")}));
-    auto store = open_store();
-    const QString fifo = dir.filePath("pipe.vantlerlets");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = dir.filePath("folder.vantlerlets");
-    QDir().mkpath(folder);
-    const VantlerletGroupPtr root = store->root_vantlerlet_group();
-    const int writes = store->presets_file_writes();
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder}) {
-        alerts.refused.clear();
-        {
-            HangGuard guard("import of presets document " + path.toStdString());
-            store->import_vantlerlets_at_path(path, root);
-        }
-        {
-            HangGuard guard("import of previous-version presets " + path.toStdString());
-            store->import_presets_at_path(path, root);
-        }
-        EXPECT_EQ(names(root), QStringList{"a"}) << path.toStdString();
-        ASSERT_EQ(alerts.refused.size(), 2) << path.toStdString();
-        for (const auto& [refused_path, reason] : alerts.refused) {
-            EXPECT_EQ(refused_path, path);
-            EXPECT_TRUE(reason == "it is not a regular file" ||
-                        reason == "it is a folder, not a file")
-                << reason.toStdString();
-        }
-    }
-    EXPECT_EQ(store->presets_file_writes(), writes);
-}
-
-TEST_F(PersistenceStore, APresetsFileThatIsNoRegularFileIsNeitherReadNorReplaced) {
-    RecordingAlerts alerts;
-    ASSERT_EQ(::mkfifo(QFile::encodeName(presets_file()).constData(), 0600), 0);
-    std::unique_ptr<VantlerletPersistenceStore> store;
-    {
-        HangGuard guard("load of a presets file that is a pipe");
-        store = open_store();
-    }
-    EXPECT_EQ(alerts.kept, QStringList{presets_file()});
-    store->root_vantlerlet_group()->add_child(VantlerletGroup::create("g"));
-    EXPECT_FALSE(store->save());
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(presets_file()).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

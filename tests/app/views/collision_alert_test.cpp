@@ -28,6 +28,7 @@ struct Seen {
     QStringList buttons;
     bool has_check_box = false;
     QString text;
+    QString informative;
     bool window_modal = false;
 };
 
@@ -48,6 +49,7 @@ void act_when_shown(const QString& object_name, Seen* seen, std::function<void(Q
                 seen->buttons.sort();
                 seen->has_check_box = box->checkBox() != nullptr;
                 seen->text = box->text();
+                seen->informative = box->informativeText();
                 seen->window_modal = box->windowModality() == Qt::WindowModal;
             }
             act(*box);
@@ -100,6 +102,26 @@ TEST(OverwriteAlert, SaysWhenTheExistingItemIsALink) {
               VTFileVantler::VTFileVantlerFileOverwrite);
     EXPECT_EQ(seen.text, QStringLiteral("“Report” already exists and is a symbolic link. Do you "
                                         "want to replace it?"));
+}
+
+// Two files of one batch meet one name: the question says that the name is another file's of
+// the batch, the same choices stand.
+TEST(OverwriteAlert, SaysWhenTheNameIsAnotherFileOfTheBatch) {
+    QMainWindow window;
+    window.show();
+    Seen seen;
+    act_when_shown(QStringLiteral("OverwriteAlert"), &seen, click(QStringLiteral("Replace"), true));
+    OverwriteAlert alert;
+    EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 3, QStringLiteral("/x/same.txt"), true),
+              VTFileVantler::VTFileVantlerFileOverwrite);
+    EXPECT_EQ(seen.text, QStringLiteral("“same.txt” is the new name of another file of this "
+                                        "batch. Do you want to replace it?"));
+    EXPECT_EQ(
+        seen.informative,
+        QStringLiteral("If replaced, that file will be overwritten and cannot be recovered."));
+    EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Replace", "Skip"}));
+    EXPECT_TRUE(seen.has_check_box);
+    EXPECT_TRUE(alert.suppression_checked());
 }
 
 TEST(OverwriteAlert, EachButtonGivesItsChoice) {

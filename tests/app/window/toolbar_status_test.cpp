@@ -6,6 +6,7 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_list_controller.h"
 #include "app/controllers/preferences_window_controller.h"
+#include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/controllers/toolbar_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
@@ -45,6 +46,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -363,14 +366,25 @@ TEST_F(Toolbar, ABatchWithAFailureEndsOnTheFileCountWithoutSuccess) {
             QTest::keyClick(modal, Qt::Key_Escape);
     });
     closer.start(50);
+    std::atomic<bool> ended{false};
+    platform::NotificationCenter::default_center().add_observer(
+        &watching, RenameController::FilesDoneRenamingNotification,
+        [&](const platform::Notification&) { ended = true; });
     click_segment(1);
+    ASSERT_TRUE(test_env::spin_until([&] { return ended.load(); }, 30000)) << "the batch ended";
+    // A success text would be shown by a job queued behind the batch: once a job queued after
+    // its end has run, it would have been.
+    std::atomic<bool> behind{false};
+    CentralOperationQueue::instance().launch_operation([&] { behind = true; });
+    ASSERT_TRUE(test_env::spin_until([&] { return behind.load(); }, 30000));
     settle();
-    test_env::spin_until([] { return false; }, 700);
     closer.stop();
     EXPECT_EQ(names_on_disk(dir_), (QStringList{QStringLiteral("x1"), QStringLiteral("y2")}));
     EXPECT_FALSE(labels.contains(QStringLiteral("Files successfully renamed!")))
         << labels.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(status().label(0), QStringLiteral("1 out of 2 files to be renamed"));
+    EXPECT_TRUE(test_env::spin_until(
+        [&] { return status().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }))
+        << status().label(0).toStdString();
 }
 
 } // namespace

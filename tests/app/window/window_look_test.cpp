@@ -101,14 +101,16 @@ TEST(WindowLook, DuringAndAfterABatchWithTheInfoPanelOpen) {
     ProgressController::instance().stop_progress();
     StatusBarController::instance().update();
 
-    // After the batch: the success text, then the file count again.
-    StatusBarController::instance().set_success_hold_for_testing(800);
+    // After the batch: the success text, held while it is pictured, then the file count again.
+    StatusBarController::instance().set_success_hold_for_testing(0);
+    StatusBarController::instance().set_success_held_for_testing(true);
     QTest::mouseClick(&status, Qt::LeftButton, {}, status.frame_for_segment(1).center().toPoint());
     ASSERT_TRUE(test_env::spin_until(
         [&] { return status.label(0) == QStringLiteral("Files successfully renamed!"); }, 10000));
     FileController::instance().file_info_panel_controller()->wait_for_previews();
     test_env::spin_events();
     keep(window->grab().toImage(), QStringLiteral("after"));
+    StatusBarController::instance().set_success_held_for_testing(false);
     ASSERT_TRUE(test_env::spin_until(
         [&] { return status.label(0) == QStringLiteral("0 out of 4 files to be renamed"); }, 5000));
     keep(window->grab().toImage(), QStringLiteral("rest"));

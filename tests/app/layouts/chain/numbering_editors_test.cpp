@@ -247,20 +247,50 @@ TEST(NumbersEditor, AnyActionsChangeRefreshesTheStyleAndRenamingMovesTheStartOn)
     UndoManager::undo_manager().remove_all_actions();
 }
 
-TEST(NumbersEditor, ARefreshStillQueuedWhenTheEditorGoesIsDropped) {
-    for (const bool from_another_thread : {false, true}) {
-        auto action = action_of("numbers");
-        auto editor = VantlerLayoutFactory::layout_for_action(action);
-        editor->view();
-        if (from_another_thread)
-            std::thread([&] { action->setProperty("step", 2); }).join();
-        else
-            action->setProperty("step", 2);
-        editor.reset();
-        // Under the address checker a refresh that ran now would read a freed editor.
-        test_env::spin_events();
+// Counts the queued calls the main loop delivers to one object, known by its address alone (it
+// is never touched, so it may be gone).
+class QueuedCallsTo : public QObject {
+public:
+    explicit QueuedCallsTo(const void* target) : target_(target) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    SUCCEED();
+    ~QueuedCallsTo() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (static_cast<const void*>(receiver) == target_ && event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    const void* target_;
+};
+
+// An edit, on the main thread or another, queues a refresh to the editor; one still queued when
+// the editor goes never arrives. In the address sanitizer's build a refresh that ran on the
+// freed editor would also be caught as the read of freed memory it is.
+TEST(NumbersEditor, ARefreshStillQueuedWhenTheEditorGoesIsDropped) {
+    for (const bool from_another_thread : {false, true})
+        for (const bool editor_stays : {true, false}) {
+            auto action = action_of("numbers");
+            auto editor = VantlerLayoutFactory::layout_for_action(action);
+            editor->view();
+            test_env::spin_events(); // the refresh of the editor's first layout
+            QueuedCallsTo delivered(editor.get());
+            if (from_another_thread)
+                std::thread([&] { action->setProperty("step", 2); }).join();
+            else
+                action->setProperty("step", 2);
+            EXPECT_EQ(delivered.count, 0) << "queued, never run inline";
+            if (!editor_stays)
+                editor.reset();
+            test_env::spin_events();
+            if (editor_stays) {
+                EXPECT_GE(delivered.count, 1) << "from another thread: " << from_another_thread;
+            } else {
+                EXPECT_EQ(delivered.count, 0) << "from another thread: " << from_another_thread;
+            }
+        }
 }
 
 TEST(NumbersEditor, TabGoesRoundItsNineControls) {

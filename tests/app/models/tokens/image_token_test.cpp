@@ -96,48 +96,20 @@ TEST(ImageToken, DeepFindPrefersTheTopLevelThenGoesDepthFirst) {
     EXPECT_FALSE(ImageToken::deep_find("{A}", QVariant(QStringLiteral("text"))).isValid());
 }
 
-TEST_F(ImageTokenFiles, PropertiesOfALoadedImageAreReadOnceAndKeptOnItsRecord) {
+// Read once and kept on the record, as token_caching_test.cpp shows for both kinds; here what the
+// properties read from a file give.
+TEST_F(ImageTokenFiles, PropertiesOfALoadedImageGiveTheirTexts) {
     const QString p = dir.filePath(QStringLiteral("cam.jpg"));
     ASSERT_TRUE(media_fixtures::write_jpeg(
         p, 40, 30, {{"Exif.Image.Model", "X100: V"}, {"Exif.Photo.SubSecTimeOriginal", "37"}}));
     load({p});
     EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("40")));
-    EXPECT_EQ(expand(ImageToken::model(), p), std::optional<QString>(QStringLiteral("X100/ V")));
-    EXPECT_TRUE(TokenMetadataCache::entry(p, TokenMetadataCache::ImageEntry).has_value());
-
-    // The record now answers without the file: no second read.
-    ASSERT_TRUE(QFile::remove(p));
     EXPECT_EQ(expand(ImageToken::height(), p), std::optional<QString>(QStringLiteral("30")));
+    EXPECT_EQ(expand(ImageToken::model(), p), std::optional<QString>(QStringLiteral("X100/ V")));
     const TokenPtr stored_subsec = ImageToken::from_h(
         QVariantMap{{"value", "SubsecTimeOriginal"}, {"label", "x"}, {"type", "format"}});
     EXPECT_EQ(expand(stored_subsec, p), std::optional<QString>(QStringLiteral("37")));
     EXPECT_EQ(expand(ImageToken::latitude(), p), std::nullopt);
-}
-
-TEST_F(ImageTokenFiles, ANonImageIsRememberedAsEmptyAndEveryTokenGivesNothing) {
-    const QString p = dir.filePath(QStringLiteral("notes.txt"));
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("text");
-    f.close();
-    load({p});
-    EXPECT_EQ(expand(ImageToken::width(), p), std::nullopt);
-    const std::optional<QVariantMap> cached =
-        TokenMetadataCache::entry(p, TokenMetadataCache::ImageEntry);
-    ASSERT_TRUE(cached);
-    EXPECT_TRUE(cached->isEmpty());
-    // Turning it into an image now changes nothing: it is not read again.
-    ASSERT_TRUE(media_fixtures::write_jpeg(p, 5, 5));
-    EXPECT_EQ(expand(ImageToken::width(), p), std::nullopt);
-}
-
-TEST_F(ImageTokenFiles, APathOfNoLoadedFileIsReadAtEveryExpansion) {
-    const QString p = dir.filePath(QStringLiteral("free.jpg"));
-    ASSERT_TRUE(media_fixtures::write_jpeg(p, 12, 10));
-    load({});
-    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("12")));
-    ASSERT_TRUE(media_fixtures::write_jpeg(p, 14, 10));
-    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("14")));
 }
 
 TEST_F(ImageTokenFiles, ARecordHandedWithTheNameIsReadAndFilledDirectly) {
@@ -165,28 +137,18 @@ TEST_F(ImageTokenFiles, ARecordHandedWithTheNameIsReadAndFilledDirectly) {
     EXPECT_EQ(expand_held(ImageToken::height()), std::optional<QString>(QStringLiteral("99")));
 }
 
-TEST_F(ImageTokenFiles, AudioTagsCachedFirstDoNotHideTheImageProperties) {
-    const QString p = dir.filePath(QStringLiteral("both.jpg"));
-    ASSERT_TRUE(media_fixtures::write_jpeg(p, 16, 9));
-    load({p});
-    TokenMetadataCache::store_entry(p, TokenMetadataCache::AudioEntry,
-                                    {{"artist", QStringLiteral("Someone")}});
-    EXPECT_EQ(expand(ImageToken::width(), p), std::optional<QString>(QStringLiteral("16")));
-    const std::optional<QVariantMap> audio =
-        TokenMetadataCache::entry(p, TokenMetadataCache::AudioEntry);
-    ASSERT_TRUE(audio);
-    EXPECT_EQ(audio->value("artist").toString(), QStringLiteral("Someone"));
-}
-
 TEST_F(ImageTokenFiles, AnEmptyPropertyTextIsAResult) {
     const QString p = dir.filePath(QStringLiteral("nomake.jpg"));
     ASSERT_TRUE(media_fixtures::write_jpeg(p, 8, 8, {{"Exif.Image.Make", ""}}));
     load({p});
-    const std::optional<QString> make = expand(ImageToken::make(), p);
-    // Exiv2 may drop an empty text entirely; when it keeps it, it is the empty text.
-    if (make) {
-        EXPECT_EQ(*make, QString());
-    }
+    // Whether the file holds the empty entry is Exiv2's to say (a version may drop an empty
+    // text as it writes): held, it expands to the empty text; dropped, to nothing.
+    const std::optional<media_fixtures::ExifEntries> written = media_fixtures::read_exif(p);
+    ASSERT_TRUE(written);
+    const bool held = written->contains({QStringLiteral("Exif.Image.Make"), QString()});
+    EXPECT_EQ(expand(ImageToken::make(), p),
+              held ? std::optional<QString>(QString()) : std::optional<QString>())
+        << "the file holds the empty text: " << held;
     TokenMetadataCache::store_entry(p, TokenMetadataCache::ImageEntry,
                                     {{"{TIFF}", QVariantMap{{"Make", QStringLiteral("")}}}});
     EXPECT_EQ(expand(ImageToken::make(), p), std::optional<QString>(QString()));

@@ -104,7 +104,9 @@ protected:
     }
 };
 
-TEST_F(MusicTokenFiles, TagsOfALoadedFileAreReadOnceAndKept) {
+// Read once and kept on the record, as token_caching_test.cpp shows for both kinds; here what the
+// tags read from a file give.
+TEST_F(MusicTokenFiles, TagsOfALoadedFileGiveTheirTexts) {
     const QString p = dir.filePath(QStringLiteral("song.mp3"));
     ASSERT_TRUE(media_fixtures::write_mp3(
         p, {{"ARTIST", "Miles Davis"}, {"TITLE", "So What"}, {"TRACKNUMBER", "1/5"}}));
@@ -112,7 +114,6 @@ TEST_F(MusicTokenFiles, TagsOfALoadedFileAreReadOnceAndKept) {
     const TokenPtr artist = MusicToken::artist();
     EXPECT_EQ(expand(artist, p), std::optional<QString>(QStringLiteral("Miles Davis")));
     const TokenPtr restored = MusicToken::from_h(artist->to_h());
-    ASSERT_TRUE(QFile::remove(p)); // a second expansion opens no file
     EXPECT_EQ(expand(restored, p), std::optional<QString>(QStringLiteral("Miles Davis")));
     EXPECT_EQ(expand(MusicToken::title(), p), std::optional<QString>(QStringLiteral("So What")));
     const TokenPtr number = MusicToken::track();
@@ -122,37 +123,6 @@ TEST_F(MusicTokenFiles, TagsOfALoadedFileAreReadOnceAndKept) {
     digits->w_ = 2; // read at every expansion
     EXPECT_EQ(expand(number, p), std::optional<QString>(QStringLiteral("01")));
     EXPECT_EQ(expand(MusicToken::album(), p), std::nullopt);
-}
-
-TEST_F(MusicTokenFiles, UnreadableFilesCacheNothingAndAreReadAgain) {
-    const QString p = dir.filePath(QStringLiteral("later.flac"));
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not yet audio");
-    f.close();
-    load({p, dir.path()});
-    EXPECT_EQ(expand(MusicToken::artist(), p), std::nullopt);
-    EXPECT_EQ(expand(MusicToken::artist(), dir.path()), std::nullopt);
-    EXPECT_FALSE(TokenMetadataCache::entry(p, TokenMetadataCache::AudioEntry).has_value());
-    ASSERT_TRUE(media_fixtures::write_flac(p, {{"ARTIST", "Now Audio"}}));
-    EXPECT_EQ(expand(MusicToken::artist(), p), std::optional<QString>(QStringLiteral("Now Audio")));
-}
-
-TEST_F(MusicTokenFiles, ImagePropertiesCachedFirstDoNotHideTheTags) {
-    const QString p = dir.filePath(QStringLiteral("tune.ogg"));
-    ASSERT_TRUE(media_fixtures::write_ogg(p, {{"ARTIST", "Coltrane"}}));
-    load({p});
-    TokenMetadataCache::store_entry(p, TokenMetadataCache::ImageEntry, {});
-    EXPECT_EQ(expand(MusicToken::artist(), p), std::optional<QString>(QStringLiteral("Coltrane")));
-}
-
-TEST_F(MusicTokenFiles, AFileOutsideTheListIsReadEveryTime) {
-    const QString p = dir.filePath(QStringLiteral("free.mp3"));
-    ASSERT_TRUE(media_fixtures::write_mp3(p, {{"ARTIST", "First"}}));
-    load({});
-    EXPECT_EQ(expand(MusicToken::artist(), p), std::optional<QString>(QStringLiteral("First")));
-    ASSERT_TRUE(media_fixtures::write_mp3(p, {{"ARTIST", "Second"}}));
-    EXPECT_EQ(expand(MusicToken::artist(), p), std::optional<QString>(QStringLiteral("Second")));
 }
 
 } // namespace

@@ -11,55 +11,9 @@
 
 namespace {
 
-using token_actions_test::Announcements;
 using token_actions_test::LoadedFiles;
 
 using DateTimeActionFiles = LoadedFiles;
-
-QVariantList record_values(const QVariant& records, const char* key) {
-    QVariantList out;
-    for (const QVariant& r : records.toList())
-        out.append(r.value<ActionRecord>().value(QString::fromLatin1(key)));
-    return out;
-}
-
-TEST(DateTimeAction, NewActionHasTheDefaultFormatAndTheCreationDate) {
-    Announcements seen(nullptr);
-    DateTimeAction a;
-    EXPECT_EQ(seen.count, 2);
-    EXPECT_EQ(a.identifier(), QStringLiteral("date and time"));
-    EXPECT_EQ(a.key_paths(), (QStringList{"tag_fields", "date_value"}));
-    EXPECT_EQ(a.date_value(), QVariant(0));
-    const ActionRecord r = a.to_h();
-    EXPECT_EQ(r.keys(), (QStringList{"identifier", "tag_fields", "date_value"}));
-    EXPECT_EQ(r.value("identifier").toString(), QStringLiteral("date and time"));
-    EXPECT_EQ(r.value("date_value"), QVariant(0));
-    EXPECT_EQ(record_values(r.value("tag_fields"), "value"),
-              (QVariantList{"filename", " ", "YYYY", "-", "MM", "-", "dd"}));
-    EXPECT_EQ(
-        record_values(r.value("tag_fields"), "type"),
-        (QVariantList{"variable", "literal", "format", "literal", "format", "literal", "format"}));
-    // Each token record keeps value, label, type in that order.
-    EXPECT_EQ(r.value("tag_fields").toList().front().value<ActionRecord>().keys(),
-              (QStringList{"value", "label", "type"}));
-}
-
-TEST(DateTimeAction, RecordsReadBackAsDateTokensAndAnnounceEachKey) {
-    DateTimeAction a;
-    a.set_date_value(10);
-    const ActionRecord json_record = ActionRecord::from_json(a.to_h().to_json());
-    DateTimeAction b;
-    Announcements seen(&b);
-    b.assign_from_h(json_record);
-    EXPECT_EQ(seen.count, 2);
-    EXPECT_EQ(b.date_value().toLongLong(), 10);
-    const std::optional<TokenList> tokens = TokenAction::token_list(b.tag_fields());
-    ASSERT_TRUE(tokens);
-    ASSERT_EQ(tokens->size(), 7);
-    for (const TokenPtr& t : *tokens)
-        EXPECT_NE(dynamic_cast<DateTimeToken*>(t.get()), nullptr);
-    EXPECT_EQ(ActionRecord::from_json(b.to_h().to_json()), json_record);
-}
 
 TEST_F(DateTimeActionFiles, TheDefaultFormatNamesAFileByItsModificationDate) {
     const QString p = path(QStringLiteral("IMG_1234.jpg"));

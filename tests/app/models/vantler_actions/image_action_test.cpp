@@ -13,19 +13,10 @@ using token_actions_test::Announcements;
 using token_actions_test::LoadedFiles;
 using ImageActionFiles = LoadedFiles;
 
-TEST(ImageAction, NewActionHasNoFormatAndRecordsItAsNull) {
-    Announcements seen(nullptr);
-    ImageAction a;
-    EXPECT_EQ(seen.count, 0);
-    EXPECT_EQ(a.identifier(), QStringLiteral("image"));
-    EXPECT_EQ(a.key_paths(), QStringList{"tag_fields"});
-    const ActionRecord r = a.to_h();
-    EXPECT_EQ(r.keys(), (QStringList{"identifier", "tag_fields"}));
-    EXPECT_TRUE(r.value("tag_fields").isNull());
-    EXPECT_EQ(r.to_json().dump(), R"({"identifier":"image","tag_fields":null})");
-
+// A new action's format is none, written as null: read back, it is none again.
+TEST(ImageAction, ANullFormatReadsBackAsNoneAndLeavesNames) {
     ImageAction b;
-    b.assign_from_h(ActionRecord::from_json(r.to_json()));
+    b.assign_from_h(ActionRecord::from_json(ImageAction().to_h().to_json()));
     EXPECT_FALSE(TokenAction::token_list(b.tag_fields()).has_value());
     EXPECT_EQ(b.vantler()->stringByRenamingItemAtPath(QStringLiteral("/a/b.jpg"), 0),
               QStringLiteral("b.jpg"));

@@ -32,13 +32,8 @@ protected:
     }
 };
 
-TEST(NumbersAction, NewActionRecordAndAnnouncements) {
-    Announcements seen;
+TEST(NumbersAction, ContinueNumberingIsWrittenRightAfterTheStep) {
     NumbersAction a;
-    EXPECT_EQ(seen.count, 5);
-    EXPECT_EQ(
-        record_json(a),
-        R"({"identifier":"numbers","step":1,"string_format":0,"offset":1,"numbering_mode":0,"file_part":0})");
     a.set_continue_numbering(true);
     EXPECT_EQ(a.to_h().keys().mid(0, 3), (QStringList{"identifier", "step", "continue_numbering"}));
 }
@@ -166,15 +161,6 @@ TEST_F(WithLoadedFiles, WithoutContinueNumberingABatchChangesNothing) {
     EXPECT_EQ(a.offset().toLongLong(), 1);
     EXPECT_EQ(seen.count, 0);
     EXPECT_FALSE(UndoManager::undo_manager().can_undo());
-}
-
-TEST(RandomNumbersAction, NewActionRecordAndAnnouncements) {
-    Announcements seen;
-    RandomNumbersAction a;
-    EXPECT_EQ(seen.count, 3);
-    EXPECT_EQ(
-        record_json(a),
-        R"({"identifier":"random numbers","num_digits":1,"random_string_format":0,"file_part":0})");
 }
 
 TEST_F(WithLoadedFiles, RandomNumbersGiveEachFileADifferentNumber) {

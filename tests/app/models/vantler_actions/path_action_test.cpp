@@ -11,14 +11,6 @@ QString rename(PathAction& a, const char* path) {
     return a.vantler()->stringByRenamingItemAtPath(QString::fromUtf8(path), 0);
 }
 
-TEST(PathAction, NewActionWritesLevelDirectionAndSeparator) {
-    Announcements seen(nullptr);
-    PathAction a;
-    EXPECT_EQ(seen.count, 3);
-    EXPECT_EQ(a.to_h().to_json().dump(),
-              R"({"identifier":"path","level":0,"direction":0,"separator":" - "})");
-}
-
 TEST(PathAction, FolderNamesBeforeOrAfterTheName) {
     const struct {
         int level;

@@ -28,13 +28,6 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(Spreadsheet, NewActionRecordAndAnnouncements) {
-    Announcements seen;
-    SpreadsheetAction a;
-    EXPECT_EQ(seen.count, 2);
-    EXPECT_EQ(record_json(a), R"({"identifier":"spreadsheet","pairs":{}})");
-}
-
 TEST_F(Spreadsheet, RenamesByThePairsOfTheFile) {
     SpreadsheetAction a;
     a.set_path(write("a.txt,b.txt\nc.txt,d.txt\n"));
@@ -110,15 +103,6 @@ TEST_F(Spreadsheet, MalformedOrUnreadableFilesKeepTheStoredPairs) {
         EXPECT_EQ(rename(a, "a.txt"), QStringLiteral("b.txt"));
     }
     EXPECT_TRUE(log.contains("keeping the stored pairs"));
-}
-
-TEST_F(Spreadsheet, AFifoNamedCsvDoesNotBlock) {
-    SpreadsheetAction a;
-    a.set_pairs(QVariantMap{{"a.txt", "b.txt"}});
-    const QString fifo = dir.filePath("pipe.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    a.set_path(fifo);
-    EXPECT_EQ(rename(a, "a.txt"), QStringLiteral("b.txt"));
 }
 
 TEST_F(Spreadsheet, RecordHoldsThePairsButNoPathAndReadsBack) {

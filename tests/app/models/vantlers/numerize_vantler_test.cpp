@@ -59,13 +59,14 @@ TEST(NumerizeVantler, EmptyNumberTextGivesTheBaseRuleResult) {
 
 TEST(NumerizeVantler, RandomOrderIsAPermutationDrawnOnce) {
     auto v = Vantler::vantlerByRandomlyNumberingFilesWithTotalCount(5, 1, "", 0);
-    std::set<QString> seen;
+    QStringList first;
     for (quint64 i = 0; i < 5; ++i)
-        seen.insert(v->stringByRenamingString("", "", i));
-    EXPECT_EQ(seen, (std::set<QString>{"1", "2", "3", "4", "5"}));
-    // Asking again gives the same numbers.
-    for (quint64 i = 0; i < 5; ++i)
-        EXPECT_EQ(v->stringByRenamingString("", "", i), v->stringByRenamingString("", "", i));
+        first << v->stringByRenamingString("", "", i);
+    EXPECT_EQ(std::set<QString>(first.begin(), first.end()),
+              (std::set<QString>{"1", "2", "3", "4", "5"}));
+    // Asking again, in another order, gives each index the number of the first draw.
+    for (quint64 i = 5; i-- > 0;)
+        EXPECT_EQ(v->stringByRenamingString("", "", i), first[qsizetype(i)]) << i;
 }
 
 TEST(NumerizeVantler, RandomPaddingFormatsAndCounts) {

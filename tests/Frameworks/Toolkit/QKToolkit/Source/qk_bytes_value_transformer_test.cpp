@@ -1,6 +1,7 @@
 #include "qk_bytes_value_transformer.h"
 
 #include "support/case_printer.h"
+#include "support/qt_printers.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
