@@ -42,7 +42,7 @@ public:
 // Answers every file collision the same way, and keeps what the error sheet would show.
 class ScriptedPrompts : public RenamePrompts {
 public:
-    Answer prompt_for_overwrite(QWidget*, qint64, const QString&) override {
+    Answer prompt_for_overwrite(QWidget*, qint64, const QString&, bool) override {
         ++asked;
         return answer;
     }
