@@ -15,7 +15,6 @@
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
-#include "platform/path_names.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
@@ -279,11 +278,9 @@ void RenameController::renaming_did_start(const std::vector<VTFileWrapperPtr>& f
     ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
     progress_ = 0;
     g_throttle = ProgressThrottle{};
-    renamed_into_.clear();
 }
 
 void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& files) {
-    renamed_into_ = {};
     RenameStatistics::instance().files_were_renamed(files);
 }
 
@@ -352,11 +349,7 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
                                            const QString& to_path) {
     ++progress_;
     ++g_throttle.pending;
-    const bool main = platform::is_main_thread();
-    // A batch runs on the queue's thread; undo and redo, which ask nothing, on the main one.
-    if (!main)
-        renamed_into_.push_back(to_path);
-    if (main || g_throttle.due()) {
+    if (const bool main = platform::is_main_thread(); main || g_throttle.due()) {
         report_progress(g_throttle.pending, progress_.load(),
                         static_cast<qint64>(file_vantler.fileCount()), main);
         g_throttle.pending = 0;
@@ -476,7 +469,8 @@ VTCollisionChoice RenameController::overwrite_path(const QString&, const QString
     RenamePrompts* prompts = prompts_.load();
     if (!prompts)
         return VTFileVantler::VTFileVantlerFileCancel;
-    const bool batch_file = held_by_batch_file(file_vantler, with_path);
+    // Looked for only when a question is asked: a batch without collisions pays nothing for it.
+    const bool batch_file = file_vantler.holds_moved_item_at(with_path);
     RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
     const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
         [&] { answer = prompts->prompt_for_overwrite(window(), count, with_path, batch_file); });
@@ -485,18 +479,6 @@ VTCollisionChoice RenameController::overwrite_path(const QString&, const QString
     if (answer.apply_to_all)
         overwrite_action_ = answer.choice;
     return answer.choice;
-}
-
-bool RenameController::held_by_batch_file(const VTFileVantler& file_vantler,
-                                          const QString& path) const {
-    // Looked for only when a question is asked: a batch without collisions pays for the list of
-    // its destinations alone.
-    if (std::find(renamed_into_.cbegin(), renamed_into_.cend(), path) == renamed_into_.cend())
-        return false;
-    const std::vector<VTFileWrapperPtr> records = file_vantler.files();
-    return std::any_of(records.cbegin(), records.cend(), [&path](const VTFileWrapperPtr& record) {
-        return record->filePath() == path;
-    });
 }
 
 // --- sandbox authoriser delegate ------------------------------------------------------------

@@ -176,8 +176,6 @@ private:
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     VTCollisionChoice overwrite_path(const QString& path, const QString& with_path,
                                      VTFileVantler& file_vantler);
-    // Whether the item at `path` is a file of the running batch that this batch renamed there.
-    bool held_by_batch_file(const VTFileVantler& file_vantler, const QString& path) const;
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
@@ -188,8 +186,6 @@ private:
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
     std::atomic<qint64> progress_{0};
-    // Where the running batch has renamed items to, in order (its own thread only).
-    std::vector<QString> renamed_into_;
     std::optional<VTCollisionChoice> overwrite_action_;
     std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};

@@ -463,8 +463,7 @@ bool VTFileVantler::park(std::size_t i, std::vector<VTFileWrapperPtr>& handled) 
     if (journal_)
         journal_->will_park(temporary, path, plan_->destination[i]);
     int error = 0;
-    if (!rename_item(file, platform::last_path_component(temporary),
-                     false, &error, &path)) {
+    if (!rename_item(file, platform::last_path_component(temporary), false, &error, &path)) {
         if (journal_)
             journal_->did_unpark(temporary);
         count_failure(path, new_name.value_or(QString()), error);
@@ -504,10 +503,10 @@ void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& 
         const QStringList candidates{parked.new_name, original_name};
         int error = 0;
         for (int attempt = 0; now_at.isEmpty() && attempt < 10000; ++attempt) {
-            const QString name = attempt < candidates.size()
-                                     ? candidates[attempt]
-                                     : platform::numbered_name(
-                                           original_name, attempt - int(candidates.size()) + 2);
+            const QString name =
+                attempt < candidates.size()
+                    ? candidates[attempt]
+                    : platform::numbered_name(original_name, attempt - int(candidates.size()) + 2);
             if (name.isEmpty())
                 continue;
             if (rename_item(file, name, false, &error, &temporary)) {
@@ -606,7 +605,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 if (standing_at_) {
                     const auto [first, last] = standing_at_->equal_range(destination);
                     for (auto it = first; it != last; ++it)
-                        if (it->second == gone) {
+                        if (it->second.record == gone) {
                             standing_at_->erase(it);
                             break;
                         }
@@ -728,7 +727,7 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     if (journal_)
         journal_->did_rename();
     file->setFilePath(destination);
-    note_moved(file);
+    note_moved(file, old_path);
     // The step keeps the old path, which the batch holds already, and finds the old name in it
     // only when it runs.
     register_undo([self = shared_from_this(), file, old_path, moved] {
@@ -795,20 +794,28 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     return true;
 }
 
+void VTFileVantler::index_standing() {
+    standing_at_.emplace();
+    // Where the batch found them, against where they are now: the items it moved so far.
+    const std::vector<VTFileWrapperPtr>& records = sorted_ ? *sorted_ : files_;
+    standing_at_->reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QString now = records[i]->filePath();
+        const bool moved = sorted_paths_ && now != (*sorted_paths_)[i];
+        standing_at_->emplace(std::move(now), Standing{records[i], true, moved});
+    }
+}
+
 std::vector<VTFileWrapperPtr> VTFileVantler::records_at(const QString& path) {
     std::vector<VTFileWrapperPtr> found;
     if (in_batch_) {
-        if (!standing_at_) {
-            standing_at_.emplace();
-            standing_at_->reserve(files_.size());
-            for (const VTFileWrapperPtr& record : files_)
-                standing_at_->emplace(record->filePath(), record);
-        }
+        if (!standing_at_)
+            index_standing();
         const auto [first, last] = standing_at_->equal_range(path);
         for (auto it = first; it != last; ++it)
-            if (it->second->filePath() == path &&
-                std::find(found.begin(), found.end(), it->second) == found.end())
-                found.push_back(it->second);
+            if (it->second.record->filePath() == path &&
+                std::find(found.begin(), found.end(), it->second.record) == found.end())
+                found.push_back(it->second.record);
     }
     if (found.empty() && delegate_)
         if (VTFileWrapperPtr loaded = delegate_->loadedRecordAtPath(*this, path))
@@ -816,9 +823,35 @@ std::vector<VTFileWrapperPtr> VTFileVantler::records_at(const QString& path) {
     return found;
 }
 
-void VTFileVantler::note_moved(const VTFileWrapperPtr& file) {
-    if (in_batch_ && standing_at_)
-        standing_at_->emplace(file->filePath(), file);
+bool VTFileVantler::holds_moved_item_at(const QString& path) {
+    if (!in_batch_)
+        return false;
+    if (!standing_at_)
+        index_standing();
+    const auto [first, last] = standing_at_->equal_range(path);
+    return std::any_of(first, last, [&path](const auto& entry) {
+        return entry.second.of_batch && entry.second.moved &&
+               entry.second.record->filePath() == path;
+    });
+}
+
+void VTFileVantler::note_moved(const VTFileWrapperPtr& file, const QString& from) {
+    if (!in_batch_ || !standing_at_)
+        return;
+    QString to = file->filePath();
+    if (to == from)
+        return;
+    // Its entry moves along; a record first seen here (what stood in the way, kept aside) is
+    // none of the batch's own.
+    bool of_batch = false;
+    const auto [first, last] = standing_at_->equal_range(from);
+    for (auto it = first; it != last; ++it)
+        if (it->second.record == file) {
+            of_batch = it->second.of_batch;
+            standing_at_->erase(it);
+            break;
+        }
+    standing_at_->emplace(std::move(to), Standing{file, of_batch, true});
 }
 
 bool VTFileVantler::backupItemAtPath(const QString& path) {
@@ -906,7 +939,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
             delegate_->mergeDidRenameFileAtPath(this, source, target);
     }
     folder->setFilePath(to_path);
-    note_moved(folder);
+    note_moved(folder, folder_path);
     // The folder's own record goes back with the rest of the merge.
     register_undo([folder, folder_path, to_path, um = undoManager_, self = shared_from_this()] {
         folder->setFilePath(folder_path);
@@ -929,7 +962,7 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
     if (from == to)
         return;
     file->setFilePath(to);
-    note_moved(file);
+    note_moved(file, from);
     register_undo(
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
@@ -1078,7 +1111,7 @@ void VTFileVantler::replaceFolderInPathForFile(const VTFileWrapperPtr& file,
     if (moved == path)
         return;
     file->setFilePath(moved);
-    note_moved(file);
+    note_moved(file, path);
     register_undo([self = shared_from_this(), file, folder_path, with_folder_path] {
         self->replaceFolderInPathForFile(file, with_folder_path, folder_path);
     });

@@ -116,6 +116,10 @@ public:
     // The loaded records whose items the last renameFiles replaced (with the user's consent):
     // their files are gone, so the list no longer shows them.
     const std::vector<VTFileWrapperPtr>& replaced_records() const { return replaced_; }
+    // During renameFiles, for its delegate: whether what stands at `path` is an item of this
+    // batch that the batch moved there (two of its items meet one name), rather than one that
+    // was there before it.
+    bool holds_moved_item_at(const QString& path);
 
     // Renames one item inside its folder to `new_name` (a "/" written as ":"), never replacing
     // anything; also the undo and redo step of every rename.
@@ -218,8 +222,10 @@ private:
     // a moment ago is found by its record, and the record of an item replaced there no longer
     // stands anywhere.
     std::vector<VTFileWrapperPtr> records_at(const QString& path);
-    // Keeps records_at() true after `file` was moved during the batch.
-    void note_moved(const VTFileWrapperPtr& file);
+    // Keeps records_at() true after `file` was moved from `from` during the batch.
+    void note_moved(const VTFileWrapperPtr& file, const QString& from);
+    // Where the batch's records stand now, made at the first question about it.
+    void index_standing();
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     // Undo and redo steps act only on the item they moved (device and inode, taken when the
     // step was made); a step whose item changed is skipped and reported as failed.
@@ -272,10 +278,16 @@ private:
     // Undo and redo: items under a temporary name, with where each was before.
     std::unique_ptr<VTRenameJournal> replay_journal_;
     std::map<QString, QString> replay_parked_;
-    // Where the batch's records stand, by path, once first needed (a collision answered with
-    // Keep Original or Replace), then kept up to date as records move; entries of records
-    // that moved on are left and skipped.
-    std::optional<std::unordered_multimap<QString, VTFileWrapperPtr>> standing_at_;
+    // Where the batch's records stand, by path, once first needed (a collision asked about or
+    // answered with Keep Original or Replace), then kept up to date as records move: the one
+    // account of who stands where, which parks, kept-aside items, merges and followed records
+    // all keep.
+    struct Standing {
+        VTFileWrapperPtr record;
+        bool of_batch = false; // a record of this batch, not one that stood in its way
+        bool moved = false;    // moved there by this batch
+    };
+    std::optional<std::unordered_multimap<QString, Standing>> standing_at_;
     std::vector<VTFileWrapperPtr> replaced_;
 };
 

@@ -39,6 +39,8 @@ struct ScriptedDelegate : VTFileVantlerDelegate {
     QStringList calls;
     std::function<void(const QString&)> on_begin;
     int undo_failures = 0;
+    // For each question about a file: whether the batch had moved one of its own items there.
+    std::vector<bool> batch_item_in_the_way;
 
     VTCollisionChoice next() {
         if (answers.empty())
@@ -53,10 +55,11 @@ struct ScriptedDelegate : VTFileVantlerDelegate {
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
         return next();
     }
-    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler&, const QString& path,
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& vantler, const QString& path,
                                                 const QString& to) override {
         calls << QStringLiteral("overwrite %1 %2")
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
+        batch_item_in_the_way.push_back(vantler.holds_moved_item_at(to));
         return next();
     }
     void didBeginOperationAtPath(VTFileVantler&, const QString& path) override {
@@ -355,6 +358,39 @@ TEST_P(VTFileVantlerTest, TheItemInTheWayMovedThereEarlierInTheBatchKeepsItsReco
         }
         undo.remove_all_actions();
     }
+}
+
+// A swap a↔b and c→a: the swap parks a, c takes a's name first, and b then meets c there. What
+// is in b's way is told as an item of this batch; kept aside, it takes its own record along, and
+// undo and redo leave every record with its own file.
+TEST_P(VTFileVantlerTest, ACycleAndAnotherItemMeetingOneNameKeepEveryRecordWithItsFile) {
+    for (const char* n : {"a", "b", "c"})
+        write_file(p(n), n);
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("a"));
+    auto c = record("c", QStringLiteral("a"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileKeep};
+    EXPECT_EQ(run({c, b, a}), 0u);
+    EXPECT_EQ(delegate.batch_item_in_the_way, std::vector<bool>{true});
+    EXPECT_EQ(delegate.answers.size(), 0u) << "asked once";
+    const auto expect_records_hold_their_files = [&](const char* when) {
+        for (const auto& [r, content] : {std::pair{a, "a"}, std::pair{b, "b"}, std::pair{c, "c"}})
+            EXPECT_EQ(read_file(r->filePath()), content) << when << " " << content;
+    };
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "a.orig", "b"}));
+    EXPECT_EQ(a->filePath(), p("b"));
+    EXPECT_EQ(b->filePath(), p("a"));
+    EXPECT_EQ(c->filePath(), p("a.orig"));
+    expect_records_hold_their_files("after the batch");
+
+    undo.undo();
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(a->filePath(), p("a"));
+    expect_records_hold_their_files("after undo");
+    undo.redo();
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "a.orig", "b"}));
+    expect_records_hold_their_files("after redo");
+    EXPECT_EQ(delegate.undo_failures, 0);
 }
 
 TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {
