@@ -110,6 +110,9 @@ void AppDelegate::application_did_finish_launching() {
 
 void AppDelegate::application_did_finish_launching(const QVariantMap& build_env) {
     services_.startup_logger();
+    // Before anything else can rename: a batch stopped last time leaves nothing hidden.
+    if (const auto restored = services_.recover_interrupted_batches(); !restored.empty())
+        interrupted_batch_restored(restored);
     if (AppMode::own_store(build_env))
         services_.check_for_crash_reports();
     services_.startup_toolkit_helper();
@@ -264,6 +267,38 @@ void AppDelegate::log_file_not_created(const QUrl& url) {
     alert->setIcon(QMessageBox::Warning);
     alert->setText(platform::format_with_objects(
         localized("The log file could not be created at \u201c%@\u201d."), {url.toLocalFile()}));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+void AppDelegate::interrupted_batch_restored(
+    const std::vector<VTRenameJournal::Restored>& restored) {
+    constexpr std::size_t kNamed = 10;
+    QStringList lines;
+    for (std::size_t i = 0; i < restored.size() && i < kNamed; ++i) {
+        const VTRenameJournal::Restored& r = restored[i];
+        const QFileInfo now(r.now_at);
+        const QString original = QFileInfo(r.original).fileName();
+        if (now.fileName() == original)
+            lines << platform::format_with_objects(localized("\u201c%@\u201d in %@"),
+                                                   {original, now.absolutePath()});
+        else
+            lines << platform::format_with_objects(
+                localized("\u201c%@\u201d, now named \u201c%@\u201d, in %@"),
+                {original, now.fileName(), now.absolutePath()});
+    }
+    if (restored.size() > kNamed)
+        lines << platform::format_with_objects(localized("and %@ more"),
+                                               {QString::number(restored.size() - kNamed)});
+    auto* alert = new QMessageBox(main_window());
+    alert->setObjectName(QStringLiteral("interrupted_batch_alert"));
+    alert->setIcon(QMessageBox::Information);
+    alert->setText(localized("A rename was interrupted the last time Vantler ran."));
+    alert->setInformativeText(
+        localized("These files were left under temporary names and have been put back:") +
+        QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    alert->addButton(localized("OK"), QMessageBox::AcceptRole);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();

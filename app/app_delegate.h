@@ -76,6 +76,8 @@ private:
     void warn_about_aliases_being_resolved_when_dragging_onto_dock();
     void choose_new_log_file();
     void log_file_not_created(const QUrl& url);
+    // Tells once what the start put back after a batch that was stopped.
+    void interrupted_batch_restored(const std::vector<VTRenameJournal::Restored>& restored);
     void disable_logging_and_revert_to_default_log_file();
 
     AppServices& services_;

@@ -3,9 +3,13 @@
 // commands its menu items send to them and the validation of those items, the rename log, the
 // toolkit's helper. The program uses ProgramServices (program_services.h); tests substitute a
 // recording double to check the order of start-up and the shell's reactions.
+#include "app/core/vt_rename_journal.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
+
+#include <vector>
 
 class QAction;
 class QMainWindow;
@@ -31,6 +35,9 @@ public:
     virtual void import_previous_version() = 0;
     // When launching has finished.
     virtual void startup_logger() = 0;
+    // Puts back what a batch stopped by a crash or a kill left under temporary names; answers
+    // what was put back.
+    virtual std::vector<VTRenameJournal::Restored> recover_interrupted_batches() { return {}; }
     virtual void check_for_crash_reports() = 0;
     virtual void startup_toolkit_helper() = 0;
     // At termination, in this order.

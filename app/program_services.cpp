@@ -115,6 +115,10 @@ void ProgramServices::startup_logger() {
     VTLogger::sharedLogger().startup();
 }
 
+std::vector<VTRenameJournal::Restored> ProgramServices::recover_interrupted_batches() {
+    return VTRenameJournal::recover();
+}
+
 void ProgramServices::check_for_crash_reports() {
     platform::CrashReporter::shared().check_for_new_crash_reports();
 }

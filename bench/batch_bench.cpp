@@ -27,11 +27,17 @@
 
 namespace {
 
-// The folder's files carry one of two sets of names, "f…" or "g…"; every pass, the bare loop's
-// or the batch's, moves all of them from the set they have to the other one. Both sides thus
-// rename the same files in the same folder, whose size and cached state they share, and no
-// pass pays for making or removing files.
+// The folder's files carry one of two sets of names; every pass, the bare loop's or the
+// batch's, moves all of them from the set they have to the other one. Both sides thus rename
+// the same files in the same folder, whose size and cached state they share, and no pass pays
+// for making or removing files. Plain: "f…" and "g…". Shifted: "n…" numbered from 0 or from 1,
+// so that each file takes the name of the next one (from 0) or of the one before it (from 1):
+// every name the batch gives is one it takes away, and the batch runs from the free end.
+bool g_shifted = false;
+
 QString file_name(int set, int i) {
+    if (g_shifted)
+        return QStringLiteral("n%1.dat").arg(i + set, 6, 10, QLatin1Char('0'));
     return QStringLiteral("%1%2.dat")
         .arg(QLatin1Char(set == 0 ? 'f' : 'g'))
         .arg(i, 6, 10, QLatin1Char('0'));
@@ -72,12 +78,15 @@ struct Pass {
 };
 
 // A bare loop of rename(2) over the folder's files. It renames them in the order the batch
-// does (the last path first), so that both walk the folder alike, and off the main thread.
+// does (the last path first, or for a shift towards lower numbers from the free end, the
+// first), so that both walk the folder alike, and off the main thread.
 Pass bare_pass(const QString& folder, int count, int from_set) {
     std::vector<QByteArray> from, to;
     from.reserve(count);
     to.reserve(count);
-    for (int i = count; i-- > 0;) {
+    const bool ascending = g_shifted && from_set == 1;
+    for (int n = count; n-- > 0;) {
+        const int i = ascending ? count - 1 - n : n;
         from.push_back(QFile::encodeName(folder + QLatin1Char('/') + file_name(from_set, i)));
         to.push_back(QFile::encodeName(folder + QLatin1Char('/') + file_name(1 - from_set, i)));
     }
@@ -127,8 +136,9 @@ Pass batch_pass(const QString& folder, int count, int from_set) {
     loop.exec();
     worker.join();
     UndoManager::undo_manager().remove_all_actions();
+    int i = 0;
     pass.complete = std::all_of(files.cbegin(), files.cend(), [&](const VTFileWrapperPtr& f) {
-        return f->name().startsWith(QLatin1Char(from_set == 0 ? 'g' : 'f'));
+        return f->name() == file_name(1 - from_set, i++);
     });
     return pass;
 }
@@ -144,6 +154,7 @@ Pass batch_pass(const QString& folder, int count, int from_set) {
 void BM_BatchAgainstBareLoop(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     VTLogger::sharedLogger().setEnabled(state.range(1) != 0);
+    g_shifted = state.range(2) != 0;
     QTemporaryDir dir(QStringLiteral("/tmp/vantler-bench-XXXXXX"));
     make_files(dir.path(), count);
     // One round unmeasured: the logger's thread starts, the folder's blocks settle.
@@ -201,12 +212,13 @@ void BM_BatchAgainstBareLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// Second argument: whether the rename log is written.
+// Second argument: whether the rename log is written; third: whether the batch is a shift.
 BENCHMARK(BM_BatchAgainstBareLoop)
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
-    ->ArgNames({"files", "log"})
+    ->Args({10000, 1, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 1})
+    ->ArgNames({"files", "log", "shifted"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(16);
@@ -229,8 +241,9 @@ public:
     std::map<std::string, std::map<std::string, double>> counters;
 };
 
-// The batch of 100,000 files with the log and progress on, against the bare loop's time.
-constexpr double kBatchGoal = 1.15;
+// The batch of 100,000 files with the log, progress and journal on, against the bare loop's
+// time.
+constexpr double kBatchGoal = 1.10;
 
 } // namespace
 
@@ -252,21 +265,31 @@ int main(int argc, char** argv) {
     ::benchmark::Shutdown();
 
     std::printf("\n");
-    for (const char* logged : {"1", "0"}) {
-        const auto run = reporter.counters.find(
-            std::string("BM_BatchAgainstBareLoop/files:100000/log:") + logged);
+    double plain_ratio = 0;
+    for (const char* args : {"log:1/shifted:0", "log:0/shifted:0", "log:1/shifted:1"}) {
+        const auto run =
+            reporter.counters.find(std::string("BM_BatchAgainstBareLoop/files:100000/") + args);
         if (run == reporter.counters.end() || !run->second.count("ratio"))
             continue;
+        const std::string which = args;
         const double ratio = run->second["ratio"];
         const double error = run->second["ratio_error"];
-        std::printf("100,000-file batch, log %s, progress on, by turns with the bare rename(2) "
-                    "loop on the same files: %.3fx its time (median %.3fx, +/- %.3f)",
-                    std::string(logged) == "1" ? "on" : "off", ratio, run->second["ratio_median"],
-                    error);
-        if (std::string(logged) == "1")
+        std::printf("100,000-file %s batch, log %s, progress and journal on, by turns with the "
+                    "bare rename(2) loop on the same files: %.3fx its time (median %.3fx, +/- "
+                    "%.3f)",
+                    which.find("shifted:1") != std::string::npos ? "shifted" : "plain",
+                    which.find("log:1") != std::string::npos ? "on" : "off", ratio,
+                    run->second["ratio_median"], error);
+        if (which == "log:1/shifted:0") {
+            plain_ratio = ratio;
             std::printf("; goal at most %.2fx: %s%s", kBatchGoal,
                         ratio <= kBatchGoal ? "met" : "NOT MET",
                         std::abs(ratio - kBatchGoal) < 2 * error ? " (within the noise)" : "");
+        } else if (which == "log:1/shifted:1" && plain_ratio > 0) {
+            // A shift costs no more than a plain batch of as many files.
+            std::printf("; against the plain batch: %.3fx (%s)", ratio / plain_ratio,
+                        ratio <= plain_ratio + 2 * error ? "no more" : "MORE");
+        }
         std::printf("\n");
     }
     return 0;

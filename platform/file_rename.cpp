@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -26,6 +27,18 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_no_replace_refused{false};
+std::atomic<bool> g_has_rename_hook{false};
+RenameHook g_rename_hook;
+thread_local ParkListener* t_park_listener = nullptr;
+
+// The test hook's answer before a rename (0: go on).
+int hook_before(const QString& from, const QString& to) {
+    return g_has_rename_hook.load(std::memory_order_relaxed) ? g_rename_hook(from, to, false) : 0;
+}
+void hook_after(const QString& from, const QString& to) {
+    if (g_has_rename_hook.load(std::memory_order_relaxed))
+        g_rename_hook(from, to, true);
+}
 
 const char* const kCommentAttribute = "user.xdg.comment";
 
@@ -87,7 +100,52 @@ QByteArray encoded(const QString& path) {
 
 // The item itself under another spelling, as on a volume that ignores letter case.
 bool is_other_spelling_of_same_item(const QString& from, const QString& to) {
-    return from.compare(to, Qt::CaseInsensitive) == 0 && is_same_item(from, to);
+    return same_item(from, to) == SameItem::OtherSpelling;
+}
+
+// A case-only rename on a volume that ignores case: rename(2) may succeed and leave the old
+// spelling (the volume finds the new name to be the item itself), so the folder is asked, and
+// where it still shows the old spelling the item goes through a temporary name.
+int rename_to_other_spelling(const QString& from, const QString& to, const QByteArray& f,
+                             const QByteArray& t) {
+    const QString folder = folder_of(to);
+    const QString name = last_path_component(to);
+    if (::rename(f.constData(), t.constData()) != 0)
+        return errno;
+    if (has_exact_entry(folder, name))
+        return 0;
+    const QString temporary = unused_hidden_path(folder, QString(), QStringLiteral("swap"));
+    const QByteArray tmp = QFile::encodeName(temporary);
+    if (t_park_listener)
+        t_park_listener->will_park(temporary, from, to);
+    if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, tmp.constData(), RENAME_NOREPLACE) != 0 &&
+        ::rename(t.constData(), tmp.constData()) != 0) {
+        const int error = errno;
+        if (t_park_listener)
+            t_park_listener->did_unpark(temporary);
+        return error;
+    }
+    int error = 0;
+    if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // Back under its old spelling; never left under the temporary name.
+        if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, f.constData(), RENAME_NOREPLACE) != 0)
+            qCWarning(lcPlatform).noquote()
+                << "ERROR moving" << temporary << "back to" << from << ":" << std::strerror(errno);
+    }
+    if (t_park_listener)
+        t_park_listener->did_unpark(temporary);
+    if (error == 0 && !has_exact_entry(folder, name))
+        error = EIO;
+    return error;
+}
+
+// Replacing another name of the same file: the file already has the new name, so only the old
+// one goes; done once the disk shows it.
+int remove_other_link(const QString& from, const QString& to, const QByteArray& f) {
+    if (::unlink(f.constData()) != 0)
+        return errno;
+    return item_exists(from) || !item_exists(to) ? EIO : 0;
 }
 
 } // namespace
@@ -178,15 +236,51 @@ bool is_same_item(const QString& a, const QString& b) {
     return ia && ib && *ia == *ib;
 }
 
+SameItem same_item(const QString& from, const QString& to) {
+    if (from == to || !is_same_item(from, to))
+        return SameItem::No;
+    // One entry found under two spellings only where the folder ignores case; where it lists
+    // the destination's own spelling too, that is a name of its own.
+    if (folder_of(from) == folder_of(to) &&
+        !has_exact_entry(folder_of(to), last_path_component(to)))
+        return SameItem::OtherSpelling;
+    return SameItem::OtherLink;
+}
+
+bool has_exact_entry(const QString& folder, const QString& name) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    const QByteArray wanted = QFile::encodeName(name);
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (wanted == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+ParkListener* set_park_listener(ParkListener* listener) {
+    return std::exchange(t_park_listener, listener);
+}
+
 int rename_no_replace(const QString& from, const QString& to, std::optional<ItemId>* moved) {
     // A batch renames one item after another on its thread: the room for the encoded paths is
     // kept from one rename to the next. Nothing called from here uses it.
     thread_local QByteArray f, t;
+    if (const int refused = hook_before(from, to); refused != 0)
+        return refused;
     encode_into(from, f);
     encode_into(to, t);
     const int error = rename_no_replace_encoded(from, to, f, t);
-    if (error == 0 && moved)
-        *moved = item_id_of(t.constData());
+    if (error == 0) {
+        hook_after(from, to);
+        if (moved)
+            *moved = item_id_of(t.constData());
+    }
     return error;
 }
 
@@ -203,23 +297,42 @@ static int rename_no_replace_encoded(const QString& from, const QString& to, con
         if (error == EEXIST) {
             if (!is_other_spelling_of_same_item(from, to))
                 return EEXIST;
-            return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+            return rename_to_other_spelling(from, to, f, t);
         }
         // Only a refused flag falls through to the checked form.
         if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP)
             return error;
     }
-    if (item_exists(to) && !is_other_spelling_of_same_item(from, to))
-        return EEXIST;
+    if (item_exists(to)) {
+        if (!is_other_spelling_of_same_item(from, to))
+            return EEXIST;
+        return rename_to_other_spelling(from, to, f, t);
+    }
     return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
 int rename_replacing(const QString& from, const QString& to, std::optional<ItemId>* moved) {
+    if (const int refused = hook_before(from, to); refused != 0)
+        return refused;
     const QByteArray f = encoded(from);
     const QByteArray t = encoded(to);
-    const int error = rename_replacing_encoded(from, to, f, t);
-    if (error == 0 && moved)
-        *moved = item_id_of(t.constData());
+    int error = 0;
+    switch (same_item(from, to)) {
+    case SameItem::OtherLink:
+        error = remove_other_link(from, to, f);
+        break;
+    case SameItem::OtherSpelling:
+        error = rename_to_other_spelling(from, to, f, t);
+        break;
+    case SameItem::No:
+        error = rename_replacing_encoded(from, to, f, t);
+        break;
+    }
+    if (error == 0) {
+        hook_after(from, to);
+        if (moved)
+            *moved = item_id_of(t.constData());
+    }
     return error;
 }
 
@@ -252,21 +365,36 @@ static int rename_replacing_encoded(const QString& from, const QString& to, cons
         return errno;
     // No exchange on this file system: the replaced item waits aside until the folder is in.
     const QString aside = unused_hidden_path(folder_of(to), QString(), QStringLiteral("replaced"));
-    if (const int moved = rename_no_replace(to, aside); moved != 0)
+    if (t_park_listener)
+        t_park_listener->will_park(aside, to, to);
+    if (const int moved = rename_no_replace(to, aside); moved != 0) {
+        if (t_park_listener)
+            t_park_listener->did_unpark(aside);
         return moved;
+    }
     if (const int renamed = rename_no_replace(from, to); renamed != 0) {
         if (const int back = rename_no_replace(aside, to); back != 0)
             qCWarning(lcPlatform).noquote()
                 << "ERROR moving" << aside << "back to" << to << ":" << std::strerror(back);
+        else if (t_park_listener)
+            t_park_listener->did_unpark(aside);
         return renamed;
     }
     if (::unlink(QFile::encodeName(aside).constData()) != 0)
         qCWarning(lcPlatform).noquote()
             << "ERROR removing replaced item" << aside << ":" << std::strerror(errno);
+    else if (t_park_listener)
+        t_park_listener->did_unpark(aside);
     return 0;
 }
 
 int set_display_name(const QString& path, const QString& new_name, QString* error_text) {
+    const QString destination = path_in_folder(folder_of(path), new_name);
+    if (const int refused = hook_before(path, destination); refused != 0) {
+        if (error_text)
+            *error_text = QString::fromLocal8Bit(std::strerror(refused));
+        return refused;
+    }
     const QByteArray p = QFile::encodeName(path);
     GFile* file = g_file_new_for_path(p.constData());
     GError* error = nullptr;
@@ -280,6 +408,7 @@ int set_display_name(const QString& path, const QString& new_name, QString* erro
             g_error_free(error);
     } else {
         g_object_unref(renamed);
+        hook_after(path, destination);
     }
     g_object_unref(file);
     return result;
@@ -288,11 +417,25 @@ int set_display_name(const QString& path, const QString& new_name, QString* erro
 int set_display_name_replacing(const QString& path, const QString& new_name, QString* error_text) {
     const QString folder = folder_of(path);
     const QString destination = path_in_folder(folder, new_name);
-    if (!item_exists(destination) || is_other_spelling_of_same_item(path, destination))
+    if (!item_exists(destination))
         return set_display_name(path, new_name, error_text);
+    const SameItem same = same_item(path, destination);
+    if (same != SameItem::No) {
+        // The item itself, under another spelling or another name: the rename(2) rules apply.
+        const int error = same == SameItem::OtherLink
+                              ? remove_other_link(path, destination, QFile::encodeName(path))
+                              : rename_no_replace(path, destination);
+        if (error != 0 && error_text)
+            *error_text = QString::fromLocal8Bit(std::strerror(error));
+        return error;
+    }
 
     const QString aside = unused_hidden_path(folder, new_name, QStringLiteral("replaced"));
+    if (t_park_listener)
+        t_park_listener->will_park(aside, destination, destination);
     if (const int error = rename_no_replace(destination, aside); error != 0) {
+        if (t_park_listener)
+            t_park_listener->did_unpark(aside);
         if (error_text)
             *error_text = QString::fromLocal8Bit(std::strerror(error));
         return error;
@@ -303,11 +446,15 @@ int set_display_name_replacing(const QString& path, const QString& new_name, QSt
         if (const int back = rename_no_replace(aside, destination); back != 0)
             qCWarning(lcPlatform).noquote() << "ERROR moving" << aside << "back to" << destination
                                             << ":" << std::strerror(back);
+        else if (t_park_listener)
+            t_park_listener->did_unpark(aside);
         return error;
     }
     if (const int removed = remove_item_recursively(aside); removed != 0)
         qCWarning(lcPlatform).noquote()
             << "ERROR removing replaced item" << aside << ":" << std::strerror(removed);
+    else if (t_park_listener)
+        t_park_listener->did_unpark(aside);
     return 0;
 }
 
@@ -357,6 +504,12 @@ int set_file_comment(const QString& path, const QString& comment) {
 
 void set_no_replace_flag_refused_for_testing(bool refused) {
     g_no_replace_refused = refused;
+}
+
+void set_rename_hook_for_testing(RenameHook hook) {
+    g_has_rename_hook = false;
+    g_rename_hook = std::move(hook);
+    g_has_rename_hook = bool(g_rename_hook);
 }
 
 } // namespace platform

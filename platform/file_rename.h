@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -49,17 +50,43 @@ bool is_directory(const QString& path);
 bool is_symbolic_link(const QString& path);
 bool is_same_item(const QString& a, const QString& b);
 
+// How the item at `to` relates to the item at `from` when both paths reach one file-system
+// object: another spelling of the same entry (a case-only change on a volume that ignores
+// case), or another name (hard link) of the same file, which is an item of its own.
+enum class SameItem { No, OtherSpelling, OtherLink };
+SameItem same_item(const QString& from, const QString& to);
+// Whether `folder` lists an entry spelled exactly `name` (file-system form, byte for byte).
+bool has_exact_entry(const QString& folder, const QString& name);
+
+// Told, on the thread that renames, before an item is moved to a temporary name in its folder
+// and once it has left it, so that a batch can note where the item is should it be stopped
+// in between. `intended` is the name the item is on its way to (its original for an item moved
+// aside while another replaces it).
+class ParkListener {
+public:
+    virtual ~ParkListener() = default;
+    virtual void will_park(const QString& temporary, const QString& original,
+                           const QString& intended) = 0;
+    virtual void did_unpark(const QString& temporary) = 0;
+};
+// The listener of the calling thread (none by default); answers the previous one.
+ParkListener* set_park_listener(ParkListener* listener);
+
 // rename(2) that never replaces: fails with EEXIST when anything is at `to`. Where the file
 // system refuses the no-replace flag, the check is made with lstat right before the rename.
 // Renaming an item onto another spelling of itself (a case-only change on a volume that ignores
-// case) is allowed.
+// case) is allowed, and done through a temporary name where the file system would otherwise
+// leave the name as it was; it succeeds only once the folder lists the new spelling. Another
+// name of the same file (a hard link) is an existing item like any other: EEXIST.
 int rename_no_replace(const QString& from, const QString& to);
 // The same; on success `moved` receives the identity of the item now at `to`, read right after
 // the rename (the identity an undo checks before it moves the item back).
 int rename_no_replace(const QString& from, const QString& to, std::optional<ItemId>* moved);
 // Plain rename(2): an existing item at `to` is replaced atomically, so it is gone only once the
 // rename has succeeded. A folder also replaces an item that is no folder (a symbolic link is
-// replaced itself, never followed). Only for replacements the user agreed to.
+// replaced itself, never followed). Only for replacements the user agreed to. When `to` is
+// another name of the same file (a hard link), only the name `from` is removed: the file stays
+// under `to`.
 int rename_replacing(const QString& from, const QString& to);
 int rename_replacing(const QString& from, const QString& to, std::optional<ItemId>* moved);
 
@@ -88,5 +115,10 @@ int set_file_comment(const QString& path, const QString& comment);
 
 // Test hook: behave as on a file system that refuses the no-replace flag.
 void set_no_replace_flag_refused_for_testing(bool refused);
+// Test hook, called around every rename of the functions above: before it (`after` false), a
+// non-zero answer makes the rename fail with that errno without touching the disk (an
+// immutable file, say); after a rename that succeeded (`after` true) the answer is ignored.
+using RenameHook = std::function<int(const QString& from, const QString& to, bool after)>;
+void set_rename_hook_for_testing(RenameHook hook);
 
 } // namespace platform

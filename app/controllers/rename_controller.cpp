@@ -15,7 +15,6 @@
 #include "platform/file_rename.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
-#include "platform/path_names.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 #include "platform/focus_order.h"
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -60,32 +60,6 @@ void report_progress(int amount, qint64 count, qint64 total, bool wait) {
         ThreadHelpers::perform_on_main_thread_without_waiting(show);
 }
 thread_local ProgressThrottle g_throttle;
-
-// Appends `text` in UTF-8 to `line` with every double quote escaped, as escape_double_quotes
-// does (in UTF-8 a quote is one byte, never part of another character). A path of ASCII alone,
-// the common one, is narrowed at once.
-void append_escaped_utf8(QByteArray& line, const QString& text) {
-    const qsizetype at = line.size();
-    // Room for the most an ASCII path can take: every character a quote.
-    line.resize(at + 2 * text.size());
-    char* out = line.data() + at;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            line.resize(at);
-            for (const char b : text.toUtf8()) {
-                if (b == '"')
-                    line.append('\\');
-                line.append(b);
-            }
-            return;
-        }
-        if (u == u'"')
-            *out++ = '\\';
-        *out++ = char(u);
-    }
-    line.resize(out - line.constData());
-}
 
 } // namespace
 
@@ -258,6 +232,22 @@ void RenameController::rename_files_with_collision_warning(
                                   {CancelledKey, executor->was_cancelled()}});
     if (failures > 0)
         handle_vantler_errors(executor->failures());
+    // Lines the log lost (a full disk): said once, at the end, and the batch went on.
+    if (const auto lost = VTLogger::sharedLogger().take_write_failure())
+        handle_log_write_failure(*lost);
+}
+
+void RenameController::handle_log_write_failure(const VTLogger::WriteFailure& failure) {
+    const QString path = VTLogger::sharedLogger().open_path();
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
+    ThreadHelpers::perform_on_main_thread_and_wait([&] {
+        if (RenamePrompts* prompts = prompts_.load()) {
+            prompts->show_log_incomplete(window(), path, failure.lines, reason);
+            return;
+        }
+        qWarning().noquote() << "The rename log" << path << "is incomplete:" << failure.lines
+                             << "lines could not be written:" << reason;
+    });
 }
 
 void RenameController::setup_file_vantler(const std::vector<VTFileWrapperPtr>& files) {
@@ -285,11 +275,9 @@ void RenameController::renaming_did_start(const std::vector<VTFileWrapperPtr>& f
     ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
     progress_ = 0;
     g_throttle = ProgressThrottle{};
-    renamed_into_.clear();
 }
 
 void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& files) {
-    renamed_into_ = {};
     RenameStatistics::instance().files_were_renamed(files);
 }
 
@@ -358,11 +346,7 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
                                            const QString& to_path) {
     ++progress_;
     ++g_throttle.pending;
-    const bool main = platform::is_main_thread();
-    // A batch runs on the queue's thread; undo and redo, which ask nothing, on the main one.
-    if (!main)
-        renamed_into_.push_back(to_path);
-    if (main || g_throttle.due()) {
+    if (const bool main = platform::is_main_thread(); main || g_throttle.due()) {
         report_progress(g_throttle.pending, progress_.load(),
                         static_cast<qint64>(file_vantler.fileCount()), main);
         g_throttle.pending = 0;
@@ -375,12 +359,24 @@ void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QS
     // A batch's lines are made one after another on its thread, in room kept for the next.
     thread_local QByteArray line;
     line.resize(0);
-    line.append("RENAME \"");
-    append_escaped_utf8(line, path);
-    line.append("\" TO \"");
-    append_escaped_utf8(line, to_path);
-    line.append('"');
+    VTLogger::append_rename_line(line, path, to_path);
     logger.log_utf8(line);
+}
+
+QString RenameController::journalLogPath(VTFileVantler&) {
+    VTLogger& logger = VTLogger::sharedLogger();
+    return logger.isEnabled() ? logger.open_path() : QString();
+}
+
+void RenameController::willBeginBatch(VTFileVantler&, VTRenameJournal* journal) {
+    // The batch's lines wait in its journal, where a kill cannot take them.
+    if (journal)
+        VTLogger::sharedLogger().set_spool(journal->spool());
+}
+
+void RenameController::didEndBatch(VTFileVantler&) {
+    // Written out before the journal goes.
+    VTLogger::sharedLogger().set_spool(nullptr);
 }
 
 void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {
@@ -470,7 +466,8 @@ VTCollisionChoice RenameController::overwrite_path(const QString&, const QString
     RenamePrompts* prompts = prompts_.load();
     if (!prompts)
         return VTFileVantler::VTFileVantlerFileCancel;
-    const bool batch_file = held_by_batch_file(file_vantler, with_path);
+    // Looked for only when a question is asked: a batch without collisions pays nothing for it.
+    const bool batch_file = file_vantler.holds_moved_item_at(with_path);
     RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
     const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
         [&] { answer = prompts->prompt_for_overwrite(window(), count, with_path, batch_file); });
@@ -479,18 +476,6 @@ VTCollisionChoice RenameController::overwrite_path(const QString&, const QString
     if (answer.apply_to_all)
         overwrite_action_ = answer.choice;
     return answer.choice;
-}
-
-bool RenameController::held_by_batch_file(const VTFileVantler& file_vantler,
-                                          const QString& path) const {
-    // Looked for only when a question is asked: a batch without collisions pays for the list of
-    // its destinations alone.
-    if (std::find(renamed_into_.cbegin(), renamed_into_.cend(), path) == renamed_into_.cend())
-        return false;
-    const std::vector<VTFileWrapperPtr> records = file_vantler.files();
-    return std::any_of(records.cbegin(), records.cend(), [&path](const VTFileWrapperPtr& record) {
-        return record->filePath() == path;
-    });
 }
 
 // --- sandbox authoriser delegate ------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_vantler.h"
 #include "app/core/vt_file_wrapper.h"
+#include "app/core/vt_logger.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
@@ -56,6 +57,10 @@ public:
     // take and the reason, when known.
     virtual void show_rename_errors(QWidget* window,
                                     const std::vector<VTRenameFailure>& failures) = 0;
+    // `lines` lines of a batch could not be written to the rename log at `log_path`, for
+    // `reason` (the system's words); the batch itself went on.
+    virtual void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
+                                     const QString& reason) = 0;
 };
 
 class RenameController : public Singleton<RenameController>,
@@ -143,6 +148,9 @@ public:
                                   const QString& to_path) override;
     void didFailUndoStepAtPath(VTFileVantler&, const QString& path) override;
     VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString& path) override;
+    QString journalLogPath(VTFileVantler&) override;
+    void willBeginBatch(VTFileVantler&, VTRenameJournal* journal) override;
+    void didEndBatch(VTFileVantler&) override;
 
     // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
     void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
@@ -164,11 +172,10 @@ private:
     void setup_file_vantler(const std::vector<VTFileWrapperPtr>& files);
     void set_file_vantler(VTFileVantlerPtr file_vantler);
     void handle_vantler_errors(const std::vector<VTRenameFailure>& failures);
+    void handle_log_write_failure(const VTLogger::WriteFailure& failure);
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     VTCollisionChoice overwrite_path(const QString& path, const QString& with_path,
                                      VTFileVantler& file_vantler);
-    // Whether the item at `path` is a file of the running batch that this batch renamed there.
-    bool held_by_batch_file(const VTFileVantler& file_vantler, const QString& path) const;
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
@@ -179,8 +186,6 @@ private:
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
     std::atomic<qint64> progress_{0};
-    // Where the running batch has renamed items to, in order (its own thread only).
-    std::vector<QString> renamed_into_;
     std::optional<VTCollisionChoice> overwrite_action_;
     std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};

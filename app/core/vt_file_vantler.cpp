@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <numeric>
 #include <sys/stat.h>
@@ -52,7 +53,50 @@ void collect_entries(const QString& folder, const QString& prefix, QStringList& 
 // How many records ahead a batch asks the memory for the ones it will read next.
 constexpr std::size_t kLookAhead = 8;
 
+// From how many items a batch reads identities ahead on a thread of its own.
+constexpr std::size_t kIdentityReaderThreshold = 256;
+
 } // namespace
+
+VTFileVantler::IdentityReader::IdentityReader(const std::vector<QString>& paths, const Plan& plan)
+    : state_(paths.size()), ids_(paths.size()) {
+    for (auto& s : state_)
+        s.store(Fresh, std::memory_order_relaxed);
+    // In the order the batch visits them, the last path first.
+    thread_ = std::thread([this, &paths, &plan] {
+        for (std::size_t n = paths.size(); n-- > 0 && !stop_.load(std::memory_order_relaxed);) {
+            if (plan.planned_index[n] < 0)
+                continue;
+            unsigned char fresh = Fresh;
+            if (!state_[n].compare_exchange_strong(fresh, Reading))
+                continue;
+            ids_[n] = platform::item_id(paths[n]);
+            state_[n].store(Read, std::memory_order_release);
+        }
+    });
+}
+
+VTFileVantler::IdentityReader::~IdentityReader() {
+    stop_ = true;
+    thread_.join();
+}
+
+bool VTFileVantler::IdentityReader::take(std::size_t i, std::optional<platform::ItemId>& id) {
+    unsigned char seen = Fresh;
+    // Not read yet: the reader leaves it, and the rename reads it itself.
+    if (state_[i].compare_exchange_strong(seen, Taken))
+        return false;
+    while (seen == Reading) {
+        std::this_thread::yield();
+        seen = state_[i].load(std::memory_order_acquire);
+    }
+    if (seen != Read)
+        return false;
+    // Read before this rename: the identity of the item that is about to move.
+    state_[i].store(Taken, std::memory_order_relaxed);
+    id = ids_[i];
+    return id.has_value();
+}
 
 QString keptOriginalName(const QString& name) {
     const qsizetype dot = platform::extension_dot_index(name);
@@ -114,7 +158,6 @@ quint64 VTFileVantler::renameFiles() {
     renamed_ = 0;
     failures_.clear();
     cancelled_ = false;
-    moving_from_.reset();
     standing_at_.reset();
     replaced_.clear();
 
@@ -155,80 +198,348 @@ quint64 VTFileVantler::renameFiles() {
     sorted_ = &sorted;
     sorted_paths_ = &paths;
 
+    Plan plan = make_plan(sorted, paths);
+    plan_ = &plan;
+    begin_journal(plan, paths);
+    // A large batch reads the identities its undo steps check on a thread of its own, ahead of
+    // the renames, instead of once after each of them.
+    std::optional<IdentityReader> identities;
+    if (plan.state.size() >= kIdentityReaderThreshold) {
+        identities.emplace(paths, plan);
+        identities_ = &*identities;
+    }
+
     std::vector<VTFileWrapperPtr> handled;
-    std::vector<Deferred> deferred;
-    for (std::size_t n = sorted.size(); n-- > 0;) {
+    handled.reserve(sorted.size());
+    // Items whose new name another item of the batch holds wait until it has moved away: the
+    // batch runs from the free end of every chain, and a cycle parks one item under a
+    // temporary name, for as long as the rest of its cycle takes.
+    for (std::size_t n = sorted.size(); n-- > 0 && !cancelled_;) {
         if (n >= kLookAhead) {
             __builtin_prefetch(sorted[n - kLookAhead].get());
             __builtin_prefetch(paths[n - kLookAhead].constData());
         }
-        const VTFileWrapperPtr& file = sorted[n];
-        handling_ = n;
         // Quitting ends the batch between two items, so its undo step stays whole.
         if (platform::shutdown_requested()) {
             cancelled_ = true;
             break;
         }
-        // A second record of the same item (loaded twice) follows the first one instead of
-        // failing on a path that is gone.
-        if (n + 1 < sorted.size() && paths[n] == paths[n + 1]) {
-            follow_record(file, paths[n], sorted[n + 1]->filePath());
-            handled.push_back(file);
-            continue;
-        }
-        const auto new_name = file->destinationName();
-        if (!new_name) {
-            // No preview was ever made for it: nothing to rename to.
-            handled.push_back(file);
-            continue;
-        }
-        const QString* next_path = n + 1 < sorted.size() ? &paths[n + 1] : nullptr;
-        const Outcome outcome =
-            handle_record(file, paths[n], next_path, *new_name, true, handled, deferred);
-        handled.push_back(file);
-        if (outcome == Outcome::Cancelled) {
-            cancelled_ = true;
-            break;
-        }
+        visit(n, handled);
     }
+    // Whatever stopped the batch, no item stays under a temporary name.
+    while (!parked_.empty())
+        settle_parked(parked_.back(), handled, false);
 
+    identities_ = nullptr;
+    identities.reset();
+    plan_ = nullptr;
     sorted_ = nullptr;
     sorted_paths_ = nullptr;
-
-    // Items parked under a temporary name take their new names now that the names are free.
-    for (std::size_t i = 0; i < deferred.size(); ++i) {
-        const Deferred& d = deferred[i];
-        Outcome outcome = Outcome::Cancelled;
-        if (!cancelled_ && !platform::shutdown_requested()) {
-            std::vector<Deferred> none;
-            outcome = handle_record(d.file, d.file->filePath(), nullptr, d.new_name, false, handled,
-                                    none);
-        }
-        if (outcome == Outcome::Renamed || outcome == Outcome::Merged)
-            continue;
-        if (outcome == Outcome::Cancelled)
-            cancelled_ = true;
-        // Never leave an item under its temporary name.
-        int error = 0;
-        const QString parked = d.file->filePath();
-        if (!rename_item(d.file, d.original_name, false, &error)) {
-            count_failure(parked, d.new_name, error);
-            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
-                                                 .arg(error)
-                                                 .arg(parked, d.original_name)
-                                                 .arg(QString::fromLocal8Bit(error_text(error)));
-        } else if (d.file->isFolder()) {
-            replacePathsInFilesAfterFolderRenamed(handled, parked, d.file->filePath());
-        }
-    }
-
-    moving_from_.reset();
     standing_at_.reset();
+    end_journal();
     in_batch_ = false;
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
                                                QVariant::fromValue<qint64>(renamed_));
     return failures_.size();
+}
+
+VTFileVantler::Plan VTFileVantler::make_plan(const std::vector<VTFileWrapperPtr>& sorted,
+                                             const std::vector<QString>& paths) const {
+    Plan plan;
+    const std::size_t count = sorted.size();
+    plan.destination.resize(count);
+    plan.blocker.assign(count, -1);
+    plan.planned_index.assign(count, -1);
+    std::size_t moving = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // A second record of one item follows the first (handled just before it).
+        if (i + 1 < count && paths[i] == paths[i + 1])
+            continue;
+        // The stored preview is the file-system form already, but for a "/", which goes to
+        // disk as ":".
+        auto name = sorted[i]->rawDestinationName();
+        if (!name)
+            continue;
+        QString filesystem_name = std::move(*name);
+        if (filesystem_name.contains(QLatin1Char('/')))
+            filesystem_name.replace(QLatin1Char('/'), QLatin1Char(':'));
+        if (!platform::is_acceptable_filesystem_name(filesystem_name))
+            continue;
+        QString destination = platform::sibling_path(paths[i], filesystem_name);
+        if (destination == paths[i])
+            continue;
+        plan.destination[i] = std::move(destination);
+        plan.planned_index[i] = qint32(moving++);
+    }
+    plan.moving = moving;
+    if (moving == 0)
+        return plan;
+    // Who holds each destination: an item of the batch that moves away from it, found among
+    // the paths in their order (of records loaded twice, the last is the one that moves).
+    const auto less = [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (plan.planned_index[i] < 0)
+            continue;
+        const auto after = std::upper_bound(paths.begin(), paths.end(), plan.destination[i], less);
+        if (after == paths.begin() || *(after - 1) != plan.destination[i])
+            continue;
+        const auto holder = std::size_t(after - paths.begin()) - 1;
+        if (plan.planned_index[holder] >= 0)
+            plan.blocker[i] = qint32(holder);
+    }
+    plan.state.assign(count, Plan::Unvisited);
+    plan.first_waiter.assign(count, -1);
+    plan.last_waiter.assign(count, -1);
+    plan.next_waiter.assign(count, -1);
+    plan.root.assign(count, -1);
+    return plan;
+}
+
+void VTFileVantler::begin_journal(const Plan& plan, const std::vector<QString>& paths) {
+    journal_.reset();
+    if (!journals_enabled_)
+        return;
+    std::vector<VTRenameJournal::Pair> planned;
+    planned.reserve(plan.moving);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!plan.planned_index.empty() && plan.planned_index[i] >= 0)
+            planned.push_back({paths[i], plan.destination[i]});
+    if (planned.empty())
+        return;
+    journal_ =
+        VTRenameJournal::begin(planned, delegate_ ? delegate_->journalLogPath(*this) : QString());
+    if (journal_)
+        previous_park_listener_ = platform::set_park_listener(journal_.get());
+    if (delegate_) {
+        delegate_->willBeginBatch(*this, journal_.get());
+        began_batch_ = true;
+    }
+}
+
+void VTFileVantler::end_journal() {
+    if (delegate_ && began_batch_)
+        delegate_->didEndBatch(*this);
+    began_batch_ = false;
+    if (!journal_)
+        return;
+    platform::set_park_listener(previous_park_listener_);
+    previous_park_listener_ = nullptr;
+    journal_->finish();
+    journal_.reset();
+}
+
+void VTFileVantler::visit(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
+    Plan& plan = *plan_;
+    const std::vector<QString>& paths = *sorted_paths_;
+    const VTFileWrapperPtr& file = (*sorted_)[i];
+    // A second record of the same item (loaded twice) follows the first one instead of failing
+    // on a path that is gone.
+    if (i + 1 < paths.size() && paths[i] == paths[i + 1]) {
+        follow_record(file, paths[i], (*sorted_)[i + 1]->filePath());
+        handled.push_back(file);
+        return;
+    }
+    const qint32 blocker = plan.blocker.empty() ? -1 : plan.blocker[i];
+    if (blocker >= 0 && plan.state[std::size_t(blocker)] != Plan::Done) {
+        // The item at the destination moves later. When the chain of waiting items from it
+        // leads back here, this item closes a cycle: it is parked, which frees its name for the
+        // cycle to run through, and takes its new name once the item before it has moved.
+        if (plan.state[std::size_t(blocker)] == Plan::Waiting &&
+            find_root(std::size_t(blocker)) == qint32(i)) {
+            if (park(i, handled)) {
+                plan.state[i] = Plan::Waiting;
+                plan.root[i] = blocker;
+                add_waiter(std::size_t(blocker), i, true);
+                release(i, handled);
+                return;
+            }
+            // It could not be parked: it stays, and the cycle meets it as an existing item.
+            plan.state[i] = Plan::Done;
+            release(i, handled);
+            return;
+        }
+        plan.state[i] = Plan::Waiting;
+        plan.root[i] = blocker;
+        add_waiter(std::size_t(blocker), i, false);
+        return;
+    }
+    run(i, handled);
+    release(i, handled);
+}
+
+qint32 VTFileVantler::find_root(std::size_t i) {
+    Plan& plan = *plan_;
+    // Follow the waiting items to the first one that does not wait, shortening the way for the
+    // next search.
+    qint32 at = qint32(i);
+    while (plan.state[std::size_t(at)] == Plan::Waiting)
+        at = plan.root[std::size_t(at)];
+    for (qint32 step = qint32(i); plan.state[std::size_t(step)] == Plan::Waiting;) {
+        const qint32 next = plan.root[std::size_t(step)];
+        plan.root[std::size_t(step)] = at;
+        step = next;
+    }
+    return at;
+}
+
+void VTFileVantler::add_waiter(std::size_t blocker, std::size_t waiter, bool first) {
+    Plan& plan = *plan_;
+    if (first) {
+        plan.next_waiter[waiter] = plan.first_waiter[blocker];
+        plan.first_waiter[blocker] = qint32(waiter);
+        if (plan.last_waiter[blocker] < 0)
+            plan.last_waiter[blocker] = qint32(waiter);
+        return;
+    }
+    if (plan.last_waiter[blocker] < 0)
+        plan.first_waiter[blocker] = qint32(waiter);
+    else
+        plan.next_waiter[std::size_t(plan.last_waiter[blocker])] = qint32(waiter);
+    plan.last_waiter[blocker] = qint32(waiter);
+}
+
+void VTFileVantler::release(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
+    Plan& plan = *plan_;
+    if (plan.first_waiter.empty() || plan.first_waiter[i] < 0)
+        return;
+    // The items waiting for this one, then theirs, in the order they came: a queue rather than
+    // recursion, since a shift is one chain of the whole batch.
+    std::deque<std::size_t> ready;
+    auto take_waiters = [&](std::size_t of) {
+        for (qint32 w = plan.first_waiter[of]; w >= 0; w = plan.next_waiter[std::size_t(w)])
+            ready.push_back(std::size_t(w));
+        plan.first_waiter[of] = plan.last_waiter[of] = -1;
+    };
+    take_waiters(i);
+    while (!ready.empty()) {
+        const std::size_t w = ready.front();
+        ready.pop_front();
+        if (!cancelled_ && platform::shutdown_requested())
+            cancelled_ = true;
+        const auto parked = std::find_if(parked_.begin(), parked_.end(),
+                                         [w](const Parked& p) { return p.index == w; });
+        if (parked != parked_.end()) {
+            const Parked p = *parked;
+            settle_parked(p, handled, !cancelled_);
+        } else if (!cancelled_) {
+            run(w, handled);
+        } else {
+            plan.state[w] = Plan::Done;
+            continue;
+        }
+        take_waiters(w);
+    }
+}
+
+void VTFileVantler::run(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
+    const VTFileWrapperPtr& file = (*sorted_)[i];
+    const std::vector<QString>& paths = *sorted_paths_;
+    if (!plan_->state.empty())
+        plan_->state[i] = Plan::Done;
+    const auto new_name = file->destinationName();
+    if (!new_name) {
+        // No preview was ever made for it: nothing to rename to.
+        handled.push_back(file);
+        return;
+    }
+    const QString* next_path = i + 1 < paths.size() ? &paths[i + 1] : nullptr;
+    running_ = plan_->planned_index.empty() || plan_->planned_index[i] < 0 ? -1 : qint64(i);
+    const Outcome outcome = handle_record(file, paths[i], next_path, *new_name, handled);
+    running_ = -1;
+    handled.push_back(file);
+    if (outcome == Outcome::Cancelled)
+        cancelled_ = true;
+}
+
+bool VTFileVantler::park(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
+    const VTFileWrapperPtr& file = (*sorted_)[i];
+    const QString& path = (*sorted_paths_)[i];
+    const auto new_name = file->destinationName();
+    const QString temporary =
+        platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap"));
+    if (journal_)
+        journal_->will_park(temporary, path, plan_->destination[i]);
+    int error = 0;
+    if (!rename_item(file, platform::last_path_component(temporary), false, &error, &path)) {
+        if (journal_)
+            journal_->did_unpark(temporary);
+        count_failure(path, new_name.value_or(QString()), error);
+        return false;
+    }
+    // What is inside a parked folder goes along.
+    const QString* next = i + 1 < sorted_paths_->size() ? &(*sorted_paths_)[i + 1] : nullptr;
+    if (next && next->size() > path.size() && next->at(path.size()) == u'/' &&
+        next->startsWith(path))
+        replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
+    parked_.push_back(Parked{i, file, new_name.value_or(QString()), path, file->filePath()});
+    return true;
+}
+
+void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask) {
+    parked_.erase(std::remove_if(parked_.begin(), parked_.end(),
+                                 [&](const Parked& p) { return p.index == parked.index; }),
+                  parked_.end());
+    if (plan_ && !plan_->state.empty())
+        plan_->state[parked.index] = Plan::Done;
+    const VTFileWrapperPtr& file = parked.file;
+    const QString temporary = file->filePath();
+    const std::size_t failures_before = failures_.size();
+    Outcome outcome = Outcome::Cancelled;
+    if (ask) {
+        // Its new name, asked about like any other when something holds it.
+        outcome = handle_record(file, temporary, nullptr, parked.new_name, handled);
+        if (outcome == Outcome::Cancelled)
+            cancelled_ = true;
+    }
+    QString now_at = file->filePath();
+    if (outcome != Outcome::Renamed && outcome != Outcome::Merged) {
+        // Never left under its temporary name: its new name if free, else its original, else
+        // a free name made from its original.
+        now_at.clear();
+        const QString original_name = platform::last_path_component(parked.original_path);
+        const QStringList candidates{parked.new_name, original_name};
+        int error = 0;
+        for (int attempt = 0; now_at.isEmpty() && attempt < 10000; ++attempt) {
+            const QString name =
+                attempt < candidates.size()
+                    ? candidates[attempt]
+                    : platform::numbered_name(original_name, attempt - int(candidates.size()) + 2);
+            if (name.isEmpty())
+                continue;
+            if (rename_item(file, name, false, &error, &temporary)) {
+                now_at = file->filePath();
+                break;
+            }
+            // Its own names may be refused for reasons of their own (what holds one is
+            // immutable); free names fail alike only when the folder refuses them all.
+            if (error != EEXIST && attempt >= int(candidates.size()))
+                break;
+        }
+        if (now_at.isEmpty()) {
+            now_at = temporary;
+            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                                 .arg(error)
+                                                 .arg(temporary, parked.original_path)
+                                                 .arg(QString::fromLocal8Bit(error_text(error)));
+            count_failure(temporary, parked.new_name, error);
+        } else if (file->isFolder()) {
+            replacePathsInFilesAfterFolderRenamed(handled, temporary, now_at);
+        }
+        // The sheet names the item where it is now.
+        for (std::size_t f = failures_before; f < failures_.size(); ++f)
+            if (failures_[f].path == temporary)
+                failures_[f].path = now_at;
+        if (now_at != parked.original_path && failures_.size() == failures_before)
+            count_failure(
+                now_at, parked.new_name,
+                QCoreApplication::translate("VTFileVantler",
+                                            "its new name and its original name were both taken"));
+    }
+    if (journal_ && now_at != temporary)
+        journal_->did_unpark(temporary);
 }
 
 void VTFileVantler::count_failure(const QString& path, const QString& new_name,
@@ -243,9 +554,8 @@ void VTFileVantler::count_failure(const QString& path, const QString& new_name, 
 VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
                                                     const QString& path,
                                                     const QString* next_original_path,
-                                                    const QString& new_name, bool may_defer,
-                                                    std::vector<VTFileWrapperPtr>& handled,
-                                                    std::vector<Deferred>& deferred) {
+                                                    const QString& new_name,
+                                                    std::vector<VTFileWrapperPtr>& handled) {
     // Records inside a folder sort right after it and are handled before it (renamed or parked
     // inside it, never out of it), so whether any handled record lies inside this item shows
     // from the next record's original path, without asking the disk.
@@ -261,12 +571,15 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         return std::any_of(handled.cbegin(), handled.cend(),
                            [&](const auto& h) { return is_inside(h->filePath()); });
     };
-    const QString filesystem_name = pathComponentFilesystemName(new_name);
-    const QString destination = platform::sibling_path(path, filesystem_name);
+    // The plan has checked the name of an item it moves and made its destination.
+    const bool planned = running_ >= 0 && path == (*sorted_paths_)[std::size_t(running_)];
+    const QString filesystem_name = planned ? QString() : pathComponentFilesystemName(new_name);
+    const QString destination = planned ? plan_->destination[std::size_t(running_)]
+                                        : platform::sibling_path(path, filesystem_name);
     if (destination == path)
         return Outcome::Unchanged;
 
-    if (!platform::is_acceptable_filesystem_name(filesystem_name)) {
+    if (!planned && !platform::is_acceptable_filesystem_name(filesystem_name)) {
         const QString problem =
             platform::describe_name_problem(platform::check_filesystem_name(filesystem_name));
         qCWarning(lcRename).noquote()
@@ -292,7 +605,7 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
                 if (standing_at_) {
                     const auto [first, last] = standing_at_->equal_range(destination);
                     for (auto it = first; it != last; ++it)
-                        if (it->second == gone) {
+                        if (it->second.record == gone) {
                             standing_at_->erase(it);
                             break;
                         }
@@ -304,18 +617,6 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         }
         if (error != EEXIST || replace)
             break;
-        if (may_defer && will_move_away(destination)) {
-            // Another item of this batch moves away from the destination later: park this one
-            // under a free name in the same folder until then.
-            const QString parked_name = platform::last_path_component(
-                platform::unused_hidden_path(file->dirName(), QString(), QStringLiteral("swap")));
-            if (!rename_item(file, parked_name, false, &error, &path))
-                break;
-            if (holds_handled_records())
-                replacePathsInFilesAfterFolderRenamed(handled, path, file->filePath());
-            deferred.push_back(Deferred{file, new_name, platform::last_path_component(path)});
-            return Outcome::Deferred;
-        }
         // Only a real folder is combined into. A symbolic link at the destination is an item of
         // its own (a merge would follow it and fill the folder it points to), and a file holds
         // no contents: both are asked about as a file, and replacing replaces the item itself.
@@ -400,14 +701,33 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     *error = 0;
     fileOperationStartedAtPath(destination);
     std::optional<platform::ItemId> moved;
-    const bool ok = rename_with_technique(old_path, destination, replace, error, &moved);
+    // Noted where a stopped batch's journal shows it: the rename under way, whose log line the
+    // next start writes when the disk shows it done.
+    if (journal_) {
+        if (running_ >= 0 && destination == plan_->destination[std::size_t(running_)] &&
+            old_path == (*sorted_paths_)[std::size_t(running_)])
+            journal_->will_rename(std::size_t(plan_->planned_index[std::size_t(running_)]));
+        else
+            journal_->will_rename(old_path, destination);
+    }
+    // The identity of a planned item may have been read already, off this thread.
+    const bool known = running_ >= 0 && identities_ &&
+                       old_path == (*sorted_paths_)[std::size_t(running_)] &&
+                       identities_->take(std::size_t(running_), moved);
+    const bool ok =
+        rename_with_technique(old_path, destination, replace, error, known ? nullptr : &moved);
     fileOperationEndedAtPath(destination);
-    if (!ok)
+    if (!ok) {
+        if (journal_)
+            journal_->did_rename();
         return false;
+    }
     if (delegate_)
         delegate_->didRenameItemAtPath(*this, old_path, destination);
+    if (journal_)
+        journal_->did_rename();
     file->setFilePath(destination);
-    note_moved(file);
+    note_moved(file, old_path);
     // The step keeps the old path, which the batch holds already, and finds the old name in it
     // only when it runs.
     register_undo([self = shared_from_this(), file, old_path, moved] {
@@ -419,26 +739,6 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
         batch_named_ = in_batch_;
     }
     return true;
-}
-
-bool VTFileVantler::will_move_away(const QString& path) {
-    if (!sorted_ || !sorted_paths_)
-        return false;
-    // Worked out when a destination is first found taken: a batch without collisions never
-    // needs it.
-    if (!moving_from_) {
-        moving_from_.emplace();
-        const std::vector<QString>& paths = *sorted_paths_;
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            const auto name = (*sorted_)[i]->destinationName();
-            if (name && platform::path_in_folder(platform::folder_of(paths[i]),
-                                                 pathComponentFilesystemName(*name)) != paths[i])
-                moving_from_->emplace(paths[i], i);
-        }
-    }
-    // Records are handled from the last down: those still to come stand below the current one.
-    const auto [first, last] = moving_from_->equal_range(path);
-    return std::any_of(first, last, [this](const auto& entry) { return entry.second < handling_; });
 }
 
 bool VTFileVantler::rename_with_technique(const QString& from, const QString& to, bool replace,
@@ -475,7 +775,7 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
                 << "ERROR getting attributes of old path" << from << ":" << error_text(ENOENT);
             return false;
         }
-        if (platform::is_same_item(from, to)) {
+        if (platform::same_item(from, to) == platform::SameItem::OtherSpelling) {
             // Only the letter case changes: the item itself is at the destination.
             *error = platform::rename_no_replace(from, to);
             if (*error != 0)
@@ -494,20 +794,28 @@ bool VTFileVantler::renameItemAtPathWithFinder(const QString& from, const QStrin
     return true;
 }
 
+void VTFileVantler::index_standing() {
+    standing_at_.emplace();
+    // Where the batch found them, against where they are now: the items it moved so far.
+    const std::vector<VTFileWrapperPtr>& records = sorted_ ? *sorted_ : files_;
+    standing_at_->reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QString now = records[i]->filePath();
+        const bool moved = sorted_paths_ && now != (*sorted_paths_)[i];
+        standing_at_->emplace(std::move(now), Standing{records[i], true, moved});
+    }
+}
+
 std::vector<VTFileWrapperPtr> VTFileVantler::records_at(const QString& path) {
     std::vector<VTFileWrapperPtr> found;
     if (in_batch_) {
-        if (!standing_at_) {
-            standing_at_.emplace();
-            standing_at_->reserve(files_.size());
-            for (const VTFileWrapperPtr& record : files_)
-                standing_at_->emplace(record->filePath(), record);
-        }
+        if (!standing_at_)
+            index_standing();
         const auto [first, last] = standing_at_->equal_range(path);
         for (auto it = first; it != last; ++it)
-            if (it->second->filePath() == path &&
-                std::find(found.begin(), found.end(), it->second) == found.end())
-                found.push_back(it->second);
+            if (it->second.record->filePath() == path &&
+                std::find(found.begin(), found.end(), it->second.record) == found.end())
+                found.push_back(it->second.record);
     }
     if (found.empty() && delegate_)
         if (VTFileWrapperPtr loaded = delegate_->loadedRecordAtPath(*this, path))
@@ -515,9 +823,35 @@ std::vector<VTFileWrapperPtr> VTFileVantler::records_at(const QString& path) {
     return found;
 }
 
-void VTFileVantler::note_moved(const VTFileWrapperPtr& file) {
-    if (in_batch_ && standing_at_)
-        standing_at_->emplace(file->filePath(), file);
+bool VTFileVantler::holds_moved_item_at(const QString& path) {
+    if (!in_batch_)
+        return false;
+    if (!standing_at_)
+        index_standing();
+    const auto [first, last] = standing_at_->equal_range(path);
+    return std::any_of(first, last, [&path](const auto& entry) {
+        return entry.second.of_batch && entry.second.moved &&
+               entry.second.record->filePath() == path;
+    });
+}
+
+void VTFileVantler::note_moved(const VTFileWrapperPtr& file, const QString& from) {
+    if (!in_batch_ || !standing_at_)
+        return;
+    QString to = file->filePath();
+    if (to == from)
+        return;
+    // Its entry moves along; a record first seen here (what stood in the way, kept aside) is
+    // none of the batch's own.
+    bool of_batch = false;
+    const auto [first, last] = standing_at_->equal_range(from);
+    for (auto it = first; it != last; ++it)
+        if (it->second.record == file) {
+            of_batch = it->second.of_batch;
+            standing_at_->erase(it);
+            break;
+        }
+    standing_at_->emplace(std::move(to), Standing{file, of_batch, true});
 }
 
 bool VTFileVantler::backupItemAtPath(const QString& path) {
@@ -605,7 +939,7 @@ bool VTFileVantler::mergeFilesInFolder(const VTFileWrapperPtr& folder, const QSt
             delegate_->mergeDidRenameFileAtPath(this, source, target);
     }
     folder->setFilePath(to_path);
-    note_moved(folder);
+    note_moved(folder, folder_path);
     // The folder's own record goes back with the rest of the merge.
     register_undo([folder, folder_path, to_path, um = undoManager_, self = shared_from_this()] {
         folder->setFilePath(folder_path);
@@ -628,7 +962,7 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
     if (from == to)
         return;
     file->setFilePath(to);
-    note_moved(file);
+    note_moved(file, from);
     register_undo(
         [self = shared_from_this(), file, from, to] { self->follow_record(file, to, from); });
 }
@@ -648,9 +982,59 @@ bool VTFileVantler::holds_moved_item(const QString& path,
 
 bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
                                   const std::optional<platform::ItemId>& moved) {
-    if (!holds_moved_item(file->filePath(), moved))
+    const QString from = file->filePath();
+    if (!holds_moved_item(from, moved))
         return false;
-    return renameItem(file, new_name);
+    // Undo and redo run a cycle the way the batch did, through a temporary name: noted in a
+    // journal of their own while an item is there, and never left there.
+    const bool leaving = is_temporary_name(platform::last_path_component(from));
+    if (!leaving && is_temporary_name(new_name)) {
+        const QString temporary =
+            platform::sibling_path(from, pathComponentFilesystemName(new_name));
+        if (!replay_journal_)
+            replay_journal_ = VTRenameJournal::begin({}, QString());
+        if (replay_journal_)
+            replay_journal_->will_park(temporary, from, from);
+        replay_parked_[temporary] = from;
+        const bool ok = renameItem(file, new_name);
+        if (!ok)
+            end_replay_park(temporary);
+        return ok;
+    }
+    const bool ok = renameItem(file, new_name);
+    if (leaving) {
+        if (!ok) {
+            // Its step's name is taken: back where it was before it was parked, else under a
+            // free name made from its step's name.
+            const auto before = replay_parked_.find(from);
+            QStringList names;
+            if (before != replay_parked_.end())
+                names << platform::last_path_component(before->second);
+            for (int n = 2; n < 10000 && names.size() < 10000; ++n)
+                names << platform::numbered_name(pathComponentFilesystemName(new_name), n);
+            int error = 0;
+            for (const QString& name : names)
+                if (rename_item(file, name, false, &error) || error != EEXIST)
+                    break;
+        }
+        if (file->filePath() != from)
+            end_replay_park(from);
+    }
+    return ok;
+}
+
+bool VTFileVantler::is_temporary_name(const QString& name) {
+    return name.startsWith(QLatin1String(".vantler-swap-"));
+}
+
+void VTFileVantler::end_replay_park(const QString& temporary) {
+    replay_parked_.erase(temporary);
+    if (replay_journal_)
+        replay_journal_->did_unpark(temporary);
+    if (replay_parked_.empty() && replay_journal_) {
+        replay_journal_->finish();
+        replay_journal_.reset();
+    }
 }
 
 bool VTFileVantler::move_merged_item(const QString& from, const QString& to,
@@ -727,7 +1111,7 @@ void VTFileVantler::replaceFolderInPathForFile(const VTFileWrapperPtr& file,
     if (moved == path)
         return;
     file->setFilePath(moved);
-    note_moved(file);
+    note_moved(file, path);
     register_undo([self = shared_from_this(), file, folder_path, with_folder_path] {
         self->replaceFolderInPathForFile(file, with_folder_path, folder_path);
     });

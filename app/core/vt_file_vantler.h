@@ -10,14 +10,17 @@
 // each of their steps first checks that the item it would move is still the one it moved.
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
 #include "app/core/vt_file_wrapper.h"
+#include "app/core/vt_rename_journal.h"
 #include "app/lib/notification_names.h"
 #include "platform/file_rename.h"
 
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +75,12 @@ public:
     // The loaded record, outside the batch, of the item at `path`: the item in the way of a
     // rename takes its record along when it is kept aside. None when nothing loaded is there.
     virtual VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString&) { return nullptr; }
+    // The rename log's file when the batch's lines are logged, for its journal to hold them.
+    virtual QString journalLogPath(VTFileVantler&) { return QString(); }
+    // Around a batch that renames anything: its journal (none when none could be made) is
+    // there from before its first rename to after its last report.
+    virtual void willBeginBatch(VTFileVantler&, VTRenameJournal*) {}
+    virtual void didEndBatch(VTFileVantler&) {}
 };
 
 class VTFileVantler : public std::enable_shared_from_this<VTFileVantler> {
@@ -107,6 +116,10 @@ public:
     // The loaded records whose items the last renameFiles replaced (with the user's consent):
     // their files are gone, so the list no longer shows them.
     const std::vector<VTFileWrapperPtr>& replaced_records() const { return replaced_; }
+    // During renameFiles, for its delegate: whether what stands at `path` is an item of this
+    // batch that the batch moved there (two of its items meet one name), rather than one that
+    // was there before it.
+    bool holds_moved_item_at(const QString& path);
 
     // Renames one item inside its folder to `new_name` (a "/" written as ":"), never replacing
     // anything; also the undo and redo step of every rename.
@@ -122,6 +135,8 @@ public:
     std::size_t fileCount() const { return files_.size(); }
     void setFiles(std::vector<VTFileWrapperPtr> files) { files_ = std::move(files); }
     unsigned renameMethod() const { return renameMethod_; }
+    // Whether batches keep a journal (on unless a test says otherwise).
+    void set_journals_enabled(bool enabled) { journals_enabled_ = enabled; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }
     platform::UndoManager* undoManager() const { return undoManager_; }
 
@@ -129,17 +144,63 @@ private:
     VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
                   VTFileVantlerDelegate* delegate, platform::UndoManager* undo_manager);
 
-    enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled, Deferred };
-    struct Deferred {
+    enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled };
+    // The batch as a graph: each item that moves waits for the item of the batch that holds its
+    // new name (its blocker) to move away. Indices are positions in the batch's path order.
+    struct Plan {
+        enum State : unsigned char { Unvisited, Waiting, Done };
+        std::vector<QString> destination;  // empty for an item that does not move
+        std::vector<qint32> blocker;       // -1: no item of the batch holds the new name
+        std::vector<qint32> planned_index; // position among the items that move, or -1
+        std::size_t moving = 0;
+        std::vector<State> state;
+        // The items waiting for each one, in the order they came.
+        std::vector<qint32> first_waiter, last_waiter, next_waiter;
+        // For a waiting item: towards the first item of its chain that does not wait.
+        std::vector<qint32> root;
+    };
+    // Reads the identities of the items a batch moves, on a thread of its own, ahead of the
+    // renames; an item is read either there, before it moves, or by its rename, never both.
+    class IdentityReader {
+    public:
+        IdentityReader(const std::vector<QString>& paths, const Plan& plan);
+        ~IdentityReader();
+        // The identity of item `i`, when read before its rename; false: read it after.
+        bool take(std::size_t i, std::optional<platform::ItemId>& id);
+
+    private:
+        enum : unsigned char { Fresh, Reading, Read, Taken };
+        std::vector<std::atomic<unsigned char>> state_;
+        std::vector<std::optional<platform::ItemId>> ids_;
+        std::atomic<bool> stop_{false};
+        std::thread thread_;
+    };
+    // An item under a temporary name until the rest of its cycle has moved.
+    struct Parked {
+        std::size_t index;
         VTFileWrapperPtr file;
         QString new_name;
-        QString original_name;
+        QString original_path;
+        QString temporary_path;
     };
 
+    Plan make_plan(const std::vector<VTFileWrapperPtr>& sorted,
+                   const std::vector<QString>& paths) const;
+    void begin_journal(const Plan& plan, const std::vector<QString>& paths);
+    void end_journal();
+    void visit(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    qint32 find_root(std::size_t i);
+    void add_waiter(std::size_t blocker, std::size_t waiter, bool first);
+    // Runs the items that waited for item `i`, and those that waited for them.
+    void release(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    void run(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    bool park(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    // Gives a parked item its new name (`ask`: asking about what holds it, as for any item),
+    // else its original, else a free name made from its original.
+    void settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask);
     Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,
                           const QString* next_original_path, const QString& new_name,
-                          bool may_defer, std::vector<VTFileWrapperPtr>& handled,
-                          std::vector<Deferred>& deferred);
+                          std::vector<VTFileWrapperPtr>& handled);
     // `replace`: the user agreed to replace what is at the destination. `error` receives errno.
     // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
@@ -147,8 +208,6 @@ private:
     // The rename of a checked name: from `old_path` to `destination` in the item's folder.
     bool perform_rename(const VTFileWrapperPtr& file, const QString& old_path,
                         const QString& destination, bool replace, int* error);
-    // Whether a record of the running batch not yet handled stands at `path` and will move away.
-    bool will_move_away(const QString& path);
     // `moved`, when given, receives the identity of the item at `to` once it is there.
     bool rename_with_technique(const QString& from, const QString& to, bool replace, int* error,
                                std::optional<platform::ItemId>* moved = nullptr);
@@ -163,14 +222,18 @@ private:
     // a moment ago is found by its record, and the record of an item replaced there no longer
     // stands anywhere.
     std::vector<VTFileWrapperPtr> records_at(const QString& path);
-    // Keeps records_at() true after `file` was moved during the batch.
-    void note_moved(const VTFileWrapperPtr& file);
+    // Keeps records_at() true after `file` was moved from `from` during the batch.
+    void note_moved(const VTFileWrapperPtr& file, const QString& from);
+    // Where the batch's records stand now, made at the first question about it.
+    void index_standing();
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     // Undo and redo steps act only on the item they moved (device and inode, taken when the
     // step was made); a step whose item changed is skipped and reported as failed.
     bool holds_moved_item(const QString& path, const std::optional<platform::ItemId>& moved);
     bool replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
                        const std::optional<platform::ItemId>& moved);
+    static bool is_temporary_name(const QString& name);
+    void end_replay_park(const QString& temporary);
     bool move_merged_item(const QString& from, const QString& to,
                           const std::optional<platform::ItemId>& moved);
     void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
@@ -200,16 +263,31 @@ private:
     // Inside renameFiles, and whether its undo group has its name yet.
     bool in_batch_ = false;
     bool batch_named_ = false;
-    // The running batch in the order it is handled, and the one being handled (from the last
-    // down); the positions of the records that will move, by their paths, once first needed.
+    // The running batch in path order, and its plan.
     const std::vector<VTFileWrapperPtr>* sorted_ = nullptr;
     const std::vector<QString>* sorted_paths_ = nullptr;
-    std::size_t handling_ = 0;
-    std::optional<std::unordered_multimap<QString, std::size_t>> moving_from_;
-    // Where the batch's records stand, by path, once first needed (a collision answered with
-    // Keep Original or Replace), then kept up to date as records move; entries of records
-    // that moved on are left and skipped.
-    std::optional<std::unordered_multimap<QString, VTFileWrapperPtr>> standing_at_;
+    Plan* plan_ = nullptr;
+    IdentityReader* identities_ = nullptr;
+    std::vector<Parked> parked_;
+    // The item being renamed as its plan says (a position in path order), or -1.
+    qint64 running_ = -1;
+    bool journals_enabled_ = true;
+    bool began_batch_ = false;
+    std::unique_ptr<VTRenameJournal> journal_;
+    platform::ParkListener* previous_park_listener_ = nullptr;
+    // Undo and redo: items under a temporary name, with where each was before.
+    std::unique_ptr<VTRenameJournal> replay_journal_;
+    std::map<QString, QString> replay_parked_;
+    // Where the batch's records stand, by path, once first needed (a collision asked about or
+    // answered with Keep Original or Replace), then kept up to date as records move: the one
+    // account of who stands where, which parks, kept-aside items, merges and followed records
+    // all keep.
+    struct Standing {
+        VTFileWrapperPtr record;
+        bool of_batch = false; // a record of this batch, not one that stood in its way
+        bool moved = false;    // moved there by this batch
+    };
+    std::optional<std::unordered_multimap<QString, Standing>> standing_at_;
     std::vector<VTFileWrapperPtr> replaced_;
 };
 

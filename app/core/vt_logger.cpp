@@ -1,5 +1,7 @@
 #include "app/core/vt_logger.h"
 
+#include "app/core/vt_rename_journal.h"
+
 #include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/main_thread.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +21,12 @@
 #include <unistd.h>
 
 namespace {
+
+// Write failures are counted by the writer and by the main thread.
+std::mutex& failure_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 platform::UserDefaults& defaults() {
     return platform::UserDefaults::standard();
@@ -228,10 +237,12 @@ void VTLogger::openLogFile() {
     }
     {
         std::lock_guard lock(mutex_);
-        if (logFileHandle_ >= 0)
+        if (logFileHandle_ >= 0) {
             ::close(fd);
-        else
+        } else {
             logFileHandle_ = fd;
+            open_path_ = path;
+        }
     }
     if (was_default)
         registerDefaultURL();
@@ -246,6 +257,7 @@ void VTLogger::closeLogFile() {
         drain_locked(lock);
         ::close(logFileHandle_);
         logFileHandle_ = -1;
+        open_path_.clear();
     }
     const QUrl url = URL();
     if (!url.isEmpty())
@@ -279,14 +291,37 @@ void VTLogger::log_utf8(QByteArrayView line) {
         write_locked(bytes);
         return;
     }
-    const bool first = pending_.isEmpty();
+    const bool first = pending_.isEmpty() && !has_spooled_locked();
+    if (spool_ && !spool_full_) {
+        // A ring: what the writer has written makes room again.
+        const quint64 end = spool_->end->load(std::memory_order_relaxed);
+        const quint64 size = quint64(line.size()) + 1;
+        if (end + size - spool_->written->load(std::memory_order_acquire) <= spool_->capacity) {
+            const quint64 at = end % spool_->capacity;
+            const quint64 first_part =
+                std::min<quint64>(quint64(line.size()), spool_->capacity - at);
+            std::memcpy(spool_->data + at, line.data(), std::size_t(first_part));
+            std::memcpy(spool_->data, line.data() + first_part,
+                        std::size_t(quint64(line.size()) - first_part));
+            spool_->data[(end + quint64(line.size())) % spool_->capacity] = '\n';
+            spool_->end->store(end + size, std::memory_order_release);
+        } else {
+            // The writer is far behind: the rest of the batch's lines wait in memory, after
+            // those in the ring.
+            spool_full_ = true;
+        }
+    }
     // Straight into what the writer takes next: a batch makes no copy of its lines of its own.
-    pending_.append(line).append('\n');
+    if (!spool_ || spool_full_)
+        pending_.append(line).append('\n');
     if (!writer_.joinable())
         writer_ = std::thread([this] { run_writer(); });
     // The writer is woken only when it sleeps with nothing to do, or when much has gathered:
     // waking it for every line would cost the batch a system call per rename.
-    const bool wake = (first && writer_idle_) || pending_.size() >= 64 * 1024;
+    const bool wake = (first && writer_idle_) || pending_.size() >= 64 * 1024 ||
+                      (spool_ && spool_->end->load(std::memory_order_relaxed) -
+                                         spool_->written->load(std::memory_order_relaxed) >=
+                                     64 * 1024);
     lock.unlock();
     if (wake)
         wake_.notify_one();
@@ -297,13 +332,19 @@ void VTLogger::flush() {
     drain_locked(lock);
 }
 
+bool VTLogger::has_spooled_locked() const {
+    return spool_ && spool_->end->load(std::memory_order_acquire) !=
+                         spool_->written->load(std::memory_order_relaxed);
+}
+
 void VTLogger::drain_locked(std::unique_lock<std::mutex>& lock) {
-    if (pending_.isEmpty() && !writing_)
+    if (pending_.isEmpty() && !has_spooled_locked() && !writing_)
         return;
     write_now_ = true;
     wake_.notify_one();
-    drained_.wait(lock,
-                  [this] { return (pending_.isEmpty() && !writing_) || !writer_.joinable(); });
+    drained_.wait(lock, [this] {
+        return (pending_.isEmpty() && !has_spooled_locked() && !writing_) || !writer_.joinable();
+    });
     write_now_ = false;
 }
 
@@ -311,7 +352,7 @@ void VTLogger::write_locked(const QByteArray& bytes) {
     write_all(logFileHandle_, bytes);
 }
 
-void VTLogger::write_all(int fd, const QByteArray& bytes) {
+int VTLogger::write_all(int fd, QByteArrayView bytes) {
     // Whole lines on an append descriptor: lines stay whole and in order.
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -320,37 +361,125 @@ void VTLogger::write_all(int fd, const QByteArray& bytes) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            qCWarning(lcRename).noquote() << "ERROR writing to the rename log:"
-                                          << std::strerror(written < 0 ? errno : ENOSPC);
-            return;
+            const int error = written < 0 ? errno : ENOSPC;
+            // The lines not written (a line cut short counts as lost too).
+            const QByteArrayView rest = bytes.sliced(done);
+            const quint64 lines = quint64(std::count(rest.begin(), rest.end(), '\n'));
+            std::lock_guard<std::mutex> guard(failure_mutex());
+            if (lost_lines_ == 0) {
+                failure_error_ = error;
+                qCWarning(lcRename).noquote()
+                    << "ERROR writing to the rename log:" << std::strerror(error);
+            }
+            lost_lines_ += std::max<quint64>(lines, 1);
+            return error;
         }
         done += written;
     }
+    return 0;
+}
+
+void VTLogger::set_spool(VTLogSpool* spool) {
+    std::unique_lock lock(mutex_);
+    drain_locked(lock);
+    spool_ = spool;
+    spool_full_ = false;
+}
+
+QString VTLogger::open_path() const {
+    std::lock_guard lock(mutex_);
+    return logFileHandle_ >= 0 ? open_path_ : QString();
+}
+
+std::optional<VTLogger::WriteFailure> VTLogger::take_write_failure() {
+    std::lock_guard<std::mutex> guard(failure_mutex());
+    if (lost_lines_ == 0)
+        return std::nullopt;
+    const WriteFailure failure{failure_error_, lost_lines_};
+    lost_lines_ = 0;
+    failure_error_ = 0;
+    return failure;
 }
 
 void VTLogger::run_writer() {
     std::unique_lock lock(mutex_);
     for (;;) {
         writer_idle_ = true;
-        wake_.wait(lock, [this] { return !pending_.isEmpty() || stopping_; });
+        wake_.wait(lock,
+                   [this] { return !pending_.isEmpty() || has_spooled_locked() || stopping_; });
         writer_idle_ = false;
-        if (stopping_ && pending_.isEmpty())
+        if (stopping_ && pending_.isEmpty() && !has_spooled_locked())
             return;
         // A moment for the lines that follow, so that they go in one write.
-        wake_.wait_for(lock, kWriteInterval,
-                       [this] { return write_now_ || stopping_ || pending_.size() >= 64 * 1024; });
+        wake_.wait_for(lock, kWriteInterval, [this] {
+            return write_now_ || stopping_ || pending_.size() >= 64 * 1024 ||
+                   (spool_ && spool_->end->load(std::memory_order_relaxed) -
+                                      spool_->written->load(std::memory_order_relaxed) >=
+                                  64 * 1024);
+        });
+        VTLogSpool* const spool = spool_;
+        const quint64 from = spool ? spool->written->load(std::memory_order_relaxed) : 0;
+        const quint64 to = spool ? spool->end->load(std::memory_order_acquire) : 0;
         const QByteArray bytes = std::exchange(pending_, QByteArray());
         const int fd = logFileHandle_;
         // Written without the lock, so that a batch handing over its next line never waits for
         // the disk; the descriptor stays open meanwhile (closing waits until this is written).
         writing_ = true;
         lock.unlock();
-        if (fd >= 0)
+        if (fd >= 0 && to > from) {
+            // Noted before the write, so that after a kill the next start tells what of it
+            // reached the log.
+            struct stat st {};
+            spool->log_size_before->store(::fstat(fd, &st) == 0 ? quint64(st.st_size) : 0);
+            spool->writing_to->store(to);
+            const quint64 at = from % spool->capacity;
+            const quint64 first_part = std::min(to - from, spool->capacity - at);
+            if (write_all(fd, QByteArrayView(spool->data + at, qsizetype(first_part))) == 0 &&
+                first_part < to - from)
+                write_all(fd, QByteArrayView(spool->data, qsizetype(to - from - first_part)));
+        }
+        if (spool) {
+            spool->written->store(to);
+            spool->writing_to->store(0);
+        }
+        if (fd >= 0 && !bytes.isEmpty())
             write_all(fd, bytes);
         lock.lock();
         writing_ = false;
         drained_.notify_all();
     }
+}
+
+void VTLogger::append_rename_line(QByteArray& line, const QString& from, const QString& to) {
+    // In UTF-8 a quote is one byte, never part of another character. A path of ASCII alone, the
+    // common one, is narrowed at once.
+    auto append_escaped = [&line](const QString& text) {
+        const qsizetype at = line.size();
+        // Room for the most an ASCII path can take: every character a quote.
+        line.resize(at + 2 * text.size());
+        char* out = line.data() + at;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                line.resize(at);
+                for (const char b : text.toUtf8()) {
+                    if (b == '"')
+                        line.append('\\');
+                    line.append(b);
+                }
+                return;
+            }
+            if (u == u'"')
+                *out++ = '\\';
+            *out++ = char(u);
+        }
+        line.resize(out - line.constData());
+    };
+    line.append("RENAME \"");
+    append_escaped(from);
+    line.append("\" TO \"");
+    append_escaped(to);
+    line.append('"');
 }
 
 bool VTLogger::is_open_for_testing() const {

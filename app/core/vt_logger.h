@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class VTLogger : public QObject {
@@ -62,6 +63,25 @@ public:
     // Returns once every line logged so far is written.
     void flush();
 
+    // While a batch runs, its lines go through the room its journal keeps for them (`spool`),
+    // so that lines not yet written when the process is killed are written at the next start.
+    // Set and cleared by the batch's thread; clearing waits until the room is written out.
+    void set_spool(struct VTLogSpool* spool);
+    // The open log file's path; empty while no file is open.
+    QString open_path() const;
+
+    // Lines that could not be written (a full disk, a removed volume): how many and why (the
+    // errno of the first failed write). Answered once: the count starts again afterwards.
+    struct WriteFailure {
+        int error = 0;
+        quint64 lines = 0;
+    };
+    std::optional<WriteFailure> take_write_failure();
+
+    // The RENAME line of a rename from `from` to `to`, without its line feed, in UTF-8, appended
+    // to `line`: every double quote of a path escaped with a backslash, nothing else.
+    static void append_rename_line(QByteArray& line, const QString& from, const QString& to);
+
     static constexpr std::chrono::milliseconds kWriteInterval{2};
 
     bool is_open_for_testing() const;
@@ -80,7 +100,9 @@ private:
     // With the lock held: writes `bytes` to the open file; waits until the writer has written
     // what it holds.
     void write_locked(const QByteArray& bytes);
-    static void write_all(int fd, const QByteArray& bytes);
+    // Answers 0, or the errno of the write that failed; the failure is counted.
+    int write_all(int fd, QByteArrayView bytes);
+    bool has_spooled_locked() const;
     void drain_locked(std::unique_lock<std::mutex>& lock);
     void run_writer();
 
@@ -96,6 +118,13 @@ private:
     bool writer_idle_ = false;
     bool write_now_ = false;
     bool stopping_ = false;
+    struct VTLogSpool* spool_ = nullptr;
+    // Lines appended to pending_ because the spool had no room left: later ones follow them.
+    bool spool_full_ = false;
+    QString open_path_;
+    // Counted write failures (under mutex_).
+    int failure_error_ = 0;
+    quint64 lost_lines_ = 0;
     std::condition_variable wake_;
     std::condition_variable drained_;
     std::thread writer_;

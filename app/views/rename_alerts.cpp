@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 QString tr(const char* text) {
@@ -72,6 +73,24 @@ void RenameAlerts::show_rename_errors(QWidget* window,
         failure_lines(failures) + QStringLiteral("\n\n") +
         tr("Please make sure you have permissions to write over the files, and that the files are "
            "on a writable disk, then please try again."));
+    sheet->setStandardButtons(QMessageBox::Ok);
+    sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    sheet->open();
+}
+
+void RenameAlerts::show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
+                                       const QString& reason) {
+    auto* sheet = new QMessageBox(window);
+    sheet->setObjectName(QStringLiteral("RenameLogIncompleteSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setIcon(QMessageBox::Warning);
+    sheet->setText(tr("The rename log is incomplete."));
+    sheet->setInformativeText(
+        QCoreApplication::translate("RenameAlerts",
+                                    "%n line(s) of this batch could not be written to “%1”: %2. "
+                                    "The files were renamed all the same.",
+                                    nullptr, int(std::min<quint64>(lines, INT_MAX)))
+            .arg(log_path.isEmpty() ? tr("the log file") : log_path, reason));
     sheet->setStandardButtons(QMessageBox::Ok);
     sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     sheet->open();

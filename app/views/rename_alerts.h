@@ -12,6 +12,9 @@ public:
     // A window-modal sheet (application-modal without a window) that deletes itself on close:
     // how many operations failed, the first few by name with their reason, then how many more.
     void show_rename_errors(QWidget* window, const std::vector<VTRenameFailure>& failures) override;
+    // A window-modal sheet: the rename log missed lines of the batch, and why.
+    void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
+                             const QString& reason) override;
 
     // How many failures the sheet names one by one.
     static constexpr int kFailuresNamed = 5;

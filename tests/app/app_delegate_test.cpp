@@ -71,6 +71,11 @@ public:
     void startup_files() override { note(QStringLiteral("files")); }
     void import_previous_version() override { note(QStringLiteral("import")); }
     void startup_logger() override { note(QStringLiteral("logger")); }
+    std::vector<VTRenameJournal::Restored> restored;
+    std::vector<VTRenameJournal::Restored> recover_interrupted_batches() override {
+        note(QStringLiteral("recover"));
+        return std::exchange(restored, {});
+    }
     void check_for_crash_reports() override { note(QStringLiteral("crash_reports")); }
     void startup_toolkit_helper() override { note(QStringLiteral("toolkit_helper")); }
     void shutdown_queue() override { note(QStringLiteral("shutdown_queue")); }
@@ -176,13 +181,15 @@ TEST_F(Shell, LaunchFinishingOpensTheLogThenLooksForCrashesThenStartsTheToolkit)
     services().calls.clear();
     delegate().application_did_finish_launching();
     EXPECT_EQ(services().calls,
-              (QStringList{QStringLiteral("logger"), QStringLiteral("crash_reports"),
-                           QStringLiteral("toolkit_helper")}))
+              (QStringList{QStringLiteral("logger"), QStringLiteral("recover"),
+                           QStringLiteral("crash_reports"), QStringLiteral("toolkit_helper")}))
         << "this build is the edition sold directly";
+    EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("interrupted_batch_alert")), nullptr)
+        << "nothing to tell";
 
     // Crash reports are looked for in the edition sold directly only.
-    const QStringList with{"logger", "crash_reports", "toolkit_helper"};
-    const QStringList without{"logger", "toolkit_helper"};
+    const QStringList with{"logger", "recover", "crash_reports", "toolkit_helper"};
+    const QStringList without{"logger", "recover", "toolkit_helper"};
     const std::pair<QVariantMap, QStringList> editions[] = {
         {{}, with},
         {{{"app_mode", QVariant()}}, with},
@@ -197,6 +204,30 @@ TEST_F(Shell, LaunchFinishingOpensTheLogThenLooksForCrashesThenStartsTheToolkit)
         delegate().application_did_finish_launching(build_env);
         EXPECT_EQ(services().calls, calls) << AppMode::mode(build_env).toStdString();
     }
+}
+
+// A batch stopped last time left items under temporary names: the start puts them back and
+// says so once, on the main window.
+TEST_F(Shell, WhatTheStartPutBackAfterAStoppedBatchIsToldOnce) {
+    services().restored = {{"/photos/01.jpg", "/photos/00.jpg", "/photos/00.jpg"},
+                           {"/photos/02.jpg", "/photos/01.jpg", "/photos/02.jpg"}};
+    delegate().application_did_finish_launching();
+    QMessageBox* box = find_top_level<QMessageBox>(QStringLiteral("interrupted_batch_alert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->parentWidget(), WindowLayout::instance().window());
+    EXPECT_TRUE(box->informativeText().contains(
+        QStringLiteral("\u201c01.jpg\u201d, now named \u201c00.jpg\u201d, in /photos")))
+        << box->informativeText().toStdString();
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("\u201c02.jpg\u201d in /photos")));
+    box->close();
+    test_env::spin_events();
+    delegate().application_did_finish_launching();
+    EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("interrupted_batch_alert")), nullptr);
+    // The window the notice was on is the key window again, as a user's click leaves it.
+    QMainWindow* window = WindowLayout::instance().window();
+    window->activateWindow();
+    test_env::spin_until([window] { return window->isActiveWindow(); });
 }
 
 TEST_F(Shell, RegistersTheTenDefaultsWithoutWritingThem) {

@@ -53,6 +53,7 @@ public:
     void show_rename_errors(QWidget*, const std::vector<VTRenameFailure>& failures) override {
         errors += int(failures.size());
     }
+    void show_log_incomplete(QWidget*, const QString&, quint64, const QString&) override {}
     Answer answer;
     Answer merge_answer{VTCollisionChoice::VTFileVantlerFileCancel, false};
     std::atomic<int> asked{0};

@@ -35,7 +35,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,6 +266,54 @@ TEST_F(RenameControllerTest, RegularBatchIsOneUndoStepWithItsLogLines) {
     EXPECT_EQ(log_lines().size(), 6);
     // Undo and redo are not batches: the statistics stay.
     EXPECT_EQ(platform::UserDefaults::standard().integer_for_key(Constants::VTNumberOfRenames), 1);
+}
+
+// The log's disk fills up: the batch renames everything all the same, and says once, at the
+// end, that the log is incomplete and why.
+TEST_F(RenameControllerTest, ALogOnAFullDiskLetsTheBatchGoOnAndSaysSoOnce) {
+    QTemporaryDir small;
+    const QByteArray mount_point = QFile::encodeName(small.path());
+    if (::mount("tmpfs", mount_point.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno)
+                     << "): the full disk is not tried";
+    const QString full_log = small.filePath("rename.log");
+    ASSERT_TRUE(VTLogger::sharedLogger().setURL(QUrl::fromLocalFile(full_log)));
+    // Everything else the disk holds.
+    {
+        const int fd = ::open(QFile::encodeName(small.filePath("filler")).constData(),
+                              O_WRONLY | O_CREAT, 0644);
+        const QByteArray block(1024, 'x');
+        while (::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+        }
+        ::close(fd);
+    }
+    std::vector<VTFileWrapperPtr> files;
+    for (int i = 0; i < 300; ++i) {
+        write_file(p(QStringLiteral("f%1").arg(i)), "F");
+        files.push_back(record(QStringLiteral("f%1").arg(i), QStringLiteral("g%1").arg(i)));
+    }
+    repo().set_files_for_testing(files);
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(last_failures, 0);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(read_file(p(QStringLiteral("g%1").arg(i))), "F") << i;
+    ASSERT_TRUE(test_env::spin_until([] { return visible_box("RenameLogIncompleteSheet"); }));
+    int sheets = 0;
+    QString details;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->objectName() == "RenameLogIncompleteSheet") {
+            ++sheets;
+            details = box->informativeText();
+            box->close();
+        }
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(details.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(full_log)) << details.toStdString();
+    VTLogger::sharedLogger().setURL(QUrl::fromLocalFile(log_path));
+    ::umount2(mount_point.constData(), MNT_DETACH);
 }
 
 TEST_F(RenameControllerTest, LogLinesHoldPathsBeyondAsciiInUtf8WithTheirQuotesEscaped) {
@@ -627,13 +680,14 @@ TEST_F(RenameControllerTest, UndoThroughAnItemDeletedOutsideSkipsItsStepsAndSays
     ASSERT_EQ(read_file(p("a")), "B");
     QFile::remove(p("a"));
     UndoManager::undo_manager().undo();
-    // a's file is back under its name; b's two steps acted on nothing and are both reported.
+    // a's file is back under its name; b's step (the swap moved b's file once) acted on
+    // nothing and is reported.
     EXPECT_EQ(read_file(p("a")), "A");
     EXPECT_FALSE(QFileInfo::exists(p("b")));
     EXPECT_EQ(a->filePath(), p("a"));
     QString text;
     ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
-    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 1 of the files."));
 }
 
 TEST_F(RenameControllerTest, LoadedRecordsStayWithAMergedFileReplacedOutsideOnUndo) {

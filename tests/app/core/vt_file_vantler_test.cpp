@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +39,8 @@ struct ScriptedDelegate : VTFileVantlerDelegate {
     QStringList calls;
     std::function<void(const QString&)> on_begin;
     int undo_failures = 0;
+    // For each question about a file: whether the batch had moved one of its own items there.
+    std::vector<bool> batch_item_in_the_way;
 
     VTCollisionChoice next() {
         if (answers.empty())
@@ -50,10 +55,11 @@ struct ScriptedDelegate : VTFileVantlerDelegate {
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
         return next();
     }
-    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler&, const QString& path,
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& vantler, const QString& path,
                                                 const QString& to) override {
         calls << QStringLiteral("overwrite %1 %2")
                      .arg(QFileInfo(path).fileName(), QFileInfo(to).fileName());
+        batch_item_in_the_way.push_back(vantler.holds_moved_item_at(to));
         return next();
     }
     void didBeginOperationAtPath(VTFileVantler&, const QString& path) override {
@@ -85,6 +91,37 @@ protected:
     void TearDown() override {
         undo.remove_all_actions();
         platform::set_no_replace_flag_refused_for_testing(false);
+        platform::set_rename_hook_for_testing(nullptr);
+    }
+
+    // Renames from or onto `name` fail as they do for an immutable file.
+    void make_immutable(const QString& name) {
+        const QString path = p(name);
+        platform::set_rename_hook_for_testing(
+            [path](const QString& from, const QString& to, bool after) {
+                return !after && (from == path || to == path) ? EPERM : 0;
+            });
+    }
+
+    // 01.jpg … 05.jpg (holding 1 … 5), each to be numbered one lower.
+    std::vector<VTFileWrapperPtr> photos_numbered_from_zero() {
+        std::vector<VTFileWrapperPtr> files;
+        for (int i = 1; i <= 5; ++i) {
+            const QString name = QStringLiteral("0%1.jpg").arg(i);
+            write_file(p(name), QByteArray::number(i));
+            auto r = VTFileWrapper::fileWrapperWithPath(p(name));
+            r->setDestinationName(QStringLiteral("0%1.jpg").arg(i - 1));
+            files.push_back(std::move(r));
+        }
+        return files;
+    }
+
+    QStringList renames() const {
+        QStringList list;
+        for (const QString& call : delegate.calls)
+            if (call.startsWith(QLatin1String("rename ")))
+                list << call.mid(7);
+        return list;
     }
 
     QString p(const QString& name) const { return dir.filePath(name); }
@@ -323,6 +360,39 @@ TEST_P(VTFileVantlerTest, TheItemInTheWayMovedThereEarlierInTheBatchKeepsItsReco
     }
 }
 
+// A swap a↔b and c→a: the swap parks a, c takes a's name first, and b then meets c there. What
+// is in b's way is told as an item of this batch; kept aside, it takes its own record along, and
+// undo and redo leave every record with its own file.
+TEST_P(VTFileVantlerTest, ACycleAndAnotherItemMeetingOneNameKeepEveryRecordWithItsFile) {
+    for (const char* n : {"a", "b", "c"})
+        write_file(p(n), n);
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("a"));
+    auto c = record("c", QStringLiteral("a"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileKeep};
+    EXPECT_EQ(run({c, b, a}), 0u);
+    EXPECT_EQ(delegate.batch_item_in_the_way, std::vector<bool>{true});
+    EXPECT_EQ(delegate.answers.size(), 0u) << "asked once";
+    const auto expect_records_hold_their_files = [&](const char* when) {
+        for (const auto& [r, content] : {std::pair{a, "a"}, std::pair{b, "b"}, std::pair{c, "c"}})
+            EXPECT_EQ(read_file(r->filePath()), content) << when << " " << content;
+    };
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "a.orig", "b"}));
+    EXPECT_EQ(a->filePath(), p("b"));
+    EXPECT_EQ(b->filePath(), p("a"));
+    EXPECT_EQ(c->filePath(), p("a.orig"));
+    expect_records_hold_their_files("after the batch");
+
+    undo.undo();
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(a->filePath(), p("a"));
+    expect_records_hold_their_files("after undo");
+    undo.redo();
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "a.orig", "b"}));
+    expect_records_hold_their_files("after redo");
+    EXPECT_EQ(delegate.undo_failures, 0);
+}
+
 TEST_P(VTFileVantlerTest, KeptOriginalTakesTheNextFreeName) {
     write_file(p("Report.pdf"), "old");
     write_file(p("Report.orig.pdf"), "older");
@@ -471,6 +541,141 @@ TEST_P(VTFileVantlerTest, SwapPartnerThatFailsLeavesNoTemporaryName) {
     EXPECT_EQ(b->filePath(), p("b"));
 }
 
+// Each new name is the old name of the next file: the batch runs from the free end and parks
+// nothing; undo runs the same renames back in the opposite order.
+TEST_P(VTFileVantlerTest, ShiftsRunFromTheirFreeEndAndParkNothing) {
+    EXPECT_EQ(run(photos_numbered_from_zero()), 0u);
+    EXPECT_EQ(renames(), (QStringList{"01.jpg 00.jpg", "02.jpg 01.jpg", "03.jpg 02.jpg",
+                                      "04.jpg 03.jpg", "05.jpg 04.jpg"}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read_file(p(QStringLiteral("0%1.jpg").arg(i))), QByteArray::number(i + 1));
+    delegate.calls.clear();
+    undo.undo();
+    EXPECT_EQ(renames(), (QStringList{"04.jpg 05.jpg", "03.jpg 04.jpg", "02.jpg 03.jpg",
+                                      "01.jpg 02.jpg", "00.jpg 01.jpg"}));
+    EXPECT_EQ(entries(dir.path()), (QStringList{"01.jpg", "02.jpg", "03.jpg", "04.jpg", "05.jpg"}));
+}
+
+// A cycle parks one item, once, only while the rest of the cycle moves; undo runs it back
+// through the same temporary name in the opposite order.
+TEST_P(VTFileVantlerTest, ACycleParksOneItemForTheLengthOfTheCycle) {
+    for (const char* n : {"a", "b", "c", "d"})
+        write_file(p(n), n);
+    // a→b→c→a, and d→e beside it.
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("c"));
+    auto c = record("c", QStringLiteral("a"));
+    EXPECT_EQ(run({a, b, c, record("d", QStringLiteral("e"))}), 0u);
+    const QStringList done = renames();
+    ASSERT_EQ(done.size(), 5) << done.join(", ").toStdString();
+    EXPECT_EQ(done[0], QStringLiteral("d e"));
+    const QString parked = done[1].section(QLatin1Char(' '), 1);
+    EXPECT_TRUE(parked.startsWith(QLatin1String(".vantler-swap-"))) << parked.toStdString();
+    EXPECT_EQ(done.mid(1), (QStringList{"a " + parked, "c a", "b c", parked + " b"}));
+    EXPECT_EQ(read_file(p("a")), "c");
+    EXPECT_EQ(read_file(p("b")), "a");
+    EXPECT_EQ(read_file(p("c")), "b");
+    EXPECT_EQ(a->filePath(), p("b"));
+
+    delegate.calls.clear();
+    undo.undo();
+    EXPECT_EQ(renames(), (QStringList{"b " + parked, "c b", "a c", parked + " a", "e d"}));
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(read_file(p("a")), "a");
+    EXPECT_EQ(a->filePath(), p("a"));
+}
+
+// Photos numbered from 0 after a new 00.jpg appeared: whatever is answered, no photo ends
+// under a temporary name.
+TEST_P(VTFileVantlerTest, AShiftMeetingANewcomerAsksAndLeavesNoTemporaryName) {
+    const std::vector<VTFileWrapperPtr> files = photos_numbered_from_zero();
+    write_file(p("00.jpg"), "newcomer");
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    EXPECT_EQ(run(files), 0u);
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite 01.jpg 00.jpg"));
+    EXPECT_EQ(entries(dir.path()),
+              (QStringList{"00.jpg", "01.jpg", "02.jpg", "03.jpg", "04.jpg", "05.jpg"}));
+    EXPECT_EQ(read_file(p("00.jpg")), "newcomer");
+    EXPECT_EQ(read_file(p("01.jpg")), "1");
+}
+
+// A cycle a→b→c→a whose b cannot be renamed (immutable): the parked a is asked about its new
+// name like any item; when it cannot have it, nor its original (c took that), it takes a free
+// name made from its original, and the sheet names it there.
+TEST_P(VTFileVantlerTest, AParkedItemNeverEndsUnderItsTemporaryName) {
+    // Whatever the answer: with Replace and Keep too, since what holds a's new name is the
+    // immutable b, which can be neither replaced nor moved aside.
+    const VTCollisionChoice answers[] = {
+        VTFileVantler::VTFileVantlerFileSkip, VTFileVantler::VTFileVantlerFileCancel,
+        VTFileVantler::VTFileVantlerFileOverwrite, VTFileVantler::VTFileVantlerFileKeep};
+    const std::map<QString, QByteArray> expected{{"a", "c"}, {"a 2", "a"}, {"b", "b"}};
+    for (const VTCollisionChoice answer : answers) {
+        QTemporaryDir d;
+        dir.swap(d);
+        for (const char* n : {"a", "b", "c"})
+            write_file(p(n), n);
+        make_immutable(QStringLiteral("b"));
+        delegate.calls.clear();
+        delegate.answers = {answer};
+        auto a = record("a", QStringLiteral("b"));
+        run({a, record("b", QStringLiteral("c")), record("c", QStringLiteral("a"))});
+        std::map<QString, QByteArray> after;
+        for (const QString& name : entries(dir.path()))
+            after[name] = read_file(p(name));
+        EXPECT_EQ(after, expected) << static_cast<int>(answer);
+        QStringList failed_at;
+        for (const VTRenameFailure& f : vantler->failures())
+            failed_at << QFileInfo(f.path).fileName();
+        EXPECT_EQ(failed_at, (QStringList{"b", "a 2"})) << static_cast<int>(answer);
+        EXPECT_EQ(a->filePath(), p("a 2"));
+        platform::set_rename_hook_for_testing(nullptr);
+        // Undo takes back what was done and strands nothing either.
+        undo.undo();
+        for (const QString& name : entries(dir.path()))
+            EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        EXPECT_EQ(entries(dir.path()).size(), expected.size());
+        undo.remove_all_actions();
+        dir.swap(d);
+    }
+}
+
+// Another name of the same file (a hard link) is an existing item: asked about; replacing it
+// removes only the old name, and the file stays under the other.
+TEST_P(VTFileVantlerTest, AnotherNameOfTheSameFileIsAskedAboutAndReplaceRemovesTheOldName) {
+    const struct {
+        const char* other;
+        VTCollisionChoice answer;
+        QStringList after;
+        quint64 renamed;
+    } cases[] = {
+        {"Notes.txt", VTFileVantler::VTFileVantlerFileOverwrite, {"Notes.txt"}, 1},
+        {"Notes.txt", VTFileVantler::VTFileVantlerFileSkip, {"Notes.txt", "notes.txt"}, 0},
+        {"y.txt", VTFileVantler::VTFileVantlerFileOverwrite, {"y.txt"}, 1},
+        // The other name is kept aside, and the file takes the name it left.
+        {"y.txt", VTFileVantler::VTFileVantlerFileKeep, {"y.orig.txt", "y.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        write_file(d.filePath("notes.txt"), "the file");
+        const QString other = d.filePath(QString::fromLatin1(c.other));
+        ASSERT_EQ(::link(QFile::encodeName(d.filePath("notes.txt")).constData(),
+                         QFile::encodeName(other).constData()),
+                  0);
+        delegate.calls.clear();
+        delegate.answers = {c.answer};
+        auto r = VTFileWrapper::fileWrapperWithPath(d.filePath("notes.txt"));
+        r->setDestinationName(QString::fromLatin1(c.other));
+        vantler = VTFileVantler::initWithFiles(
+            {r, VTFileWrapper::fileWrapperWithPath(d.filePath("z"))}, GetParam(), &delegate, &undo);
+        EXPECT_EQ(vantler->renameFiles(), 0u) << c.other << static_cast<int>(c.answer);
+        EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite notes.txt %1").arg(c.other));
+        EXPECT_EQ(entries(d.path()), c.after) << c.other << static_cast<int>(c.answer);
+        EXPECT_EQ(read_file(other), "the file");
+        EXPECT_EQ(vantler->renamed_count(), c.renamed);
+        undo.remove_all_actions();
+    }
+}
+
 TEST_P(VTFileVantlerTest, UndoNeverReplacesAnItemThatAppearedMeanwhile) {
     write_file(p("a"), "A");
     auto r = record("a", QStringLiteral("b"));
@@ -493,13 +698,15 @@ TEST_P(VTFileVantlerTest, UndoSkipsEveryStepWhoseItemWasChangedOutside) {
         QString record_a; // where a's record ends
         int failures;
     } cases[] = {
-        {"deleted", [](const QString& a) { QFile::remove(a); }, {"a"}, "A", "a", 2},
+        // The swap ran a→temporary, b→a, temporary→b: only the step that moves the changed
+        // item back is skipped.
+        {"deleted", [](const QString& a) { QFile::remove(a); }, {"a"}, "A", "a", 1},
         {"moved away",
          [](const QString& a) { QFile::rename(a, a + QStringLiteral("-moved")); },
          {"a", "a-moved"},
          "A",
          "a",
-         2},
+         1},
         {"replaced",
          [](const QString& a) {
              QFile::remove(a);
@@ -508,7 +715,7 @@ TEST_P(VTFileVantlerTest, UndoSkipsEveryStepWhoseItemWasChangedOutside) {
          {"a", "b"},
          "newcomer",
          "b",
-         3},
+         2},
     };
     for (const auto& c : cases) {
         QTemporaryDir d;
@@ -711,6 +918,89 @@ TEST_P(VTFileVantlerTest, CaseOnlyChangeWithBothSpellingsPresentIsACollision) {
     EXPECT_EQ(run({record("a.txt", QStringLiteral("A.txt")), record("q", std::nullopt)}), 0u);
     EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("overwrite a.txt A.txt")});
     EXPECT_EQ(read_file(p("A.txt")), "upper");
+}
+
+namespace {
+
+// A small vfat volume (a camera card's file system) mounted for the test, where the machine
+// can make and mount one.
+struct VfatVolume {
+    QTemporaryDir dir;
+    QString image, mount_point;
+    bool mounted = false;
+    QString why_not;
+
+    VfatVolume() {
+        image = dir.filePath("card.img");
+        mount_point = dir.filePath("card");
+        QDir().mkpath(mount_point);
+        const QString mkfs = QStandardPaths::findExecutable(
+            QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (mkfs.isEmpty()) {
+            why_not = QStringLiteral("mkfs.vfat is not installed");
+            return;
+        }
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024)) {
+            why_not = QStringLiteral("no room for the image");
+            return;
+        }
+        file.close();
+        if (QProcess::execute(mkfs, {QStringLiteral("-n"), QStringLiteral("CARD"), image}) != 0) {
+            why_not = QStringLiteral("mkfs.vfat failed");
+            return;
+        }
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
+                     QStringLiteral("vfat"), image, mount_point});
+        mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
+                  mount.exitCode() == 0;
+        if (!mounted)
+            why_not = QStringLiteral("vfat cannot be mounted here: ") +
+                      QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    }
+    ~VfatVolume() {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {mount_point});
+    }
+    QString p(const QString& name) const { return mount_point + QLatin1Char('/') + name; }
+};
+
+} // namespace
+
+// On a volume that ignores case a case-only rename is done (through a temporary name where the
+// volume would leave the old spelling), and two names that fold to one are asked about.
+TEST_P(VTFileVantlerTest, CaseInsensitiveVolumeRenamesCaseOnlyAndAsksAboutNamesThatFoldToOne) {
+    VfatVolume card;
+    if (!card.mounted)
+        GTEST_SKIP() << card.why_not.toStdString();
+    write_file(card.p("img.jpg"), "photo");
+    write_file(card.p("a.txt"), "A");
+    write_file(card.p("b.txt"), "B");
+    auto photo = VTFileWrapper::fileWrapperWithPath(card.p("img.jpg"));
+    photo->setDestinationName(QStringLiteral("IMG.jpg"));
+    auto a = VTFileWrapper::fileWrapperWithPath(card.p("a.txt"));
+    a->setDestinationName(QStringLiteral("Notes.txt"));
+    auto b = VTFileWrapper::fileWrapperWithPath(card.p("b.txt"));
+    b->setDestinationName(QStringLiteral("notes.txt"));
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    vantler = VTFileVantler::initWithFiles({photo, a, b}, GetParam(), &delegate, &undo);
+    undo.begin_undo_grouping();
+    EXPECT_EQ(vantler->renameFiles(), 0u);
+    undo.end_undo_grouping();
+    // b (handled first, from the last path) takes the name; a's, which folds to it, is asked
+    // about and skipped.
+    EXPECT_EQ(entries(card.mount_point), (QStringList{"IMG.jpg", "a.txt", "notes.txt"}))
+        << "the folder lists the new spelling, and nothing was lost";
+    EXPECT_EQ(read_file(card.p("IMG.jpg")), "photo");
+    EXPECT_EQ(photo->filePath(), card.p("IMG.jpg"));
+    EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")),
+              QStringList{QStringLiteral("overwrite a.txt Notes.txt")});
+    EXPECT_EQ(read_file(card.p("a.txt")), "A");
+    EXPECT_EQ(read_file(card.p("notes.txt")), "B");
+    undo.undo();
+    EXPECT_EQ(entries(card.mount_point), (QStringList{"a.txt", "b.txt", "img.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTechniques, VTFileVantlerTest,

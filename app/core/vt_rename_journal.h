@@ -1,0 +1,102 @@
+#pragma once
+// The journal of a running batch, so that a batch stopped by a crash or a kill leaves no item
+// under a temporary name. It lives in the user's state folder ($XDG_STATE_HOME/Vantler) as one
+// file per batch, locked while its batch runs, and holds:
+// - the batch's planned renames (old and new path of each item that moves), written and synced
+//   once before the first rename;
+// - every item moved to a temporary name, noted before it moves there, and when it has left it
+//   (appended as they happen, without a sync each: what a killed process wrote is in the file);
+// - the rename that is under way, and the rename log's lines not yet in the log: both sit in a
+//   shared mapping of the file, which outlives the process that wrote it.
+// A batch that ends normally removes its journal. At the next start `recover` finds what was
+// left: it brings the log up to date and puts every item still under a temporary name back
+// (its new name if free, else its original, else a free name made from its original), touching
+// nothing else.
+#include "platform/file_rename.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The room in a journal for the rename log's lines that its writer has not yet written, shared
+// with the log (VTLogger), which appends to it on the batch's thread and writes it out on its
+// own. A ring: offsets count the bytes since the batch began, and byte n is at n % capacity.
+struct VTLogSpool {
+    char* data = nullptr;
+    quint64 capacity = 0;
+    // Bytes appended, and bytes written to the log.
+    std::atomic<quint64>* end = nullptr;
+    std::atomic<quint64>* written = nullptr;
+    // A write to the log under way: up to which offset, and the log's size before it (so that
+    // what a write left behind is told from what it never wrote).
+    std::atomic<quint64>* writing_to = nullptr;
+    std::atomic<quint64>* log_size_before = nullptr;
+};
+
+class VTRenameJournal : public platform::ParkListener {
+public:
+    struct Pair {
+        QString from;
+        QString to;
+    };
+    // What recovery did with an item found under a temporary name.
+    struct Restored {
+        QString original; // where the item was before its batch
+        QString intended; // the name it was on its way to
+        QString now_at;   // where it is now
+    };
+
+    // $XDG_STATE_HOME/Vantler (~/.local/state/Vantler).
+    static QString folder();
+
+    // Writes the journal of a batch: `planned` is on disk when this returns. `log_path` is the
+    // rename log's file, when the log is written. None when no journal can be made (the batch
+    // goes on without one).
+    static std::unique_ptr<VTRenameJournal> begin(const std::vector<Pair>& planned,
+                                                  const QString& log_path);
+    // The room for log lines: what the log's writer may fall behind by.
+    static constexpr quint64 kSpoolCapacity = 4 * 1024 * 1024;
+    ~VTRenameJournal() override;
+    VTRenameJournal(const VTRenameJournal&) = delete;
+    VTRenameJournal& operator=(const VTRenameJournal&) = delete;
+
+    // platform::ParkListener
+    void will_park(const QString& temporary, const QString& original,
+                   const QString& intended) override;
+    void did_unpark(const QString& temporary) override;
+
+    // The rename about to happen: planned rename `index`, or any other by its paths.
+    void will_rename(std::size_t index) { *in_flight_index_ = quint64(index) + 1; }
+    void will_rename(const QString& from, const QString& to);
+    void did_rename() { *in_flight_index_ = 0; }
+
+    // The log's room in this journal; none when it has no room for lines.
+    VTLogSpool* spool() { return spool_.capacity > 0 ? &spool_ : nullptr; }
+
+    // The batch ended: the journal goes.
+    void finish();
+
+    // Puts back what the batches stopped in the past left under temporary names (journals of
+    // batches still running are left alone), appends the log lines they had not written, and
+    // removes their journals. Answers what was put back.
+    static std::vector<Restored> recover();
+
+    // The file, for tests.
+    QString path() const { return path_; }
+
+private:
+    VTRenameJournal() = default;
+    void append_record(const QByteArray& record);
+
+    QString path_;
+    int fd_ = -1;
+    char* map_ = nullptr;
+    quint64 map_size_ = 0;
+    quint64 records_end_ = 0;
+    quint64* in_flight_index_ = nullptr;
+    VTLogSpool spool_;
+};
