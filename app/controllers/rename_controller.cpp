@@ -63,8 +63,7 @@ thread_local ProgressThrottle g_throttle;
 
 } // namespace
 
-RenameController::RenameController()
-    : vantler_(Vantler::vantlerByChainingVantlers(VantlerList{})) {}
+RenameController::RenameController() = default;
 
 void RenameController::did_become_instance() {
     SandboxAuthenticator::instance().setDelegate(this);
@@ -85,39 +84,33 @@ void RenameController::startup(RenameStatusItem* status_bar_item) {
 // --- chain and previews ---------------------------------------------------------------------
 
 std::shared_ptr<const ChainVantler> RenameController::vantler() const {
-    std::lock_guard lock(vantler_mutex_);
-    return vantler_;
+    return preview_.vantler();
 }
 
 void RenameController::set_vantler(std::shared_ptr<const ChainVantler> vantler) {
-    if (!vantler)
-        vantler = Vantler::vantlerByChainingVantlers(VantlerList{});
-    std::lock_guard lock(vantler_mutex_);
-    vantler_ = std::move(vantler);
+    preview_.set_vantler(std::move(vantler));
 }
 
 void RenameController::set_vantlers(VantlerList vantlers) {
-    set_vantler(Vantler::vantlerByChainingVantlers(std::move(vantlers)));
+    preview_.set_vantlers(std::move(vantlers));
 }
 
 QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index) const {
-    return new_name_for_file(file, at_index, vantler());
+    return preview_.new_name_for_file(file, at_index);
 }
 
 QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index,
                                             const VantlerPtr& with_vantler) const {
-    return new_name_for_item(RenameItem(file->filePath(), at_index, file.get()), with_vantler);
+    return preview_.new_name_for_file(file, at_index, with_vantler);
 }
 
 QString RenameController::new_name_for_item(const RenameItem& item) const {
-    return new_name_for_item(item, vantler());
+    return preview_.new_name_for_item(item);
 }
 
 QString RenameController::new_name_for_item(const RenameItem& item,
                                             const VantlerPtr& with_vantler) const {
-    if (!with_vantler)
-        return Vantler::lastPathComponent(item.path());
-    return with_vantler->stringByRenamingItem(item);
+    return RenamePreview::new_name_for_item(item, with_vantler);
 }
 
 // --- starting batches -----------------------------------------------------------------------

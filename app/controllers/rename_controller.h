@@ -3,6 +3,7 @@
 // previewed new name from it, and runs rename batches on the serial background queue, each as
 // one undoable step, with collision prompts, the rename log, progress and statistics. It is the
 // delegate of every batch executor it creates and of the folder authoriser.
+#include "app/controllers/rename_preview.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_vantler.h"
@@ -83,6 +84,8 @@ public:
     // The transform of the current chain, replaced whole and never changed in place; readers on
     // any thread keep the one they were given.
     std::shared_ptr<const ChainVantler> vantler() const;
+    // The preview those names come from; its changed() tells that every shown name is stale.
+    RenamePreview& preview() { return preview_; }
     void set_vantler(std::shared_ptr<const ChainVantler> vantler);
     // Chains `vantlers` in order into a new current transform. Previews are not touched here.
     void set_vantlers(VantlerList vantlers);
@@ -180,8 +183,7 @@ private:
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
 
-    mutable std::mutex vantler_mutex_;
-    std::shared_ptr<const ChainVantler> vantler_;
+    RenamePreview preview_;
     mutable std::mutex file_vantler_mutex_;
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
