@@ -1,7 +1,8 @@
 #pragma once
 // The one place through which long-running work (adding files, rename batches) shows progress.
 // It drives the progress look of the toolbar's status control and announces the start and end
-// of every run. Every operation hands its work to the main thread and waits for it there.
+// of every run. Every operation is done on the main thread: from another thread it is handed
+// there without waiting, in order.
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"

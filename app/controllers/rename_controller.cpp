@@ -36,31 +36,6 @@ QString tr(const char* text) {
     return QCoreApplication::translate("RenameController", text);
 }
 
-// Progress and the status text are brought up to date at most every 50 ms (and at the end), in
-// one trip to the main thread, so that a large batch is not paced by those round trips.
-struct ProgressThrottle {
-    int pending = 0;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    bool due() const {
-        return std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(50);
-    }
-};
-
-// `wait`: return only once the display shows it. A batch's reports on the way are queued
-// without waiting (the batch never stands still for the display); the last one, like the end
-// of progress after it, is waited for, and the main thread takes them in the order queued.
-void report_progress(int amount, qint64 count, qint64 total, bool wait) {
-    auto show = [=] {
-        ProgressController::instance().increment(amount);
-        StatusBarController::instance().rename_update(count, total);
-    };
-    if (wait)
-        ThreadHelpers::perform_on_main_thread_and_wait(show);
-    else
-        ThreadHelpers::perform_on_main_thread_without_waiting(show);
-}
-thread_local ProgressThrottle g_throttle;
-
 } // namespace
 
 RenameController::RenameController() = default;
@@ -150,20 +125,41 @@ void RenameController::rename_urls_with_authentication(const QList<QUrl>& urls,
         });
 }
 
+unsigned RenameController::rename_method() {
+    return static_cast<unsigned>(
+        platform::UserDefaults::standard().integer_for_key(Constants::PrefsRenameTechnique));
+}
+
+RenameBatchJob* RenameController::make_job(RenameBatchJob::Plan plan) {
+    auto* job = new RenameBatchJob(*this, std::move(plan), prompts_.load());
+    ++unfinished_batches_;
+    // Its progress and end are told on the main thread, whichever thread runs it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        job->moveToThread(app->thread());
+    QObject::connect(job, &Job::finished, job, [this, job] {
+        --unfinished_batches_;
+        job->deleteLater();
+    });
+    return job;
+}
+
+static void launch_on_queue(std::function<void()> block) {
+    CentralOperationQueue::instance().launch_operation(std::move(block));
+}
+
 void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) {
     QList<QUrl> urls;
     for (const auto& file : files)
         urls << file->URL();
     rename_urls_with_authentication(urls, [this] {
-        CentralOperationQueue::instance().launch_operation([this] {
-            // Ends any text editing in the window, so what was typed counts. Main-thread edits
-            // form their own undo steps, so this needs no group of the batch around it; the
-            // batch's one group is opened and closed below, and only then is the end of the
-            // batch announced, so an undo right after it is never refused for an open group.
-            ThreadHelpers::perform_on_main_thread_and_wait(
-                [this] { platform::commit_focused_edit(window()); });
-            rename_files_with_collision_warning(repo_files(), vantler());
-        });
+        // Ends any text editing in the window, so what was typed counts. Main-thread edits form
+        // their own undo steps, so this needs no group of the batch around it; the batch's one
+        // group is opened and closed by its job, and only then is the end of the batch
+        // announced, so an undo right after it is never refused for an open group.
+        platform::commit_focused_edit(window());
+        // The records are those loaded when the batch's turn on the queue comes.
+        make_job(RenameBatchJob::Plan{std::nullopt, vantler(), false, rename_method()})
+            ->start(launch_on_queue);
     });
 }
 
@@ -172,82 +168,27 @@ void RenameController::rename_single_file(const VTFileWrapperPtr& file,
     if (!file)
         return;
     rename_urls_with_authentication({file->URL()}, [this, file, destination_name] {
-        CentralOperationQueue::instance().launch_operation([this, file, destination_name] {
-            std::shared_ptr<SearchReplaceVantler> replace =
-                Vantler::vantlerForReplacingString(file->name(), destination_name, true);
-            replace->setFilePart(1);
-            rename_files_with_collision_warning({file}, VantlerPtr(replace), true);
-        });
+        std::shared_ptr<SearchReplaceVantler> replace =
+            Vantler::vantlerForReplacingString(file->name(), destination_name, true);
+        replace->setFilePart(1);
+        make_job(RenameBatchJob::Plan{std::vector<VTFileWrapperPtr>{file}, VantlerPtr(replace),
+                                      true, rename_method()})
+            ->start(launch_on_queue);
     });
 }
 
 void RenameController::rename_files_with_collision_warning(
     const std::vector<VTFileWrapperPtr>& files, const VantlerPtr& with_vantler) {
-    rename_files_with_collision_warning(files, with_vantler, false);
+    make_job(RenameBatchJob::Plan{files, with_vantler, false, rename_method()})
+        ->start([](std::function<void()> block) { block(); });
 }
 
-void RenameController::rename_files_with_collision_warning(
-    const std::vector<VTFileWrapperPtr>& files, const VantlerPtr& with_vantler, bool inline_batch) {
-    platform::UndoManager& undo = UndoManager::undo_manager();
-    renaming_ = true;
-    inline_batch_ = inline_batch;
-    undo.begin_undo_grouping();
-    overwrite_action_.reset();
-    combine_folders_action_.reset();
-    if (inline_batch)
-        FileController::instance().prepare_files_for_rename(files, with_vantler);
-    else
-        // A stale or missing preview is brought up to date, so that what is renamed is what the
-        // list would show now.
-        VTFileRepository::sharedFileRepository().refreshNewNames();
-    setup_file_vantler(files);
-    renaming_did_start(files);
-    const VTFileVantlerPtr executor = file_vantler();
-    const quint64 failures = executor->renameFiles();
-    // The batch's log lines are in the file before anyone hears that it ended.
-    VTLogger::sharedLogger().flush();
-    // The rest of the progress, held back by the throttle.
-    if (g_throttle.pending > 0) {
-        report_progress(g_throttle.pending, progress_.load(), static_cast<qint64>(files.size()),
-                        true);
-        g_throttle.pending = 0;
-    }
-    ProgressController::instance().stop_progress();
-    renaming_did_end(files);
-    // Inside the batch's undo step, so that its undo brings back what it takes off the list.
-    VTFileRepository::sharedFileRepository().removeRecordsAfterBatch(executor->replaced_records());
-    undo.end_undo_grouping();
-    inline_batch_ = false;
-    renaming_ = false;
+void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
+                                     quint64 failures, bool cancelled) {
     post_notification(FilesDoneRenamingNotification, QVariant::fromValue(VTFileWrapperList(files)),
                       QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
                                   {FailuresKey, static_cast<qulonglong>(failures)},
-                                  {CancelledKey, executor->was_cancelled()}});
-    if (failures > 0)
-        handle_vantler_errors(executor->failures());
-    // Lines the log lost (a full disk): said once, at the end, and the batch went on.
-    if (const auto lost = VTLogger::sharedLogger().take_write_failure())
-        handle_log_write_failure(*lost);
-}
-
-void RenameController::handle_log_write_failure(const VTLogger::WriteFailure& failure) {
-    const QString path = VTLogger::sharedLogger().open_path();
-    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
-    ThreadHelpers::perform_on_main_thread_and_wait([&] {
-        if (RenamePrompts* prompts = prompts_.load()) {
-            prompts->show_log_incomplete(window(), path, failure.lines, reason);
-            return;
-        }
-        qWarning().noquote() << "The rename log" << path << "is incomplete:" << failure.lines
-                             << "lines could not be written:" << reason;
-    });
-}
-
-void RenameController::setup_file_vantler(const std::vector<VTFileWrapperPtr>& files) {
-    const unsigned method = static_cast<unsigned>(
-        platform::UserDefaults::standard().integer_for_key(Constants::PrefsRenameTechnique));
-    set_file_vantler(
-        VTFileVantler::initWithFiles(files, method, this, &UndoManager::undo_manager()));
+                                  {CancelledKey, cancelled}});
 }
 
 VTFileVantlerPtr RenameController::file_vantler() const {
@@ -264,27 +205,18 @@ void RenameController::set_file_vantler(VTFileVantlerPtr file_vantler) {
     UndoManager::undo_manager().register_undo(this, [this, old] { set_file_vantler(old); });
 }
 
-void RenameController::renaming_did_start(const std::vector<VTFileWrapperPtr>& files) {
-    ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
-    progress_ = 0;
-    g_throttle = ProgressThrottle{};
-}
-
 void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& files) {
     RenameStatistics::instance().files_were_renamed(files);
 }
 
-void RenameController::handle_vantler_errors(const std::vector<VTRenameFailure>& failures) {
-    // The batch waits until the sheet is up, not until it is dismissed.
-    ThreadHelpers::perform_on_main_thread_and_wait([this, &failures] {
-        if (RenamePrompts* prompts = prompts_.load()) {
-            prompts->show_rename_errors(window(), failures);
-            return;
-        }
-        for (const VTRenameFailure& f : failures)
-            qWarning().noquote() << "Could not rename" << f.path << "to" << f.new_name << ":"
-                                 << f.reason;
-    });
+void RenameController::show_rename_errors(const std::vector<VTRenameFailure>& failures) {
+    if (RenamePrompts* prompts = prompts_.load()) {
+        prompts->show_rename_errors(window(), failures);
+        return;
+    }
+    for (const VTRenameFailure& f : failures)
+        qWarning().noquote() << "Could not rename" << f.path << "to" << f.new_name << ":"
+                             << f.reason;
 }
 
 void RenameController::undo_did_finish() {
@@ -293,27 +225,17 @@ void RenameController::undo_did_finish() {
         std::lock_guard lock(undo_failures_mutex_);
         failed.swap(undo_failures_);
     }
-    if (!failed.empty())
-        handle_vantler_errors(failed);
+    if (failed.empty())
+        return;
+    // Undo and redo run on the main thread; a report from anywhere else is shown there.
+    if (platform::is_main_thread())
+        show_rename_errors(failed);
+    else
+        ThreadHelpers::perform_on_main_thread_without_waiting(
+            [this, failed = std::move(failed)] { show_rename_errors(failed); });
 }
 
-// --- batch delegate -------------------------------------------------------------------------
-
-void RenameController::append_escaped(QString& line, const QString& text) {
-    qsizetype from = 0;
-    for (qsizetype quote = text.indexOf(QLatin1Char('"')); quote >= 0;
-         quote = text.indexOf(QLatin1Char('"'), from)) {
-        line.append(QStringView(text).mid(from, quote - from)).append(QLatin1String("\\\""));
-        from = quote + 1;
-    }
-    line.append(QStringView(text).mid(from));
-}
-
-QString RenameController::escape_double_quotes(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return escaped;
-}
+// --- undo and redo delegate -----------------------------------------------------------------
 
 void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
     SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
@@ -337,49 +259,25 @@ void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString&
 
 void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
                                            const QString& to_path) {
+    // A step of undo or redo, on the main thread: shown at once.
     ++progress_;
-    ++g_throttle.pending;
-    if (const bool main = platform::is_main_thread(); main || g_throttle.due()) {
-        report_progress(g_throttle.pending, progress_.load(),
-                        static_cast<qint64>(file_vantler.fileCount()), main);
-        g_throttle.pending = 0;
-        g_throttle.last = std::chrono::steady_clock::now();
-    }
-    // Built in one piece, in the log's own encoding: one line for every rename of a batch.
+    ProgressController::instance().increment(1);
+    StatusBarController::instance().rename_update(progress_.load(),
+                                                  static_cast<qint64>(file_vantler.fileCount()));
     VTLogger& logger = VTLogger::sharedLogger();
     if (!logger.isEnabled())
         return;
-    // A batch's lines are made one after another on its thread, in room kept for the next.
-    thread_local QByteArray line;
-    line.resize(0);
+    QByteArray line;
     VTLogger::append_rename_line(line, path, to_path);
     logger.log_utf8(line);
 }
 
-QString RenameController::journalLogPath(VTFileVantler&) {
-    VTLogger& logger = VTLogger::sharedLogger();
-    return logger.isEnabled() ? logger.open_path() : QString();
-}
-
-void RenameController::willBeginBatch(VTFileVantler&, VTRenameJournal* journal) {
-    // The batch's lines wait in its journal, where a kill cannot take them.
-    if (journal)
-        VTLogger::sharedLogger().set_spool(journal->spool());
-}
-
-void RenameController::didEndBatch(VTFileVantler&) {
-    // Written out before the journal goes.
-    VTLogger::sharedLogger().set_spool(nullptr);
-}
-
 void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {
-    VTLogger::sharedLogger().log(
-        QStringLiteral("CREATE FOLDER \"%1\"").arg(escape_double_quotes(path)));
+    VTLogger::sharedLogger().log_utf8(VTLogger::folder_line("CREATE FOLDER", path));
 }
 
 void RenameController::didRemoveFolderAtPath(VTFileVantler&, const QString& path) {
-    VTLogger::sharedLogger().log(
-        QStringLiteral("REMOVE FOLDER \"%1\"").arg(escape_double_quotes(path)));
+    VTLogger::sharedLogger().log_utf8(VTLogger::folder_line("REMOVE FOLDER", path));
 }
 
 void RenameController::mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
@@ -413,62 +311,15 @@ void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString& path
     undo_failures_.push_back(VTRenameFailure{path, QString(), QString()});
 }
 
-VTFileWrapperPtr RenameController::loadedRecordAtPath(VTFileVantler&, const QString& path) {
-    // A regular batch holds every loaded record already.
-    if (!inline_batch_)
-        return nullptr;
-    const VTFileVantlerPtr executor = file_vantler();
-    const std::vector<VTFileWrapperPtr> batch = executor ? executor->files() : VTFileWrapperList();
-    for (const auto& record : repo_files())
-        if (record->filePath() == path &&
-            std::find(batch.begin(), batch.end(), record) == batch.end())
-            return record;
-    return nullptr;
+VTCollisionChoice RenameController::shouldCombineFolderAtPath(VTFileVantler&, const QString&,
+                                                              const QString&) {
+    // Undo and redo never replace nor combine.
+    return VTFileVantler::VTFileVantlerFileCancel;
 }
 
-VTCollisionChoice RenameController::shouldCombineFolderAtPath(VTFileVantler& file_vantler,
-                                                              const QString&,
-                                                              const QString& to_path) {
-    if (combine_folders_action_)
-        return *combine_folders_action_;
-    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
-    RenamePrompts* prompts = prompts_.load();
-    if (!prompts)
-        return VTFileVantler::VTFileVantlerFileCancel;
-    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
-        [&] { answer = prompts->prompt_for_merge(window(), count, to_path); });
-    if (!shown)
-        return VTFileVantler::VTFileVantlerFileCancel;
-    if (answer.apply_to_all)
-        combine_folders_action_ = answer.choice;
-    return answer.choice;
-}
-
-VTCollisionChoice RenameController::shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
-                                                              const QString& path,
-                                                              const QString& to_path) {
-    return overwrite_path(path, to_path, file_vantler);
-}
-
-VTCollisionChoice RenameController::overwrite_path(const QString&, const QString& with_path,
-                                                   VTFileVantler& file_vantler) {
-    if (overwrite_action_)
-        return *overwrite_action_;
-    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
-    RenamePrompts* prompts = prompts_.load();
-    if (!prompts)
-        return VTFileVantler::VTFileVantlerFileCancel;
-    // Looked for only when a question is asked: a batch without collisions pays nothing for it.
-    const bool batch_file = file_vantler.holds_moved_item_at(with_path);
-    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
-        [&] { answer = prompts->prompt_for_overwrite(window(), count, with_path, batch_file); });
-    if (!shown)
-        return VTFileVantler::VTFileVantlerFileCancel;
-    if (answer.apply_to_all)
-        overwrite_action_ = answer.choice;
-    return answer.choice;
+VTCollisionChoice RenameController::shouldOverwriteFileAtPath(VTFileVantler&, const QString&,
+                                                              const QString&) {
+    return VTFileVantler::VTFileVantlerFileCancel;
 }
 
 // --- sandbox authoriser delegate ------------------------------------------------------------

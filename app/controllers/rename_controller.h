@@ -1,9 +1,12 @@
 #pragma once
-// The spine of the rename road: holds the chained transform of the current chain, computes every
-// previewed new name from it, and runs rename batches on the serial background queue, each as
-// one undoable step, with collision prompts, the rename log, progress and statistics. It is the
-// delegate of every batch executor it creates and of the folder authoriser.
+// The spine of the rename road: starts rename batches, each a job on the serial background queue
+// and one undoable step, with collision prompts, the rename log, progress and statistics. The
+// chain and the names it previews are the preview's (the calls here forward to it); each batch's
+// own state is its job's. It hears the undo and redo of every batch once the batch is done, and
+// is the folder authoriser's delegate.
+#include "app/controllers/rename_batch_job.h"
 #include "app/controllers/rename_preview.h"
+#include "app/controllers/rename_prompts.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_vantler.h"
@@ -35,33 +38,6 @@ public:
     virtual int selected_segment() const = 0;
     // The controller's action for a click on either segment.
     virtual void set_click_action(std::function<void()> action) = 0;
-};
-
-// The batch's questions and its error sheet, which the interface side puts on the main window.
-// Every call comes on the main thread and returns once answered (the sheet: once shown).
-class RenamePrompts {
-public:
-    struct Answer {
-        VTCollisionChoice choice = VTCollisionChoice::VTFileVantlerFileCancel;
-        // "Apply to all" was ticked: the choice holds for the rest of the batch.
-        bool apply_to_all = false;
-    };
-    virtual ~RenamePrompts() = default;
-    // An item is about to be renamed onto the existing `path`; `count` records are in the batch.
-    // `batch_file`: what is at `path` is another file of this batch, renamed there by it (two
-    // files of the batch meet one name), so replacing it overwrites one of the batch's own files.
-    virtual Answer prompt_for_overwrite(QWidget* window, qint64 count, const QString& path,
-                                        bool batch_file) = 0;
-    // A folder is about to be renamed onto the existing folder `path`.
-    virtual Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) = 0;
-    // Operations of a batch (or of its undo) failed: each with its item, the name it was to
-    // take and the reason, when known.
-    virtual void show_rename_errors(QWidget* window,
-                                    const std::vector<VTRenameFailure>& failures) = 0;
-    // `lines` lines of a batch could not be written to the rename log at `log_path`, for
-    // `reason` (the system's words); the batch itself went on.
-    virtual void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
-                                     const QString& reason) = 0;
 };
 
 class RenameController : public Singleton<RenameController>,
@@ -110,20 +86,19 @@ public:
     void rename_files(const std::vector<VTFileWrapperPtr>& files);
     // Renames one file to the typed name (the file table's inline edit).
     void rename_single_file(const VTFileWrapperPtr& file, const QString& destination_name);
-    // The regular batch body, on the serial queue.
+    // A regular batch of `files`, run to its end on the calling thread (not the main thread),
+    // as a job of its own; its end is told to the main thread without waiting.
     void rename_files_with_collision_warning(const std::vector<VTFileWrapperPtr>& files,
                                              const VantlerPtr& with_vantler);
-    void renaming_did_start(const std::vector<VTFileWrapperPtr>& files);
     void renaming_did_end(const std::vector<VTFileWrapperPtr>& files);
+    // True from the moment a batch is asked for until its job has said finished() on the main
+    // thread (its error sheet is up by then). Main thread.
+    bool has_unfinished_batch() const { return unfinished_batches_.load() > 0; }
 
     // True from the start of a batch body to its end; undo and redo are refused meanwhile.
     bool is_renaming() const { return renaming_.load(); }
     VTFileVantlerPtr file_vantler() const;
     qint64 progress() const { return progress_.load(); }
-
-    static QString escape_double_quotes(const QString& text);
-    // Appends `text` to `line` with every double quote escaped as escape_double_quotes does.
-    static void append_escaped(QString& line, const QString& text);
 
     // The main window the prompts and the error sheet are attached to; tests may set their own.
     QWidget* window() const;
@@ -134,7 +109,8 @@ public:
     // failures are only logged.
     void set_prompts(RenamePrompts* prompts) { prompts_.store(prompts); }
 
-    // VTFileVantlerDelegate
+    // VTFileVantlerDelegate, for the undo and redo of batches (on the main thread); a running
+    // batch's questions and progress are its job's.
     VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
                                                 const QString& to_path) override;
     VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
@@ -150,10 +126,6 @@ public:
     void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                   const QString& to_path) override;
     void didFailUndoStepAtPath(VTFileVantler&, const QString& path) override;
-    VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString& path) override;
-    QString journalLogPath(VTFileVantler&) override;
-    void willBeginBatch(VTFileVantler&, VTRenameJournal* journal) override;
-    void didEndBatch(VTFileVantler&) override;
 
     // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
     void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
@@ -167,18 +139,20 @@ public:
 
 private:
     friend class Singleton<RenameController>;
+    friend class RenameBatchJob;
     RenameController();
     void did_become_instance();
 
-    void rename_files_with_collision_warning(const std::vector<VTFileWrapperPtr>& files,
-                                             const VantlerPtr& with_vantler, bool inline_batch);
-    void setup_file_vantler(const std::vector<VTFileWrapperPtr>& files);
+    // A job for `plan`, living on the main thread, gone once it has finished.
+    RenameBatchJob* make_job(RenameBatchJob::Plan plan);
+    static unsigned rename_method();
     void set_file_vantler(VTFileVantlerPtr file_vantler);
-    void handle_vantler_errors(const std::vector<VTRenameFailure>& failures);
-    void handle_log_write_failure(const VTLogger::WriteFailure& failure);
+    // The end of a batch, on its thread, once its undo step is whole.
+    void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
+                       quint64 failures, bool cancelled);
+    // The error sheet. Main thread.
+    void show_rename_errors(const std::vector<VTRenameFailure>& failures);
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
-    VTCollisionChoice overwrite_path(const QString& path, const QString& with_path,
-                                     VTFileVantler& file_vantler);
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
     static std::vector<VTFileWrapperPtr> repo_files();
@@ -188,12 +162,9 @@ private:
     VTFileVantlerPtr file_vantler_;
     std::atomic<RenameStatusItem*> status_bar_item_{nullptr};
     std::atomic<qint64> progress_{0};
-    std::optional<VTCollisionChoice> overwrite_action_;
-    std::optional<VTCollisionChoice> combine_folders_action_;
     std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
-    // The running batch renames one typed name: the other loaded records are outside it.
-    std::atomic<bool> inline_batch_{false};
+    std::atomic<int> unfinished_batches_{0};
     // The steps of the running undo or redo that could not be done.
     std::mutex undo_failures_mutex_;
     std::vector<VTRenameFailure> undo_failures_;

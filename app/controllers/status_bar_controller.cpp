@@ -15,6 +15,19 @@
 using platform::format_with_objects;
 using platform::localized;
 
+namespace {
+
+// The status text changes on the main thread; work elsewhere hands it over without waiting,
+// and what one thread hands over is shown in the order it was handed.
+void on_main_thread(std::function<void()> block) {
+    if (ThreadHelpers::is_main_thread())
+        block();
+    else
+        ThreadHelpers::perform_on_main_thread_without_waiting(std::move(block));
+}
+
+} // namespace
+
 void StatusBarController::startup(ToolbarController& toolbar_controller) {
     startup(toolbar_controller.status_bar_item());
 }
@@ -93,7 +106,7 @@ void StatusBarController::update_files_label() {
         text = format_with_objects(total > 1 ? localized("%@ out of %@ files to be renamed")
                                              : localized("%@ out of %@ file to be renamed"),
                                    {QString::number(to_rename), QString::number(total)});
-    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { show_resting_text(text); });
+    on_main_thread([this, text] { show_resting_text(text); });
 }
 
 void StatusBarController::files_counted(const Notification&) {
@@ -105,7 +118,7 @@ void StatusBarController::show_stats() {
     const QString text =
         format_with_objects(localized("%@ hours saved using Vantler"),
                             {QString::number(RenameStatistics::instance().hours_saved())});
-    ThreadHelpers::perform_on_main_thread_and_wait([this, text] { show_resting_text(text); });
+    on_main_thread([this, text] { show_resting_text(text); });
 }
 
 void StatusBarController::show_resting_text(const QString& text) {
@@ -116,7 +129,7 @@ void StatusBarController::show_resting_text(const QString& text) {
 }
 
 void StatusBarController::rename_update(qint64 done, qint64 total) {
-    ThreadHelpers::perform_on_main_thread_and_wait([this, done, total] {
+    on_main_thread([this, done, total] {
         if (done >= total)
             return;
         const QString format = total == 1 ? localized("%@ out of %@ file renamed")
@@ -126,8 +139,7 @@ void StatusBarController::rename_update(qint64 done, qint64 total) {
 }
 
 void StatusBarController::adding_files_update() {
-    ThreadHelpers::perform_on_main_thread_and_wait(
-        [this] { display_text(localized("Adding files\u2026")); });
+    on_main_thread([this] { display_text(localized("Adding files\u2026")); });
 }
 
 void StatusBarController::files_renamed(const Notification& notification) {
@@ -140,14 +152,14 @@ void StatusBarController::files_renamed(const Notification& notification) {
     // Behind the batch that posted this on the serial queue, so the shell's end-of-batch redraw
     // has happened; files added and batches started meanwhile wait until the text is back.
     enqueue([this] {
-        const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        // Quitting cuts the hold short and leaves the text as it is.
+        if (platform::shutdown_requested())
+            return;
+        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
             prev_label_ = status_text();
             holding_success_ = true;
             display_text(localized("Files successfully renamed!"));
         });
-        // Quitting cuts the hold short and leaves the text as it is.
-        if (!shown)
-            return;
         const auto hold = [this] {
             if (!platform::sleep_unless_shutdown(success_hold_ms_.load()))
                 return false;
@@ -161,7 +173,7 @@ void StatusBarController::files_renamed(const Notification& notification) {
                 [this] { holding_success_ = false; });
             return;
         }
-        ThreadHelpers::perform_on_main_thread_and_wait([this] {
+        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
             holding_success_ = false;
             display_text(prev_label_);
         });

@@ -152,6 +152,10 @@ void VTFileVantler::fileOperationEndedAtPath(const QString& path) {
         delegate_->didCompleteOperationAtPath(*this, path);
 }
 
+bool VTFileVantler::stop_requested() const {
+    return platform::shutdown_requested() || (should_stop_ && should_stop_());
+}
+
 quint64 VTFileVantler::renameFiles() {
     in_batch_ = true;
     batch_named_ = false;
@@ -220,7 +224,7 @@ quint64 VTFileVantler::renameFiles() {
             __builtin_prefetch(paths[n - kLookAhead].constData());
         }
         // Quitting ends the batch between two items, so its undo step stays whole.
-        if (platform::shutdown_requested()) {
+        if (stop_requested()) {
             cancelled_ = true;
             break;
         }
@@ -417,7 +421,7 @@ void VTFileVantler::release(std::size_t i, std::vector<VTFileWrapperPtr>& handle
     while (!ready.empty()) {
         const std::size_t w = ready.front();
         ready.pop_front();
-        if (!cancelled_ && platform::shutdown_requested())
+        if (!cancelled_ && stop_requested())
             cancelled_ = true;
         const auto parked = std::find_if(parked_.begin(), parked_.end(),
                                          [w](const Parked& p) { return p.index == w; });

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -138,6 +139,14 @@ public:
     // Whether batches keep a journal (on unless a test says otherwise).
     void set_journals_enabled(bool enabled) { journals_enabled_ = enabled; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }
+    // Who hears the executor from now on: a batch has its own delegate while it runs, its undo
+    // and redo steps another. Never while the executor runs.
+    void set_delegate(VTFileVantlerDelegate* delegate) { delegate_ = delegate; }
+    // Asked between two items of a batch, as quitting is: true ends the batch there, whole
+    // (every parked item settled, its undo step complete). Any thread; none: never.
+    void set_stop_check(std::function<bool()> should_stop) {
+        should_stop_ = std::move(should_stop);
+    }
     platform::UndoManager* undoManager() const { return undoManager_; }
 
 private:
@@ -272,6 +281,9 @@ private:
     // The item being renamed as its plan says (a position in path order), or -1.
     qint64 running_ = -1;
     bool journals_enabled_ = true;
+    std::function<bool()> should_stop_;
+    // Quitting or the batch's own cancel.
+    bool stop_requested() const;
     bool began_batch_ = false;
     std::unique_ptr<VTRenameJournal> journal_;
     platform::ParkListener* previous_park_listener_ = nullptr;

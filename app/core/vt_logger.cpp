@@ -450,36 +450,46 @@ void VTLogger::run_writer() {
     }
 }
 
-void VTLogger::append_rename_line(QByteArray& line, const QString& from, const QString& to) {
+void VTLogger::append_quoted(QByteArray& line, const QString& text) {
     // In UTF-8 a quote is one byte, never part of another character. A path of ASCII alone, the
     // common one, is narrowed at once.
-    auto append_escaped = [&line](const QString& text) {
-        const qsizetype at = line.size();
-        // Room for the most an ASCII path can take: every character a quote.
-        line.resize(at + 2 * text.size());
-        char* out = line.data() + at;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80) {
-                line.resize(at);
-                for (const char b : text.toUtf8()) {
-                    if (b == '"')
-                        line.append('\\');
-                    line.append(b);
-                }
-                return;
-            }
-            if (u == u'"')
-                *out++ = '\\';
-            *out++ = char(u);
-        }
-        line.resize(out - line.constData());
-    };
-    line.append("RENAME \"");
-    append_escaped(from);
-    line.append("\" TO \"");
-    append_escaped(to);
     line.append('"');
+    const qsizetype at = line.size();
+    // Room for the most an ASCII path can take: every character a quote.
+    line.resize(at + 2 * text.size());
+    char* out = line.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            line.resize(at);
+            for (const char b : text.toUtf8()) {
+                if (b == '"')
+                    line.append('\\');
+                line.append(b);
+            }
+            line.append('"');
+            return;
+        }
+        if (u == u'"')
+            *out++ = '\\';
+        *out++ = char(u);
+    }
+    line.resize(out - line.constData());
+    line.append('"');
+}
+
+void VTLogger::append_rename_line(QByteArray& line, const QString& from, const QString& to) {
+    line.append("RENAME ");
+    append_quoted(line, from);
+    line.append(" TO ");
+    append_quoted(line, to);
+}
+
+QByteArray VTLogger::folder_line(const char* verb, const QString& path) {
+    QByteArray line(verb);
+    line.append(' ');
+    append_quoted(line, path);
+    return line;
 }
 
 bool VTLogger::is_open_for_testing() const {

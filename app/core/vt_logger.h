@@ -81,6 +81,12 @@ public:
     // The RENAME line of a rename from `from` to `to`, without its line feed, in UTF-8, appended
     // to `line`: every double quote of a path escaped with a backslash, nothing else.
     static void append_rename_line(QByteArray& line, const QString& from, const QString& to);
+    // The line of a folder the batch made or removed: `verb` ("CREATE FOLDER", "REMOVE FOLDER")
+    // and the quoted path, escaped as in a RENAME line.
+    static QByteArray folder_line(const char* verb, const QString& path);
+    // The one escaper of the log: `text` in UTF-8 between double quotes, every double quote in
+    // it escaped with a backslash, appended to `line`.
+    static void append_quoted(QByteArray& line, const QString& text);
 
     static constexpr std::chrono::milliseconds kWriteInterval{2};
 

@@ -96,17 +96,12 @@ TEST_F(Progress, StartAndEndAreAnnouncedAfterTheControlChangedWithTheControllerA
     EXPECT_EQ(ended_object, &ProgressController::instance());
 }
 
-TEST_F(Progress, ACallFromAWorkerReturnsOnlyAfterTheMainThreadRanIt) {
-    std::atomic<bool> returned{false};
-    bool running_when_returned = false;
-    std::thread worker([&] {
-        ProgressController::instance().start_progress_with_max_value(3);
-        running_when_returned = control_.running;
-        returned = true;
-    });
-    EXPECT_TRUE(test_env::spin_until([&] { return returned.load(); }));
+TEST_F(Progress, ACallFromAWorkerIsRunOnTheMainThreadWithoutTheWorkerWaiting) {
+    // The worker returns while the main thread serves no events at all: it never waits.
+    std::thread worker([] { ProgressController::instance().start_progress_with_max_value(3); });
     worker.join();
-    EXPECT_TRUE(running_when_returned);
+    EXPECT_FALSE(control_.running);
+    EXPECT_TRUE(test_env::spin_until([&] { return control_.running; }));
     EXPECT_TRUE(control_.on_main);
     ProgressController::instance().stop_progress();
 }

@@ -169,11 +169,12 @@ protected:
     }
 
     // Runs one batch to its end while the main loop keeps serving its hand-offs. The end is the
-    // queue going idle: the batch's outer undo group closes after its notification is posted.
+    // queue going idle and the batch's job finished on the main thread (its sheets are up).
     bool wait_for_batch(int expected_done) {
         return test_env::spin_until(
             [&] {
-                return done.load() >= expected_done && !CentralOperationQueue::instance().busy();
+                return done.load() >= expected_done && !CentralOperationQueue::instance().busy() &&
+                       !controller.has_unfinished_batch();
             },
             15000);
     }

@@ -174,7 +174,9 @@ TEST_F(StatusBar, ProgressTextsFromAnotherThreadAreDrawnOnTheMainThread) {
         done = true;
     });
     ASSERT_TRUE(test_env::spin_until([&] { return done.load(); }));
-    EXPECT_EQ(item().label(0), QStringLiteral("2 out of 5 files renamed"));
+    // Handed to the main thread without waiting: drawn at its next turn.
+    EXPECT_TRUE(test_env::spin_until(
+        [&] { return item().label(0) == QStringLiteral("2 out of 5 files renamed"); }));
 }
 
 TEST_F(StatusBar, ViewModesAndTheHoursSaved) {

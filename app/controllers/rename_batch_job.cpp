@@ -1,0 +1,206 @@
+#include "app/controllers/rename_batch_job.h"
+
+#include "app/controllers/file_controller.h"
+#include "app/controllers/progress_controller.h"
+#include "app/controllers/rename_controller.h"
+#include "app/controllers/rename_prompts.h"
+#include "app/controllers/status_bar_controller.h"
+#include "app/core/vt_file_repository.h"
+#include "app/core/vt_logger.h"
+#include "app/lib/thread_helpers.h"
+#include "app/lib/undo_manager.h"
+#include "platform/undo_manager.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+
+RenameBatchJob::RenameBatchJob(RenameController& controller, Plan plan, RenamePrompts* prompts)
+    : controller_(controller), plan_(std::move(plan)), prompts_(prompts) {
+    connect(this, &Job::progressed, this, &RenameBatchJob::show_progress);
+}
+
+void RenameBatchJob::show_progress() {
+    const qint64 done = processed();
+    if (done <= shown_)
+        return;
+    ProgressController::instance().increment(static_cast<double>(done - shown_));
+    shown_ = done;
+    StatusBarController::instance().rename_update(done, total());
+}
+
+void RenameBatchJob::run() {
+    platform::UndoManager& undo = UndoManager::undo_manager();
+    files_ = plan_.files ? std::move(*plan_.files)
+                         : VTFileRepository::sharedFileRepository().filesArray();
+    plan_.files.reset();
+    set_total(static_cast<qint64>(files_.size()));
+    controller_.renaming_ = true;
+    controller_.progress_ = 0;
+    undo.begin_undo_grouping();
+    if (plan_.inline_batch)
+        FileController::instance().prepare_files_for_rename(files_, plan_.vantler);
+    else
+        // A stale or missing preview is brought up to date, so that what is renamed is what the
+        // list would show now.
+        VTFileRepository::sharedFileRepository().refreshNewNames();
+    executor_ = VTFileVantler::initWithFiles(files_, plan_.method, this, &undo);
+    executor_->set_stop_check([this] { return is_cancelled(); });
+    controller_.set_file_vantler(executor_);
+    ProgressController::instance().start_progress_with_max_value(
+        static_cast<double>(files_.size()));
+
+    const quint64 failures = executor_->renameFiles();
+
+    // From here on the executor's undo and redo report to the controller, which outlives this.
+    executor_->set_stop_check({});
+    executor_->set_delegate(&controller_);
+    // The batch's log lines are in the file before anyone hears that it ended.
+    VTLogger::sharedLogger().flush();
+    // The rest of the progress, held back by the throttle, then the end of progress: queued in
+    // this order, so the bar is full before it is reset.
+    QMetaObject::invokeMethod(
+        this, [this] { show_progress(); }, Qt::QueuedConnection);
+    ProgressController::instance().stop_progress();
+    controller_.renaming_did_end(files_);
+    // Inside the batch's undo step, so that its undo brings back what it takes off the list.
+    VTFileRepository::sharedFileRepository().removeRecordsAfterBatch(executor_->replaced_records());
+    undo.end_undo_grouping();
+    failure_count_ = failures;
+    was_cancelled_ = executor_->was_cancelled();
+    for (const VTRenameFailure& f : executor_->failures())
+        add_failure(JobFailure{f.path, f.new_name, f.reason});
+    // Lines the log lost (a full disk): said once, at the end, and the batch went on.
+    if (const auto lost = VTLogger::sharedLogger().take_write_failure())
+        log_lost_ = *lost;
+    if (was_cancelled_)
+        cancel();
+    controller_.renaming_ = false;
+    controller_.batch_did_end(files_, plan_.inline_batch, failures, was_cancelled_);
+}
+
+void RenameBatchJob::complete() {
+    if (!failures().empty()) {
+        std::vector<VTRenameFailure> shown;
+        shown.reserve(failures().size());
+        for (const JobFailure& f : failures())
+            shown.push_back(VTRenameFailure{f.path, f.new_name, f.reason});
+        controller_.show_rename_errors(shown);
+    }
+    if (log_lost_) {
+        const QString path = VTLogger::sharedLogger().open_path();
+        const QString reason = QString::fromLocal8Bit(std::strerror(log_lost_->error));
+        if (prompts_)
+            prompts_->show_log_incomplete(controller_.window(), path, log_lost_->lines, reason);
+        else
+            qWarning().noquote() << "The rename log" << path << "is incomplete:" << log_lost_->lines
+                                 << "lines could not be written:" << reason;
+    }
+}
+
+VTCollisionChoice RenameBatchJob::ask(std::optional<VTCollisionChoice>& remembered,
+                                      const std::function<RenamePrompts::Answer()>& question) {
+    if (remembered)
+        return *remembered;
+    if (!prompts_)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
+    // A question to the user: the batch cannot go on before it is answered, so here, and only
+    // here, it waits for the main thread. Quitting meanwhile answers Cancel.
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] { answer = question(); });
+    if (!shown)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    if (answer.apply_to_all)
+        remembered = answer.choice;
+    return answer.choice;
+}
+
+VTCollisionChoice RenameBatchJob::shouldCombineFolderAtPath(VTFileVantler& file_vantler,
+                                                            const QString&,
+                                                            const QString& to_path) {
+    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
+    return ask(combine_folders_action_,
+               [&] { return prompts_->prompt_for_merge(controller_.window(), count, to_path); });
+}
+
+VTCollisionChoice RenameBatchJob::shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
+                                                            const QString&,
+                                                            const QString& to_path) {
+    if (overwrite_action_)
+        return *overwrite_action_;
+    if (!prompts_)
+        return VTFileVantler::VTFileVantlerFileCancel;
+    const qint64 count = static_cast<qint64>(file_vantler.fileCount());
+    // Looked for only when a question is asked: a batch without collisions pays nothing for it.
+    const bool batch_file = file_vantler.holds_moved_item_at(to_path);
+    return ask(overwrite_action_, [&] {
+        return prompts_->prompt_for_overwrite(controller_.window(), count, to_path, batch_file);
+    });
+}
+
+void RenameBatchJob::didBeginOperationAtPath(VTFileVantler& file_vantler, const QString& path) {
+    controller_.didBeginOperationAtPath(file_vantler, path);
+}
+
+void RenameBatchJob::didCompleteOperationAtPath(VTFileVantler& file_vantler, const QString& path) {
+    controller_.didCompleteOperationAtPath(file_vantler, path);
+}
+
+void RenameBatchJob::didRenameItemAtPath(VTFileVantler&, const QString& path,
+                                         const QString& to_path) {
+    ++controller_.progress_;
+    advance();
+    // Built in one piece, in the log's own encoding: one line for every rename of a batch.
+    VTLogger& logger = VTLogger::sharedLogger();
+    if (!logger.isEnabled())
+        return;
+    line_.resize(0);
+    VTLogger::append_rename_line(line_, path, to_path);
+    logger.log_utf8(line_);
+}
+
+void RenameBatchJob::didCreateFolderAtPath(VTFileVantler& file_vantler, const QString& path) {
+    controller_.didCreateFolderAtPath(file_vantler, path);
+}
+
+void RenameBatchJob::didRemoveFolderAtPath(VTFileVantler& file_vantler, const QString& path) {
+    controller_.didRemoveFolderAtPath(file_vantler, path);
+}
+
+void RenameBatchJob::mergeWillRenameFileAtPath(VTFileVantler* file_vantler, const QString& path,
+                                               const QString& to_path) {
+    controller_.mergeWillRenameFileAtPath(file_vantler, path, to_path);
+}
+
+void RenameBatchJob::mergeDidRenameFileAtPath(VTFileVantler* file_vantler, const QString& path,
+                                              const QString& to_path) {
+    controller_.mergeDidRenameFileAtPath(file_vantler, path, to_path);
+}
+
+VTFileWrapperPtr RenameBatchJob::loadedRecordAtPath(VTFileVantler&, const QString& path) {
+    // A regular batch holds every loaded record already.
+    if (!plan_.inline_batch)
+        return nullptr;
+    for (const auto& record : VTFileRepository::sharedFileRepository().filesArray())
+        if (record->filePath() == path &&
+            std::find(files_.begin(), files_.end(), record) == files_.end())
+            return record;
+    return nullptr;
+}
+
+QString RenameBatchJob::journalLogPath(VTFileVantler&) {
+    VTLogger& logger = VTLogger::sharedLogger();
+    return logger.isEnabled() ? logger.open_path() : QString();
+}
+
+void RenameBatchJob::willBeginBatch(VTFileVantler&, VTRenameJournal* journal) {
+    // The batch's lines wait in its journal, where a kill cannot take them.
+    if (journal)
+        VTLogger::sharedLogger().set_spool(journal->spool());
+}
+
+void RenameBatchJob::didEndBatch(VTFileVantler&) {
+    // Written out before the journal goes.
+    VTLogger::sharedLogger().set_spool(nullptr);
+}

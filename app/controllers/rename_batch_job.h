@@ -1,0 +1,95 @@
+#pragma once
+// One rename batch as a job: it runs once, on the serial queue (or on the thread that runs it
+// to its end), with its own copy of the records it renames and of the chain their new names
+// come from, and its own "apply to all" answers, which end with it. It is its executor's
+// delegate while the batch runs: it asks the user about taken names through the prompts
+// (waiting for the answer, and for nothing else), writes the batch's log lines, and counts
+// progress, which the main thread is shown without the batch waiting for it. Once the batch
+// is done, its executor reports undo and redo to the rename controller instead, which outlives
+// every batch; the job shows what failed on the main thread and says finished().
+#include "app/controllers/rename_prompts.h"
+#include "app/core/vantler.h"
+#include "app/core/vt_file_vantler.h"
+#include "app/core/vt_file_wrapper.h"
+#include "app/core/vt_logger.h"
+#include "app/lib/job.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class RenameController;
+
+class RenameBatchJob : public Job, public VTFileVantlerDelegate {
+    Q_OBJECT
+public:
+    struct Plan {
+        // The records of the batch; none: every loaded record at the moment the batch starts,
+        // behind whatever the queue runs before it.
+        std::optional<std::vector<VTFileWrapperPtr>> files;
+        // The chain the new names come from (the preview's snapshot when the batch was asked
+        // for); only a single typed name is computed from it, the list's names are the preview's.
+        VantlerPtr vantler;
+        // The file table's inline edit: one record, renamed to a typed name.
+        bool inline_batch = false;
+        // The rename technique.
+        unsigned method = 0;
+    };
+
+    // `controller` outlives the job and hears its executor's undo and redo.
+    RenameBatchJob(RenameController& controller, Plan plan, RenamePrompts* prompts);
+
+    // The number of failed operations and whether the batch stopped early; once finished.
+    quint64 failure_count() const { return failure_count_.load(); }
+    bool was_cancelled() const { return was_cancelled_.load(); }
+
+    // VTFileVantlerDelegate, while the batch runs.
+    VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) override;
+    VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
+                                                const QString& to_path) override;
+    void didBeginOperationAtPath(VTFileVantler&, const QString& path) override;
+    void didCompleteOperationAtPath(VTFileVantler&, const QString& path) override;
+    void didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
+                             const QString& to_path) override;
+    void didCreateFolderAtPath(VTFileVantler&, const QString& path) override;
+    void didRemoveFolderAtPath(VTFileVantler&, const QString& path) override;
+    void mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
+                                   const QString& to_path) override;
+    void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
+                                  const QString& to_path) override;
+    VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString& path) override;
+    QString journalLogPath(VTFileVantler&) override;
+    void willBeginBatch(VTFileVantler&, VTRenameJournal* journal) override;
+    void didEndBatch(VTFileVantler&) override;
+
+protected:
+    void run() override;
+    void complete() override;
+
+private:
+    // Asks the user on the main thread and waits for the answer; "Apply to all" is kept in
+    // `remembered` for the rest of this batch.
+    VTCollisionChoice ask(std::optional<VTCollisionChoice>& remembered,
+                          const std::function<RenamePrompts::Answer()>& question);
+    // Brings the bar and the status text up to what is done. Main thread.
+    void show_progress();
+
+    RenameController& controller_;
+    Plan plan_;
+    RenamePrompts* prompts_;
+    std::vector<VTFileWrapperPtr> files_;
+    VTFileVantlerPtr executor_;
+    // This batch's "apply to all" answers.
+    std::optional<VTCollisionChoice> overwrite_action_;
+    std::optional<VTCollisionChoice> combine_folders_action_;
+    std::atomic<quint64> failure_count_{0};
+    std::atomic<bool> was_cancelled_{false};
+    // Lines the log could not take, told by complete().
+    std::optional<VTLogger::WriteFailure> log_lost_;
+    // How much of the batch the bar shows. Main thread.
+    qint64 shown_ = 0;
+    // The batch's log lines are made one after another in this room.
+    QByteArray line_;
+};
