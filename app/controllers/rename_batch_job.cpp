@@ -86,7 +86,7 @@ void RenameBatchJob::complete() {
         shown.reserve(failures().size());
         for (const JobFailure& f : failures())
             shown.push_back(VTRenameFailure{f.path, f.new_name, f.reason});
-        controller_.show_rename_errors(shown);
+        controller_.show_rename_errors(prompts_, shown);
     }
     if (log_lost_) {
         const QString path = VTLogger::sharedLogger().open_path();

@@ -209,8 +209,9 @@ void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& fil
     RenameStatistics::instance().files_were_renamed(files);
 }
 
-void RenameController::show_rename_errors(const std::vector<VTRenameFailure>& failures) {
-    if (RenamePrompts* prompts = prompts_.load()) {
+void RenameController::show_rename_errors(RenamePrompts* prompts,
+                                          const std::vector<VTRenameFailure>& failures) {
+    if (prompts) {
         prompts->show_rename_errors(window(), failures);
         return;
     }
@@ -229,10 +230,10 @@ void RenameController::undo_did_finish() {
         return;
     // Undo and redo run on the main thread; a report from anywhere else is shown there.
     if (platform::is_main_thread())
-        show_rename_errors(failed);
+        show_rename_errors(prompts_.load(), failed);
     else
         ThreadHelpers::perform_on_main_thread_without_waiting(
-            [this, failed = std::move(failed)] { show_rename_errors(failed); });
+            [this, failed = std::move(failed)] { show_rename_errors(prompts_.load(), failed); });
 }
 
 // --- undo and redo delegate -----------------------------------------------------------------

@@ -150,8 +150,8 @@ private:
     // The end of a batch, on its thread, once its undo step is whole.
     void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
                        quint64 failures, bool cancelled);
-    // The error sheet. Main thread.
-    void show_rename_errors(const std::vector<VTRenameFailure>& failures);
+    // The error sheet, through `prompts` (none: only logged). Main thread.
+    void show_rename_errors(RenamePrompts* prompts, const std::vector<VTRenameFailure>& failures);
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
