@@ -37,7 +37,6 @@ void RenameBatchJob::run() {
     plan_.files.reset();
     set_total(static_cast<qint64>(files_.size()));
     controller_.renaming_ = true;
-    controller_.progress_ = 0;
     undo.begin_undo_grouping();
     if (plan_.inline_batch)
         FileController::instance().prepare_files_for_rename(files_, plan_.vantler);
@@ -48,8 +47,7 @@ void RenameBatchJob::run() {
     executor_ = VTFileVantler::initWithFiles(files_, plan_.method, this, &undo);
     executor_->set_stop_check([this] { return is_cancelled(); });
     controller_.set_file_vantler(executor_);
-    ProgressController::instance().start_progress_with_max_value(
-        static_cast<double>(files_.size()));
+    controller_.renaming_did_start(files_);
 
     const quint64 failures = executor_->renameFiles();
 

@@ -205,6 +205,18 @@ void RenameController::set_file_vantler(VTFileVantlerPtr file_vantler) {
     UndoManager::undo_manager().register_undo(this, [this, old] { set_file_vantler(old); });
 }
 
+void RenameController::renaming_did_start(const std::vector<VTFileWrapperPtr>& files) {
+    ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
+    progress_ = 0;
+}
+
+QString RenameController::escape_double_quotes(const QString& text) {
+    // The log's own escaper, without the quotes around it.
+    QByteArray quoted;
+    VTLogger::append_quoted(quoted, text);
+    return QString::fromUtf8(quoted.constData() + 1, quoted.size() - 2);
+}
+
 void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& files) {
     RenameStatistics::instance().files_were_renamed(files);
 }

@@ -90,6 +90,9 @@ public:
     // as a job of its own; its end is told to the main thread without waiting.
     void rename_files_with_collision_warning(const std::vector<VTFileWrapperPtr>& files,
                                              const VantlerPtr& with_vantler);
+    // Around a batch body, on its thread: progress starts at the number of records (and the
+    // count at 0); at the end the statistics count them.
+    void renaming_did_start(const std::vector<VTFileWrapperPtr>& files);
     void renaming_did_end(const std::vector<VTFileWrapperPtr>& files);
     // True from the moment a batch is asked for until its job has said finished() on the main
     // thread (its error sheet is up by then). Main thread.
@@ -99,6 +102,9 @@ public:
     bool is_renaming() const { return renaming_.load(); }
     VTFileVantlerPtr file_vantler() const;
     qint64 progress() const { return progress_.load(); }
+
+    // `text` with every double quote preceded by a backslash, as the rename log writes paths.
+    static QString escape_double_quotes(const QString& text);
 
     // The main window the prompts and the error sheet are attached to; tests may set their own.
     QWidget* window() const;

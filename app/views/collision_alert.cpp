@@ -23,6 +23,8 @@ VTCollisionChoice CollisionAlert::run(QWidget* window, const QString& object_nam
             break;
         }
     result_ = 0;
+    // A question to the user: whoever asks from another thread waits for the answer, and for
+    // nothing else (inline when asked on the main thread, as a batch's job does).
     ThreadHelpers::perform_on_main_thread_and_wait([&] {
         QMessageBox box(window);
         box.setObjectName(object_name);

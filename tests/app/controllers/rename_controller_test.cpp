@@ -853,3 +853,16 @@ TEST_F(RenameControllerTest, PreviewsHandTheRecordToTheChain) {
     EXPECT_EQ(controller.new_name_for_item(RenameItem(r->filePath(), 0), chain),
               QStringLiteral("nowhere.jpg"));
 }
+
+TEST(RenameControllerEscaping, EveryDoubleQuoteGetsABackslashAndNothingElseChanges) {
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("plain name.txt"), QStringLiteral("plain name.txt")},
+        {QStringLiteral("q\"uote"), QStringLiteral("q\\\"uote")},
+        {QStringLiteral("\"\""), QStringLiteral("\\\"\\\"")},
+        {QStringLiteral("back\\slash"), QStringLiteral("back\\slash")},
+        {QStringLiteral("café \"ü\" 日本"), QStringLiteral("café \\\"ü\\\" 日本")},
+    };
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ(RenameController::escape_double_quotes(text), escaped) << text.toStdString();
+}
