@@ -50,7 +50,7 @@ void VantlerletController::vantlerlet_did_change(const Notification& notificatio
 void VantlerletController::update_chain() {
     if (!chain_controller_)
         return;
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(&lifetime_, [this] {
         if (chain_controller_)
             chain_controller_->chain_did_update();
     });

@@ -597,6 +597,7 @@ TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // the clearing is handed to the main thread
     EXPECT_EQ(services().cleared, before + 2);
     EXPECT_TRUE(services().cleared_on_main);
     EXPECT_NE(services().status_thread, QApplication::instance()->thread())

@@ -369,6 +369,7 @@ TEST_F(Chain, ARebuildAskedForOnAnotherThreadRunsOnTheMainThread) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(updates_, 1);
     EXPECT_TRUE(on_main_);
 }
@@ -393,6 +394,7 @@ TEST_F(Chain, ARegularBatchMovesContinuedNumberingOnAndAnInlineOneDoesNot) {
         });
         test_env::spin_until([&] { return done.load(); });
         worker.join();
+        test_env::spin_events(); // the end is handed to the main thread
     };
     updates_ = 0;
     batch_ends(RenameController::ModeInline);

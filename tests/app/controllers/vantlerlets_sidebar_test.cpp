@@ -359,6 +359,7 @@ TEST_F(Sidebar, ChainChangesAreWrittenIntoTheSelectedPreset) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(b_->actions(), later);
 
     click(g_);
@@ -379,6 +380,7 @@ TEST_F(Sidebar, FileChangesRebuildTheChainOnTheMainThread) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(chain_->rebuilds, 2);
     EXPECT_TRUE(chain_->on_main);
 }

@@ -100,7 +100,7 @@ TEST_F(WithLoadedFiles, ContinueNumberingMovesTheStartAndUndoPutsItBack) {
     a.set_step(3);
     a.set_continue_numbering(true);
     Announcements seen(&a);
-    a.renaming_finished();
+    a.renaming_finished(&UndoManager::undo_manager());
     EXPECT_EQ(a.offset().toLongLong(), 13);
     EXPECT_EQ(seen.count, 1);
     auto& undo = UndoManager::undo_manager();
@@ -138,7 +138,7 @@ TEST_F(WithLoadedFiles, ContinueNumberingJoinsTheBatchsUndoGroup) {
         undo.begin_undo_grouping();
         undo.register_undo(&files_back, [&] { files_back = true; });
         undo.end_undo_grouping();
-        a.renaming_finished();
+        a.renaming_finished(&undo);
         done = true;
     });
     ASSERT_TRUE(test_env::spin_until([&] { return done.load(); }));
