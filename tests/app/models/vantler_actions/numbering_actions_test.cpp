@@ -7,6 +7,7 @@
 #include "support/case_printer.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
+#include "support/without_main_loop.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -122,6 +123,21 @@ TEST_F(WithLoadedFiles, ContinueNumberingFromTheBatchQueueRunsOnTheMainThread) {
     ASSERT_TRUE(test_env::spin_until([&] { return a.offset().toLongLong() == 11; }));
     worker.join();
     EXPECT_TRUE(on_main);
+}
+
+// The batch's worker goes on at once; the numbering moves on on the main thread.
+TEST_F(WithLoadedFiles, ContinueNumberingDoesNotHoldTheBatchUntilTheMainThreadIsFree) {
+    load(3);
+    NumbersAction numbers;
+    numbers.set_continue_numbering(true);
+    RandomNumbersAction random;
+    Announcements seen(&random);
+    EXPECT_TRUE(test_env::returns_without_main_loop([&] {
+        numbers.renaming_finished(&UndoManager::undo_manager());
+        random.renaming_finished();
+    }));
+    EXPECT_EQ(numbers.offset().toLongLong(), 4);
+    EXPECT_EQ(seen.count, 1);
 }
 
 // A batch tells its end on its queue right after storing its undo step: the start's step joins
