@@ -2,7 +2,6 @@
 // Running work on the main thread from anywhere.
 #include "platform/main_thread.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
@@ -33,8 +32,9 @@ inline void perform_on_main_thread_without_waiting(std::function<void()> block) 
 }
 
 // Runs `block` on the main thread without ever waiting for it: inline when already there,
-// otherwise queued for a later turn of the main loop. A block queued for `context` is dropped
-// when `context` is gone by then. Blocks queued from one thread run in order.
+// otherwise queued for a later turn of the main loop (whatever thread `context` belongs to). A
+// block queued for `context` is dropped when `context` is gone by then. Blocks queued from one
+// thread run in order.
 template <class F> void post_to_main_thread(QObject* context, F&& block) {
     if (platform::is_main_thread()) {
         std::forward<F>(block)();
@@ -44,13 +44,12 @@ template <class F> void post_to_main_thread(QObject* context, F&& block) {
         platform::run_on_main_thread(std::function<void()>(std::forward<F>(block)), false);
         return;
     }
-    QMetaObject::invokeMethod(
-        context,
+    platform::run_on_main_thread(
         [guard = QPointer<QObject>(context), fn = std::forward<F>(block)]() mutable {
             if (guard)
                 fn();
         },
-        Qt::QueuedConnection);
+        false);
 }
 
 inline bool is_main_thread() {
