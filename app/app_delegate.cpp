@@ -128,7 +128,7 @@ void AppDelegate::application_will_terminate() {
 }
 
 void AppDelegate::clear_new_names(const Notification&) {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] { services_.clear_new_names(); });
+    ThreadHelpers::post_to_main_thread(this, [this] { services_.clear_new_names(); });
     services_.update_status();
 }
 
@@ -169,21 +169,18 @@ void AppDelegate::application_open_files(const QList<QUrl>& opened) {
     }
     if (urls.isEmpty())
         return;
-    ThreadHelpers::perform_on_main_thread_and_wait([this, urls, followed_link] {
-        services_.add_files(urls);
-        // The notice tells of links that were followed, so it is shown only when one was.
-        if (followed_link && !platform::UserDefaults::standard().bool_for_key(
-                                 Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop))
-            warn_about_aliases_being_resolved_when_dragging_onto_dock();
-    });
+    services_.add_files(urls);
+    // The notice tells of links that were followed, so it is shown only when one was.
+    if (followed_link && !platform::UserDefaults::standard().bool_for_key(
+                             Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop))
+        warn_about_aliases_being_resolved_when_dragging_onto_dock();
 }
 
 bool AppDelegate::application_open_file(const QString& path) {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     if (resolved.isEmpty())
         return false;
-    ThreadHelpers::perform_on_main_thread_and_wait(
-        [this, resolved] { services_.add_files({QUrl::fromLocalFile(resolved)}); });
+    services_.add_files({QUrl::fromLocalFile(resolved)});
     return true;
 }
 

@@ -77,8 +77,6 @@ void UndoManager::schedule_implicit_close_locked(OpenGroups& o) {
 }
 
 void UndoManager::announce_closed_group() {
-    NotificationCenter::default_center().post(DidCloseUndoGroupNotification,
-                                              QVariant::fromValue<QObject*>(this));
     Q_EMIT changed();
 }
 

@@ -23,8 +23,6 @@ public:
         QStringLiteral("NSUndoManagerDidUndoChangeNotification");
     inline static const QString DidRedoChangeNotification =
         QStringLiteral("NSUndoManagerDidRedoChangeNotification");
-    inline static const QString DidCloseUndoGroupNotification =
-        QStringLiteral("NSUndoManagerDidCloseUndoGroupNotification");
 
     explicit UndoManager(QObject* parent = nullptr);
     ~UndoManager() override;

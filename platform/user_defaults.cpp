@@ -1,7 +1,6 @@
 #include "platform/user_defaults.h"
 
 #include "platform/logging.h"
-#include "platform/notification_center.h"
 #include "platform/regular_file.h"
 
 #include <QDateTime>
@@ -247,9 +246,6 @@ void UserDefaults::set_object(const QString& key, const QVariant& value) {
         save_locked();
     }
     Q_EMIT value_changed(key);
-    NotificationCenter::default_center().post(DidChangeNotification,
-                                              QVariant::fromValue<QObject*>(this),
-                                              QVariantMap{{QStringLiteral("key"), key}});
 }
 
 void UserDefaults::remove_object(const QString& key) {
@@ -262,9 +258,6 @@ void UserDefaults::remove_object(const QString& key) {
         save_locked();
     }
     Q_EMIT value_changed(key);
-    NotificationCenter::default_center().post(DidChangeNotification,
-                                              QVariant::fromValue<QObject*>(this),
-                                              QVariantMap{{QStringLiteral("key"), key}});
 }
 
 bool UserDefaults::bool_for_key(const QString& key) const {

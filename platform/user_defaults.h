@@ -15,9 +15,6 @@ namespace platform {
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
-    inline static const QString DidChangeNotification =
-        QStringLiteral("NSUserDefaultsDidChangeNotification");
-
     // Defaults backed by the file at `path` (loaded now, written after every change).
     explicit UserDefaults(const QString& path, QObject* parent = nullptr);
     ~UserDefaults() override;
@@ -57,7 +54,8 @@ public:
     QString path() const;
 
 Q_SIGNALS:
-    // Emitted (on the thread that made the change) after a key's value changed.
+    // The one announcement of a changed value (a stored one set or removed), emitted on the
+    // thread that made the change.
     void value_changed(const QString& key);
 
 private:

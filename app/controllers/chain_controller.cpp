@@ -12,6 +12,7 @@
 #include "platform/user_defaults.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ VantlerActionList ChainController::actions() const {
 void ChainController::chain_did_update() {
     if (!ThreadHelpers::is_main_thread()) {
         // The chain, its actions and the list belong to the main thread.
-        ThreadHelpers::perform_on_main_thread_and_wait([this] { chain_did_update(); });
+        ThreadHelpers::post_to_main_thread(this, [this] { chain_did_update(); });
         return;
     }
     VantlerList vantlers;
@@ -90,8 +91,11 @@ void ChainController::chain_did_update() {
 // of their own: none of that may rebuild the chain or rewrite the presets file.
 void ChainController::action_did_update(QObject* action) {
     if (!ThreadHelpers::is_main_thread()) {
-        ThreadHelpers::perform_on_main_thread_and_wait(
-            [this, action] { action_did_update(action); });
+        // Only compared with the chain's actions, never touched: one gone meanwhile matches none.
+        ThreadHelpers::post_to_main_thread(this, [this, action = QPointer<QObject>(action)] {
+            if (action)
+                action_did_update(action);
+        });
         return;
     }
     const VantlerActionList chain = actions();
@@ -115,7 +119,7 @@ void ChainController::load_selected_vantlerlet(const Notification& notification)
 
 void ChainController::load_vantlerlet(const VantlerletPtr& node) {
     if (!ThreadHelpers::is_main_thread()) {
-        ThreadHelpers::perform_on_main_thread_and_wait([this, node] { load_vantlerlet(node); });
+        ThreadHelpers::post_to_main_thread(this, [this, node] { load_vantlerlet(node); });
         return;
     }
     // Steps taken on the chain shown so far would act on this one's entries: drop them.
@@ -227,18 +231,15 @@ void ChainController::files_renamed(const Notification& notification) {
     if (notification.user_info.value(RenameController::ModeKey).toString() !=
         RenameController::ModeRegular)
         return;
-    // The chain is read on the main thread; the actions hear the end on the batch's own thread
-    // (each hands its settings to the main thread), so what they register for undo joins the
-    // batch's still open undo group.
-    std::vector<VantlerActionPtr> chain;
-    ThreadHelpers::perform_on_main_thread_and_wait([this, &chain] {
-        for (const VantlerActionPtr& action : actions())
-            chain.push_back(action);
-    });
-    for (const VantlerActionPtr& action : chain)
-        action->renaming_finished();
-    // An action taken out of the chain meanwhile ends on the thread it lives on.
-    ThreadHelpers::perform_on_main_thread_and_wait([&chain] { chain.clear(); });
+    // The chain and its actions belong to the main thread; a batch that ends on its own thread
+    // hands the end over without waiting. Each action's undo step joins the batch's own.
+    if (!ThreadHelpers::is_main_thread()) {
+        ThreadHelpers::post_to_main_thread(this,
+                                           [this, notification] { files_renamed(notification); });
+        return;
+    }
+    for (const VantlerActionPtr& action : actions())
+        action->renaming_finished(&UndoManager::undo_manager());
 }
 
 // --- the list's delegate ---------------------------------------------------------------------

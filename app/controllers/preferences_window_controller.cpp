@@ -106,9 +106,7 @@ StatisticsPane* PreferencesWindowController::statistics_layout() {
         // The time saved follows each keystroke in the manual rename time (the field's binding
         // has stored it by then); text typed anywhere else refreshes nothing.
         if (QLineEdit* field = statistics_layout_->time_saved_seconds_field())
-            connect(field, &QLineEdit::textEdited, this, [this] {
-                ThreadHelpers::perform_on_main_thread_and_wait([this] { setup_stats(); });
-            });
+            connect(field, &QLineEdit::textEdited, this, [this] { setup_stats(); });
     }
     return statistics_layout_.get();
 }
@@ -186,7 +184,7 @@ void PreferencesWindowController::setup_logger() {
 }
 
 void PreferencesWindowController::update_log_path() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(this, [this] {
         // A location that no longer resolves shows no path; the logger has told the shell,
         // which asks the user for a new one.
         const QUrl url = VTLogger::sharedLogger().URL();

@@ -240,7 +240,7 @@ void ToolbarController::start_segment_rule() {
     // off it, so no thread computes the list's names for it; when the list has changed since,
     // the new count's notification runs this again. The segment changes on the main thread.
     const bool ready = FileController::instance().ready_to_rename();
-    ThreadHelpers::perform_on_main_thread_and_wait([this, ready] {
+    ThreadHelpers::post_to_main_thread(this, [this, ready] {
         if (status_bar_item_)
             status_bar_item_->set_enabled_segment(ready, 1);
     });
@@ -248,7 +248,7 @@ void ToolbarController::start_segment_rule() {
 
 void ToolbarController::filesDidUpdate(VTFileRepository& repository) {
     const bool any = !repository.filesArray().empty();
-    ThreadHelpers::perform_on_main_thread_and_wait([this, any] {
+    ThreadHelpers::post_to_main_thread(this, [this, any] {
         if (info_panel_item_)
             info_panel_item_->setEnabled(any);
         // Removing the selected rows announces the selection before they go; what is left

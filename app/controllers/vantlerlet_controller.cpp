@@ -6,6 +6,7 @@
 #include "app/controllers/vantlerlets_outline_view_controller.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
+#include "app/lib/undo_manager.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/models/vantlerlet_persistence_store.h"
 
@@ -31,6 +32,8 @@ void VantlerletController::startup(Document& document) {
 
 void VantlerletController::startup(Document& document, VantlerletsSidebar& sidebar, QWidget* window,
                                    VantlerletPersistenceStore& store) {
+    // The presets' edits are undone with the window's other edits.
+    store.set_undo_manager(&UndoManager::undo_manager());
     if (chain_editor_factory_)
         chain_controller_ = chain_editor_factory_();
     outline_ = std::make_unique<VantlerletsOutlineViewController>(sidebar, window, document, store);
@@ -50,7 +53,7 @@ void VantlerletController::vantlerlet_did_change(const Notification& notificatio
 void VantlerletController::update_chain() {
     if (!chain_controller_)
         return;
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(&lifetime_, [this] {
         if (chain_controller_)
             chain_controller_->chain_did_update();
     });

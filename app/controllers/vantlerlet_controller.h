@@ -88,4 +88,6 @@ private:
     std::unique_ptr<ChainEditor> chain_controller_;
     std::unique_ptr<VantlerletsOutlineViewController> outline_;
     std::unique_ptr<VantlerletActionBarController> action_bar_;
+    // Ends with this controller: what was handed to the main thread for it is dropped then.
+    QObject lifetime_;
 };

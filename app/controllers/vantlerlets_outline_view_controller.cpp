@@ -247,8 +247,8 @@ void VantlerletsOutlineViewController::select_item(const VantlerletPtr& entry,
 void VantlerletsOutlineViewController::save_vantlerlet_from_actions(
     const VantlerActionList& chain) {
     if (!ThreadHelpers::is_main_thread()) {
-        ThreadHelpers::perform_on_main_thread_and_wait(
-            [this, chain] { save_vantlerlet_from_actions(chain); });
+        ThreadHelpers::post_to_main_thread(this,
+                                           [this, chain] { save_vantlerlet_from_actions(chain); });
         return;
     }
     const VantlerletPtr entry = selected_vantlerlet();
@@ -265,7 +265,7 @@ void VantlerletsOutlineViewController::save_vantlerlet_from_actions(
 
 void VantlerletsOutlineViewController::update_ui() {
     if (!ThreadHelpers::is_main_thread()) {
-        ThreadHelpers::perform_on_main_thread_and_wait([this] { update_ui(); });
+        ThreadHelpers::post_to_main_thread(this, [this] { update_ui(); });
         return;
     }
     QTreeView* view = tree_view();
@@ -314,14 +314,14 @@ void VantlerletsOutlineViewController::tree_did_update(const Notification&) {
 }
 
 void VantlerletsOutlineViewController::disable_vantlerlets_outline_view() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(this, [this] {
         if (QTreeView* view = tree_view())
             view->setEnabled(false);
     });
 }
 
 void VantlerletsOutlineViewController::enable_vantlerlets_outline_view() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(this, [this] {
         if (QTreeView* view = tree_view())
             view->setEnabled(true);
     });

@@ -2,6 +2,9 @@
 // Running work on the main thread from anywhere.
 #include "platform/main_thread.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -26,6 +29,27 @@ template <class F> auto perform_on_main_thread_and_wait(F&& block) {
 // only in a later turn of the event loop. Blocks queued from one thread run in order.
 inline void perform_on_main_thread_without_waiting(std::function<void()> block) {
     platform::run_on_main_thread(std::move(block), false);
+}
+
+// Runs `block` on the main thread without ever waiting for it: inline when already there,
+// otherwise queued for a later turn of the main loop (whatever thread `context` belongs to). A
+// block queued for `context` is dropped when `context` is gone by then. Blocks queued from one
+// thread run in order.
+template <class F> void post_to_main_thread(QObject* context, F&& block) {
+    if (platform::is_main_thread()) {
+        std::forward<F>(block)();
+        return;
+    }
+    if (!context) {
+        platform::run_on_main_thread(std::function<void()>(std::forward<F>(block)), false);
+        return;
+    }
+    platform::run_on_main_thread(
+        [guard = QPointer<QObject>(context), fn = std::forward<F>(block)]() mutable {
+            if (guard)
+                fn();
+        },
+        false);
 }
 
 inline bool is_main_thread() {

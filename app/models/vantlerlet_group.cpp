@@ -1,6 +1,5 @@
 #include "app/models/vantlerlet_group.h"
 
-#include "app/lib/undo_manager.h"
 #include "app/models/vantlerlet_item.h"
 
 #include <QDebug>
@@ -93,6 +92,19 @@ void VantlerletGroup::post_update() {
     post_notification(VantlerletGroupDidUpdateNotification, static_cast<QObject*>(this));
 }
 
+platform::UndoManager* VantlerletGroup::undo_manager() const {
+    if (undo_manager_)
+        return undo_manager_;
+    int depth = 0;
+    for (VantlerletGroupPtr p = parent(); p; p = p->parent()) {
+        if (p->undo_manager_)
+            return p->undo_manager_;
+        if (++depth > 100000)
+            break; // a cycle of parent links cannot come from the tree's own edits
+    }
+    return nullptr;
+}
+
 void VantlerletGroup::add_child(const VantlerletPtr& node) {
     add_child(node, number_of_vantlerlets());
 }
@@ -102,7 +114,8 @@ void VantlerletGroup::add_child(const VantlerletPtr& node, int at_index) {
         return;
     const int index = std::clamp(at_index, 0, number_of_vantlerlets());
     auto me = self();
-    UndoManager::undo_manager().register_undo(this, [me, node] { me->delete_child(node); });
+    if (platform::UndoManager* undo = undo_manager())
+        undo->register_undo(this, [me, node] { me->delete_child(node); });
     vantlerlets_.insert(index, node);
     node->set_parent(me);
     post_update();
@@ -114,8 +127,8 @@ void VantlerletGroup::delete_child(const VantlerletPtr& node) {
         return;
     auto me = self();
     const int position = *index;
-    UndoManager::undo_manager().register_undo(
-        this, [me, node, position] { me->add_child(node, position); });
+    if (platform::UndoManager* undo = undo_manager())
+        undo->register_undo(this, [me, node, position] { me->add_child(node, position); });
     vantlerlets_.removeAt(position);
     post_update();
 }

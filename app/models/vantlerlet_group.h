@@ -1,10 +1,13 @@
 #pragma once
 // A group of the preset tree: a named folder holding presets and further groups in order.
-// Every edit of the children but the loading append is undoable through the main window's undo
-// manager, and every edit, also on undo and redo, is announced with
+// Every edit of the children but the loading append is undoable through the undo manager the
+// tree's owner hands to its root, and every edit, also on undo and redo, is announced with
 // VantlerletGroupDidUpdateNotification (object: this group) on the calling thread.
 #include "app/lib/notification_names.h"
 #include "app/models/vantlerlet.h"
+#include "platform/undo_manager.h"
+
+#include <QPointer>
 
 #include <optional>
 
@@ -45,6 +48,12 @@ public:
     void add_child(const VantlerletPtr& node, int at_index);
     // Removes a child; a node that is not a child is left alone (no undo step, no notice).
     void delete_child(const VantlerletPtr& node);
+    // Where the edits of this group and of the groups below it register their undo steps; a
+    // group given none uses its parent's. Without one anywhere up the tree, edits are not
+    // undoable.
+    void set_undo_manager(platform::UndoManager* undo) { undo_manager_ = undo; }
+    platform::UndoManager* undo_manager() const;
+
     // Appends without an undo step (loading).
     void add_existing_child(const VantlerletPtr& node);
     // The target takes the source's name and the very same action list; it keeps its icon,
@@ -68,4 +77,5 @@ private:
     void post_update();
 
     QList<VantlerletPtr> vantlerlets_;
+    QPointer<platform::UndoManager> undo_manager_;
 };

@@ -103,9 +103,17 @@ void VantlerletPersistenceStore::on_change(const Notification&) {
     save();
 }
 
+void VantlerletPersistenceStore::set_undo_manager(platform::UndoManager* undo) {
+    undo_manager_ = undo;
+    if (root_)
+        root_->set_undo_manager(undo);
+}
+
 VantlerletGroupPtr VantlerletPersistenceStore::root_vantlerlet_group() {
-    if (!root_)
+    if (!root_) {
         root_ = VantlerletGroup::create(localized("Vantlerlets"), {});
+        root_->set_undo_manager(undo_manager_);
+    }
     return root_;
 }
 

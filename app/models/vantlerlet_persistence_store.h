@@ -39,6 +39,8 @@ public:
     void did_become_instance() { initialize(); }
 
     VantlerletGroupPtr root_vantlerlet_group();
+    // The undo manager the tree's edits register with (handed to the root).
+    void set_undo_manager(platform::UndoManager* undo);
 
     // Asks for the whole tree to be written to the presets file: the write follows kSaveDelay
     // after the last ask, and at most kLongestDelay after the first one not yet written. Answers
@@ -98,6 +100,7 @@ private:
 
     QString directory_;
     VantlerletGroupPtr root_;
+    QPointer<platform::UndoManager> undo_manager_;
     std::recursive_mutex save_mutex_;
     std::atomic<bool> saves_blocked_{false};
     bool write_failing_ = false;

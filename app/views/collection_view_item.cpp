@@ -134,7 +134,7 @@ void CollectionViewItem::action_selected(QObject*) {
 }
 
 void CollectionViewItem::show_action_layout(VantlerActionLayout* editor) {
-    ThreadHelpers::perform_on_main_thread_and_wait([this, editor] {
+    ThreadHelpers::post_to_main_thread(this, [this, editor] {
         prototype_layout().set_action_layout(editor);
         if (collection_view_)
             collection_view_->updateUI();

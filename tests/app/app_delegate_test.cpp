@@ -13,6 +13,7 @@
 #include "platform/user_defaults.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
+#include "support/without_main_loop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -597,10 +598,22 @@ TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // the clearing is handed to the main thread
     EXPECT_EQ(services().cleared, before + 2);
     EXPECT_TRUE(services().cleared_on_main);
     EXPECT_NE(services().status_thread, QApplication::instance()->thread())
         << "the status update runs on the calling thread";
+}
+
+// A batch that ends on its worker goes on at once; the names are cleared on the main thread.
+TEST_F(Shell, AFinishedBatchDoesNotWaitForTheMainThread) {
+    const int before = services().cleared;
+    EXPECT_TRUE(test_env::returns_without_main_loop([] {
+        platform::NotificationCenter::default_center().post(
+            AppDelegate::FilesDoneRenamingNotification);
+    }));
+    EXPECT_EQ(services().cleared, before + 1);
+    EXPECT_TRUE(services().cleared_on_main);
 }
 
 TEST_F(Shell, UndoAnywhereCommitsTheEditAndClearsNames) {

@@ -79,6 +79,10 @@ void User::wait(int ms) {
 
 void User::settle(int timeout_ms) {
     wait_until([] { return !CentralOperationQueue::instance().busy(); }, timeout_ms);
+    // What the queue handed to the main thread without waiting runs first: it may change the
+    // names and so the count.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     // The count of the files to rename is worked out off the main thread; a person waits for
     // the status display to show it.
     wait_until(

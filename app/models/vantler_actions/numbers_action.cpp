@@ -2,9 +2,9 @@
 
 #include "app/core/loaded_files.h"
 #include "app/lib/thread_helpers.h"
-#include "app/lib/undo_manager.h"
 #include "app/models/vantler_actions/setting_values.h"
 #include "app/models/vantlers/numerize_vantler.h"
+#include "platform/undo_manager.h"
 
 #include <QPointer>
 
@@ -47,36 +47,28 @@ std::unique_ptr<Vantler> NumbersAction::vantler() {
     return t;
 }
 
-void NumbersAction::renaming_finished() {
-    // Settings belong to the main thread; the batch's queue hands the step over and waits.
-    bool moved_on = false;
-    QVariant previous;
-    ThreadHelpers::perform_on_main_thread_and_wait([this, &moved_on, &previous] {
-        if (!truthy(continue_numbering()))
-            return;
-        previous = offset();
-        const qint64 count = static_cast<qint64>(LoadedFiles::current().loaded_file_count());
-        const quint64 moved =
-            static_cast<quint64>(integer_or(previous, 1)) +
-            static_cast<quint64>(count) * static_cast<quint64>(integer_or(step(), 1));
-        set_offset(QVariant::fromValue<qlonglong>(static_cast<qlonglong>(moved)));
-        moved_on = true;
-    });
-    if (!moved_on)
+void NumbersAction::renaming_finished(platform::UndoManager* undo) {
+    if (!ThreadHelpers::is_main_thread()) {
+        ThreadHelpers::post_to_main_thread(this, [this, undo] { renaming_finished(undo); });
+        return;
+    }
+    if (!truthy(continue_numbering()))
+        return;
+    const QVariant previous = offset();
+    const qint64 count = static_cast<qint64>(LoadedFiles::current().loaded_file_count());
+    const quint64 moved = static_cast<quint64>(integer_or(previous, 1)) +
+                          static_cast<quint64>(count) * static_cast<quint64>(integer_or(step(), 1));
+    set_offset(QVariant::fromValue<qlonglong>(static_cast<qlonglong>(moved)));
+    if (!undo)
         return;
     // The undo puts the previous start back and registers nothing, so it cannot be redone. A
-    // batch tells its end from its queue right after storing its undo step: the start's step
-    // joins that one, so the one Undo of the batch puts the files and the start back together.
+    // batch tells its end right after storing its undo step: the start's step joins that one, so
+    // the one Undo of the batch puts the files and the start back together.
     QPointer<NumbersAction> self(this);
-    auto step = [self, previous] {
-        ThreadHelpers::perform_on_main_thread_and_wait([self, previous] {
+    undo->register_undo_with_last_group(this, [self, previous] {
+        ThreadHelpers::post_to_main_thread(nullptr, [self, previous] {
             if (self)
                 self->set_offset(previous);
         });
-    };
-    platform::UndoManager& undo = UndoManager::undo_manager();
-    if (ThreadHelpers::is_main_thread())
-        undo.register_undo(this, std::move(step));
-    else
-        undo.register_undo_with_last_group(this, std::move(step));
+    });
 }

@@ -36,7 +36,7 @@ public:
     QStringList key_paths() const override;
     std::unique_ptr<Vantler> vantler() override;
     // Moves the start on by the number of loaded files times the step (continue numbering).
-    void renaming_finished() override;
+    void renaming_finished(platform::UndoManager* undo = nullptr) override;
 
 Q_SIGNALS:
     void stepChanged();

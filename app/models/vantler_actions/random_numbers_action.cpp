@@ -32,6 +32,7 @@ std::unique_ptr<Vantler> RandomNumbersAction::vantler() {
     return t;
 }
 
-void RandomNumbersAction::renaming_finished() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] { set_num_digits(num_digits()); });
+void RandomNumbersAction::renaming_finished(platform::UndoManager*) {
+    // Announcing the same count again draws new numbers for the next batch.
+    ThreadHelpers::post_to_main_thread(this, [this] { set_num_digits(num_digits()); });
 }

@@ -25,7 +25,7 @@ public:
     QStringList key_paths() const override;
     std::unique_ptr<Vantler> vantler() override;
     // Asks for a new random order (the announcement rebuilds the chain).
-    void renaming_finished() override;
+    void renaming_finished(platform::UndoManager* undo = nullptr) override;
 
 Q_SIGNALS:
     void numbering_modeChanged();

@@ -16,6 +16,10 @@
 #include <memory>
 #include <stdexcept>
 
+namespace platform {
+class UndoManager;
+}
+
 // Declares the reader, the writer and the storage of one setting; the class declares the
 // Q_PROPERTY and the notify signal `<name>Changed` itself (moc does not see into macros).
 #define VT_ACTION_SETTING(name)                                                                    \
@@ -52,8 +56,11 @@ public:
     virtual QStringList key_paths() const { return {}; }
     // A new transform built from the current settings; the caller owns it.
     virtual std::unique_ptr<Vantler> vantler();
-    // Called after every regular rename batch. Does nothing here.
-    virtual void renaming_finished() {}
+    // Called after every regular rename batch; a kind whose settings move on then hands the step
+    // that puts them back to `undo`, joined to the batch's own step, when one is given. Settings
+    // change on the main thread: called on another, the call is handed over without waiting.
+    // Does nothing here.
+    virtual void renaming_finished(platform::UndoManager* undo = nullptr) { (void)undo; }
 
     // The action record: identifier first, then each key path in order. A setting with a
     // "<key>_to_h" hook is always written with the hook's result; any other is left out when

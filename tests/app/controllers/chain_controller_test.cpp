@@ -22,6 +22,7 @@
 #include "support/interface/chain_fixtures.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
+#include "support/without_main_loop.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -369,8 +370,55 @@ TEST_F(Chain, ARebuildAskedForOnAnotherThreadRunsOnTheMainThread) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(updates_, 1);
     EXPECT_TRUE(on_main_);
+}
+
+// A worker (the batch, adding files) never stands still until the main thread is free: what it
+// asks of the chain is handed over and runs there later.
+TEST_F(Chain, WorkersHandTheirCallsOverWithoutWaitingForTheMainThread) {
+    select(a_);
+    const VantlerActionPtr shared = VantlerActionFactory::numbers_action();
+    shared->setProperty("continue_numbering", true);
+    const auto numbered = VantlerletItem::create(QStringLiteral("N"), {shared}, root_);
+    VTFileRepository::sharedFileRepository().set_files_for_testing(
+        {VTFileWrapper::fileWrapperWithPath(QStringLiteral("/f/1"))});
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int updates;
+    };
+    const Case cases[] = {
+        {"a rebuild", [&] { controller_->chain_did_update(); }, 1},
+        {"an action's change",
+         [&] {
+             platform::NotificationCenter::default_center().post(
+                 VantlerAction::VantlerActionDidUpdateNotification,
+                 QVariant::fromValue<QObject*>(a_->actions()[0].get()));
+         },
+         1},
+        {"a preset selected",
+         [&] {
+             platform::NotificationCenter::default_center().post(
+                 notification_names::VantlerletSelectedNotification,
+                 QVariant::fromValue<QObject*>(numbered.get()));
+         },
+         1},
+        {"the end of a batch",
+         [&] {
+             platform::NotificationCenter::default_center().post(
+                 RenameController::FilesDoneRenamingNotification, QVariant(),
+                 {{RenameController::ModeKey, RenameController::ModeRegular}});
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        updates_ = 0;
+        EXPECT_TRUE(test_env::returns_without_main_loop(c.call)) << c.name;
+        EXPECT_EQ(updates_, c.updates) << c.name;
+        EXPECT_TRUE(on_main_) << c.name;
+    }
 }
 
 TEST_F(Chain, ARegularBatchMovesContinuedNumberingOnAndAnInlineOneDoesNot) {
@@ -393,6 +441,7 @@ TEST_F(Chain, ARegularBatchMovesContinuedNumberingOnAndAnInlineOneDoesNot) {
         });
         test_env::spin_until([&] { return done.load(); });
         worker.join();
+        test_env::spin_events(); // the end is handed to the main thread
     };
     updates_ = 0;
     batch_ends(RenameController::ModeInline);

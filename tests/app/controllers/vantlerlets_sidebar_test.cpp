@@ -28,6 +28,7 @@
 #include "support/qt_printers.h"
 #include "support/sample_action.h"
 #include "support/test_env.h"
+#include "support/without_main_loop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -359,6 +360,7 @@ TEST_F(Sidebar, ChainChangesAreWrittenIntoTheSelectedPreset) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(b_->actions(), later);
 
     click(g_);
@@ -379,8 +381,42 @@ TEST_F(Sidebar, FileChangesRebuildTheChainOnTheMainThread) {
     });
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(chain_->rebuilds, 2);
     EXPECT_TRUE(chain_->on_main);
+}
+
+// The batch and the adding of files run on a worker, which never stands still until the main
+// thread is free: the sidebar takes what they tell over to the main thread.
+TEST_F(Sidebar, WorkersHandTheirNewsOverWithoutWaitingForTheMainThread) {
+    click(b_);
+    VTFileRepository repository;
+    const VantlerActionList chain{std::make_shared<SampleAction>()};
+    const int rebuilds = chain_->rebuilds;
+    const auto post = [](const QString& name, const QVariant& object = QVariant()) {
+        return
+            [name, object] { platform::NotificationCenter::default_center().post(name, object); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"files added", [&] { coordinator_->filesWereAdded(repository); },
+         [&] { return chain_->rebuilds == rebuilds + 1 && chain_->on_main; }},
+        {"a new chain",
+         post(VantlerletController::ChainDidUpdateNotification, QVariant::fromValue(chain)),
+         [&] { return b_->actions() == chain; }},
+        {"progress started", post(ProgressController::ProgressStartedNotification),
+         [&] { return !view()->isEnabled(); }},
+        {"progress ended", post(ProgressController::ProgressEndedNotification),
+         [&] { return view()->isEnabled(); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(test_env::returns_without_main_loop(c.call)) << c.name;
+        EXPECT_TRUE(c.done()) << c.name;
+    }
 }
 
 // Editing ------------------------------------------------------------------------------------

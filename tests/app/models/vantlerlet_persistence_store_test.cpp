@@ -107,6 +107,7 @@ protected:
     QString presets_file() const { return dir.filePath("Vantlerlets.vantlerlets"); }
     std::unique_ptr<VantlerletPersistenceStore> open_store() {
         auto store = std::make_unique<VantlerletPersistenceStore>(dir.path());
+        store->set_undo_manager(&undo());
         store->initialize();
         return store;
     }

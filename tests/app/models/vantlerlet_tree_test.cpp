@@ -46,6 +46,8 @@ struct Tree {
     VantlerletGroupPtr g1 = VantlerletGroup::create("g1", {p10, g11});
     VantlerletItemPtr p2 = preset("p2");
     VantlerletGroupPtr root = VantlerletGroup::create("root", {p0, g1, p2});
+    // The tree's owner hands the window's undo manager to the root.
+    Tree() { root->set_undo_manager(&UndoManager::undo_manager()); }
 };
 
 } // namespace
@@ -148,6 +150,7 @@ TEST_F(VantlerletTree, AppendUndoRedoKeepsNodeAndAnnouncesEachStep) {
 TEST_F(VantlerletTree, RemovingAndUndoingRestoresThePosition) {
     const auto a = preset("a"), b = preset("b"), c = preset("c");
     const auto g = VantlerletGroup::create("g", {a, b, c});
+    g->set_undo_manager(&undo());
     GroupUpdates updates;
     g->delete_child(b);
     EXPECT_EQ(g->vantlerlets(), (QList<VantlerletPtr>{a, c}));
@@ -164,6 +167,7 @@ TEST_F(VantlerletTree, RemovingAndUndoingRestoresThePosition) {
 TEST_F(VantlerletTree, InsertionsAreClampedAndStrangersAreNotRemoved) {
     const auto a = preset("a"), b = preset("b");
     const auto g = VantlerletGroup::create("g", {a});
+    g->set_undo_manager(&undo());
     g->add_child(b, 0);
     EXPECT_EQ(g->vantlerlets(), (QList<VantlerletPtr>{b, a}));
     const auto c = preset("c"), d = preset("d");

@@ -488,6 +488,7 @@ TEST_F(Window, TheLogFileIsShownChosenAndRevealed) {
     });
     ASSERT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
+    test_env::spin_events(); // handed over without waiting
     EXPECT_EQ(path->text(), QStringLiteral("Path: ") + dir.filePath(QStringLiteral("renames.log")));
 }
 

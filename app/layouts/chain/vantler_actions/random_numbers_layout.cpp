@@ -54,7 +54,7 @@ void RandomNumbersLayout::setup_formatter() {
 
 void RandomNumbersLayout::update_formatter() {
     QPointer<QLineEdit> field = digit_number_field();
-    ThreadHelpers::perform_on_main_thread_and_wait([field] {
+    ThreadHelpers::post_to_main_thread(this, [field] {
         if (field)
             field->update();
     });

@@ -7,6 +7,7 @@
 #include "support/case_printer.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
+#include "support/without_main_loop.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(WithLoadedFiles, ContinueNumberingMovesTheStartAndUndoPutsItBack) {
     a.set_step(3);
     a.set_continue_numbering(true);
     Announcements seen(&a);
-    a.renaming_finished();
+    a.renaming_finished(&UndoManager::undo_manager());
     EXPECT_EQ(a.offset().toLongLong(), 13);
     EXPECT_EQ(seen.count, 1);
     auto& undo = UndoManager::undo_manager();
@@ -124,6 +125,21 @@ TEST_F(WithLoadedFiles, ContinueNumberingFromTheBatchQueueRunsOnTheMainThread) {
     EXPECT_TRUE(on_main);
 }
 
+// The batch's worker goes on at once; the numbering moves on on the main thread.
+TEST_F(WithLoadedFiles, ContinueNumberingDoesNotHoldTheBatchUntilTheMainThreadIsFree) {
+    load(3);
+    NumbersAction numbers;
+    numbers.set_continue_numbering(true);
+    RandomNumbersAction random;
+    Announcements seen(&random);
+    EXPECT_TRUE(test_env::returns_without_main_loop([&] {
+        numbers.renaming_finished(&UndoManager::undo_manager());
+        random.renaming_finished();
+    }));
+    EXPECT_EQ(numbers.offset().toLongLong(), 4);
+    EXPECT_EQ(seen.count, 1);
+}
+
 // A batch tells its end on its queue right after storing its undo step: the start's step joins
 // that step, so the one Undo of the batch takes back its files and the start together.
 TEST_F(WithLoadedFiles, ContinueNumberingJoinsTheBatchsUndoGroup) {
@@ -138,7 +154,7 @@ TEST_F(WithLoadedFiles, ContinueNumberingJoinsTheBatchsUndoGroup) {
         undo.begin_undo_grouping();
         undo.register_undo(&files_back, [&] { files_back = true; });
         undo.end_undo_grouping();
-        a.renaming_finished();
+        a.renaming_finished(&undo);
         done = true;
     });
     ASSERT_TRUE(test_env::spin_until([&] { return done.load(); }));
