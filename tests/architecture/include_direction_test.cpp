@@ -1,6 +1,7 @@
 // The layers of the source tree, read from the sources themselves: every quoted include of the
 // platform, the toolkit and the program points down the layers or stays in its own, and every
-// notification name is spelled in one header only.
+// notification name is spelled in one header only; no file of the engine looks up a controller,
+// a view or the window's undo manager through a process-wide accessor.
 //
 //   platform  <-  toolkit  <-  app lib  <-  app core  <-  app models      (the engine)
 //   platform  <-  platform widgets, toolkit widgets  <-  app core_ext  <-  interface kit
@@ -349,6 +350,92 @@ TEST(Layers, EveryIncludeOfTheTreePointsDown) {
     for (const Include& inc : includes)
         if (const QString fault = fault_of(inc, exists_in_tree); !fault.isEmpty())
             faults << fault;
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The classes declared in the layers above the engine: controllers, views, layouts and the shell.
+QSet<QString> classes_above_the_engine() {
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*(?:class|struct)\\s+(\\w+)\\b[^;]*$"),
+        QRegularExpression::MultilineOption);
+    QSet<QString> names;
+    const QDir root(source_dir());
+    QDirIterator it(root.filePath(QStringLiteral("app")), {QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const std::optional<Layer> layer = layer_of(root.relativeFilePath(file));
+        if (!layer || *layer < Layer::CoreExt)
+            continue;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (auto m = declaration.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+            names.insert(m.next().captured(1));
+    }
+    return names;
+}
+
+// The calls of `text` that reach a process-wide accessor of a class in `above`, or the window's
+// undo manager: the engine is handed its collaborators instead of looking them up.
+QStringList accessor_calls_in(const QString& text, const QSet<QString>& above) {
+    static const QRegularExpression call(
+        QStringLiteral("\\b(\\w+)::(instance|shared\\w*|undo_manager|current)\\s*\\(\\s*\\)"));
+    static const QRegularExpression comment(QStringLiteral("//[^\\n]*"));
+    QString code = text;
+    code.remove(comment);
+    QStringList found;
+    for (auto m = call.globalMatch(code); m.hasNext();) {
+        const auto match = m.next();
+        const QString cls = match.captured(1);
+        if (above.contains(cls) || cls == QLatin1String("UndoManager"))
+            found << match.captured(0);
+    }
+    return found;
+}
+
+TEST(Accessors, TheRuleFindsWhatTheEngineLooksUp) {
+    const QSet<QString> above{QStringLiteral("FileController"), QStringLiteral("AppDelegate")};
+    const struct {
+        const char* text;
+        int calls;
+    } cases[] = {
+        {"FileController::instance().recount();", 1},
+        {"auto& u = UndoManager::undo_manager();", 1},
+        {"AppDelegate::current ( )->quit();", 1},
+        {"VTFileRepository::sharedFileRepository().files();", 0},
+        {"QCoreApplication::instance();", 0},
+        {"// FileController::instance() once did this", 0},
+        {"FileController::instance_count();", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(accessor_calls_in(QString::fromLatin1(c.text), above).size(), c.calls) << c.text;
+}
+
+TEST(Accessors, NoEngineFileLooksUpAController) {
+    const QSet<QString> above = classes_above_the_engine();
+    ASSERT_TRUE(above.contains(QStringLiteral("RenameController")))
+        << "the controllers were not found under " << VANTLER_SOURCE_DIR;
+    QStringList faults;
+    const QDir root(source_dir());
+    for (const QString& top : {QStringLiteral("app/lib"), QStringLiteral("app/core"),
+                               QStringLiteral("app/models")}) {
+        QDirIterator it(root.filePath(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString path = root.relativeFilePath(file);
+            // The window's undo manager is defined here; defining it is not looking it up.
+            if (path.startsWith(QLatin1String("app/lib/undo_manager.")))
+                continue;
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& c : accessor_calls_in(QString::fromUtf8(f.readAll()), above))
+                faults << QStringLiteral("%1 calls %2").arg(path, c);
+        }
+    }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
