@@ -84,7 +84,15 @@ void ProgramServices::startup_vantlerlets() {
             auto* pane =
                 main ? main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
                      : nullptr;
-            return pane ? std::make_unique<ChainController>(*pane) : nullptr;
+            if (!pane)
+                return nullptr;
+            auto chain = std::make_unique<ChainController>(*pane);
+            QObject::connect(chain.get(), &ChainController::chain_showing_toggled, chain.get(),
+                             [](bool show) {
+                                 VantlerletController::instance()
+                                     .store_hidden_chain_for_selected_vantlerlet(show);
+                             });
+            return chain;
         });
     VantlerletController::instance().startup(*document_);
 }

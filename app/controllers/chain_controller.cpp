@@ -220,7 +220,7 @@ void ChainController::restore_memento(const ChainEntries& memento) {
 
 void ChainController::toggle_chain_showing(QObject*) {
     show_chain_ = show_chain_checkbox()->isChecked();
-    VantlerletController::instance().store_hidden_chain_for_selected_vantlerlet(show_chain_);
+    Q_EMIT chain_showing_toggled(show_chain_);
 }
 
 void ChainController::update_remove_button() {

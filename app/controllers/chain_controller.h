@@ -48,7 +48,7 @@ public:
     VantlerletPtr loaded_vantlerlet() const { return loaded_.lock(); }
 
     // The hub: fresh transforms for the preview, then the announcement. Always runs on the main
-    // thread; from another thread it is handed over there and waited for.
+    // thread; from another thread it is queued there, and the caller goes on.
     void chain_did_update() override;
     Q_INVOKABLE void refresh(QObject* sender);
 
@@ -83,6 +83,11 @@ public:
 
 protected:
     QObject* target_object() override { return this; }
+
+Q_SIGNALS:
+    // The user turned "Show when Vantlerlet selected" on or off for the loaded entry: its owner
+    // keeps the choice with the presets.
+    void chain_showing_toggled(bool show);
 
 private:
     void load_selected_vantlerlet(const Notification& notification);
