@@ -158,6 +158,25 @@ struct VTPreviewsStamp {
     bool operator==(const VTPreviewsStamp&) const = default;
 };
 
+// What an add needs of the list, taken on the main thread as it starts: the paths loaded then
+// (the add leaves out items already loaded) and the list's generation.
+struct VTAddSnapshot {
+    std::vector<QString> loaded_paths;
+    quint64 generation = 0;
+};
+
+// What the disk part of an add found, made from values only (any thread) and applied to the
+// list on the main thread: the records to append, in order, and what was left out.
+struct VTAddPlan {
+    std::vector<VTFileWrapperPtr> records;
+    std::vector<VTSkippedItem> skipped;
+    qsizetype offered = 0;  // the items the add looked at
+    quint64 generation = 0; // of the list the loaded items were left out of
+    bool given_empty = false;
+    bool expanded = false;
+    bool skipped_disk = false;
+};
+
 class VTFileRepository {
 public:
     enum SingleFolderMode {
@@ -207,6 +226,21 @@ public:
     // which items are disks.
     void addFiles(const QList<QUrl>& urls, int single_folder_mode);
     void addFilePaths(const QStringList& paths, int single_folder_mode);
+
+    // The same in its parts, for an add run as a job: the paths of the given items (and those
+    // left out for their names), the snapshot (main thread), the plan (any thread: it reads the
+    // disk and its arguments only, and tells the delegate of the access to a folder it scans),
+    // and its application to the list (main thread), which tells the rest to the delegate and
+    // the observers, leaves out what was loaded since the snapshot and registers the undo step.
+    struct AddRequest {
+        QStringList paths;
+        std::vector<VTSkippedItem> skipped;
+    };
+    static AddRequest addRequest(const QList<QUrl>& urls);
+    VTAddSnapshot addSnapshot() const;
+    VTAddPlan planAdd(const QStringList& paths, int single_folder_mode,
+                      std::vector<VTSkippedItem> skipped, const VTAddSnapshot& snapshot) const;
+    void applyAdd(VTAddPlan plan);
 
     void removeFileDetailsAtIndexes(const VTIndexSet& indexes);
     void removeAll();

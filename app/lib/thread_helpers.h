@@ -2,6 +2,9 @@
 // Running work on the main thread from anywhere.
 #include "platform/main_thread.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -26,6 +29,17 @@ template <class F> auto perform_on_main_thread_and_wait(F&& block) {
 // only in a later turn of the event loop. Blocks queued from one thread run in order.
 inline void perform_on_main_thread_without_waiting(std::function<void()> block) {
     platform::run_on_main_thread(std::move(block), false);
+}
+
+// Runs `block` at once on the main thread, else queues it there and returns at once. A block
+// queued for `context` is dropped when `context` is destroyed first.
+inline void perform_on_main_thread(QObject* context, std::function<void()> block) {
+    if (platform::is_main_thread())
+        block();
+    else if (context)
+        QMetaObject::invokeMethod(context, std::move(block), Qt::QueuedConnection);
+    else
+        platform::run_on_main_thread(std::move(block), false);
 }
 
 inline bool is_main_thread() {
