@@ -290,7 +290,7 @@ void FileListController::sort() {
         VTFileRepository::sharedFileRepository().files(&generation);
     sorter_.sort(std::move(snapshot), descriptor->key, descriptor->ascending,
                  [this, generation](FileTableSorter::Order order) {
-                     FileRepoController::instance().reorder_files(order, generation);
+                     FileRepoController::instance().reorder_files(std::move(order), generation);
                      const std::vector<VTFileWrapperPtr> selected = selected_objects();
                      if (!selected.empty())
                          select_items(selected);

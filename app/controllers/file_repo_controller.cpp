@@ -181,9 +181,9 @@ void FileRepoController::sort_with_descriptor(const VTSortDescriptor& descriptor
     file_repo().sortUsingDescriptors({descriptor});
 }
 
-void FileRepoController::reorder_files(const std::vector<VTFileWrapperPtr>& order,
+void FileRepoController::reorder_files(std::vector<VTFileWrapperPtr> order,
                                        std::optional<quint64> ordered_generation) {
-    file_repo().reorderFiles(order, ordered_generation);
+    file_repo().reorderFiles(std::move(order), ordered_generation);
 }
 
 // --- previews -------------------------------------------------------------------------------

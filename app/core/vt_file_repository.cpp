@@ -546,18 +546,20 @@ void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>&
     sorted.reserve(snapshot.size());
     for (std::size_t i : order)
         sorted.push_back(snapshot[i]);
-    reorderFiles(sorted, generation);
+    reorderFiles(std::move(sorted), generation);
 }
 
-void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+void VTFileRepository::reorderFiles(std::vector<VTFileWrapperPtr> order,
                                     std::optional<quint64> ordered_generation) {
     quint64 before = 0, after = 0;
+    // The list as it was goes once the lock is released.
+    std::vector<VTFileWrapperPtr> previous;
     {
         std::lock_guard lock(mutex_);
         before = generation_;
         if (ordered_generation == generation_ && order.size() == filesArray_.size()) {
             // Nothing changed since the snapshot was taken: the order holds every record.
-            filesArray_ = order;
+            previous = std::exchange(filesArray_, std::move(order));
         } else {
             std::unordered_set<const VTFileWrapper*> listed;
             listed.reserve(filesArray_.size());

@@ -256,7 +256,7 @@ public:
     // that are still listed come first, in that order, then every listed record it does not
     // hold (added since), in list order. Registers no undo, like a sort. With the generation the
     // snapshot was of, a list unchanged since takes the order as it is.
-    void reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+    void reorderFiles(std::vector<VTFileWrapperPtr> order,
                       std::optional<quint64> ordered_generation = std::nullopt);
 
     // Stores in each record the name `vantler` gives it at its position in the list, in one
