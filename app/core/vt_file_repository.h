@@ -6,8 +6,10 @@
 // its delegate. Every change is told to the registered observers, always after the lock is
 // released.
 //
-// One re-entrant lock guards the list: every read and change takes it (sorting and moving
-// included), and readers from other threads get snapshots. Nothing that calls out runs while it
+// The list changes on the main thread (an add reads the disk on the serial queue and is applied
+// there); one plain lock guards it while a batch on the queue still reads and changes it: every
+// read and change takes it (sorting and moving included), never twice, and readers from other
+// threads get snapshots. Nothing that calls out runs while it
 // is held: previews (the chain, tag reads, the delegate), sort keys and comparators, checks of
 // the disk, undo registrations and observers all come before or after. Work on the whole list
 // takes a snapshot, computes without the lock, then publishes under it when the list is as the
@@ -325,7 +327,7 @@ private:
     // Marks every preview stale (the caller holds the lock).
     void mark_previews_stale_locked();
 
-    mutable std::recursive_mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;
     quint64 generation_ = 1;
     // Changes with every clearing of the previews: a preview computed before one is stale.
