@@ -1,6 +1,6 @@
 // Adding a folder of 100,000 files recursively, against a bare readdir+lstat walk of the same
 // tree, and computing every preview through a five-action chain. Reports files per second and
-// the heap each loaded file costs beyond its name.
+// the heap each loaded file costs beyond its name, with the list at rest (its preview computed).
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/core/chain_vantler.h"
@@ -101,9 +101,17 @@ Document& document() {
     return *d;
 }
 
+// The count of the files to rename works on a snapshot of the list after every add: until it
+// is done it holds the records of the list it counted, and its previews are part of what a
+// record costs once the program is at rest.
+void settle() {
+    FileRepoController::instance().rename_counter().wait_until_idle();
+}
+
 void reset_list() {
     VTFileRepository::sharedFileRepository().set_files_for_testing({});
     UndoManager::undo_manager().remove_all_actions();
+    settle();
 }
 
 void BM_AddFolderAllFilesRecursively(benchmark::State& state) {
@@ -120,6 +128,7 @@ void BM_AddFolderAllFilesRecursively(benchmark::State& state) {
         repo.addFiles({QUrl::fromLocalFile(tree_root())},
                       VTFileRepository::VTSingleFolderAddContentRecursively);
         state.PauseTiming();
+        settle();
         loaded = repo.fileCount();
         const size_t heap_after = mallinfo2().uordblks;
         size_t name_bytes = 0;

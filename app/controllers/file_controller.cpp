@@ -114,8 +114,8 @@ void FileController::show_file_table() {
 
 void FileController::toggle_info_panel() {
     if (file_info_panel_controller_)
-        ThreadHelpers::perform_on_main_thread_and_wait(
-            [this] { file_info_panel_controller_->toggle_info_panel(); });
+        ThreadHelpers::post_to_main_thread(
+            nullptr, [this] { file_info_panel_controller_->toggle_info_panel(); });
 }
 
 VTIndexSet FileController::selected_indexes() {
@@ -147,7 +147,7 @@ void FileController::remove_selected_files() {
 
 void FileController::deselect_files() {
     if (FileListController* table = active_view_controller()) {
-        ThreadHelpers::perform_on_main_thread_and_wait([table] {
+        ThreadHelpers::post_to_main_thread(table, [table] {
             table->abort_editing();
             table->deselect_files();
         });

@@ -69,7 +69,7 @@ void FileInfoPanelController::filesDidUpdate(VTFileRepository&) {
 }
 
 void FileInfoPanelController::file_selection_changed() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(this, [this] {
         if (!panel_)
             return;
         panel_->show_file_selected(document_.selected_file_count());

@@ -63,7 +63,9 @@ void FileListController::filesDidChange(VTFileRepository&, const VTFilesChange& 
 }
 
 void FileListController::update_ui(const VTFilesChange& change) {
-    ThreadHelpers::perform_on_main_thread_and_wait([this, &change] {
+    // A change told from another thread reaches the table later; the model compares with the
+    // list as it then stands (the generations tell whether the description still fits).
+    ThreadHelpers::post_to_main_thread(this, [this, change] {
         syncing_ = true;
         model_.sync(change);
         syncing_ = false;
@@ -80,7 +82,7 @@ void FileListController::filesWereRemoved(VTFileRepository&) {
 void FileListController::filesWereAdded(VTFileRepository&) {
     // A sort indicator that the new rows contradicted would lie: they are sorted in. The sort
     // is only asked for here; the adding goes on meanwhile.
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(this, [this] {
         if (sort_descriptor())
             sort();
     });
@@ -288,7 +290,7 @@ void FileListController::sort() {
         VTFileRepository::sharedFileRepository().files(&generation);
     sorter_.sort(std::move(snapshot), descriptor->key, descriptor->ascending,
                  [this, generation](FileTableSorter::Order order) {
-                     FileRepoController::instance().reorder_files(order, generation);
+                     FileRepoController::instance().reorder_files(std::move(order), generation);
                      const std::vector<VTFileWrapperPtr> selected = selected_objects();
                      if (!selected.empty())
                          select_items(selected);

@@ -5,6 +5,7 @@
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/controllers/status_bar_controller.h"
+#include "app/core/vt_add_files_job.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
@@ -81,7 +82,7 @@ void FileRepoController::add_files(const QList<QUrl>& urls) {
         if (clear_first) {
             platform::UndoManager& um = UndoManager::undo_manager();
             um.begin_undo_grouping();
-            ThreadHelpers::perform_on_main_thread_and_wait([this] { file_repo().removeAll(); });
+            file_repo().removeAll();
             um.end_undo_grouping();
         }
         async_add_files_with_mode(added, mode);
@@ -113,16 +114,19 @@ void FileRepoController::enqueue(std::function<void()> block) {
     CentralOperationQueue::instance().launch_operation(std::move(block));
 }
 
+// The disk is read on the serial queue, behind any batch, and the list changes on the main
+// thread when the job ends.
 void FileRepoController::async_add_files_with_mode(const QList<QUrl>& urls, int mode) {
-    enqueue([this, urls, mode] {
-        file_repo().addFiles(urls, mode);
-        post_notification(FileAmountChangedNotification,
-                          QVariant::fromValue(qulonglong(urls.size())));
+    auto* job = new VTAddFilesJob(file_repo(), urls, mode, this);
+    connect(job, &Job::finished, this, [this, job, given = urls.size()] {
+        post_notification(FileAmountChangedNotification, QVariant::fromValue(qulonglong(given)));
+        job->deleteLater();
     });
+    job->start([this](std::function<void()> block) { enqueue(std::move(block)); });
 }
 
 void FileRepoController::prompt_to_add_files() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(this, [this] {
         FileRepoPrompts* prompts = prompts_.load();
         if (!prompts)
             return;
@@ -177,9 +181,9 @@ void FileRepoController::sort_with_descriptor(const VTSortDescriptor& descriptor
     file_repo().sortUsingDescriptors({descriptor});
 }
 
-void FileRepoController::reorder_files(const std::vector<VTFileWrapperPtr>& order,
+void FileRepoController::reorder_files(std::vector<VTFileWrapperPtr> order,
                                        std::optional<quint64> ordered_generation) {
-    file_repo().reorderFiles(order, ordered_generation);
+    file_repo().reorderFiles(std::move(order), ordered_generation);
 }
 
 // --- previews -------------------------------------------------------------------------------
@@ -493,7 +497,7 @@ void FileRepoController::show_skipped_items_alert(const std::vector<VTSkippedIte
 
 void FileRepoController::show_info_alert(const QString& message, const QString& informative_text,
                                          const QString& suppression_key) {
-    ThreadHelpers::perform_on_main_thread_and_wait([&] {
+    ThreadHelpers::post_to_main_thread(this, [this, message, informative_text, suppression_key] {
         if (FileRepoPrompts* prompts = prompts_.load())
             prompts->show_info_alert(message, informative_text, suppression_key);
         else

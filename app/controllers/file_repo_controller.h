@@ -85,7 +85,7 @@ public:
     void sort_with_descriptor(const VTSortDescriptor& descriptor);
     // Puts the list in an order worked out elsewhere from a snapshot of it (the file table's
     // sort); files added since stay at the end. No undo, like a sort.
-    void reorder_files(const std::vector<VTFileWrapperPtr>& order,
+    void reorder_files(std::vector<VTFileWrapperPtr> order,
                        std::optional<quint64> ordered_generation = std::nullopt);
     void refresh();
     void refresh_new_name(const VTFileWrapperPtr& file, std::size_t at_index);

@@ -19,7 +19,7 @@ FileTabViewController::~FileTabViewController() {
 }
 
 void FileTabViewController::show_file_table() {
-    ThreadHelpers::perform_on_main_thread_and_wait([this] {
+    ThreadHelpers::post_to_main_thread(&queued_for_, [this] {
         if (!views_.current_view_is(Slot::files))
             views_.swap(Slot::drop_zone, Slot::files);
         views_.set_current_view(Slot::files);
@@ -31,7 +31,9 @@ void FileTabViewController::filesDidUpdate(VTFileRepository& repository) {
 }
 
 void FileTabViewController::files_added_or_removed(VTFileRepository& repository) {
-    ThreadHelpers::perform_on_main_thread_and_wait([this, &repository] {
+    // The list is read when the block runs, so a block queued from another thread shows the
+    // list as it is by then.
+    ThreadHelpers::post_to_main_thread(&queued_for_, [this, &repository] {
         if (repository.fileCount() > 0) {
             if (!views_.current_view_is(Slot::files))
                 views_.swap(Slot::drop_zone, Slot::files);

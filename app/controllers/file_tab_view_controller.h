@@ -8,6 +8,8 @@
 #include "app/controllers/files_pane_views.h"
 #include "app/core/vt_file_repository.h"
 
+#include <QObject>
+
 #include <memory>
 
 class Document;
@@ -17,7 +19,7 @@ public:
     FileTabViewController(Document& document, FilesPaneViews& views);
     ~FileTabViewController() override;
 
-    // On the main thread, the caller waiting: the file list in place of the drop zone.
+    // The file list in place of the drop zone: at once on the main thread, else queued there.
     void show_file_table();
     // After every change of the list: the view for the number of files now listed.
     void filesDidUpdate(VTFileRepository& repository) override;
@@ -28,6 +30,8 @@ private:
     void files_added_or_removed(VTFileRepository& repository);
 
     FilesPaneViews& views_;
+    // What a change told from another thread is queued for: dropped with this controller.
+    QObject queued_for_;
     std::unique_ptr<FileListController> file_list_controller_;
     std::unique_ptr<FileWellController> file_well_controller_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
@@ -25,19 +26,14 @@ int compare_bytes(const QByteArray& a, const QByteArray& b) {
 
 } // namespace
 
-FileTableSorter::FileTableSorter(QObject* parent) : QObject(parent) {
-    worker_ = std::thread([this] { run(); });
-}
+FileTableSorter::FileTableSorter(QObject* parent) : QObject(parent) {}
 
+// A sort under way gives up at its next look at the generation; its result is dropped.
 FileTableSorter::~FileTableSorter() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        pending_.reset();
-    }
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
     ++generation_;
-    wake_.notify_all();
-    worker_.join();
+    idle_.wait(lock, [&] { return running_ == 0; });
 }
 
 std::optional<FileTableSorter::Order>
@@ -111,57 +107,51 @@ FileTableSorter::sorted(Order records, const QString& key, bool ascending,
 
 void FileTableSorter::sort(Order records, const QString& key, bool ascending,
                            std::function<void(Order)> done) {
+    quint64 generation = 0;
     {
         std::lock_guard lock(mutex_);
-        const quint64 generation = ++generation_;
-        pending_ = Job{std::move(records), key, ascending, std::move(done), generation};
+        if (stopping_)
+            return;
+        generation = ++generation_;
+        ++running_;
     }
-    wake_.notify_one();
+    QThreadPool::globalInstance()->start([this, records = std::move(records), key, ascending,
+                                          done = std::move(done), generation]() mutable {
+        run(std::move(records), key, ascending, std::move(done), generation);
+    });
 }
 
 void FileTableSorter::cancel() {
-    std::lock_guard lock(mutex_);
     ++generation_;
-    pending_.reset();
 }
 
 bool FileTableSorter::busy() const {
     std::lock_guard lock(mutex_);
-    return running_ || pending_.has_value();
+    return running_ > 0;
 }
 
 void FileTableSorter::wait_until_idle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return stopping_ || (!running_ && !pending_); });
+    idle_.wait(lock, [&] { return running_ == 0; });
 }
 
-void FileTableSorter::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
-        if (stopping_)
-            return;
-        Job job = std::move(*pending_);
-        pending_.reset();
-        running_ = true;
-        lock.unlock();
-        const quint64 generation = job.generation;
-        std::optional<Order> order = sorted(std::move(job.records), job.key, job.ascending,
-                                            [&] { return generation_.load() != generation; });
-        if (order && generation_.load() == generation) {
+void FileTableSorter::run(Order records, QString key, bool ascending,
+                          std::function<void(Order)> done, quint64 generation) {
+    const auto superseded = [&] { return generation_.load() != generation; };
+    if (!superseded()) {
+        std::optional<Order> order = sorted(std::move(records), key, ascending, superseded);
+        if (order && !superseded()) {
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, order = std::move(*order),
-                 done = std::move(job.done)]() mutable {
+                [this, generation, order = std::move(*order), done = std::move(done)]() mutable {
                     // A sort asked for meanwhile (or a cancel) wins over this one.
                     if (generation_.load() == generation && done)
                         done(std::move(order));
                 },
                 Qt::QueuedConnection);
         }
-        lock.lock();
-        running_ = false;
-        if (!pending_)
-            idle_.notify_all();
     }
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0)
+        idle_.notify_all();
 }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class FileTableSorter : public QObject {
@@ -42,21 +41,14 @@ public:
                                        const std::function<bool()>& cancelled = {});
 
 private:
-    struct Job {
-        Order records;
-        QString key;
-        bool ascending = true;
-        std::function<void(Order)> done;
-        quint64 generation = 0;
-    };
-    void run();
+    // Runs on the thread pool; a sort whose generation is no longer the latest gives up.
+    void run(Order records, QString key, bool ascending, std::function<void(Order)> done,
+             quint64 generation);
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable idle_;
-    std::optional<Job> pending_;
-    bool running_ = false;
+    // Sorts asked for and not yet ended on the pool.
+    int running_ = 0;
     bool stopping_ = false;
     std::atomic<quint64> generation_{0};
-    std::thread worker_;
 };

@@ -196,10 +196,11 @@ void VTFileRepository::register_undo(UndoSteps steps) {
 
 // --- adding ---------------------------------------------------------------------------------
 
-void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode) {
-    QStringList paths;
+VTFileRepository::AddRequest VTFileRepository::addRequest(const QList<QUrl>& urls) {
+    AddRequest request;
+    QStringList& paths = request.paths;
+    std::vector<VTSkippedItem>& skipped = request.skipped;
     paths.reserve(urls.size());
-    std::vector<VTSkippedItem> skipped;
     for (const QUrl& url : urls) {
         // A name of other bytes than UTF-8 would come out of its URL as another name (its bytes
         // turned into U+FFFD), maybe that of another item beside it.
@@ -212,25 +213,52 @@ void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode)
             skipped.push_back({shown, VTSkippedItem::Reason::not_utf8});
         }
     }
-    add_paths(paths, single_folder_mode, std::move(skipped));
+    return request;
+}
+
+void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode) {
+    AddRequest request = addRequest(urls);
+    add_paths(request.paths, single_folder_mode, std::move(request.skipped));
 }
 
 void VTFileRepository::addFilePaths(const QStringList& paths, int single_folder_mode) {
     add_paths(paths, single_folder_mode, {});
 }
 
-void VTFileRepository::add_paths(const QStringList& given, int single_folder_mode,
-                                 std::vector<VTSkippedItem> skipped) {
+VTAddSnapshot VTFileRepository::addSnapshot() const {
+    VTAddSnapshot snapshot;
+    std::lock_guard lock(mutex_);
+    snapshot.generation = generation_;
+    snapshot.loaded_paths.reserve(filesArray_.size());
+    for (const auto& f : filesArray_)
+        snapshot.loaded_paths.push_back(f->filePath());
+    return snapshot;
+}
+
+namespace {
+
+// The keys of the loaded records, in composed form.
+std::unordered_set<QString> loaded_keys(const std::vector<QString>& paths) {
+    std::unordered_set<QString> loaded;
+    loaded.reserve(paths.size());
+    for (const QString& p : paths)
+        loaded.insert(p.normalized(QString::NormalizationForm_C));
+    return loaded;
+}
+
+} // namespace
+
+VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_mode,
+                                    std::vector<VTSkippedItem> skipped,
+                                    const VTAddSnapshot& snapshot) const {
+    VTAddPlan plan;
+    plan.generation = snapshot.generation;
     VTFilesDelegate* const delegate = this->delegate();
     if (given.isEmpty()) {
-        qCInfo(lcFiles, "Unexpectedly received empty file list to, will return");
-        if (!skipped.empty() && delegate)
-            delegate->didSkipItems(skipped);
-        return;
+        plan.given_empty = true;
+        plan.skipped = std::move(skipped);
+        return plan;
     }
-    platform::UndoManager* const um = undoManager();
-    if (um)
-        um->begin_undo_grouping();
 
     QStringList paths;
     paths.reserve(given.size());
@@ -244,7 +272,6 @@ void VTFileRepository::add_paths(const QStringList& given, int single_folder_mod
     platform::FileSystemAnswers answers(volume_list);
     answers.ask(paths);
 
-    bool expanded = false;
     if (paths.size() == 1 && single_folder_mode != VTSingleFolderAddFolderOnly &&
         answers.answers(paths.first()) && QKFileWrapper::isDirectoryAtPath(paths.first())) {
         const QUrl folder = QUrl::fromLocalFile(paths.first());
@@ -261,38 +288,20 @@ void VTFileRepository::add_paths(const QStringList& given, int single_folder_mod
             skipped.push_back({name, VTSkippedItem::Reason::not_utf8});
         for (const QString& folder_path : scan.not_responding)
             skipped.push_back({folder_path, VTSkippedItem::Reason::not_responding});
-        expanded = true;
+        plan.expanded = true;
     }
+    plan.offered = paths.size();
 
-    if (delegate) {
-        delegate->willScanFilesToAdd();
-        delegate->willAddFiles(static_cast<unsigned long>(paths.size()));
-    }
-
-    // Keys of the records already loaded, in composed form; taken once per add.
-    std::unordered_set<QString> loaded;
-    {
-        std::lock_guard lock(mutex_);
-        loaded.reserve(filesArray_.size());
-        for (const auto& f : filesArray_) {
-            const QString p = f->filePath();
-            loaded.insert(p.normalized(QString::NormalizationForm_C));
-        }
-    }
-
-    std::vector<VTFileWrapperPtr> pending;
-    pending.reserve(static_cast<std::size_t>(paths.size()));
-    bool skipped_disk = false;
+    const std::unordered_set<QString> loaded = loaded_keys(snapshot.loaded_paths);
+    plan.records.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) {
         const QString nfc = path.normalized(QString::NormalizationForm_C);
-        if (delegate)
-            delegate->willAddFile();
         if (volumes.contains(path) || volumes.contains(nfc)) {
-            skipped_disk = true;
+            plan.skipped_disk = true;
             continue;
         }
         // What a folder's scan listed was there a moment ago, on a file system that answered.
-        if (!expanded) {
+        if (!plan.expanded) {
             if (!answers.answers(path)) {
                 qCWarning(lcFiles, "The file system of %s does not answer, skipping",
                           qPrintable(path));
@@ -315,41 +324,82 @@ void VTFileRepository::add_paths(const QStringList& given, int single_folder_mod
             qCInfo(lcFiles, "File %s already loaded, skipping", qPrintable(nfc.mid(slash + 1)));
             continue;
         }
-        pending.push_back(VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc)));
+        plan.records.push_back(VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc)));
+    }
+    plan.skipped = std::move(skipped);
+    return plan;
+}
+
+void VTFileRepository::applyAdd(VTAddPlan plan) {
+    VTFilesDelegate* const delegate = this->delegate();
+    if (plan.given_empty) {
+        qCInfo(lcFiles, "Unexpectedly received empty file list to, will return");
+        if (!plan.skipped.empty() && delegate)
+            delegate->didSkipItems(plan.skipped);
+        return;
+    }
+    platform::UndoManager* const um = undoManager();
+    if (um)
+        um->begin_undo_grouping();
+
+    if (delegate) {
+        delegate->willScanFilesToAdd();
+        delegate->willAddFiles(static_cast<unsigned long>(plan.offered));
+        for (qsizetype i = 0; i < plan.offered; ++i)
+            delegate->willAddFile();
     }
 
     // Appended as one undo step: removing a large add record by record would search the whole
-    // list once for every record.
+    // list once for every record. The step shares the records rather than copying them.
+    auto pending = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(plan.records));
     std::size_t first_added = 0;
     quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
+        // The list changed since the plan left out what was loaded: what has been loaded since
+        // is left out now.
+        if (generation_ != plan.generation && !pending->empty()) {
+            std::unordered_set<QString> loaded;
+            loaded.reserve(filesArray_.size());
+            for (const auto& f : filesArray_)
+                loaded.insert(f->filePath().normalized(QString::NormalizationForm_C));
+            std::erase_if(*pending, [&loaded](const VTFileWrapperPtr& record) {
+                return loaded.count(record->filePath().normalized(QString::NormalizationForm_C)) >
+                       0;
+            });
+        }
         first_added = filesArray_.size();
         before = generation_;
-        filesArray_.insert(filesArray_.end(), pending.begin(), pending.end());
-        if (!pending.empty())
+        filesArray_.insert(filesArray_.end(), pending->begin(), pending->end());
+        if (!pending->empty())
             ++generation_;
         after = generation_;
     }
-    const bool added = !pending.empty();
-    if (added)
-        register_undo([this, pending] { removeAddedFileDetails(pending); });
-    if (added && um)
-        um->set_action_name(localized("Add"));
+    const std::size_t count = pending->size();
+    if (count > 0) {
+        std::shared_ptr<const std::vector<VTFileWrapperPtr>> added = std::move(pending);
+        register_undo([this, added] { removeAddedFileDetails(*added); });
+        if (um)
+            um->set_action_name(localized("Add"));
+    }
 
     notifyFilesAdded();
     if (delegate)
         delegate->didAddFiles();
-    notifyFilesUpdated(
-        VTFilesChange::inserted_at(first_added, pending.size()).between(before, after));
+    notifyFilesUpdated(VTFilesChange::inserted_at(first_added, count).between(before, after));
 
     if (um)
         um->end_undo_grouping();
 
-    if (skipped_disk && !(expanded && added) && delegate)
+    if (plan.skipped_disk && !(plan.expanded && count > 0) && delegate)
         delegate->didSkipMountedVolumePath();
-    if (!skipped.empty() && delegate)
-        delegate->didSkipItems(skipped);
+    if (!plan.skipped.empty() && delegate)
+        delegate->didSkipItems(plan.skipped);
+}
+
+void VTFileRepository::add_paths(const QStringList& given, int single_folder_mode,
+                                 std::vector<VTSkippedItem> skipped) {
+    applyAdd(planAdd(given, single_folder_mode, std::move(skipped), addSnapshot()));
 }
 
 // --- removing -------------------------------------------------------------------------------
@@ -496,18 +546,20 @@ void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>&
     sorted.reserve(snapshot.size());
     for (std::size_t i : order)
         sorted.push_back(snapshot[i]);
-    reorderFiles(sorted, generation);
+    reorderFiles(std::move(sorted), generation);
 }
 
-void VTFileRepository::reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+void VTFileRepository::reorderFiles(std::vector<VTFileWrapperPtr> order,
                                     std::optional<quint64> ordered_generation) {
     quint64 before = 0, after = 0;
+    // The list as it was goes once the lock is released.
+    std::vector<VTFileWrapperPtr> previous;
     {
         std::lock_guard lock(mutex_);
         before = generation_;
         if (ordered_generation == generation_ && order.size() == filesArray_.size()) {
             // Nothing changed since the snapshot was taken: the order holds every record.
-            filesArray_ = order;
+            previous = std::exchange(filesArray_, std::move(order));
         } else {
             std::unordered_set<const VTFileWrapper*> listed;
             listed.reserve(filesArray_.size());

@@ -6,8 +6,10 @@
 // its delegate. Every change is told to the registered observers, always after the lock is
 // released.
 //
-// One re-entrant lock guards the list: every read and change takes it (sorting and moving
-// included), and readers from other threads get snapshots. Nothing that calls out runs while it
+// The list changes on the main thread (an add reads the disk on the serial queue and is applied
+// there); one plain lock guards it while a batch on the queue still reads and changes it: every
+// read and change takes it (sorting and moving included), never twice, and readers from other
+// threads get snapshots. Nothing that calls out runs while it
 // is held: previews (the chain, tag reads, the delegate), sort keys and comparators, checks of
 // the disk, undo registrations and observers all come before or after. Work on the whole list
 // takes a snapshot, computes without the lock, then publishes under it when the list is as the
@@ -158,6 +160,25 @@ struct VTPreviewsStamp {
     bool operator==(const VTPreviewsStamp&) const = default;
 };
 
+// What an add needs of the list, taken on the main thread as it starts: the paths loaded then
+// (the add leaves out items already loaded) and the list's generation.
+struct VTAddSnapshot {
+    std::vector<QString> loaded_paths;
+    quint64 generation = 0;
+};
+
+// What the disk part of an add found, made from values only (any thread) and applied to the
+// list on the main thread: the records to append, in order, and what was left out.
+struct VTAddPlan {
+    std::vector<VTFileWrapperPtr> records;
+    std::vector<VTSkippedItem> skipped;
+    qsizetype offered = 0;  // the items the add looked at
+    quint64 generation = 0; // of the list the loaded items were left out of
+    bool given_empty = false;
+    bool expanded = false;
+    bool skipped_disk = false;
+};
+
 class VTFileRepository {
 public:
     enum SingleFolderMode {
@@ -208,6 +229,21 @@ public:
     void addFiles(const QList<QUrl>& urls, int single_folder_mode);
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
+    // The same in its parts, for an add run as a job: the paths of the given items (and those
+    // left out for their names), the snapshot (main thread), the plan (any thread: it reads the
+    // disk and its arguments only, and tells the delegate of the access to a folder it scans),
+    // and its application to the list (main thread), which tells the rest to the delegate and
+    // the observers, leaves out what was loaded since the snapshot and registers the undo step.
+    struct AddRequest {
+        QStringList paths;
+        std::vector<VTSkippedItem> skipped;
+    };
+    static AddRequest addRequest(const QList<QUrl>& urls);
+    VTAddSnapshot addSnapshot() const;
+    VTAddPlan planAdd(const QStringList& paths, int single_folder_mode,
+                      std::vector<VTSkippedItem> skipped, const VTAddSnapshot& snapshot) const;
+    void applyAdd(VTAddPlan plan);
+
     void removeFileDetailsAtIndexes(const VTIndexSet& indexes);
     void removeAll();
     // Drops the records whose item is gone (not undoable); answers how many.
@@ -222,7 +258,7 @@ public:
     // that are still listed come first, in that order, then every listed record it does not
     // hold (added since), in list order. Registers no undo, like a sort. With the generation the
     // snapshot was of, a list unchanged since takes the order as it is.
-    void reorderFiles(const std::vector<VTFileWrapperPtr>& order,
+    void reorderFiles(std::vector<VTFileWrapperPtr> order,
                       std::optional<quint64> ordered_generation = std::nullopt);
 
     // Stores in each record the name `vantler` gives it at its position in the list, in one
@@ -291,7 +327,7 @@ private:
     // Marks every preview stale (the caller holds the lock).
     void mark_previews_stale_locked();
 
-    mutable std::recursive_mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<VTFileWrapperPtr> filesArray_;
     quint64 generation_ = 1;
     // Changes with every clearing of the previews: a preview computed before one is stale.

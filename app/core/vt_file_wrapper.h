@@ -65,8 +65,14 @@ public:
     QVariant valueForKey(const QString& key) const override;
 
 private:
-    mutable std::mutex mutex_;
-    std::optional<QString> destination_name_;
+    // The lock of this record's fields: one of a small shared set, since a list holds many
+    // records and each lock is held only to copy a field in or out (never two at once).
+    std::mutex& guard() const;
+
+    // The preview and whether there is one, side by side with the stale flag: a list holds many
+    // records, and an optional would take a word of its own.
+    QString destination_name_;
+    bool has_destination_name_ = false;
     bool dirty_ = false;
     QImage icon_;
     std::optional<QVariantMap> metadata_;

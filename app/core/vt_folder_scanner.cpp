@@ -60,7 +60,10 @@ void scan(int dir_fd, const QString& folder, bool recursive, Mounts& mounts, VTF
             is_dir =
                 ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        const QString full = prefix + *text;
+        // Of exactly its size: the path is kept by the item's record for as long as it is listed.
+        QString full;
+        full.reserve(prefix.size() + text->size());
+        full.append(prefix).append(*text);
         out.paths.append(full);
         if (!recursive || !is_dir)
             continue;

@@ -1,5 +1,7 @@
 #include "app/controllers/file_repo_controller.h"
 
+#include "app/lib/thread_helpers.h"
+
 #include "app/controllers/file_controller.h"
 
 #include "app/controllers/progress_controller.h"
@@ -8,6 +10,7 @@
 #include "app/controllers/status_bar_controller.h"
 #include "app/lib/constants.h"
 #include "app/lib/notification_names.h"
+#include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
@@ -99,12 +102,15 @@ public:
 class CountingObserver : public VTFilesObserver {
 public:
     void filesDidChange(VTFileRepository& repository, const VTFilesChange& change) override {
+        if (!ThreadHelpers::is_main_thread())
+            ++off_main_thread;
         last = change;
         VTFilesObserver::filesDidChange(repository, change);
     }
     void filesDidUpdate(VTFileRepository&) override { ++updates; }
     VTFilesChange last;
     std::atomic<int> updates{0};
+    std::atomic<int> off_main_thread{0};
 };
 
 Document& document() {
@@ -220,6 +226,23 @@ TEST_F(FileRepo, AutoClearAndShiftDecideTogetherWhetherTheListIsEmptiedFirst) {
         EXPECT_EQ(controller().file_count(), c.cleared ? 1u : 3u)
             << "auto-clear " << (c.auto_clear ? int(*c.auto_clear) : -1) << " shift " << c.shift;
     }
+}
+
+TEST_F(FileRepo, AnAddChangesTheListOnlyOnTheMainThreadAfterTheQueueReadTheDisk) {
+    // The queue is held: the add waits behind it and the list stays as it was meanwhile.
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    CentralOperationQueue::instance().launch_operation([&gate] { std::lock_guard pass(gate); });
+    const std::size_t before = amount_count();
+    controller().add_files(files(3));
+    test_env::spin_events();
+    EXPECT_EQ(controller().file_count(), 0u);
+    hold.unlock();
+    ASSERT_TRUE(test_env::spin_until([&] { return amount_count() > before; }));
+    ASSERT_TRUE(test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }));
+    EXPECT_EQ(controller().file_count(), 3u);
+    EXPECT_EQ(observer_.off_main_thread.load(), 0);
+    EXPECT_EQ(undo().undo_action_name(), QStringLiteral("Add"));
 }
 
 TEST_F(FileRepo, ClearingIsItsOwnUndoStepBeforeTheAdd) {

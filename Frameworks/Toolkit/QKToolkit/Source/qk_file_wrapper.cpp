@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QtDebug>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +35,12 @@ QDateTime date_from(const struct statx_timestamp& t) {
 
 } // namespace
 
+std::mutex& QKFileWrapper::url_mutex() const {
+    static std::array<std::mutex, 64> locks;
+    const auto address = reinterpret_cast<std::uintptr_t>(this);
+    return locks[(address / alignof(QKFileWrapper)) % locks.size()];
+}
+
 QKFileWrapper::QKFileWrapper(const QString& path) {
     QKFileWrapper::setFilePath(path);
 }
@@ -48,20 +56,20 @@ void QKFileWrapper::setFilePath(const QString& path) {
         url = QUrl::fromLocalFile(absolute);
         absolute = url->toLocalFile();
     }
-    std::lock_guard lock(url_mutex_);
+    std::lock_guard lock(url_mutex());
     path_ = std::move(absolute);
     url_ = std::move(url);
 }
 
 QUrl QKFileWrapper::URL() const {
-    std::lock_guard lock(url_mutex_);
+    std::lock_guard lock(url_mutex());
     if (!url_)
         url_ = QUrl::fromLocalFile(path_);
     return *url_;
 }
 
 QString QKFileWrapper::filePath() const {
-    std::lock_guard lock(url_mutex_);
+    std::lock_guard lock(url_mutex());
     return path_;
 }
 

@@ -93,7 +93,10 @@ private:
     bool read_item(const QString& key, struct statx* stx) const;
     QVariant value_from(const QString& key, const struct statx& stx) const;
 
-    mutable std::mutex url_mutex_; // wrappers are read and moved from several threads
+    // Wrappers are read and moved from several threads. Each guards its path with one of a
+    // small shared set of locks (a list holds many wrappers; a lock is held only to copy the
+    // path in or out, never two at once).
+    std::mutex& url_mutex() const;
     QString path_;
     mutable std::optional<QUrl> url_; // made from path_ when first asked for
 };

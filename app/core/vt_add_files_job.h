@@ -1,0 +1,31 @@
+#pragma once
+// Adding files as a job: the disk is read on the executor's thread (the serial queue, so that an
+// add and a batch never overlap), and the records go into the list on the main thread.
+#include "app/core/vt_file_repository.h"
+#include "app/lib/job.h"
+
+#include <QList>
+#include <QUrl>
+
+class VTAddFilesJob : public Job {
+    Q_OBJECT
+public:
+    // Takes what the add needs of the list now (main thread).
+    VTAddFilesJob(VTFileRepository& repository, const QList<QUrl>& urls, int single_folder_mode,
+                  QObject* parent = nullptr);
+
+    // How many records the add put into the list; known once finished().
+    std::size_t added() const { return added_; }
+
+protected:
+    void run() override;
+    void complete() override;
+
+private:
+    VTFileRepository& repository_;
+    VTFileRepository::AddRequest request_;
+    int single_folder_mode_;
+    VTAddSnapshot snapshot_;
+    VTAddPlan plan_;
+    std::size_t added_ = 0;
+};
