@@ -41,12 +41,34 @@
 ProgramServices::ProgramServices() = default;
 ProgramServices::~ProgramServices() = default;
 
+void ProgramServices::hand_in_collaborators() {
+    static bool handed = false;
+    if (handed)
+        return;
+    handed = true;
+    FileRepoController& list = FileRepoController::instance();
+    list.set_preview(&RenameController::instance().preview());
+    QObject::connect(&list, &FileRepoController::adding_started, &list, [](qint64 count) {
+        FileController::instance().show_file_table();
+        ProgressController::instance().start_progress_with_max_value(static_cast<double>(count));
+        StatusBarController::instance().adding_files_update();
+    });
+    QObject::connect(&list, &FileRepoController::adding_advanced, &list, [](qint64 count) {
+        ProgressController::instance().increment(static_cast<double>(count));
+    });
+    QObject::connect(&list, &FileRepoController::adding_ended, &list,
+                     [] { ProgressController::instance().stop_progress(); });
+    QObject::connect(&list, &FileRepoController::files_will_be_trimmed, &list,
+                     [] { FileController::instance().deselect_files(); });
+}
+
 void ProgramServices::create_application_helper() {
     HelpTexts::install();
     QKApplicationHelper::sharedApplicationHelper();
 }
 
 void ProgramServices::create_menu_targets() {
+    hand_in_collaborators();
     // The preferences window makes its panes from the layouts when it first shows.
     PreferencesPanes::set_current(&PreferencesPaneMaker::instance());
     PreferencesWindowController::sharedPrefsWindowController();

@@ -14,6 +14,13 @@ public:
     ProgramServices();
     ~ProgramServices() override;
 
+    // Gives the controllers what they need of each other: the preview the file list names
+    // from, and who hears the list's adds (the file table, progress, the status display) and
+    // trims (the selection). So no controller looks up one that calls it back. Once per
+    // process; the program does it before any controller starts, and the tests of the
+    // interface do it too, so they run the graph the program runs.
+    static void hand_in_collaborators();
+
     ToolbarController* toolbar_controller() const { return toolbar_controller_.get(); }
 
     void create_application_helper() override;

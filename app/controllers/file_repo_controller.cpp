@@ -1,10 +1,6 @@
 #include "app/controllers/file_repo_controller.h"
 
-#include "app/controllers/file_controller.h"
-#include "app/controllers/progress_controller.h"
-#include "app/controllers/rename_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
-#include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_add_files_job.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
@@ -45,7 +41,7 @@ void FileRepoController::startup(Document& document) {
                         application_did_become_active();
                 });
     }
-    listen_for_notification(RenameController::FilesDoneRenamingNotification,
+    listen_for_notification(notification_names::FilesDoneRenamingNotification,
                             &FileRepoController::remove_duplicates);
     icon_loader_ = std::make_unique<AsyncIconLoader>(this);
     number_of_loaded_icons_ = 0;
@@ -356,20 +352,18 @@ void FileRepoController::willScanFilesToAdd() {}
 
 void FileRepoController::willAddFiles(unsigned long count) {
     progress_count_ = 0;
-    FileController::instance().show_file_table();
-    ProgressController::instance().start_progress_with_max_value(double(count));
-    StatusBarController::instance().adding_files_update();
+    Q_EMIT adding_started(static_cast<qint64>(count));
 }
 
 void FileRepoController::willAddFile() {
     if (++progress_count_ == PROGRESS_COUNT_REFRESH) {
         progress_count_ = 0;
-        ProgressController::instance().increment(PROGRESS_COUNT_REFRESH);
+        Q_EMIT adding_advanced(PROGRESS_COUNT_REFRESH);
     }
 }
 
 void FileRepoController::didAddFiles() {
-    ProgressController::instance().stop_progress();
+    Q_EMIT adding_ended();
     clear_new_names();
 }
 
@@ -384,16 +378,30 @@ void FileRepoController::didSkipItems(const std::vector<VTSkippedItem>& items) {
 }
 
 void FileRepoController::filesWillBeTrimmed() {
-    FileController::instance().deselect_files();
+    Q_EMIT files_will_be_trimmed();
 }
 
+void FileRepoController::set_preview(const RenamePreview* preview) {
+    preview_ = preview;
+}
+
+namespace {
+// Names nothing: the preview of the empty chain, for a list not yet handed one.
+const RenamePreview& no_preview() {
+    static const RenamePreview empty;
+    return empty;
+}
+} // namespace
+
 QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigned long index) {
-    return RenameController::instance().new_name_for_file(file, index);
+    const RenamePreview* preview = preview_.load();
+    return (preview ? *preview : no_preview()).new_name_for_file(file, index);
 }
 
 QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
                                            const VantlerPtr& vantler) {
-    return RenameController::instance().new_name_for_file(file, index, vantler);
+    const RenamePreview* preview = preview_.load();
+    return (preview ? *preview : no_preview()).new_name_for_file(file, index, vantler);
 }
 
 // The path list is rebuilt from the updated list at its next use rather than at once: an add or

@@ -5,6 +5,7 @@
 // and the thumbnails. It is also the repository's delegate and first observer and the icon
 // loader's delegate.
 #include "app/controllers/files_to_rename_counter.h"
+#include "app/controllers/rename_preview.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
@@ -75,6 +76,9 @@ public:
     void startup(Document& document);
     // Where the questions and notices go; set by the interface side at start-up.
     void set_prompts(FileRepoPrompts* prompts);
+    // The preview the list's new names come from; handed in at start-up. Without one the new
+    // names are the names as they are.
+    void set_preview(const RenamePreview* preview);
 
     void add_files(const QList<QUrl>& urls);
     void prompt_to_add_files();
@@ -156,6 +160,17 @@ public:
     // Shift state of the event being handled; none restores the real keyboard (tests).
     void set_shift_held_for_testing(std::optional<bool> held);
 
+Q_SIGNALS:
+    // An add is about to put `count` items in the list (main thread): the file table shows, the
+    // progress starts, the status says so.
+    void adding_started(qint64 count);
+    // Another `count` items of the add were taken.
+    void adding_advanced(qint64 count);
+    // The add put its items in the list.
+    void adding_ended();
+    // Items that are gone from the disk are about to leave the list: a selection of them goes.
+    void files_will_be_trimmed();
+
 private:
     friend class Singleton<FileRepoController>;
     FileRepoController() = default;
@@ -187,6 +202,7 @@ private:
     // Touched only on the serial queue while adding; -1 until the first add.
     std::atomic<int> progress_count_{-1};
     std::atomic<FileRepoPrompts*> prompts_{nullptr};
+    std::atomic<const RenamePreview*> preview_{nullptr};
     std::atomic<int> shift_for_testing_{-1};
     FilesToRenameCounter rename_counter_{VTFileRepository::sharedFileRepository()};
 

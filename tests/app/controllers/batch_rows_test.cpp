@@ -1,6 +1,7 @@
 // The file list through whole batches on a real disk: whatever the answers to the collision
 // questions, every row stays with its own file, on the path the disk shows, after the batch and
 // after its undo and redo; a row goes only with a file that is gone.
+#include "app/program_services.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/core/vt_file_repository.h"
@@ -87,6 +88,8 @@ protected:
     }
 
     void SetUp() override {
+        // The controllers know each other as in the program.
+        ProgramServices::hand_in_collaborators();
         ASSERT_TRUE(dir.isValid());
         repo().set_files_for_testing({});
         undo().remove_all_actions();

@@ -1,5 +1,6 @@
 // The file table's controller against a table that records what it is asked: the selection and
 // the document, the commands, inline names, sorting, moving and dropping, the preview window.
+#include "app/program_services.h"
 #include "app/controllers/file_list_controller.h"
 
 #include "app/controllers/file_repo_controller.h"
@@ -88,6 +89,8 @@ public:
 class FileListControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The controllers know each other as in the program.
+        ProgramServices::hand_in_collaborators();
         ASSERT_TRUE(dir_.isValid());
         repo().set_files_for_testing({});
         repo().setDelegate(&FileRepoController::instance());

@@ -1,3 +1,4 @@
+#include "app/program_services.h"
 #include "app/controllers/file_repo_controller.h"
 
 #include "app/lib/thread_helpers.h"
@@ -123,6 +124,8 @@ protected:
     static void SetUpTestSuite() { FileRepoController::instance().startup(document()); }
 
     void SetUp() override {
+        // The controllers know each other as in the program.
+        ProgramServices::hand_in_collaborators();
         ASSERT_TRUE(dir_.isValid());
         repo().set_files_for_testing({});
         undo().remove_all_actions();

@@ -1,5 +1,6 @@
 // The file table's rows: how they follow the list, what each cell shows, and when previews are
 // computed.
+#include "app/program_services.h"
 #include "app/controllers/file_table_model.h"
 
 #include "app/controllers/file_repo_controller.h"
@@ -64,6 +65,8 @@ private:
 class FileTableModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The controllers know each other as in the program.
+        ProgramServices::hand_in_collaborators();
         ASSERT_TRUE(dir_.isValid());
         repo().set_files_for_testing({});
         repo().setDelegate(&FileRepoController::instance());

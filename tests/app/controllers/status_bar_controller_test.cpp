@@ -2,6 +2,7 @@
 // its view mode across launches and the View menu's item, the statistics' notice, and the end of
 // a batch: the success text only for a batch that renamed everything, held on the serial queue,
 // then the text from before it again, cut short when the program quits.
+#include "app/program_services.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
@@ -74,6 +75,8 @@ void drain_queue() {
 class StatusBar : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The controllers know each other as in the program.
+        ProgramServices::hand_in_collaborators();
         ASSERT_TRUE(dir_.isValid());
         drain_queue();
         // As the shell registers it.
