@@ -109,11 +109,11 @@ void ProgramServices::startup_vantlerlets() {
             if (!pane)
                 return nullptr;
             auto chain = std::make_unique<ChainController>(*pane);
-            QObject::connect(chain.get(), &ChainController::chain_showing_toggled, chain.get(),
-                             [](bool show) {
-                                 VantlerletController::instance()
-                                     .store_hidden_chain_for_selected_vantlerlet(show);
-                             });
+            QObject::connect(
+                chain.get(), &ChainController::chain_showing_toggled, chain.get(), [](bool show) {
+                    VantlerletController::instance().store_hidden_chain_for_selected_vantlerlet(
+                        show);
+                });
             return chain;
         });
     VantlerletController::instance().startup(*document_);

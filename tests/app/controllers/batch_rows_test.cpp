@@ -1,7 +1,6 @@
 // The file list through whole batches on a real disk: whatever the answers to the collision
 // questions, every row stays with its own file, on the path the disk shows, after the batch and
 // after its undo and redo; a row goes only with a file that is gone.
-#include "app/program_services.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/core/vt_file_repository.h"
@@ -9,6 +8,7 @@
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
+#include "app/program_services.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"

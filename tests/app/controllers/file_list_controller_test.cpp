@@ -1,7 +1,7 @@
 // The file table's controller against a table that records what it is asked: the selection and
 // the document, the commands, inline names, sorting, moving and dropping, the preview window.
-#include "app/program_services.h"
 #include "app/controllers/file_list_controller.h"
+#include "app/program_services.h"
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"

@@ -1,5 +1,5 @@
-#include "app/program_services.h"
 #include "app/controllers/file_repo_controller.h"
+#include "app/program_services.h"
 
 #include "app/lib/thread_helpers.h"
 

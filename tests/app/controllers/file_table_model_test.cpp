@@ -1,7 +1,7 @@
 // The file table's rows: how they follow the list, what each cell shows, and when previews are
 // computed.
-#include "app/program_services.h"
 #include "app/controllers/file_table_model.h"
+#include "app/program_services.h"
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"

@@ -2,7 +2,6 @@
 // its view mode across launches and the View menu's item, the statistics' notice, and the end of
 // a batch: the success text only for a batch that renamed everything, held on the serial queue,
 // then the text from before it again, cut short when the program quits.
-#include "app/program_services.h"
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
@@ -13,6 +12,7 @@
 #include "app/models/central_operation_queue.h"
 #include "app/models/rename_statistics.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
+#include "app/program_services.h"
 #include "platform/main_thread.h"
 #include "platform/menu_validation.h"
 #include "platform/notification_center.h"
