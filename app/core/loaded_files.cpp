@@ -25,7 +25,8 @@ public:
 private:
     static VTFileWrapperPtr file_at_path(const QString& path) {
         VTFileWrapperPtr found;
-        // The list's lock is re-entrant: names are computed while it is held.
+        // Names are never computed while the list's lock is held (they are worked out from a
+        // copy of the list), so a token asking for its record by path never waits on itself.
         VTFileRepository::sharedFileRepository().withFilesLocked(
             [&](const std::vector<VTFileWrapperPtr>& files) {
                 for (const VTFileWrapperPtr& record : files)
