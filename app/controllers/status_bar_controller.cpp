@@ -106,7 +106,12 @@ void StatusBarController::update_files_label() {
         text = format_with_objects(total > 1 ? localized("%@ out of %@ files to be renamed")
                                              : localized("%@ out of %@ file to be renamed"),
                                    {QString::number(to_rename), QString::number(total)});
-    on_main_thread([this, text] { show_resting_text(text); });
+    // A count worked out on another thread arrives later; by then the hours saved may show
+    // instead, and they stay.
+    on_main_thread([this, text] {
+        if (view_mode() != Constants::StatusTabViewStatsNotification)
+            show_resting_text(text);
+    });
 }
 
 void StatusBarController::files_counted(const Notification&) {
@@ -118,7 +123,10 @@ void StatusBarController::show_stats() {
     const QString text =
         format_with_objects(localized("%@ hours saved using Vantler"),
                             {QString::number(RenameStatistics::instance().hours_saved())});
-    on_main_thread([this, text] { show_resting_text(text); });
+    on_main_thread([this, text] {
+        if (view_mode() == Constants::StatusTabViewStatsNotification)
+            show_resting_text(text);
+    });
 }
 
 void StatusBarController::show_resting_text(const QString& text) {

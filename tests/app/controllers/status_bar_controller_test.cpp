@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -302,6 +303,24 @@ TEST_F(StatusBar, ACountThatArrivesDuringTheSuccessTextComesAfterIt) {
     held.let_go();
     EXPECT_TRUE(test_env::spin_until(
         [&] { return item().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }, 10000))
+        << item().label(0).toStdString();
+}
+
+TEST_F(StatusBar, ACountWorkedOutBeforeTheHoursSavedShowDoesNotReplaceThem) {
+    chain_a_to_b();
+    load({QStringLiteral("a1"), QStringLiteral("x")});
+    status().update();
+    FileRepoController::instance().rename_counter().wait_until_idle();
+    test_env::spin_events();
+    ASSERT_EQ(item().label(0), QStringLiteral("1 out of 2 files to be renamed"));
+    // The count is worked out on another thread, and its text reaches the main thread only
+    // after the user has turned the hours saved on.
+    std::thread worker([&] { status().update_files_label(); });
+    worker.join();
+    status().toggle_hours_saved();
+    test_env::spin_events();
+    EXPECT_EQ(status().view_mode(), Constants::StatusTabViewStatsNotification);
+    EXPECT_TRUE(item().label(0).endsWith(QStringLiteral("hours saved using Vantler")))
         << item().label(0).toStdString();
 }
 
