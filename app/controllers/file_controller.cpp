@@ -93,6 +93,10 @@ bool FileController::ready_to_rename() {
     return counter.last().to_rename > 0;
 }
 
+FilesToRenameCounter& FileController::rename_counter() {
+    return FileRepoController::instance().rename_counter();
+}
+
 std::optional<FilesToRenameCounter::Count> FileController::files_to_be_renamed_count() {
     FilesToRenameCounter& counter = FileRepoController::instance().rename_counter();
     std::optional<FilesToRenameCounter::Count> count = counter.current();

@@ -54,11 +54,12 @@ public:
     // True when at least one loaded record's new name differs from its name. Cheap on any
     // thread: it reads the count kept off the asking thread, which is exact when it is of the
     // list as it stands; otherwise a new count is asked for, the last one answers, and
-    // FilesCountedNotification tells when the new one is there.
+    // the counter's counted() tells when the new one is there.
     bool ready_to_rename();
     // The count of the files the chain renames, when the one kept is of the list as it stands;
-    // otherwise nothing, and a new count is asked for (FilesCountedNotification follows).
+    // otherwise nothing, and a new count is asked for (the counter's counted() follows).
     std::optional<FilesToRenameCounter::Count> files_to_be_renamed_count();
+    FilesToRenameCounter& rename_counter();
     // Whether the table has selected rows; false before start-up.
     bool selected();
 

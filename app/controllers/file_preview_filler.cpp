@@ -1,31 +1,28 @@
 #include "app/controllers/file_preview_filler.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 // Rows asked for long ago were scrolled past: beyond this many waiting rows the oldest go.
 constexpr std::size_t kMaxQueued = 2048;
-// How often the worker reports finished rows while it has more to do.
+// How often the pool task reports finished rows while it has more to do.
 constexpr auto kReportInterval = std::chrono::milliseconds(30);
 } // namespace
 
 FilePreviewFiller::FilePreviewFiller(Compute compute, QObject* parent)
     : QObject(parent), compute_(std::move(compute)) {
     qRegisterMetaType<Filled>("FilePreviewFiller::Filled");
-    worker_ = std::thread([this] { run(); });
 }
 
 FilePreviewFiller::~FilePreviewFiller() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
-        queued_.clear();
-    }
-    wake_.notify_all();
-    worker_.join();
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+    queued_.clear();
+    idle_.wait(lock, [&] { return !running_; });
 }
 
 bool FilePreviewFiller::is_current(const VTFileWrapper& record) {
@@ -82,8 +79,12 @@ bool FilePreviewFiller::fill(const VTFileWrapperPtr& record, std::size_t row) {
                 queue_.pop_back();
             }
         }
+        // The task under way takes the new row too.
+        if (running_ || stopping_)
+            return false;
+        running_ = true;
     }
-    wake_.notify_one();
+    QThreadPool::globalInstance()->start([this] { run(); });
     return false;
 }
 
@@ -101,23 +102,21 @@ void FilePreviewFiller::run() {
     };
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (queue_.empty()) {
-            busy_ = false;
-            lock.unlock();
-            report();
-            lock.lock();
-            if (queue_.empty()) {
-                idle_.notify_all();
-                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty() || stopping_) {
+            if (!stopping_ && !done.empty()) {
+                lock.unlock();
+                report();
+                lock.lock();
+                // Rows asked for meanwhile are taken by this task.
+                continue;
             }
-            if (stopping_)
-                return;
-            continue;
+            running_ = false;
+            idle_.notify_all();
+            return;
         }
         auto [record, row] = std::move(queue_.front());
         queue_.pop_front();
         queued_.erase(record.get());
-        busy_ = true;
         lock.unlock();
         if (!is_current(*record)) {
             const auto start = Clock::now();
@@ -129,12 +128,10 @@ void FilePreviewFiller::run() {
         if (Clock::now() - last_report > kReportInterval)
             report();
         lock.lock();
-        if (stopping_)
-            return;
     }
 }
 
 void FilePreviewFiller::wait_until_idle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return stopping_ || (queue_.empty() && !busy_); });
+    idle_.wait(lock, [&] { return !running_; });
 }

@@ -2,9 +2,9 @@
 // Brings the previewed new names of the rows the file table draws up to date. A name is computed
 // at once while that stays cheap (a chain of text actions takes microseconds a name); when names
 // are slow to compute (tags read from large files, a slow disk) or the current turn of the event
-// loop has spent its share, the row goes to a worker thread instead, and the table hears when
-// its name is ready. The most recently asked rows are computed first, so the rows on screen come
-// before those scrolled past.
+// loop has spent its share, the row goes to a task on the thread pool instead, and the table
+// hears when its name is ready. The most recently asked rows are computed first, so the rows on
+// screen come before those scrolled past.
 #include "app/core/vt_file_wrapper.h"
 
 #include <QObject>
@@ -14,7 +14,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -23,24 +22,25 @@ class FilePreviewFiller : public QObject {
     Q_OBJECT
 public:
     // Computes the preview of `record` shown at list position `row`; false when it could not
-    // (the record no longer stands there). Called on the main thread and on the worker.
+    // (the record no longer stands there). Called on the main thread and on the pool.
     using Compute = std::function<bool(const VTFileWrapperPtr& record, std::size_t row)>;
     using Filled = std::vector<std::pair<VTFileWrapperPtr, std::size_t>>;
 
     explicit FilePreviewFiller(Compute compute, QObject* parent = nullptr);
+    // The rows waiting are dropped and the name under way is waited for.
     ~FilePreviewFiller() override;
 
     // Whether the record's stored preview is current (computed, not marked stale).
     static bool is_current(const VTFileWrapper& record);
 
     // On the main thread, for a row about to be drawn: true when its preview is current now;
-    // otherwise it has been handed to the worker and filled() follows.
+    // otherwise it has been handed to the pool and filled() follows.
     bool fill(const VTFileWrapperPtr& record, std::size_t row);
 
     // The share of one turn of the event loop spent on names at once, and the cost of one name
     // above which names are no longer computed at once.
     void set_limits(std::chrono::microseconds per_turn, std::chrono::microseconds slow_name);
-    // Blocks until the worker has nothing left to do (tests, benchmarks).
+    // Blocks until the pool has no row of this filler left to do (tests, benchmarks).
     void wait_until_idle();
     // The average cost of one name as measured so far.
     std::chrono::microseconds average_cost() const;
@@ -50,6 +50,7 @@ Q_SIGNALS:
     void filled(const Filled& records);
 
 private:
+    // The pool task: computes the waiting rows, newest first, until none is left.
     void run();
     void measure(std::chrono::nanoseconds cost);
     bool names_are_slow() const;
@@ -63,12 +64,11 @@ private:
     bool turn_reset_pending_ = false;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::pair<VTFileWrapperPtr, std::size_t>> queue_;
     std::unordered_set<const VTFileWrapper*> queued_;
-    bool busy_ = false;
+    // A task is on the pool (waiting or computing); at most one at a time.
+    bool running_ = false;
     bool stopping_ = false;
     double average_ns_ = 0;
-    std::thread worker_;
 };

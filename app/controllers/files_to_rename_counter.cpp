@@ -1,9 +1,9 @@
 #include "app/controllers/files_to_rename_counter.h"
 
-#include "app/lib/notification_names.h"
-#include "app/lib/notifier_and_listener.h"
 #include "app/lib/thread_helpers.h"
 #include "platform/main_thread.h"
+
+#include <QThreadPool>
 
 namespace {
 // How many names are computed between two looks at whether the count is still wanted.
@@ -14,18 +14,14 @@ bool preview_is_current(const VTFileWrapper& record) {
 }
 } // namespace
 
-FilesToRenameCounter::FilesToRenameCounter(VTFileRepository& repository) : repository_(repository) {
-    worker_ = std::thread([this] { run(); });
-}
+FilesToRenameCounter::FilesToRenameCounter(VTFileRepository& repository, QObject* parent)
+    : QObject(parent), repository_(repository) {}
 
 FilesToRenameCounter::~FilesToRenameCounter() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        requested_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    requested_ = true;
+    idle_.wait(lock, [&] { return !running_; });
 }
 
 std::optional<FilesToRenameCounter::Count> FilesToRenameCounter::current() const {
@@ -48,44 +44,41 @@ void FilesToRenameCounter::recount() {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return;
-        if (kept_stamp_ && *kept_stamp_ == repository_.previewsStamp() && !busy_)
+        if (kept_stamp_ && *kept_stamp_ == repository_.previewsStamp() && !running_)
             return;
         requested_ = true;
+        // The task under way sees the request and starts over.
+        if (running_)
+            return;
+        running_ = true;
     }
-    wake_.notify_one();
+    QThreadPool::globalInstance()->start([this] { run(); });
 }
 
 void FilesToRenameCounter::wait_until_idle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return stopping_ || (!requested_ && !busy_); });
+    idle_.wait(lock, [&] { return stopping_ || !running_; });
 }
 
 bool FilesToRenameCounter::idle() const {
     std::lock_guard lock(mutex_);
-    return stopping_ || (!requested_ && !busy_);
+    return stopping_ || !running_;
 }
 
 void FilesToRenameCounter::run() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        busy_ = false;
-        idle_.notify_all();
-        wake_.wait(lock, [&] { return stopping_ || requested_; });
-        if (stopping_)
-            return;
+    while (requested_ && !stopping_) {
         requested_ = false;
-        busy_ = true;
         lock.unlock();
         const bool kept = count_once();
         lock.lock();
         if (kept && !stopping_) {
             // Told on the main thread, later: nobody waits for the count.
-            ThreadHelpers::perform_on_main_thread_without_waiting([] {
-                NotifierAndListener::post_notification(
-                    notification_names::FilesCountedNotification);
-            });
+            ThreadHelpers::post_to_main_thread(this, [this] { Q_EMIT counted(); });
         }
     }
+    running_ = false;
+    idle_.notify_all();
 }
 
 bool FilesToRenameCounter::count_once() {

@@ -1,25 +1,27 @@
 #pragma once
-// How many of the loaded files the current chain would rename, kept on a thread of its own.
+// How many of the loaded files the current chain would rename, worked out on the thread pool.
 //
 // The status display's count, the start segment and "Apply Changes" all ask whether any file
 // changes name, and they ask after every edit of the chain: answering on the asking thread
 // meant computing every name of the list there (a third of a second per keystroke on the main
 // thread with 100,000 files). Instead each change of the list or its previews asks for a count;
-// the worker brings the stale previews up to date (publishing each, so the table finds them
+// a pool task brings the stale previews up to date (publishing each, so the table finds them
 // done), counts, and keeps the count when the list and its previews are still as it found
-// them; then FilesCountedNotification is posted on the main thread, without anyone waiting. A
-// count asked for while one is under way starts it over, so a burst of edits costs one count.
-// Askers read the count kept, which is exact whenever it is of the list as it stands now.
+// them; then counted() is emitted on the main thread, without anyone waiting. A count asked
+// for while one is under way starts it over, so a burst of edits costs one count. Askers read
+// the count kept, which is exact whenever it is of the list as it stands now.
 #include "app/core/vt_file_repository.h"
+
+#include <QObject>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-class FilesToRenameCounter {
+class FilesToRenameCounter : public QObject {
+    Q_OBJECT
 public:
     struct Count {
         std::size_t total = 0;
@@ -27,10 +29,9 @@ public:
         bool operator==(const Count&) const = default;
     };
 
-    explicit FilesToRenameCounter(VTFileRepository& repository);
-    ~FilesToRenameCounter();
-    FilesToRenameCounter(const FilesToRenameCounter&) = delete;
-    FilesToRenameCounter& operator=(const FilesToRenameCounter&) = delete;
+    explicit FilesToRenameCounter(VTFileRepository& repository, QObject* parent = nullptr);
+    // A count under way gives up at its next look and is waited for; its result is dropped.
+    ~FilesToRenameCounter() override;
 
     // The count of the list and its previews as they stand now, when it is known; any thread,
     // never waits for a count.
@@ -45,20 +46,24 @@ public:
     // Whether no count is wanted or under way, and the last one has been told; never waits.
     bool idle() const;
 
+Q_SIGNALS:
+    // On the main thread: a count of the list as it stood has been kept (read it with current()).
+    void counted();
+
 private:
+    // The pool task: counts until no count is wanted any more.
     void run();
     // One count; false when it was given up for a newer request or a change of the list.
     bool count_once();
 
     VTFileRepository& repository_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable idle_;
-    // Read by the worker between names, to give up a count that is no longer wanted.
+    // Read by the task between names, to give up a count that is no longer wanted.
     std::atomic<bool> requested_{false};
-    bool busy_ = false;
+    // A task is on the pool (waiting or counting).
+    bool running_ = false;
     bool stopping_ = false;
     std::optional<VTPreviewsStamp> kept_stamp_;
     Count kept_;
-    std::thread worker_;
 };

@@ -39,8 +39,10 @@ void StatusBarController::startup(ToolbarStatusItem* status_bar_item) {
                             [this](const Notification&) { show_stats_tab(); });
     listen_for_notification(RenameController::FilesDoneRenamingNotification,
                             &StatusBarController::files_renamed);
-    listen_for_notification(notification_names::FilesCountedNotification,
-                            &StatusBarController::files_counted);
+    FilesToRenameCounter& counter = FileController::instance().rename_counter();
+    QObject::disconnect(&counter, nullptr, &count_listener_, nullptr);
+    QObject::connect(&counter, &FilesToRenameCounter::counted, &count_listener_,
+                     [this] { files_counted(); });
     restore_tab();
 }
 
@@ -114,7 +116,7 @@ void StatusBarController::update_files_label() {
     });
 }
 
-void StatusBarController::files_counted(const Notification&) {
+void StatusBarController::files_counted() {
     if (awaiting_count_ && view_mode() == Constants::StatusTabViewFileCount)
         update_files_label();
 }

@@ -9,6 +9,7 @@
 #include "app/lib/singleton.h"
 #include "platform/menu_validation.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -82,7 +83,7 @@ private:
     // A resting text (the count, the hours saved): shown, or, while the success message is
     // held, kept to come back after it. Main thread.
     void show_resting_text(const QString& text);
-    void files_counted(const Notification&);
+    void files_counted();
 
     // Written on the main thread, read by update() on the serial queue's thread too.
     std::atomic<int> view_mode_{kUnsetViewMode};
@@ -91,6 +92,8 @@ private:
     // A file count was asked for before it was known: the next count kept is shown.
     std::atomic<bool> awaiting_count_{false};
     // Main thread only.
+    // Holds the connection to the counter's counted(), gone with this controller.
+    QObject count_listener_;
     ToolbarStatusItem* status_bar_item_ = nullptr;
     QString status_text_;
     QString prev_label_;

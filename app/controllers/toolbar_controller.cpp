@@ -50,13 +50,13 @@ ToolbarController::ToolbarController(QMainWindow* window) {
                             [this](const Notification&) { start_segment_rule(); });
     listen_for_notification(notification_names::FilesWillBeRenamedNotification,
                             [this](const Notification&) { start_segment_rule(); });
-    listen_for_notification(notification_names::FilesCountedNotification,
-                            [this](const Notification&) { start_segment_rule(); });
     listen_for_notification(notification_names::VantlerletChainToggled,
                             &ToolbarController::chain_toggled);
     listen_for_notification(notification_names::VantlerletSelectedNotification,
                             &ToolbarController::vantlerlet_selected);
     FileController::instance().register_file_observer(this);
+    connect(&FileController::instance().rename_counter(), &FilesToRenameCounter::counted, this,
+            &ToolbarController::start_segment_rule);
 }
 
 ToolbarController::~ToolbarController() {

@@ -38,8 +38,6 @@ inline const QString FilesWillBeAddedNotification =
     QStringLiteral("VTFilesWillBeAddedNotification");
 inline const QString FileSelectionChangedNotification =
     QStringLiteral("FileSelectionChangedNotification");
-// A new count of the files the chain would rename has been kept (on the main thread).
-inline const QString FilesCountedNotification = QStringLiteral("VTFilesCountedNotification");
 
 // Rename batches, progress, statistics and the log.
 inline const QString FilesDoneRenamingNotification =

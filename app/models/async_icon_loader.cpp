@@ -8,38 +8,26 @@ AsyncIconLoader::AsyncIconLoader(AsyncIconLoaderDelegate* delegate, ThumbnailFun
         thumbnail_ = [](const QString& path, const QSize& size, bool as_icon) {
             return platform::Thumbnailer::image_with_preview_of_file_at_path(path, size, as_icon);
         };
+    pool_.setMaxThreadCount(MAX_CONCURRENT_LOADS);
 }
 
 AsyncIconLoader::~AsyncIconLoader() {
     wait_until_idle();
-    {
-        std::lock_guard lock(queue_mutex_);
-        stopping_ = true;
-    }
-    queue_cv_.notify_all();
-    for (auto& worker : workers_)
-        worker.join();
 }
 
 void AsyncIconLoader::run_loads() {
-    for (;;) {
-        Load load;
-        {
-            std::unique_lock lock(queue_mutex_);
-            queue_cv_.wait(lock, [&] { return stopping_ || !operations_.empty(); });
-            if (operations_.empty())
-                return;
-            load = std::move(operations_.front());
-            operations_.pop_front();
-            ++running_;
-        }
+    std::unique_lock lock(queue_mutex_);
+    while (!operations_.empty()) {
+        const Load load = std::move(operations_.front());
+        operations_.pop_front();
+        ++running_;
+        lock.unlock();
         real_load_icon_for_file(load);
-        {
-            std::lock_guard lock(queue_mutex_);
-            --running_;
-        }
-        idle_cv_.notify_all();
+        lock.lock();
+        --running_;
     }
+    --tasks_;
+    idle_cv_.notify_all();
 }
 
 void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file,
@@ -48,6 +36,7 @@ void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr
         return;
     mark_file_as_pending(url);
     std::vector<QUrl> dropped;
+    bool start_task = false;
     {
         std::lock_guard lock(queue_mutex_);
         operations_.push_front(Load{url, file, pixel_size});
@@ -55,14 +44,16 @@ void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr
             dropped.push_back(operations_.back().url);
             operations_.pop_back();
         }
-        // Workers are started as loads arrive, up to the limit, and then stay.
-        if (workers_.size() < std::size_t(MAX_CONCURRENT_LOADS) &&
-            operations_.size() + std::size_t(running_) > workers_.size())
-            workers_.emplace_back([this] { run_loads(); });
+        // Tasks are started as loads arrive, up to the limit; each ends when nothing waits.
+        if (tasks_ < MAX_CONCURRENT_LOADS && operations_.size() > std::size_t(tasks_ - running_)) {
+            ++tasks_;
+            start_task = true;
+        }
     }
     for (const QUrl& gone : dropped)
         mark_file_as_complete(gone);
-    queue_cv_.notify_one();
+    if (start_task)
+        pool_.start([this] { run_loads(); });
 }
 
 void AsyncIconLoader::real_load_icon_for_file(const Load& load) {
@@ -103,10 +94,10 @@ void AsyncIconLoader::mark_file_as_complete(const QUrl& url) {
 
 bool AsyncIconLoader::idle() {
     std::lock_guard lock(queue_mutex_);
-    return operations_.empty() && running_ == 0;
+    return operations_.empty() && tasks_ == 0;
 }
 
 void AsyncIconLoader::wait_until_idle() {
     std::unique_lock lock(queue_mutex_);
-    idle_cv_.wait(lock, [&] { return operations_.empty() && running_ == 0; });
+    idle_cv_.wait(lock, [&] { return operations_.empty() && tasks_ == 0; });
 }

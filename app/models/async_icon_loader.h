@@ -1,22 +1,22 @@
 #pragma once
-// Makes the thumbnails of listed files in the background, four at a time, at most one load per
-// file URL, at the size asked for, and hands each to its delegate with the record it belongs
-// to. The loads asked for last run first (the rows on screen before those scrolled past), and
-// only so many wait: the oldest are dropped, to be asked for again if their rows come back.
+// Makes the thumbnails of listed files on a thread pool of its own, four at a time (a stuck mount
+// holds those four, never the program's shared pool), at most one load per file URL, at the size
+// asked for, and hands each to its delegate with the record it belongs to. The loads asked for
+// last run first (the rows on screen before those scrolled past), and only so many wait: the
+// oldest are dropped, to be asked for again if their rows come back.
 #include "app/core/vt_file_wrapper.h"
 
 #include <QImage>
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 // What the loader needs of its delegate. The access calls bracket each thumbnail; the icon is
 // delivered last, on the loading thread, without the loader's lock.
@@ -70,6 +70,7 @@ private:
     void mark_file_as_pending(const QUrl& url);
     void mark_file_as_complete(const QUrl& url);
 
+    // A pool task: takes the waiting loads, newest first, until none is left.
     void run_loads();
 
     AsyncIconLoaderDelegate* delegate_;
@@ -77,13 +78,13 @@ private:
     mutable std::mutex mutex_;
     QSet<QUrl> pending_urls_;
 
-    // The loader's own queue: up to four workers take the loads in order.
+    // The loader's own queue: up to four pool tasks take the loads in order.
     std::mutex queue_mutex_;
-    std::condition_variable queue_cv_;
     std::condition_variable idle_cv_;
     // Newest first.
     std::deque<Load> operations_;
+    // Loads under way, and tasks on the pool (each under way or about to take a load).
     int running_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    int tasks_ = 0;
+    QThreadPool pool_;
 };

@@ -376,12 +376,10 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
     int counted = 0;
     // Goes with the test, however it ends.
     QObject observer;
-    platform::NotificationCenter::default_center().add_observer(
-        &observer, notification_names::FilesCountedNotification,
-        [&](const platform::Notification&) {
-            EXPECT_TRUE(platform::is_main_thread());
-            ++counted;
-        });
+    QObject::connect(&counter, &FilesToRenameCounter::counted, &observer, [&] {
+        EXPECT_TRUE(platform::is_main_thread());
+        ++counted;
+    });
     struct Case {
         std::shared_ptr<Vantler> chain;
         std::size_t to_rename;

@@ -1,6 +1,8 @@
 #include "app/models/async_icon_loader.h"
 #include "support/qt_printers.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,6 +127,35 @@ TEST(IconLoader, AtMostFourLoadsRunAtOnceAndEveryRecordIsDelivered) {
     loader.wait_until_idle();
     EXPECT_LE(gate.peak, AsyncIconLoader::MAX_CONCURRENT_LOADS);
     EXPECT_EQ(delegate.delivered.size(), 12u);
+}
+
+// Thumbnails stuck on a hung mount hold the loader's own threads only: the program's shared pool
+// (counts, previews, sorts) still runs its work, even when it is no larger than the loader.
+TEST(IconLoader, StuckLoadsLeaveTheSharedPoolFree) {
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    const int shared_threads = shared.maxThreadCount();
+    shared.setMaxThreadCount(AsyncIconLoader::MAX_CONCURRENT_LOADS);
+    RecordingDelegate delegate;
+    Gate gate;
+    AsyncIconLoader loader(&delegate,
+                           [&](const QString& p, const QSize&, bool) { return gate.make(p); });
+    for (int i = 0; i < 2 * AsyncIconLoader::MAX_CONCURRENT_LOADS; ++i) {
+        const auto f = record(QStringLiteral("stuck%1.png").arg(i));
+        loader.load_icon_for_file(f->URL(), f, kSize);
+    }
+    while (gate.running < AsyncIconLoader::MAX_CONCURRENT_LOADS)
+        std::this_thread::yield();
+    std::atomic<bool> ran{false};
+    shared.start([&] { ran = true; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ran && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_TRUE(ran.load()) << "the shared pool waited behind the stuck loads";
+    gate.release();
+    loader.wait_until_idle();
+    shared.waitForDone();
+    shared.setMaxThreadCount(shared_threads);
+    EXPECT_EQ(delegate.delivered.size(), std::size_t(2 * AsyncIconLoader::MAX_CONCURRENT_LOADS));
 }
 
 // Rows scrolled past asked for loads that nobody waits for any more: the newest run first, and

@@ -12,8 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-
-#include <thread>
+#include <QThreadPool>
 
 const QString VTAuthorizeAllAlertSuppressKey = QStringLiteral("VTAuthorizeAllAlertSuppressKey");
 
@@ -162,7 +161,7 @@ void QKSandboxFileAuthenticator::beginPanelAsSheet(QFileDialog* panel, QWidget* 
 }
 
 void QKSandboxFileAuthenticator::runInBackground(std::function<void()> fn) {
-    std::thread(std::move(fn)).detach();
+    QThreadPool::globalInstance()->start(std::move(fn));
 }
 
 QFileDialog* QKSandboxFileAuthenticator::openPanelAtDirectoryURL(const QUrl& url) {

@@ -80,7 +80,7 @@ protected:
     // cancelled). Tests replace it.
     virtual void beginPanelAsSheet(QFileDialog* panel, QWidget* window,
                                    std::function<void(std::optional<QUrl>)> done);
-    // Runs `fn` on a new background thread.
+    // Runs `fn` on the thread pool, away from the main thread.
     virtual void runInBackground(std::function<void()> fn);
 
 private:

@@ -1,17 +1,8 @@
 #include "qk_status_item_animator.h"
 
-#include "platform/main_thread.h"
+#include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-struct QKStatusItemAnimator::Run {
-    std::atomic<bool> animating{true};
-    std::mutex mutex;
-    std::condition_variable wake;
-};
+#include <cmath>
 
 QKStatusItemAnimator::QKStatusItemAnimator(QSystemTrayIcon* statusItem)
     : status_item_(statusItem) {}
@@ -21,49 +12,35 @@ QKStatusItemAnimator::~QKStatusItemAnimator() {
 }
 
 bool QKStatusItemAnimator::isAnimating() const {
-    return run_ && run_->animating.load();
+    return timer_ != nullptr;
 }
 
 void QKStatusItemAnimator::startAnimation() {
     stopAnimation();
     if (frames_.isEmpty() || !status_item_)
         return;
-    auto run = std::make_shared<Run>();
-    run_ = run;
-    const QList<QIcon> frames = frames_;
-    const auto interval = std::chrono::duration<float>(interval_);
-    QPointer<QSystemTrayIcon> item = status_item_;
-    const QIcon original = item->icon();
-    std::thread([run, frames, interval, item, original] {
-        qsizetype index = 0;
-        while (run->animating.load()) {
-            const QIcon frame = frames.at(index);
-            platform::run_on_main_thread(
-                [item, frame] {
-                    if (item)
-                        item->setIcon(frame);
-                },
-                false);
-            index = (index + 1) % frames.size();
-            std::unique_lock lock(run->mutex);
-            run->wake.wait_for(lock, interval, [&] { return !run->animating.load(); });
-        }
-        platform::run_on_main_thread(
-            [item, original] {
-                if (item)
-                    item->setIcon(original);
-            },
-            false);
-    }).detach();
+    running_frames_ = frames_;
+    next_frame_ = 0;
+    original_ = status_item_->icon();
+    timer_ = std::make_unique<QTimer>();
+    timer_->setInterval(int(std::lround(double(interval_) * 1000.0)));
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { showNextFrame(); });
+    showNextFrame();
+    timer_->start();
 }
 
 void QKStatusItemAnimator::stopAnimation() {
-    if (!run_)
+    if (!timer_)
         return;
-    {
-        std::lock_guard lock(run_->mutex);
-        run_->animating.store(false);
-    }
-    run_->wake.notify_all();
-    run_.reset();
+    timer_.reset();
+    running_frames_.clear();
+    if (status_item_)
+        status_item_->setIcon(original_);
+}
+
+void QKStatusItemAnimator::showNextFrame() {
+    if (!status_item_ || running_frames_.isEmpty())
+        return;
+    status_item_->setIcon(running_frames_.at(next_frame_));
+    next_frame_ = (next_frame_ + 1) % running_frames_.size();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Cycles the icon of a status (tray) item through frames until stopped, then gives it back its
-// own icon. The frames change on a thread of their own; the icon is always set on the main thread.
+// own icon. The frames change on a timer of the main thread, where the icon is set.
 #include "qk_widgets_global.h"
 
 #include <QIcon>
@@ -8,8 +8,9 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-#include <atomic>
 #include <memory>
+
+class QTimer;
 
 class QKTOOLKITWIDGETS_EXPORT QKStatusItemAnimator {
 public:
@@ -30,9 +31,14 @@ public:
     void stopAnimation();
 
 private:
-    struct Run;
+    void showNextFrame();
+
     QPointer<QSystemTrayIcon> status_item_;
     QList<QIcon> frames_;
     float interval_ = 0.9f;
-    std::shared_ptr<Run> run_;
+    // While animating: the frames shown, the next one's index and the icon to give back.
+    std::unique_ptr<QTimer> timer_;
+    QList<QIcon> running_frames_;
+    qsizetype next_frame_ = 0;
+    QIcon original_;
 };
