@@ -48,7 +48,18 @@ void FilesToRenameCounter::recount() {
             return;
         requested_ = true;
         // The task under way sees the request and starts over.
-        if (running_)
+        if (running_ || held_for_testing_)
+            return;
+        running_ = true;
+    }
+    QThreadPool::globalInstance()->start([this] { run(); });
+}
+
+void FilesToRenameCounter::set_held_for_testing(bool held) {
+    {
+        std::lock_guard lock(mutex_);
+        held_for_testing_ = held;
+        if (held || running_ || stopping_ || !requested_)
             return;
         running_ = true;
     }

@@ -45,6 +45,9 @@ public:
     void wait_until_idle();
     // Whether no count is wanted or under way, and the last one has been told; never waits.
     bool idle() const;
+    // While held, a count asked for waits to start until it is let go (tests that count who
+    // computes a name, and must not race a count).
+    void set_held_for_testing(bool held);
 
 Q_SIGNALS:
     // On the main thread: a count of the list as it stood has been kept (read it with current()).
@@ -64,6 +67,7 @@ private:
     // A task is on the pool (waiting or counting).
     bool running_ = false;
     bool stopping_ = false;
+    bool held_for_testing_ = false;
     std::optional<VTPreviewsStamp> kept_stamp_;
     Count kept_;
 };

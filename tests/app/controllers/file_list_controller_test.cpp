@@ -1,7 +1,6 @@
 // The file table's controller against a table that records what it is asked: the selection and
 // the document, the commands, inline names, sorting, moving and dropping, the preview window.
 #include "app/controllers/file_list_controller.h"
-#include "app/program_services.h"
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
@@ -11,6 +10,7 @@
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
 #include "app/models/vantlerlet_item.h"
+#include "app/program_services.h"
 #include "app/views/drag_item_to_trash.h"
 #include "app/views/files_table_view.h"
 #include "platform/application_notifications.h"

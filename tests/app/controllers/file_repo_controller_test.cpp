@@ -1,7 +1,7 @@
 #include "app/controllers/file_repo_controller.h"
-#include "app/program_services.h"
 
 #include "app/lib/thread_helpers.h"
+#include "app/program_services.h"
 
 #include "app/controllers/file_controller.h"
 

@@ -1,7 +1,6 @@
 // The file table's rows: how they follow the list, what each cell shows, and when previews are
 // computed.
 #include "app/controllers/file_table_model.h"
-#include "app/program_services.h"
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
@@ -9,6 +8,7 @@
 #include "app/models/document.h"
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_item.h"
+#include "app/program_services.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
@@ -259,10 +259,16 @@ TEST_F(FileTableModelTest, OnlyTheRowsDrawnHaveTheirNamesComputed) {
     EXPECT_EQ(asked_on_main_.load(), 1) << "a current name is not computed again";
     text(model, 1, FileTableModel::NameColumn);
     EXPECT_EQ(asked_on_main_.load(), 1) << "the current name's cell computes nothing";
+    // The count of files to rename computes names too, on the pool: held here, so that what is
+    // counted is what the drawn row asks for.
+    FilesToRenameCounter& counter = FileRepoController::instance().rename_counter();
+    counter.wait_until_idle();
+    counter.set_held_for_testing(true);
     repo().clearNewNames();
     model.sync(VTFilesChange::changed_values(VTFilesChange::previews));
     text(model, 4, FileTableModel::DestinationNameColumn);
     EXPECT_EQ(asked_on_main_.load(), 2);
+    counter.set_held_for_testing(false);
 }
 
 // Gives every name part the date it would have on a day in 2026, written with "/".
