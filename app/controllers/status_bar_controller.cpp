@@ -15,19 +15,6 @@
 using platform::format_with_objects;
 using platform::localized;
 
-namespace {
-
-// The status text changes on the main thread; work elsewhere hands it over without waiting,
-// and what one thread hands over is shown in the order it was handed.
-void on_main_thread(std::function<void()> block) {
-    if (ThreadHelpers::is_main_thread())
-        block();
-    else
-        ThreadHelpers::perform_on_main_thread_without_waiting(std::move(block));
-}
-
-} // namespace
-
 void StatusBarController::startup(ToolbarController& toolbar_controller) {
     startup(toolbar_controller.status_bar_item());
 }
@@ -110,7 +97,7 @@ void StatusBarController::update_files_label() {
                                    {QString::number(to_rename), QString::number(total)});
     // A count worked out on another thread arrives later; by then the hours saved may show
     // instead, and they stay.
-    on_main_thread([this, text] {
+    ThreadHelpers::post_to_main_thread(nullptr, [this, text] {
         if (view_mode() != Constants::StatusTabViewStatsNotification)
             show_resting_text(text);
     });
@@ -125,7 +112,7 @@ void StatusBarController::show_stats() {
     const QString text =
         format_with_objects(localized("%@ hours saved using Vantler"),
                             {QString::number(RenameStatistics::instance().hours_saved())});
-    on_main_thread([this, text] {
+    ThreadHelpers::post_to_main_thread(nullptr, [this, text] {
         if (view_mode() == Constants::StatusTabViewStatsNotification)
             show_resting_text(text);
     });
@@ -139,7 +126,7 @@ void StatusBarController::show_resting_text(const QString& text) {
 }
 
 void StatusBarController::rename_update(qint64 done, qint64 total) {
-    on_main_thread([this, done, total] {
+    ThreadHelpers::post_to_main_thread(nullptr, [this, done, total] {
         if (done >= total)
             return;
         const QString format = total == 1 ? localized("%@ out of %@ file renamed")
@@ -149,7 +136,8 @@ void StatusBarController::rename_update(qint64 done, qint64 total) {
 }
 
 void StatusBarController::adding_files_update() {
-    on_main_thread([this] { display_text(localized("Adding files\u2026")); });
+    ThreadHelpers::post_to_main_thread(nullptr,
+                                       [this] { display_text(localized("Adding files\u2026")); });
 }
 
 void StatusBarController::files_renamed(const Notification& notification) {
