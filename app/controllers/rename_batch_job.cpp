@@ -2,7 +2,6 @@
 
 #include "app/controllers/file_controller.h"
 #include "app/controllers/progress_controller.h"
-#include "app/controllers/rename_controller.h"
 #include "app/controllers/rename_prompts.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_file_repository.h"
@@ -16,8 +15,8 @@
 #include <algorithm>
 #include <cstring>
 
-RenameBatchJob::RenameBatchJob(RenameController& controller, Plan plan, RenamePrompts* prompts)
-    : controller_(controller), plan_(std::move(plan)), prompts_(prompts) {
+RenameBatchJob::RenameBatchJob(RenameBatchHost& host, Plan plan, RenamePrompts* prompts)
+    : host_(host), plan_(std::move(plan)), prompts_(prompts) {
     connect(this, &Job::progressed, this, &RenameBatchJob::show_progress);
 }
 
@@ -36,7 +35,7 @@ void RenameBatchJob::run() {
                          : VTFileRepository::sharedFileRepository().filesArray();
     plan_.files.reset();
     set_total(static_cast<qint64>(files_.size()));
-    controller_.renaming_ = true;
+    host_.batch_will_begin();
     undo.begin_undo_grouping();
     if (plan_.inline_batch)
         FileController::instance().prepare_files_for_rename(files_, plan_.vantler);
@@ -46,14 +45,13 @@ void RenameBatchJob::run() {
         VTFileRepository::sharedFileRepository().refreshNewNames();
     executor_ = VTFileVantler::initWithFiles(files_, plan_.method, this, &undo);
     executor_->set_stop_check([this] { return is_cancelled(); });
-    controller_.set_file_vantler(executor_);
-    controller_.renaming_did_start(files_);
+    host_.batch_will_run(executor_, files_);
 
     const quint64 failures = executor_->renameFiles();
 
-    // From here on the executor's undo and redo report to the controller, which outlives this.
+    // From here on the executor's undo and redo report to the host, which outlives this.
     executor_->set_stop_check({});
-    executor_->set_delegate(&controller_);
+    executor_->set_delegate(&host_);
     // The batch's log lines are in the file before anyone hears that it ended.
     VTLogger::sharedLogger().flush();
     // The rest of the progress, held back by the throttle, then the end of progress: queued in
@@ -61,7 +59,7 @@ void RenameBatchJob::run() {
     QMetaObject::invokeMethod(
         this, [this] { show_progress(); }, Qt::QueuedConnection);
     ProgressController::instance().stop_progress();
-    controller_.renaming_did_end(files_);
+    host_.batch_did_run(files_);
     // Inside the batch's undo step, so that its undo brings back what it takes off the list.
     VTFileRepository::sharedFileRepository().removeRecordsAfterBatch(executor_->replaced_records());
     undo.end_undo_grouping();
@@ -74,8 +72,7 @@ void RenameBatchJob::run() {
         log_lost_ = *lost;
     if (was_cancelled_)
         cancel();
-    controller_.renaming_ = false;
-    controller_.batch_did_end(files_, plan_.inline_batch, failures, was_cancelled_);
+    host_.batch_did_end(files_, plan_.inline_batch, failures, was_cancelled_);
 }
 
 void RenameBatchJob::complete() {
@@ -84,13 +81,13 @@ void RenameBatchJob::complete() {
         shown.reserve(failures().size());
         for (const JobFailure& f : failures())
             shown.push_back(VTRenameFailure{f.path, f.new_name, f.reason});
-        controller_.show_rename_errors(prompts_, shown);
+        host_.show_rename_errors(prompts_, shown);
     }
     if (log_lost_) {
         const QString path = VTLogger::sharedLogger().open_path();
         const QString reason = QString::fromLocal8Bit(std::strerror(log_lost_->error));
         if (prompts_)
-            prompts_->show_log_incomplete(controller_.window(), path, log_lost_->lines, reason);
+            prompts_->show_log_incomplete(host_.window(), path, log_lost_->lines, reason);
         else
             qWarning().noquote() << "The rename log" << path << "is incomplete:" << log_lost_->lines
                                  << "lines could not be written:" << reason;
@@ -119,7 +116,7 @@ VTCollisionChoice RenameBatchJob::shouldCombineFolderAtPath(VTFileVantler& file_
                                                             const QString& to_path) {
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     return ask(combine_folders_action_,
-               [&] { return prompts_->prompt_for_merge(controller_.window(), count, to_path); });
+               [&] { return prompts_->prompt_for_merge(host_.window(), count, to_path); });
 }
 
 VTCollisionChoice RenameBatchJob::shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
@@ -133,21 +130,21 @@ VTCollisionChoice RenameBatchJob::shouldOverwriteFileAtPath(VTFileVantler& file_
     // Looked for only when a question is asked: a batch without collisions pays nothing for it.
     const bool batch_file = file_vantler.holds_moved_item_at(to_path);
     return ask(overwrite_action_, [&] {
-        return prompts_->prompt_for_overwrite(controller_.window(), count, to_path, batch_file);
+        return prompts_->prompt_for_overwrite(host_.window(), count, to_path, batch_file);
     });
 }
 
 void RenameBatchJob::didBeginOperationAtPath(VTFileVantler& file_vantler, const QString& path) {
-    controller_.didBeginOperationAtPath(file_vantler, path);
+    host_.didBeginOperationAtPath(file_vantler, path);
 }
 
 void RenameBatchJob::didCompleteOperationAtPath(VTFileVantler& file_vantler, const QString& path) {
-    controller_.didCompleteOperationAtPath(file_vantler, path);
+    host_.didCompleteOperationAtPath(file_vantler, path);
 }
 
 void RenameBatchJob::didRenameItemAtPath(VTFileVantler&, const QString& path,
                                          const QString& to_path) {
-    ++controller_.progress_;
+    host_.batch_did_rename_item();
     advance();
     // Built in one piece, in the log's own encoding: one line for every rename of a batch.
     VTLogger& logger = VTLogger::sharedLogger();
@@ -159,21 +156,21 @@ void RenameBatchJob::didRenameItemAtPath(VTFileVantler&, const QString& path,
 }
 
 void RenameBatchJob::didCreateFolderAtPath(VTFileVantler& file_vantler, const QString& path) {
-    controller_.didCreateFolderAtPath(file_vantler, path);
+    host_.didCreateFolderAtPath(file_vantler, path);
 }
 
 void RenameBatchJob::didRemoveFolderAtPath(VTFileVantler& file_vantler, const QString& path) {
-    controller_.didRemoveFolderAtPath(file_vantler, path);
+    host_.didRemoveFolderAtPath(file_vantler, path);
 }
 
 void RenameBatchJob::mergeWillRenameFileAtPath(VTFileVantler* file_vantler, const QString& path,
                                                const QString& to_path) {
-    controller_.mergeWillRenameFileAtPath(file_vantler, path, to_path);
+    host_.mergeWillRenameFileAtPath(file_vantler, path, to_path);
 }
 
 void RenameBatchJob::mergeDidRenameFileAtPath(VTFileVantler* file_vantler, const QString& path,
                                               const QString& to_path) {
-    controller_.mergeDidRenameFileAtPath(file_vantler, path, to_path);
+    host_.mergeDidRenameFileAtPath(file_vantler, path, to_path);
 }
 
 VTFileWrapperPtr RenameBatchJob::loadedRecordAtPath(VTFileVantler&, const QString& path) {

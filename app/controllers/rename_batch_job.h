@@ -19,7 +19,35 @@
 #include <optional>
 #include <vector>
 
-class RenameController;
+class QWidget;
+
+// What a batch job asks of whoever started it: the window its questions sit on, to keep the
+// executor that will undo and redo the batch (and hear those steps as its delegate), to hear of
+// the batch's start, of each rename and of its end, and to show what failed. Called on the
+// batch's thread but for the error sheet (main thread). The rename controller is it in the
+// program; the job knows nothing else of it.
+class RenameBatchHost : public VTFileVantlerDelegate {
+public:
+    virtual QWidget* window() const = 0;
+    // Before anything else of the batch: undo and redo wait until its end.
+    virtual void batch_will_begin() = 0;
+    // The body begins; `executor` runs it, and undoes it later.
+    virtual void batch_will_run(const VTFileVantlerPtr& executor,
+                                const std::vector<VTFileWrapperPtr>& files) = 0;
+    // One item took its new name.
+    virtual void batch_did_rename_item() = 0;
+    // The body is done; the batch's undo step is still open.
+    virtual void batch_did_run(const std::vector<VTFileWrapperPtr>& files) = 0;
+    // The undo step is whole: the end is told.
+    virtual void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
+                               quint64 failures, bool cancelled) = 0;
+    // The error sheet, through `prompts` (none: only logged). Main thread.
+    virtual void show_rename_errors(RenamePrompts* prompts,
+                                    const std::vector<VTRenameFailure>& failures) = 0;
+
+protected:
+    ~RenameBatchHost() = default;
+};
 
 class RenameBatchJob : public Job, public VTFileVantlerDelegate {
     Q_OBJECT
@@ -37,8 +65,8 @@ public:
         unsigned method = 0;
     };
 
-    // `controller` outlives the job and hears its executor's undo and redo.
-    RenameBatchJob(RenameController& controller, Plan plan, RenamePrompts* prompts);
+    // `host` outlives the job and hears its executor's undo and redo.
+    RenameBatchJob(RenameBatchHost& host, Plan plan, RenamePrompts* prompts);
 
     // The number of failed operations and whether the batch stopped early; once finished.
     quint64 failure_count() const { return failure_count_.load(); }
@@ -76,7 +104,7 @@ private:
     // Brings the bar and the status text up to what is done. Main thread.
     void show_progress();
 
-    RenameController& controller_;
+    RenameBatchHost& host_;
     Plan plan_;
     RenamePrompts* prompts_;
     std::vector<VTFileWrapperPtr> files_;

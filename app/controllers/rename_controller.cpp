@@ -183,8 +183,27 @@ void RenameController::rename_files_with_collision_warning(
         ->start([](std::function<void()> block) { block(); });
 }
 
+void RenameController::batch_will_begin() {
+    renaming_ = true;
+}
+
+void RenameController::batch_will_run(const VTFileVantlerPtr& executor,
+                                      const std::vector<VTFileWrapperPtr>& files) {
+    set_file_vantler(executor);
+    renaming_did_start(files);
+}
+
+void RenameController::batch_did_rename_item() {
+    ++progress_;
+}
+
+void RenameController::batch_did_run(const std::vector<VTFileWrapperPtr>& files) {
+    renaming_did_end(files);
+}
+
 void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
                                      quint64 failures, bool cancelled) {
+    renaming_ = false;
     post_notification(FilesDoneRenamingNotification, QVariant::fromValue(VTFileWrapperList(files)),
                       QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
                                   {FailuresKey, static_cast<qulonglong>(failures)},

@@ -42,7 +42,7 @@ public:
 
 class RenameController : public Singleton<RenameController>,
                          public NotifierAndListener,
-                         public VTFileVantlerDelegate,
+                         public RenameBatchHost,
                          public QKSandboxFileAuthenticatorDelegate {
 public:
     inline static const QString& FilesDoneRenamingNotification =
@@ -107,7 +107,7 @@ public:
     static QString escape_double_quotes(const QString& text);
 
     // The main window the prompts and the error sheet are attached to; tests may set their own.
-    QWidget* window() const;
+    QWidget* window() const override;
     void set_window_for_testing(QWidget* window) { window_for_testing_ = window; }
 
     // Who asks the batch's questions; set once at start-up (tests set theirs). Without prompts a
@@ -145,7 +145,6 @@ public:
 
 private:
     friend class Singleton<RenameController>;
-    friend class RenameBatchJob;
     RenameController();
     void did_become_instance();
 
@@ -153,11 +152,16 @@ private:
     RenameBatchJob* make_job(RenameBatchJob::Plan plan);
     static unsigned rename_method();
     void set_file_vantler(VTFileVantlerPtr file_vantler);
-    // The end of a batch, on its thread, once its undo step is whole.
+    // RenameBatchHost: the running batch's news, on its thread.
+    void batch_will_begin() override;
+    void batch_will_run(const VTFileVantlerPtr& executor,
+                        const std::vector<VTFileWrapperPtr>& files) override;
+    void batch_did_rename_item() override;
+    void batch_did_run(const std::vector<VTFileWrapperPtr>& files) override;
     void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
-                       quint64 failures, bool cancelled);
-    // The error sheet, through `prompts` (none: only logged). Main thread.
-    void show_rename_errors(RenamePrompts* prompts, const std::vector<VTRenameFailure>& failures);
+                       quint64 failures, bool cancelled) override;
+    void show_rename_errors(RenamePrompts* prompts,
+                            const std::vector<VTRenameFailure>& failures) override;
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
