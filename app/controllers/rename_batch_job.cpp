@@ -56,8 +56,7 @@ void RenameBatchJob::run() {
     VTLogger::sharedLogger().flush();
     // The rest of the progress, held back by the throttle, then the end of progress: queued in
     // this order, so the bar is full before it is reset.
-    QMetaObject::invokeMethod(
-        this, [this] { show_progress(); }, Qt::QueuedConnection);
+    ThreadHelpers::post_to_main_thread(this, [this] { show_progress(); });
     ProgressController::instance().stop_progress();
     host_.batch_did_run(files_);
     // Inside the batch's undo step, so that its undo brings back what it takes off the list.
@@ -72,7 +71,7 @@ void RenameBatchJob::run() {
         log_lost_ = *lost;
     if (was_cancelled_)
         cancel();
-    host_.batch_did_end(files_, plan_.inline_batch, failures, was_cancelled_);
+    host_.batch_did_end(files_, plan_.inline_batch, processed(), failures, was_cancelled_);
 }
 
 void RenameBatchJob::complete() {
@@ -144,7 +143,6 @@ void RenameBatchJob::didCompleteOperationAtPath(VTFileVantler& file_vantler, con
 
 void RenameBatchJob::didRenameItemAtPath(VTFileVantler&, const QString& path,
                                          const QString& to_path) {
-    host_.batch_did_rename_item();
     advance();
     // Built in one piece, in the log's own encoding: one line for every rename of a batch.
     VTLogger& logger = VTLogger::sharedLogger();

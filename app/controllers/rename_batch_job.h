@@ -34,13 +34,11 @@ public:
     // The body begins; `executor` runs it, and undoes it later.
     virtual void batch_will_run(const VTFileVantlerPtr& executor,
                                 const std::vector<VTFileWrapperPtr>& files) = 0;
-    // One item took its new name.
-    virtual void batch_did_rename_item() = 0;
     // The body is done; the batch's undo step is still open.
     virtual void batch_did_run(const std::vector<VTFileWrapperPtr>& files) = 0;
-    // The undo step is whole: the end is told.
+    // The undo step is whole: the end is told, with how many items took their new names.
     virtual void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
-                               quint64 failures, bool cancelled) = 0;
+                               qint64 renamed, quint64 failures, bool cancelled) = 0;
     // The error sheet, through `prompts` (none: only logged). Main thread.
     virtual void show_rename_errors(RenamePrompts* prompts,
                                     const std::vector<VTRenameFailure>& failures) = 0;

@@ -3,7 +3,6 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/main_window_views.h"
 #include "app/controllers/progress_controller.h"
-#include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
@@ -193,16 +192,13 @@ void RenameController::batch_will_run(const VTFileVantlerPtr& executor,
     renaming_did_start(files);
 }
 
-void RenameController::batch_did_rename_item() {
-    ++progress_;
-}
-
 void RenameController::batch_did_run(const std::vector<VTFileWrapperPtr>& files) {
     renaming_did_end(files);
 }
 
 void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
-                                     quint64 failures, bool cancelled) {
+                                     qint64 renamed, quint64 failures, bool cancelled) {
+    progress_ = renamed;
     renaming_ = false;
     post_notification(FilesDoneRenamingNotification, QVariant::fromValue(VTFileWrapperList(files)),
                       QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
@@ -260,11 +256,8 @@ void RenameController::undo_did_finish() {
     if (failed.empty())
         return;
     // Undo and redo run on the main thread; a report from anywhere else is shown there.
-    if (platform::is_main_thread())
-        show_rename_errors(prompts_.load(), failed);
-    else
-        ThreadHelpers::perform_on_main_thread_without_waiting(
-            [this, failed = std::move(failed)] { show_rename_errors(prompts_.load(), failed); });
+    ThreadHelpers::post_to_main_thread(
+        nullptr, [this, failed = std::move(failed)] { show_rename_errors(prompts_.load(), failed); });
 }
 
 // --- undo and redo delegate -----------------------------------------------------------------
@@ -289,13 +282,11 @@ void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString&
         authenticator.stopAccessingURL(folder);
 }
 
-void RenameController::didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
+void RenameController::didRenameItemAtPath(VTFileVantler&, const QString& path,
                                            const QString& to_path) {
-    // A step of undo or redo, on the main thread: shown at once.
+    // A step of undo or redo, on the main thread. No progress run is shown for those: an
+    // increment here would only be left on the bar for the next run.
     ++progress_;
-    ProgressController::instance().increment(1);
-    StatusBarController::instance().rename_update(progress_.load(),
-                                                  static_cast<qint64>(file_vantler.fileCount()));
     VTLogger& logger = VTLogger::sharedLogger();
     if (!logger.isEnabled())
         return;

@@ -156,10 +156,9 @@ private:
     void batch_will_begin() override;
     void batch_will_run(const VTFileVantlerPtr& executor,
                         const std::vector<VTFileWrapperPtr>& files) override;
-    void batch_did_rename_item() override;
     void batch_did_run(const std::vector<VTFileWrapperPtr>& files) override;
     void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
-                       quint64 failures, bool cancelled) override;
+                       qint64 renamed, quint64 failures, bool cancelled) override;
     void show_rename_errors(RenamePrompts* prompts,
                             const std::vector<VTRenameFailure>& failures) override;
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);

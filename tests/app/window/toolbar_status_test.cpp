@@ -17,6 +17,7 @@
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
+#include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_group.h"
@@ -435,6 +436,26 @@ TEST_F(Toolbar, TheStatusControlFollowsAWholeBatch) {
     EXPECT_EQ(status().label(0), QStringLiteral("0 out of 3 files to be renamed"));
     EXPECT_TRUE(StatusBarController::instance().validateMenuItem(hours_item));
     EXPECT_EQ(hours_item->text(), QStringLiteral("Show Hours Saved"));
+}
+
+TEST_F(Toolbar, AnUndoneBatchLeavesNothingOnTheBarForTheNextRun) {
+    load({QStringLiteral("a1"), QStringLiteral("a2")});
+    select_replacing_preset();
+    click_segment(1);
+    ASSERT_TRUE(test_env::spin_until(
+        [&] {
+            return names_on_disk(dir_) == QStringList{QStringLiteral("b1"), QStringLiteral("b2")};
+        },
+        10000));
+    ASSERT_TRUE(test_env::spin_until([&] { return !status().in_progress(); }, 10000));
+    CentralOperationQueue::instance().wait_until_idle();
+    settle();
+    UndoManager::undo_manager().undo();
+    settle();
+    EXPECT_EQ(names_on_disk(dir_), (QStringList{QStringLiteral("a1"), QStringLiteral("a2")}));
+    // The undo's steps are no run of the bar's: the next run starts from nothing.
+    EXPECT_FALSE(status().in_progress());
+    EXPECT_EQ(status().progress(), 0.0);
 }
 
 TEST_F(Toolbar, ABatchWithAFailureEndsOnTheFileCountWithoutSuccess) {
