@@ -11,19 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdint>
 #include <unordered_set>
-
-std::mutex& VTFileWrapper::guard() const {
-    static std::array<std::mutex, 64> locks;
-    const auto address = reinterpret_cast<std::uintptr_t>(this);
-    return locks[(address / alignof(VTFileWrapper)) % locks.size()];
-}
 
 void VTFileWrapper::setFilePath(const QString& path) {
     QKFileWrapper::setFilePath(path);
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     icon_ = QImage();
 }
 
@@ -32,57 +24,57 @@ QString VTFileWrapper::name() const {
 }
 
 std::optional<QString> VTFileWrapper::destinationName() const {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     if (!has_destination_name_)
         return std::nullopt;
     return pathComponentFilesystemName(destination_name_);
 }
 
 std::optional<QString> VTFileWrapper::rawDestinationName() const {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     if (!has_destination_name_)
         return std::nullopt;
     return destination_name_;
 }
 
 void VTFileWrapper::setDestinationName(const std::optional<QString>& name) {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     destination_name_ = name.value_or(QString());
     has_destination_name_ = name.has_value();
 }
 
 bool VTFileWrapper::dirty() const {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     return dirty_;
 }
 
 void VTFileWrapper::setDirty(bool dirty) {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     dirty_ = dirty;
 }
 
 QImage VTFileWrapper::icon() const {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     return icon_;
 }
 
 void VTFileWrapper::setIcon(const QImage& icon) {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     icon_ = icon;
 }
 
 bool VTFileWrapper::hasIcon() const {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     return !icon_.isNull();
 }
 
 std::optional<QVariantMap> VTFileWrapper::metadata() const {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     return metadata_;
 }
 
 void VTFileWrapper::setMetadata(const std::optional<QVariantMap>& metadata) {
-    std::lock_guard lock(guard());
+    std::lock_guard lock(field_lock());
     metadata_ = metadata;
 }
 

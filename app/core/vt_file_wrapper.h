@@ -65,10 +65,7 @@ public:
     QVariant valueForKey(const QString& key) const override;
 
 private:
-    // The lock of this record's fields: one of a small shared set, since a list holds many
-    // records and each lock is held only to copy a field in or out (never two at once).
-    std::mutex& guard() const;
-
+    // The fields below are guarded by the wrapper's field_lock().
     // The preview and whether there is one, side by side with the stale flag: a list holds many
     // records, and an optional would take a word of its own.
     QString destination_name_;

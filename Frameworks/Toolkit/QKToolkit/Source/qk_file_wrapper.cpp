@@ -35,7 +35,7 @@ QDateTime date_from(const struct statx_timestamp& t) {
 
 } // namespace
 
-std::mutex& QKFileWrapper::url_mutex() const {
+std::mutex& QKFileWrapper::field_lock() const {
     static std::array<std::mutex, 64> locks;
     const auto address = reinterpret_cast<std::uintptr_t>(this);
     return locks[(address / alignof(QKFileWrapper)) % locks.size()];
@@ -56,20 +56,20 @@ void QKFileWrapper::setFilePath(const QString& path) {
         url = QUrl::fromLocalFile(absolute);
         absolute = url->toLocalFile();
     }
-    std::lock_guard lock(url_mutex());
+    std::lock_guard lock(field_lock());
     path_ = std::move(absolute);
     url_ = std::move(url);
 }
 
 QUrl QKFileWrapper::URL() const {
-    std::lock_guard lock(url_mutex());
+    std::lock_guard lock(field_lock());
     if (!url_)
         url_ = QUrl::fromLocalFile(path_);
     return *url_;
 }
 
 QString QKFileWrapper::filePath() const {
-    std::lock_guard lock(url_mutex());
+    std::lock_guard lock(field_lock());
     return path_;
 }
 

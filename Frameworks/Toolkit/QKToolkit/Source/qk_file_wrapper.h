@@ -89,14 +89,16 @@ public:
     // Subclasses add their own names; an unknown name gives an invalid value.
     virtual QVariant valueForKey(const QString& key) const;
 
+protected:
+    // Wrappers are read and moved from several threads. Each guards its fields (its path here,
+    // and those a derived record adds) with one of a small shared set of locks: a list holds
+    // many wrappers, and a lock is held only to copy a field in or out, never two at once.
+    std::mutex& field_lock() const;
+
 private:
     bool read_item(const QString& key, struct statx* stx) const;
     QVariant value_from(const QString& key, const struct statx& stx) const;
 
-    // Wrappers are read and moved from several threads. Each guards its path with one of a
-    // small shared set of locks (a list holds many wrappers; a lock is held only to copy the
-    // path in or out, never two at once).
-    std::mutex& url_mutex() const;
     QString path_;
     mutable std::optional<QUrl> url_; // made from path_ when first asked for
 };
