@@ -48,6 +48,8 @@ void RenameBatchJob::run() {
     host_.batch_will_run(executor_, files_);
 
     const quint64 failures = executor_->renameFiles();
+    if (plan_.inline_batch)
+        VTFileRepository::sharedFileRepository().releasePreparedFiles(files_);
 
     // From here on the executor's undo and redo report to the host, which outlives this.
     executor_->set_stop_check({});

@@ -625,11 +625,19 @@ void VTFileRepository::prepareFilesForRename(const std::vector<VTFileWrapperPtr>
         }
         std::lock_guard lock(mutex_);
         if (generation_ == generation || attempt == kPublishAttempts) {
-            for (const Computed& c : computed)
+            for (const Computed& c : computed) {
                 c.file->setDestinationName(c.name);
+                prepared_.insert(c.file.get());
+            }
             return;
         }
     }
+}
+
+void VTFileRepository::releasePreparedFiles(const std::vector<VTFileWrapperPtr>& files) {
+    std::lock_guard lock(mutex_);
+    for (const auto& file : files)
+        prepared_.erase(file.get());
 }
 
 void VTFileRepository::refreshNewNames() {
@@ -686,7 +694,7 @@ bool VTFileRepository::refresh_one(const VTFileWrapperPtr& file, std::size_t ind
             std::lock_guard lock(mutex_);
             if (require_row && !listed_at_row())
                 return false;
-            if (!file->dirty() && file->rawDestinationName())
+            if (prepared_.count(file.get()) > 0 || (!file->dirty() && file->rawDestinationName()))
                 return true;
             generation = generation_;
             cleared = previews_cleared_;
@@ -700,6 +708,8 @@ bool VTFileRepository::refresh_one(const VTFileWrapperPtr& file, std::size_t ind
         if (unchanged || attempt == kPublishAttempts) {
             if (require_row && !listed_at_row())
                 return false;
+            if (prepared_.count(file.get()) > 0)
+                return true;
             file->setDestinationName(name);
             file->setDirty(!unchanged);
             return true;

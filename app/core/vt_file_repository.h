@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -262,9 +263,11 @@ public:
                       std::optional<quint64> ordered_generation = std::nullopt);
 
     // Stores in each record the name `vantler` gives it at its position in the list, in one
-    // pass over the list.
+    // pass over the list. Until releasePreparedFiles, no preview worker publishes another name
+    // for those records over it: the batch they were prepared for renames by it.
     void prepareFilesForRename(const std::vector<VTFileWrapperPtr>& files,
                                const VantlerPtr& vantler);
+    void releasePreparedFiles(const std::vector<VTFileWrapperPtr>& files);
     void refreshNewNames();
     // Brings the preview of `file` (at `index`) up to date when it is stale or missing.
     void refreshNewNameForFileDetails(const VTFileWrapperPtr& file, std::size_t index);
@@ -332,6 +335,8 @@ private:
     quint64 generation_ = 1;
     // Changes with every clearing of the previews: a preview computed before one is stale.
     quint64 previews_cleared_ = 0;
+    // Records whose names a batch prepared (see prepareFilesForRename).
+    std::unordered_set<const VTFileWrapper*> prepared_;
 
     mutable std::mutex observers_mutex_;
     std::vector<VTFilesObserver*> observers_;

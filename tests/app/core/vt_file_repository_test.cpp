@@ -576,6 +576,12 @@ TEST_F(Repository, PreparingNamesUsesEachRecordsListPositionAndLeavesStaleFlags)
     repo_.prepareFilesForRename({c}, identity);
     EXPECT_EQ(c->rawDestinationName(), std::optional<QString>(QStringLiteral("c@2")));
     EXPECT_TRUE(c->dirty());
+    // A preview worker that sees the stale flag leaves the prepared name to its batch.
+    EXPECT_TRUE(repo_.refreshNewNameForFileDetailsAtRow(c, 2));
+    EXPECT_EQ(c->rawDestinationName(), std::optional<QString>(QStringLiteral("c@2")));
+    repo_.releasePreparedFiles({c});
+    EXPECT_TRUE(repo_.refreshNewNameForFileDetailsAtRow(c, 2));
+    EXPECT_EQ(c->rawDestinationName(), std::optional<QString>(QStringLiteral("2-c")));
 }
 
 TEST_F(Repository, SortReordersByKeyAndThePreviewsFollowTheNewPositions) {
