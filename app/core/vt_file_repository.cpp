@@ -229,6 +229,7 @@ VTAddSnapshot VTFileRepository::addSnapshot() const {
     VTAddSnapshot snapshot;
     std::lock_guard lock(mutex_);
     snapshot.generation = generation_;
+    snapshot.moves = VTFileWrapper::moves();
     snapshot.loaded_paths.reserve(filesArray_.size());
     for (const auto& f : filesArray_)
         snapshot.loaded_paths.push_back(f->filePath());
@@ -253,6 +254,7 @@ VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_
                                     const VTAddSnapshot& snapshot) const {
     VTAddPlan plan;
     plan.generation = snapshot.generation;
+    plan.moves = snapshot.moves;
     VTFilesDelegate* const delegate = this->delegate();
     if (given.isEmpty()) {
         plan.given_empty = true;
@@ -356,9 +358,10 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
     quint64 before = 0, after = 0;
     {
         std::lock_guard lock(mutex_);
-        // The list changed since the plan left out what was loaded: what has been loaded since
-        // is left out now.
-        if (generation_ != plan.generation && !pending->empty()) {
+        // The list changed, or a record moved, since the plan left out what was loaded: what
+        // stands in the list now is left out now.
+        if ((generation_ != plan.generation || VTFileWrapper::moves() != plan.moves) &&
+            !pending->empty()) {
             std::unordered_set<QString> loaded;
             loaded.reserve(filesArray_.size());
             for (const auto& f : filesArray_)

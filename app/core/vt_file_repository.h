@@ -162,10 +162,12 @@ struct VTPreviewsStamp {
 };
 
 // What an add needs of the list, taken on the main thread as it starts: the paths loaded then
-// (the add leaves out items already loaded) and the list's generation.
+// (the add leaves out items already loaded), the list's generation and the count of record
+// moves (an undo or a batch can move a loaded record onto a path the add then finds).
 struct VTAddSnapshot {
     std::vector<QString> loaded_paths;
     quint64 generation = 0;
+    quint64 moves = 0;
 };
 
 // What the disk part of an add found, made from values only (any thread) and applied to the
@@ -175,6 +177,7 @@ struct VTAddPlan {
     std::vector<VTSkippedItem> skipped;
     qsizetype offered = 0;  // the items the add looked at
     quint64 generation = 0; // of the list the loaded items were left out of
+    quint64 moves = 0;      // of the records, when those were looked at
     bool given_empty = false;
     bool expanded = false;
     bool skipped_disk = false;

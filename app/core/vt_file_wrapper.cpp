@@ -11,10 +11,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <unordered_set>
+
+namespace {
+std::atomic<quint64> record_moves{0};
+} // namespace
+
+quint64 VTFileWrapper::moves() {
+    return record_moves.load(std::memory_order_acquire);
+}
 
 void VTFileWrapper::setFilePath(const QString& path) {
     QKFileWrapper::setFilePath(path);
+    record_moves.fetch_add(1, std::memory_order_acq_rel);
     std::lock_guard lock(field_lock());
     icon_ = QImage();
 }

@@ -27,6 +27,9 @@ public:
 
     // The record now stands for `path`; its thumbnail is dropped, everything else stays.
     void setFilePath(const QString& path) override;
+    // How many times any record has been moved to another path so far. A list that compares it
+    // before and after some work knows whether a record may now stand on a path it saw free.
+    static quint64 moves();
     // The folder that holds the item.
     QString path() const { return dirName(); }
 

@@ -234,6 +234,25 @@ TEST_F(Repository, FilesAlreadyLoadedAreSkippedButObserversStillHear) {
     EXPECT_FALSE(undo_.can_undo()) << "nothing added leaves no step";
 }
 
+// An undo (or a batch) can move a listed record onto a name while an add reads the disk from
+// an older look at the list: the add must not list that file a second time.
+TEST_F(Repository, AFileMovedOntoANameAnAddFoundIsNotListedTwice) {
+    const QString a = file(QStringLiteral("a.txt"));
+    repo_.addFiles({QUrl::fromLocalFile(a)}, 0);
+    const VTAddSnapshot before_the_move = repo_.addSnapshot();
+    const QString b = dir_.filePath(QStringLiteral("b.txt"));
+    ASSERT_TRUE(QFile::rename(a, b));
+    repo_.files().front()->setFilePath(b);
+
+    repo_.applyAdd(repo_.planAdd({b}, 0, {}, before_the_move));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("b.txt")});
+
+    // With nothing moved, the plan's look at the list is still good and the file is added.
+    const QString c = file(QStringLiteral("c.txt"));
+    repo_.applyAdd(repo_.planAdd({c}, 0, {}, repo_.addSnapshot()));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+}
+
 TEST_F(Repository, TwoEqualItemsInOneAddAreBothKeptUntilDuplicatesAreRemoved) {
     const QString a = file(QStringLiteral("a.txt"));
     repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(a)}, 0);
