@@ -161,11 +161,11 @@ void FileController::deselect_files() {
 bool FileController::validateMenuItem(int tag) {
     switch (tag) {
     case Constants::RemoveAllFilesMenuItem:
-        return !files().empty();
+        return loaded_file_count() > 0;
     case Constants::RemoveSelectedFilesMenuItem:
         return !selected_indexes().empty();
     case Constants::RemoveUnaffectedFilesMenuItem:
-        return !unaffected_files().empty();
+        return FileRepoController::instance().has_unaffected_files();
     default:
         return true;
     }

@@ -12,6 +12,7 @@
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -220,9 +221,15 @@ VTFileWrapperPtr FileRepoController::file_at_index(std::size_t index) {
 std::vector<VTFileWrapperPtr> FileRepoController::unaffected_files() {
     std::vector<VTFileWrapperPtr> result;
     for (const auto& record : files())
-        if (record->destinationName() == std::optional<QString>(record->name()))
+        if (record->keepsItsName())
             result.push_back(record);
     return result;
+}
+
+bool FileRepoController::has_unaffected_files() {
+    const std::vector<VTFileWrapperPtr> all = files();
+    return std::any_of(all.begin(), all.end(),
+                       [](const VTFileWrapperPtr& record) { return record->keepsItsName(); });
 }
 
 std::vector<VTFileWrapperPtr> FileRepoController::files_to_be_renamed() {

@@ -104,6 +104,7 @@ public:
     // The record at list position `index` (a table row), or null past the end.
     VTFileWrapperPtr file_at_index(std::size_t index);
     std::vector<VTFileWrapperPtr> unaffected_files();
+    bool has_unaffected_files();
     // Computes every stale preview on the calling thread first.
     std::vector<VTFileWrapperPtr> files_to_be_renamed();
     // How many files the chain renames, kept up to date off the asking threads after every

@@ -88,14 +88,21 @@ int FileTableModel::row_of(const VTFileWrapper* record) const {
 // --- following the list ---------------------------------------------------------------------
 
 void FileTableModel::sync(const VTFilesChange& change) {
-    quint64 generation = 0;
-    std::vector<VTFileWrapperPtr> now = VTFileRepository::sharedFileRepository().files(&generation);
-    const std::size_t before = rows_.size();
+    VTFileRepository& repository = VTFileRepository::sharedFileRepository();
     // What changed in the records' values, whatever happened to the rows: an undo step or a
     // change made on another thread may have come with it.
     const unsigned values = change.kind == VTFilesChange::Kind::unknown
                                 ? unsigned(VTFilesChange::previews | VTFilesChange::icons)
                                 : change.values;
+    // The rows are the list as it stands (a change of previews alone): nothing to compare.
+    if (repository.generation() == generation_) {
+        if (values)
+            values_changed(values);
+        return;
+    }
+    quint64 generation = 0;
+    std::vector<VTFileWrapperPtr> now = repository.files(&generation);
+    const std::size_t before = rows_.size();
     // The description holds as it stands when it leads from these rows to the list now;
     // otherwise the rows are compared with the list.
     const bool described =

@@ -116,7 +116,7 @@ bool FilesToRenameCounter::count_once() {
         return false;
     std::size_t to_rename = 0;
     for (const VTFileWrapperPtr& record : files)
-        if (record->destinationName() != std::optional<QString>(record->name()))
+        if (!record->keepsItsName())
             ++to_rename;
     std::lock_guard lock(mutex_);
     if (repository_.previewsStamp() != stamp) {

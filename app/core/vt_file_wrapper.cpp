@@ -40,6 +40,21 @@ std::optional<QString> VTFileWrapper::destinationName() const {
     return pathComponentFilesystemName(destination_name_);
 }
 
+bool VTFileWrapper::keepsItsName() const {
+    const QString path = filePath();
+    const QStringView name = platform::last_path_component_view(path);
+    std::lock_guard lock(field_lock());
+    if (!has_destination_name_ || destination_name_.size() != name.size())
+        return false;
+    // The preview as the disk would get it: a "/" is written as ":".
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = destination_name_[i];
+        if ((c == QLatin1Char('/') ? QChar(QLatin1Char(':')) : c) != name[i])
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> VTFileWrapper::rawDestinationName() const {
     std::lock_guard lock(field_lock());
     if (!has_destination_name_)

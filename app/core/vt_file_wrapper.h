@@ -43,6 +43,10 @@ public:
     std::optional<QString> rawDestinationName() const;
     void setDestinationName(const std::optional<QString>& name);
 
+    // Whether the preview leaves the name as it is (false while there is none): what
+    // destinationName() == name() says, without making either string.
+    bool keepsItsName() const;
+
     bool dirty() const;
     void setDirty(bool dirty);
     void markAsDirty() { setDirty(true); }

@@ -95,6 +95,33 @@ TEST_F(FileRecord, KindIsNeverNoneAndTextFilesAreJudgedByExtension) {
                     ->isTextFile());
 }
 
+// Whether a preview leaves the name alone, as the count of files to rename and "Remove
+// Unaffected Files" ask it: the same answer as comparing the written name with the name.
+TEST(KeepsItsName, AnswersAsTheWrittenNameComparedWithTheName) {
+    const struct {
+        const char* on_disk;
+        std::optional<QString> preview;
+        bool keeps;
+    } cases[] = {
+        {"photo.jpg", std::nullopt, false},
+        {"photo.jpg", QStringLiteral("photo.jpg"), true},
+        {"photo.jpg", QStringLiteral("photo.JPG"), false},
+        {"photo.jpg", QStringLiteral("photo.jp"), false},
+        {"photo.jpg", QString(), false},
+        {"a:b.txt", QStringLiteral("a/b.txt"), true},
+        {"a:b.txt", QStringLiteral("a:b.txt"), true},
+        {"a/b.txt", QStringLiteral("b.txt"), true},
+    };
+    for (const auto& c : cases) {
+        const auto record =
+            VTFileWrapper::fileWrapperWithPath(QStringLiteral("/tmp/") + QString::fromUtf8(c.on_disk));
+        record->setDestinationName(c.preview);
+        EXPECT_EQ(record->keepsItsName(), c.keeps)
+            << c.on_disk << " -> " << c.preview.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(record->keepsItsName(), record->destinationName() == std::optional(record->name()));
+    }
+}
+
 TEST(RemoveDuplicates, KeepsTheFirstOfEachGroupInOrder) {
     auto make = [](const char* p) {
         return VTFileWrapper::fileWrapperWithPath(QString::fromUtf8(p));
