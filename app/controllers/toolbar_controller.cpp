@@ -247,7 +247,7 @@ void ToolbarController::start_segment_rule() {
 }
 
 void ToolbarController::filesDidUpdate(VTFileRepository& repository) {
-    const bool any = !repository.filesArray().empty();
+    const bool any = repository.fileCount() > 0;
     ThreadHelpers::post_to_main_thread(this, [this, any] {
         if (info_panel_item_)
             info_panel_item_->setEnabled(any);

@@ -721,8 +721,8 @@ bool VTFileRepository::refresh_one(const VTFileWrapperPtr& file, std::size_t ind
 }
 
 void VTFileRepository::mark_previews_stale_locked() {
-    for (const auto& record : filesArray_)
-        record->markAsDirty();
+    // Every record's, listed here or not: one that is not is computed again if it comes back.
+    VTFileWrapper::markEveryPreviewStale();
     ++previews_cleared_;
 }
 

@@ -68,14 +68,29 @@ void VTFileWrapper::setDestinationName(const std::optional<QString>& name) {
     has_destination_name_ = name.has_value();
 }
 
+namespace {
+// Only compared for equality, so it may wrap.
+std::atomic<quint32> stale_marks{0};
+} // namespace
+
+quint32 VTFileWrapper::staleMarks() {
+    return stale_marks.load(std::memory_order_acquire);
+}
+
+void VTFileWrapper::markEveryPreviewStale() {
+    stale_marks.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool VTFileWrapper::dirty() const {
     std::lock_guard lock(field_lock());
-    return dirty_;
+    return dirty_ || fresh_since_ != staleMarks();
 }
 
 void VTFileWrapper::setDirty(bool dirty) {
     std::lock_guard lock(field_lock());
     dirty_ = dirty;
+    if (!dirty)
+        fresh_since_ = staleMarks();
 }
 
 QImage VTFileWrapper::icon() const {

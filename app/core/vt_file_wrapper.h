@@ -47,9 +47,13 @@ public:
     // destinationName() == name() says, without making either string.
     bool keepsItsName() const;
 
+    // Stale: marked so, or computed before the last markEveryPreviewStale().
     bool dirty() const;
     void setDirty(bool dirty);
     void markAsDirty() { setDirty(true); }
+    // Makes the preview of every record stale at once, as marking each would: a chain edit or a
+    // sort of a long list must not walk it on the main thread.
+    static void markEveryPreviewStale();
 
     // The thumbnail; a null image while none has been made.
     QImage icon() const;
@@ -72,12 +76,16 @@ public:
     QVariant valueForKey(const QString& key) const override;
 
 private:
+    static quint32 staleMarks();
+
     // The fields below are guarded by the wrapper's field_lock().
     // The preview and whether there is one, side by side with the stale flag: a list holds many
     // records, and an optional would take a word of its own.
     QString destination_name_;
     bool has_destination_name_ = false;
     bool dirty_ = false;
+    // The count of markEveryPreviewStale() calls when the preview was last found current.
+    quint32 fresh_since_ = staleMarks();
     QImage icon_;
     std::optional<QVariantMap> metadata_;
 };
