@@ -389,7 +389,13 @@ void FileRepoController::filesWillBeTrimmed() {
 }
 
 void FileRepoController::set_preview(const RenamePreview* preview) {
+    if (const RenamePreview* before = preview_.load())
+        disconnect(before, nullptr, this, nullptr);
     preview_ = preview;
+    // The shown names go stale the moment the chain they were made by is replaced, whoever
+    // else hears of the edit later.
+    if (preview)
+        connect(preview, &RenamePreview::changed, this, &FileRepoController::clear_new_names);
 }
 
 namespace {

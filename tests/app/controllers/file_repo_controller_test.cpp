@@ -363,6 +363,21 @@ TEST_F(FileRepo, PreviewsSplitTheListIntoUnaffectedAndToBeRenamed) {
     EXPECT_EQ(controller().file_count(), 2u);
 }
 
+// The list hears the preview itself: a new chain leaves no shown name current, before anyone
+// else is told of the edit.
+TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
+    add_and_wait(files(3));
+    controller().refresh();
+    for (const auto& record : controller().files())
+        ASSERT_FALSE(record->dirty());
+    RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
+    for (const auto& record : controller().files())
+        EXPECT_TRUE(record->dirty()) << record->name().toStdString();
+    const auto to_rename = controller().files_to_be_renamed();
+    ASSERT_EQ(to_rename.size(), 3u);
+    EXPECT_EQ(to_rename[0]->destinationName(), std::optional<QString>(QStringLiteral("FILE0.txt")));
+}
+
 // After every edit of the chain the start segment, the status display and "Apply Changes" ask
 // how many files change name: the main thread reads a count kept elsewhere and never computes a
 // name for it, and the new count follows on the main thread.
