@@ -12,11 +12,12 @@
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QSysInfo>
+
+#include <algorithm>
 
 int FileRepoController::single_folder_mode_for_response(int response) {
     switch (response) {

@@ -16,6 +16,8 @@
 
 namespace {
 std::atomic<quint64> record_moves{0};
+// Only compared for equality, so it may wrap.
+std::atomic<quint32> stale_marks{0};
 } // namespace
 
 quint64 VTFileWrapper::moves() {
@@ -67,11 +69,6 @@ void VTFileWrapper::setDestinationName(const std::optional<QString>& name) {
     destination_name_ = name.value_or(QString());
     has_destination_name_ = name.has_value();
 }
-
-namespace {
-// Only compared for equality, so it may wrap.
-std::atomic<quint32> stale_marks{0};
-} // namespace
 
 quint32 VTFileWrapper::staleMarks() {
     return stale_marks.load(std::memory_order_acquire);
