@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "app/controllers/rename_controller.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
@@ -455,7 +456,7 @@ void MainMenu::perform_standard_action(const QString& action) {
         // edit), so the step undone is the newest of the window's history.
         if (focus && WindowUndoKeys::in_main_window(focus))
             platform::commit_focused_edit(focus->window());
-        undo ? UndoManager::undo_manager().undo() : UndoManager::undo_manager().redo();
+        RenameController::instance().undo_or_redo(undo);
     } else if (action == QLatin1String("cut:")) {
         if (line)
             line->cut();

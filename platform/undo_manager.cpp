@@ -43,6 +43,7 @@ bool UndoManager::close_group_locked(OpenGroups& o) {
     o.group = Group{};
     if (group.entries.empty())
         return false;
+    group.serial = ++serials_;
     if (o.state == State::Undoing) {
         redo_stack_.push_back(std::move(group));
         trim_locked(redo_stack_);
@@ -163,6 +164,14 @@ void UndoManager::end_undo_grouping() {
         announce_closed_group();
 }
 
+void UndoManager::mark_group_for_any_thread() {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(std::this_thread::get_id());
+    // Inside another group (or the event's own), the steps around it may be of any kind.
+    if (it != open_.end() && it->second.level == 1 && !it->second.implicit)
+        it->second.group.any_thread = true;
+}
+
 int UndoManager::grouping_level() const {
     std::lock_guard lock(mutex_);
     auto it = open_.find(std::this_thread::get_id());
@@ -200,6 +209,8 @@ void UndoManager::run_group(Group group, State state) {
         o.state = state;
         open_group_locked(o);
         o.group.action_name = group.action_name;
+        // The opposite steps are of the same kinds as the steps run.
+        o.group.any_thread = group.any_thread;
     }
     // Steps run in the reverse order of their registration; they may register the opposite
     // steps, which collect in the group opened above.
@@ -218,39 +229,72 @@ void UndoManager::run_group(Group group, State state) {
     }
 }
 
-bool UndoManager::undo_or_redo(bool undo) {
-    Group group;
-    {
-        std::lock_guard lock(mutex_);
-        if (running_)
-            return false;
-        OpenGroups& o = current_locked();
-        if (o.level == 1 && o.implicit)
-            close_group_locked(o);
-        // A group still open on any thread (a batch at work) would be undone half-made.
-        const bool group_open = std::any_of(
-            open_.begin(), open_.end(), [](const auto& entry) { return entry.second.level > 0; });
-        if (group_open) {
-            qCWarning(lcPlatform, undo ? "UndoManager: undo called with an open undo group"
-                                       : "UndoManager: redo called with an open undo group");
-            forget_if_idle_locked(std::this_thread::get_id());
-            return false;
-        }
-        std::vector<Group>& stack = undo ? undo_stack_ : redo_stack_;
-        if (stack.empty()) {
-            forget_if_idle_locked(std::this_thread::get_id());
-            return false;
-        }
-        group = std::move(stack.back());
-        stack.pop_back();
-        running_ = true;
+std::optional<UndoManager::Group> UndoManager::take_next(bool undo,
+                                                        std::optional<std::uint64_t> serial) {
+    std::lock_guard lock(mutex_);
+    if (running_)
+        return std::nullopt;
+    OpenGroups& o = current_locked();
+    if (o.level == 1 && o.implicit)
+        close_group_locked(o);
+    // A group still open on any thread (a batch at work) would be undone half-made.
+    const bool group_open = std::any_of(
+        open_.begin(), open_.end(), [](const auto& entry) { return entry.second.level > 0; });
+    if (group_open) {
+        qCWarning(lcPlatform, undo ? "UndoManager: undo called with an open undo group"
+                                   : "UndoManager: redo called with an open undo group");
+        forget_if_idle_locked(std::this_thread::get_id());
+        return std::nullopt;
     }
-    run_group(std::move(group), undo ? State::Undoing : State::Redoing);
+    std::vector<Group>& stack = undo ? undo_stack_ : redo_stack_;
+    if (stack.empty() || (serial && stack.back().serial != *serial)) {
+        forget_if_idle_locked(std::this_thread::get_id());
+        return std::nullopt;
+    }
+    Group group = std::move(stack.back());
+    stack.pop_back();
+    running_ = true;
+    return group;
+}
+
+bool UndoManager::undo_or_redo(bool undo) {
+    std::optional<Group> group = take_next(undo, std::nullopt);
+    if (!group)
+        return false;
+    run_group(std::move(*group), undo ? State::Undoing : State::Redoing);
+    announce_run(undo);
+    return true;
+}
+
+std::optional<UndoManager::NextGroup> UndoManager::next_group_for_any_thread(bool undo) const {
+    std::lock_guard lock(mutex_);
+    if (running_)
+        return std::nullopt;
+    for (const auto& [id, o] : open_) {
+        // What this thread's event has registered is undone first, here.
+        const bool own_event = id == std::this_thread::get_id() && o.level == 1 && o.implicit;
+        if (own_event ? !o.group.entries.empty() : o.level > 0)
+            return std::nullopt;
+    }
+    const std::vector<Group>& stack = undo ? undo_stack_ : redo_stack_;
+    if (stack.empty() || !stack.back().any_thread)
+        return std::nullopt;
+    return NextGroup{stack.back().serial, stack.back().entries.size()};
+}
+
+bool UndoManager::run_group_here(bool undo, std::uint64_t serial) {
+    std::optional<Group> group = take_next(undo, serial);
+    if (!group)
+        return false;
+    run_group(std::move(*group), undo ? State::Undoing : State::Redoing);
+    return true;
+}
+
+void UndoManager::announce_run(bool undo) {
     NotificationCenter::default_center().post(undo ? DidUndoChangeNotification
                                                    : DidRedoChangeNotification,
                                               QVariant::fromValue<QObject*>(this));
     Q_EMIT changed();
-    return true;
 }
 
 void UndoManager::undo() {

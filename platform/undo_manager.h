@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,12 @@ public:
     void begin_undo_grouping();
     void end_undo_grouping();
     int grouping_level() const;
+    // Says that the group just opened on this thread, when it is the outermost one, holds only
+    // steps that may run on any thread (a rename batch's), so that its undo and its redo may
+    // run off the main thread. Its redo group is marked alike. A step added to it later with
+    // register_undo_with_last_group must be as safe anywhere (it hands widget work to the main
+    // thread).
+    void mark_group_for_any_thread();
     void set_groups_by_event(bool on);
     bool groups_by_event() const;
 
@@ -49,6 +57,21 @@ public:
     void redo();
     bool is_undoing() const;
     bool is_redoing() const;
+
+    // For undo and redo as a job off the main thread. The group undo (or redo) would run now,
+    // when it was marked for any thread and nothing stands in its way (no group open anywhere,
+    // no undo running): which one it is, and how many steps it has.
+    struct NextGroup {
+        std::uint64_t serial = 0;
+        std::size_t steps = 0;
+    };
+    std::optional<NextGroup> next_group_for_any_thread(bool undo) const;
+    // Runs that group on the calling thread, if it is still the one undo (or redo) would run;
+    // true when it ran. Nothing is announced: announce_run() does that, on the main thread.
+    bool run_group_here(bool undo, std::uint64_t serial);
+    // What undo() and redo() tell once their group has run: the did-undo (or did-redo)
+    // notification and changed().
+    void announce_run(bool undo);
 
     // Names the group being built (or, with no group open, the last one registered).
     void set_action_name(const QString& name);
@@ -81,6 +104,8 @@ private:
     struct Group {
         QString action_name;
         std::vector<Entry> entries;
+        std::uint64_t serial = 0; // given when stored
+        bool any_thread = false;
     };
     enum class State { Normal, Undoing, Redoing };
     // Grouping is kept per thread: a batch holding its group open on the background queue
@@ -101,6 +126,9 @@ private:
     void close_implicit_group(std::thread::id id);
     void trim_locked(std::vector<Group>& stack);
     void run_group(Group group, State state);
+    // Takes the group undo (or redo) would run next, closing this thread's event group first;
+    // none when it may not run now. With `serial`, only that group.
+    std::optional<Group> take_next(bool undo, std::optional<std::uint64_t> serial);
     bool undo_or_redo(bool undo);
     void announce_closed_group();
 
@@ -112,6 +140,7 @@ private:
     bool running_ = false; // an undo or redo is running on some thread
     int disabled_ = 0;
     int levels_ = 0;
+    std::uint64_t serials_ = 0;
 };
 
 } // namespace platform

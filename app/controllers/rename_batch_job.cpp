@@ -37,6 +37,9 @@ void RenameBatchJob::run() {
     set_total(static_cast<qint64>(files_.size()));
     host_.batch_will_begin();
     undo.begin_undo_grouping();
+    // Every step the batch registers acts on the disk and on records, never on widgets: its
+    // undo may run as a job.
+    undo.mark_group_for_any_thread();
     if (plan_.inline_batch)
         FileController::instance().prepare_files_for_rename(files_, plan_.vantler);
     else

@@ -3,6 +3,7 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/main_window_views.h"
 #include "app/controllers/progress_controller.h"
+#include "app/controllers/undo_redo_job.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
@@ -182,6 +183,41 @@ void RenameController::rename_files_with_collision_warning(
         ->start([](std::function<void()> block) { block(); });
 }
 
+void RenameController::undo_or_redo(bool undo) {
+    platform::UndoManager& undo_manager = UndoManager::undo_manager();
+    const auto group = is_renaming() || has_unfinished_batch()
+                           ? std::nullopt
+                           : undo_manager.next_group_for_any_thread(undo);
+    if (!group || !QCoreApplication::instance()) {
+        undo ? undo_manager.undo() : undo_manager.redo();
+        return;
+    }
+    auto* job = new UndoRedoJob(undo_manager, undo, *group);
+    replay_job_.store(job);
+    ProgressController::instance().start_progress_with_max_value(static_cast<double>(job->total()));
+    auto shown = std::make_shared<qint64>(0);
+    QObject::connect(job, &Job::progressed, job, [shown](qint64 done, qint64) {
+        if (done > *shown)
+            ProgressController::instance().increment(static_cast<double>(done - *shown));
+        *shown = done;
+    });
+    QObject::connect(job, &Job::finished, job, [this, job] { replay_did_finish(job); });
+    job->start(launch_on_queue);
+}
+
+void RenameController::replay_did_finish(UndoRedoJob* job) {
+    replay_job_.store(nullptr);
+    ProgressController::instance().stop_progress();
+    if (!job->failures().empty()) {
+        std::vector<VTRenameFailure> failed;
+        failed.reserve(job->failures().size());
+        for (const JobFailure& f : job->failures())
+            failed.push_back(VTRenameFailure{f.path, f.new_name, f.reason});
+        show_rename_errors(prompts_.load(), failed);
+    }
+    job->deleteLater();
+}
+
 void RenameController::batch_will_begin() {
     renaming_ = true;
 }
@@ -255,7 +291,7 @@ void RenameController::undo_did_finish() {
     }
     if (failed.empty())
         return;
-    // Undo and redo run on the main thread; a report from anywhere else is shown there.
+    // Shown on the main thread, whichever thread ran the steps.
     ThreadHelpers::post_to_main_thread(
         nullptr, [this, failed = std::move(failed)] { show_rename_errors(prompts_.load(), failed); });
 }
@@ -284,9 +320,11 @@ void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString&
 
 void RenameController::didRenameItemAtPath(VTFileVantler&, const QString& path,
                                            const QString& to_path) {
-    // A step of undo or redo, on the main thread. No progress run is shown for those: an
-    // increment here would only be left on the bar for the next run.
+    // A step of undo or redo. Only a job's run shows progress: an increment here would
+    // otherwise be left on the bar for the next run.
     ++progress_;
+    if (UndoRedoJob* job = replay_job_.load())
+        job->item_done();
     VTLogger& logger = VTLogger::sharedLogger();
     if (!logger.isEnabled())
         return;
@@ -330,6 +368,10 @@ void RenameController::update_loaded_files_after_file_renamed(const QString& pat
 }
 
 void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString& path) {
+    if (UndoRedoJob* job = replay_job_.load()) {
+        job->item_failed(path, QString());
+        return;
+    }
     std::lock_guard lock(undo_failures_mutex_);
     undo_failures_.push_back(VTRenameFailure{path, QString(), QString()});
 }

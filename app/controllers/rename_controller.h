@@ -27,6 +27,7 @@
 #include <vector>
 
 class QWidget;
+class UndoRedoJob;
 
 using VTFileWrapperList = std::vector<VTFileWrapperPtr>;
 Q_DECLARE_METATYPE(VTFileWrapperList)
@@ -98,8 +99,14 @@ public:
     // thread (its error sheet is up by then). Main thread.
     bool has_unfinished_batch() const { return unfinished_batches_.load() > 0; }
 
-    // True from the start of a batch body to its end; undo and redo are refused meanwhile.
-    bool is_renaming() const { return renaming_.load(); }
+    // The Edit menu's Undo (or Redo): a batch's runs as a job on the serial queue, so the window
+    // is not held while its items take their names back; any other step runs here, at once.
+    // Main thread.
+    void undo_or_redo(bool undo);
+
+    // True from the start of a batch body to its end, and while a batch's undo or redo runs as
+    // a job; undo and redo are refused meanwhile.
+    bool is_renaming() const { return renaming_.load() || replay_job_.load() != nullptr; }
     VTFileVantlerPtr file_vantler() const;
     qint64 progress() const { return progress_.load(); }
 
@@ -115,8 +122,8 @@ public:
     // failures are only logged.
     void set_prompts(RenamePrompts* prompts) { prompts_.store(prompts); }
 
-    // VTFileVantlerDelegate, for the undo and redo of batches (on the main thread); a running
-    // batch's questions and progress are its job's.
+    // VTFileVantlerDelegate, for the undo and redo of batches (on the thread that runs them); a
+    // running batch's questions and progress are its job's.
     VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
                                                 const QString& to_path) override;
     VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
@@ -164,6 +171,7 @@ private:
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
     void undo_did_finish();
+    void replay_did_finish(UndoRedoJob* job);
     static std::vector<VTFileWrapperPtr> repo_files();
 
     RenamePreview preview_;
@@ -174,6 +182,8 @@ private:
     std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
     std::atomic<int> unfinished_batches_{0};
+    // The undo or redo of a batch running as a job; it counts the items and what failed.
+    std::atomic<UndoRedoJob*> replay_job_{nullptr};
     // The steps of the running undo or redo that could not be done.
     std::mutex undo_failures_mutex_;
     std::vector<VTRenameFailure> undo_failures_;

@@ -50,8 +50,8 @@ struct VTRenameFailure {
     QString reason;
 };
 
-// The executor's questions and reports, called synchronously on the thread that runs the batch
-// (the main thread for undo and redo). The first argument is the executor.
+// The executor's questions and reports, called synchronously on the thread that runs the batch,
+// or its undo or redo. The first argument is the executor.
 class VTFileVantlerDelegate {
 public:
     virtual ~VTFileVantlerDelegate() = default;

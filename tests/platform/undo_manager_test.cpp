@@ -1,4 +1,5 @@
 #include "platform/undo_manager.h"
+#include "platform/notification_center.h"
 
 #include "support/test_env.h"
 
@@ -254,4 +255,74 @@ TEST(UndoManager, AStepJoinsTheGroupStoredLast) {
     ASSERT_TRUE(empty.can_undo());
     empty.undo();
     EXPECT_EQ(w, 0);
+}
+
+// A batch's group may be undone and redone off the main thread: the marked group runs on a
+// worker, registers its redo there (marked alike), and says nothing until it is announced.
+TEST(UndoManager, AMarkedGroupRunsOnAWorkerAndItsRedoIsMarkedToo) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    um.mark_group_for_any_thread();
+    x.set(1);
+    x.set(2);
+    um.end_undo_grouping();
+    int undone_told = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        &undone_told, UndoManager::DidUndoChangeNotification,
+        [&](const platform::Notification&) { ++undone_told; });
+
+    const auto next = um.next_group_for_any_thread(true);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->steps, 2u);
+    EXPECT_FALSE(um.next_group_for_any_thread(false).has_value()) << "nothing to redo";
+    bool ran = false;
+    std::thread([&] { ran = um.run_group_here(true, next->serial); }).join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(x.v, 0);
+    EXPECT_EQ(undone_told, 0);
+    um.announce_run(true);
+    EXPECT_EQ(undone_told, 1);
+
+    const auto redo = um.next_group_for_any_thread(false);
+    ASSERT_TRUE(redo.has_value());
+    std::thread([&] { ran = um.run_group_here(false, redo->serial); }).join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(x.v, 2);
+    EXPECT_TRUE(um.next_group_for_any_thread(true).has_value());
+    platform::NotificationCenter::default_center().remove_observer(&undone_told);
+}
+
+// Only a group that is wholly the marker's may leave the main thread, and only the group named:
+// one stored on top of it meanwhile is not run in its place.
+TEST(UndoManager, OnlyTheOutermostMarkedGroupRunsElsewhereAndOnlyWhileItIsNext) {
+    UndoManager um;
+    Value x{um};
+    um.begin_undo_grouping();
+    x.set(1);
+    um.begin_undo_grouping();
+    um.mark_group_for_any_thread(); // nested: the outer group holds other steps
+    x.set(2);
+    um.end_undo_grouping();
+    um.end_undo_grouping();
+    EXPECT_FALSE(um.next_group_for_any_thread(true).has_value());
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+
+    um.begin_undo_grouping();
+    um.mark_group_for_any_thread();
+    x.set(3);
+    um.end_undo_grouping();
+    const auto next = um.next_group_for_any_thread(true);
+    ASSERT_TRUE(next.has_value());
+    // This turn's own edit is what undo takes first, here.
+    x.set(4);
+    EXPECT_FALSE(um.next_group_for_any_thread(true).has_value());
+    test_env::spin_events();
+    EXPECT_FALSE(um.run_group_here(true, next->serial)) << "another group is next now";
+    EXPECT_EQ(x.v, 4);
+    um.undo();
+    EXPECT_EQ(x.v, 3);
+    EXPECT_TRUE(um.run_group_here(true, next->serial));
+    EXPECT_EQ(x.v, 0);
 }

@@ -36,10 +36,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -643,6 +645,69 @@ TEST_F(RenameControllerTest, UndoIsRefusedWhileABatchRuns) {
     UndoManager::undo_manager().undo(); // the second batch (nothing changed)
     UndoManager::undo_manager().undo();
     EXPECT_EQ(read_file(p("one")), "1");
+}
+
+// The Edit menu's undo of a batch runs as a job on the serial queue: the call returns while the
+// queue is still held, the window refuses another undo meanwhile, and the disk and the records
+// come back once the job is done; its redo goes the same way.
+TEST_F(RenameControllerTest, TheMenusUndoAndRedoOfABatchRunAsAJobOffTheMainThread) {
+    write_file(p("x.txt"), "X");
+    auto x = record("x.txt", QStringLiteral("y.txt"));
+    repo().set_files_for_testing({x});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(read_file(p("y.txt")), "X");
+    int undone_told = 0;
+    platform::NotificationCenter::default_center().add_observer(
+        &undone_told, platform::UndoManager::DidUndoChangeNotification,
+        [&](const platform::Notification&) {
+            EXPECT_TRUE(platform::is_main_thread());
+            ++undone_told;
+        });
+
+    for (const bool undo : {true, false}) {
+        std::atomic<bool> release{false};
+        CentralOperationQueue::instance().launch_operation([&] {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        controller.undo_or_redo(undo);
+        EXPECT_TRUE(controller.is_renaming()) << "undo and redo are refused meanwhile";
+        EXPECT_EQ(read_file(p(undo ? "y.txt" : "x.txt")), "X") << "nothing ran on this thread";
+        release = true;
+        ASSERT_TRUE(test_env::spin_until(
+            [&] { return !controller.is_renaming() && !CentralOperationQueue::instance().busy(); }));
+        EXPECT_EQ(read_file(p(undo ? "x.txt" : "y.txt")), "X");
+        EXPECT_EQ(x->filePath(), p(undo ? "x.txt" : "y.txt"));
+    }
+    EXPECT_EQ(undone_told, 1);
+    EXPECT_TRUE(UndoManager::undo_manager().can_undo());
+    EXPECT_EQ(error_sheets(), 0);
+    platform::NotificationCenter::default_center().remove_observer(&undone_told);
+}
+
+// What the job could not put back is shown, as after any undo; a step that is not a batch's is
+// undone at once, here.
+TEST_F(RenameControllerTest, AnUndoJobSaysWhatItCouldNotPutBackAndOtherStepsRunAtOnce) {
+    write_file(p("a"), "A");
+    write_file(p("b"), "B");
+    repo().set_files_for_testing({record("a", QStringLiteral("b")), record("b", QStringLiteral("a"))});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    QFile::remove(p("a"));
+    controller.undo_or_redo(true);
+    QString text;
+    ASSERT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
+    EXPECT_EQ(text, QStringLiteral("There was a problem renaming 1 of the files."));
+    EXPECT_EQ(read_file(p("a")), "A");
+    EXPECT_FALSE(controller.is_renaming());
+
+    int value = 0;
+    UndoManager::undo_manager().begin_undo_grouping();
+    UndoManager::undo_manager().register_undo(this, [&] { value = 1; });
+    UndoManager::undo_manager().end_undo_grouping();
+    controller.undo_or_redo(true);
+    EXPECT_EQ(value, 1);
 }
 
 TEST_F(RenameControllerTest, TheEndOfABatchIsToldOnlyOnceItsUndoStepIsWhole) {

@@ -1,0 +1,23 @@
+#include "app/controllers/undo_redo_job.h"
+
+UndoRedoJob::UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
+                         platform::UndoManager::NextGroup group)
+    : undo_manager_(undo_manager), undo_(undo), serial_(group.serial) {
+    // Every step of the group, of which most are renames: the count a person watches.
+    set_total(static_cast<qint64>(group.steps));
+}
+
+void UndoRedoJob::item_failed(const QString& path, const QString& reason) {
+    add_failure(JobFailure{path, QString(), reason});
+}
+
+void UndoRedoJob::run() {
+    if (is_cancelled())
+        return;
+    ran_ = undo_manager_.run_group_here(undo_, serial_);
+}
+
+void UndoRedoJob::complete() {
+    if (ran_)
+        undo_manager_.announce_run(undo_);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The undo (or redo) of a rename batch as a job on the serial queue, so that the window is not
+// held while thousands of items take their names back. It runs the one group the undo manager
+// named when the job was made, and only if that is still the group undo (or redo) would run
+// when its turn comes; the steps register the opposite group on the queue, as the batch did.
+// The did-undo notification is told on the main thread once the steps are done. A run that has
+// begun goes to its end: stopping halfway would leave part of the batch undone with no step to
+// take it further, so cancel() is heeded only before the group starts.
+#include "app/lib/job.h"
+#include "platform/undo_manager.h"
+
+#include <cstdint>
+
+class UndoRedoJob : public Job {
+    Q_OBJECT
+public:
+    UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
+                platform::UndoManager::NextGroup group);
+
+    bool is_undo() const { return undo_; }
+    // Whether the group ran (it did not when another took its place before the job's turn).
+    bool ran() const { return ran_; }
+
+    // For the executor's delegate while the steps run: one item is back, one could not be.
+    void item_done() { advance(); }
+    void item_failed(const QString& path, const QString& reason);
+
+protected:
+    void run() override;
+    void complete() override;
+
+private:
+    platform::UndoManager& undo_manager_;
+    const bool undo_;
+    const std::uint64_t serial_;
+    bool ran_ = false;
+};
