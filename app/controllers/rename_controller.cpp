@@ -367,13 +367,13 @@ void RenameController::update_loaded_files_after_file_renamed(const QString& pat
             record->setFilePath(to_path);
 }
 
-void RenameController::didFailUndoStepAtPath(VTFileVantler&, const QString& path) {
+void RenameController::didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure& failure) {
     if (UndoRedoJob* job = replay_job_.load()) {
-        job->item_failed(path, QString());
+        job->item_failed(failure.path, failure.new_name, failure.reason);
         return;
     }
     std::lock_guard lock(undo_failures_mutex_);
-    undo_failures_.push_back(VTRenameFailure{path, QString(), QString()});
+    undo_failures_.push_back(failure);
 }
 
 VTCollisionChoice RenameController::shouldCombineFolderAtPath(VTFileVantler&, const QString&,

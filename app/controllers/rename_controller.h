@@ -138,7 +138,7 @@ public:
                                    const QString& to_path) override;
     void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                   const QString& to_path) override;
-    void didFailUndoStepAtPath(VTFileVantler&, const QString& path) override;
+    void didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure& failure) override;
 
     // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
     void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,

@@ -7,8 +7,9 @@ UndoRedoJob::UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
     set_total(static_cast<qint64>(group.steps));
 }
 
-void UndoRedoJob::item_failed(const QString& path, const QString& reason) {
-    add_failure(JobFailure{path, QString(), reason});
+void UndoRedoJob::item_failed(const QString& path, const QString& new_name,
+                              const QString& reason) {
+    add_failure(JobFailure{path, new_name, reason});
 }
 
 void UndoRedoJob::run() {

@@ -23,7 +23,7 @@ public:
 
     // For the executor's delegate while the steps run: one item is back, one could not be.
     void item_done() { advance(); }
-    void item_failed(const QString& path, const QString& reason);
+    void item_failed(const QString& path, const QString& new_name, const QString& reason);
 
 protected:
     void run() override;

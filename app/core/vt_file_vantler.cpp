@@ -137,9 +137,14 @@ bool VTFileVantler::replaying() const {
     return undoManager_ && (undoManager_->is_undoing() || undoManager_->is_redoing());
 }
 
-void VTFileVantler::report_undo_failure(const QString& path) {
+void VTFileVantler::report_undo_failure(const QString& path, const QString& new_name,
+                                        const QString& reason) {
     if (replaying() && delegate_)
-        delegate_->didFailUndoStepAtPath(*this, path);
+        delegate_->didFailUndoStepAtPath(*this, VTRenameFailure{path, new_name, reason});
+}
+
+void VTFileVantler::report_undo_failure(const QString& path, const QString& new_name, int error) {
+    report_undo_failure(path, new_name, QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
 }
 
 void VTFileVantler::fileOperationStartedAtPath(const QString& path) {
@@ -681,7 +686,7 @@ bool VTFileVantler::renameItem(const VTFileWrapperPtr& file, const QString& new_
     const QString before = file->filePath();
     const bool ok = rename_item(file, new_name, false, &error);
     if (!ok)
-        report_undo_failure(before);
+        report_undo_failure(before, new_name, error);
     return ok;
 }
 
@@ -972,7 +977,8 @@ void VTFileVantler::follow_record(const VTFileWrapperPtr& file, const QString& f
 }
 
 bool VTFileVantler::holds_moved_item(const QString& path,
-                                     const std::optional<platform::ItemId>& moved) {
+                                     const std::optional<platform::ItemId>& moved,
+                                     const QString& new_name) {
     if (moved && platform::item_id(path) == moved)
         return true;
     // Changed outside since the step was made (deleted, replaced or moved away): acting on
@@ -980,14 +986,18 @@ bool VTFileVantler::holds_moved_item(const QString& path,
     // disagreeing with the disk.
     qCWarning(lcRename).noquote() << "ERROR: skipping undo step, the item at" << path
                                   << "is not the one that was renamed";
-    report_undo_failure(path);
+    report_undo_failure(
+        path, new_name,
+        platform::item_exists(path)
+            ? QCoreApplication::translate("VTFileVantler", "another item has taken its place")
+            : QCoreApplication::translate("VTFileVantler", "it is no longer there"));
     return false;
 }
 
 bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
                                   const std::optional<platform::ItemId>& moved) {
     const QString from = file->filePath();
-    if (!holds_moved_item(from, moved))
+    if (!holds_moved_item(from, moved, new_name))
         return false;
     // Undo and redo run a cycle the way the batch did, through a temporary name: noted in a
     // journal of their own while an item is there, and never left there.
@@ -1043,11 +1053,11 @@ void VTFileVantler::end_replay_park(const QString& temporary) {
 
 bool VTFileVantler::move_merged_item(const QString& from, const QString& to,
                                      const std::optional<platform::ItemId>& moved) {
-    if (!holds_moved_item(from, moved))
+    if (!holds_moved_item(from, moved, platform::last_path_component(to)))
         return false;
     int error = 0;
     if (!renameItemAtPathWithSystem(from, to, false, &error)) {
-        report_undo_failure(from);
+        report_undo_failure(from, platform::last_path_component(to), error);
         return false;
     }
     register_undo(
@@ -1071,7 +1081,7 @@ bool VTFileVantler::createDirectoryAtPath(const QString& path) {
     }
     fileOperationEndedAtPath(path);
     if (!ok)
-        report_undo_failure(path);
+        report_undo_failure(path, QString(), error);
     return ok;
 }
 
@@ -1092,7 +1102,7 @@ bool VTFileVantler::removeDirectoryAtPath(const QString& path) {
     }
     fileOperationEndedAtPath(path);
     if (!ok)
-        report_undo_failure(path);
+        report_undo_failure(path, QString(), error);
     return ok;
 }
 

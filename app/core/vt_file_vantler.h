@@ -71,8 +71,9 @@ public:
     // Around each item a merge moves. The executor is none when undo replays the call.
     virtual void mergeWillRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
     virtual void mergeDidRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
-    // A step of undo or redo that could not be done (its item is left where it is).
-    virtual void didFailUndoStepAtPath(VTFileVantler&, const QString&) {}
+    // A step of undo or redo that could not be done (its item is left where it is): where it
+    // looked for the item, the name it was to give it, and why.
+    virtual void didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure&) {}
     // The loaded record, outside the batch, of the item at `path`: the item in the way of a
     // rename takes its record along when it is kept aside. None when nothing loaded is there.
     virtual VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString&) { return nullptr; }
@@ -237,8 +238,10 @@ private:
     void index_standing();
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
     // Undo and redo steps act only on the item they moved (device and inode, taken when the
-    // step was made); a step whose item changed is skipped and reported as failed.
-    bool holds_moved_item(const QString& path, const std::optional<platform::ItemId>& moved);
+    // step was made); a step whose item changed is skipped and reported as failed, with the
+    // name the step was to give it.
+    bool holds_moved_item(const QString& path, const std::optional<platform::ItemId>& moved,
+                          const QString& new_name = QString());
     bool replay_rename(const VTFileWrapperPtr& file, const QString& new_name,
                        const std::optional<platform::ItemId>& moved);
     static bool is_temporary_name(const QString& name);
@@ -252,7 +255,8 @@ private:
     void fileOperationEndedAtPath(const QString& path);
     void register_undo(std::function<void()> step);
     bool replaying() const;
-    void report_undo_failure(const QString& path);
+    void report_undo_failure(const QString& path, const QString& new_name, const QString& reason);
+    void report_undo_failure(const QString& path, const QString& new_name, int error);
     void count_failure(const QString& path, const QString& new_name, const QString& reason);
     void count_failure(const QString& path, const QString& new_name, int error);
 

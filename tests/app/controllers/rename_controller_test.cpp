@@ -463,6 +463,12 @@ TEST_F(RenameControllerTest, FilesOfOneBatchMeetingOneNameAreAskedAboutAsSuch) {
         QString text;
         EXPECT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
         EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
+        // Each named by the name it was to take back, and why it could not.
+        const QString details = error_sheet_details();
+        EXPECT_TRUE(details.contains(QStringLiteral("“same.txt” to “b.txt”: it is no longer there")))
+            << details.toStdString();
+        EXPECT_TRUE(details.contains(QStringLiteral("“same.txt” to “c.txt”: it is no longer there")))
+            << details.toStdString();
         close_error_sheets();
         QFile::remove(p("a.txt"));
     });

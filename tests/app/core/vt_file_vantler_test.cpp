@@ -79,7 +79,7 @@ struct ScriptedDelegate : VTFileVantlerDelegate {
     void mergeWillRenameFileAtPath(VTFileVantler*, const QString&, const QString& to) override {
         calls << QStringLiteral("will %1").arg(to.section(QLatin1Char('/'), -2));
     }
-    void didFailUndoStepAtPath(VTFileVantler&, const QString&) override { ++undo_failures; }
+    void didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure&) override { ++undo_failures; }
 };
 
 class VTFileVantlerTest : public ::testing::TestWithParam<unsigned> {
