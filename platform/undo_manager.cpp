@@ -202,7 +202,7 @@ bool UndoManager::can_redo() const {
     return !redo_stack_.empty();
 }
 
-void UndoManager::run_group(Group group, State state) {
+void UndoManager::run_group(Group group, State state, const std::function<bool()>& stop) {
     {
         std::lock_guard lock(mutex_);
         OpenGroups& o = current_locked();
@@ -214,8 +214,11 @@ void UndoManager::run_group(Group group, State state) {
     }
     // Steps run in the reverse order of their registration; they may register the opposite
     // steps, which collect in the group opened above.
-    for (auto it = group.entries.rbegin(); it != group.entries.rend(); ++it)
-        it->step();
+    std::size_t left = group.entries.size();
+    while (left > 0 && !(stop && stop())) {
+        --left;
+        group.entries[left].step();
+    }
     {
         std::lock_guard lock(mutex_);
         OpenGroups& o = current_locked();
@@ -224,6 +227,14 @@ void UndoManager::run_group(Group group, State state) {
             o.group.action_name = group.action_name;
         close_group_locked(o);
         o.state = State::Normal;
+        if (left > 0) {
+            // Stopped: what was not run is still to be done, above what was.
+            group.entries.resize(left);
+            group.serial = ++serials_;
+            std::vector<Group>& stack = state == State::Undoing ? undo_stack_ : redo_stack_;
+            stack.push_back(std::move(group));
+            trim_locked(stack);
+        }
         running_ = false;
         forget_if_idle_locked(std::this_thread::get_id());
     }
@@ -282,11 +293,12 @@ std::optional<UndoManager::NextGroup> UndoManager::next_group_for_any_thread(boo
     return NextGroup{stack.back().serial, stack.back().entries.size()};
 }
 
-bool UndoManager::run_group_here(bool undo, std::uint64_t serial) {
+bool UndoManager::run_group_here(bool undo, std::uint64_t serial,
+                                 const std::function<bool()>& stop) {
     std::optional<Group> group = take_next(undo, serial);
     if (!group)
         return false;
-    run_group(std::move(*group), undo ? State::Undoing : State::Redoing);
+    run_group(std::move(*group), undo ? State::Undoing : State::Redoing, stop);
     return true;
 }
 

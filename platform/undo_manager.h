@@ -67,8 +67,11 @@ public:
     };
     std::optional<NextGroup> next_group_for_any_thread(bool undo) const;
     // Runs that group on the calling thread, if it is still the one undo (or redo) would run;
-    // true when it ran. Nothing is announced: announce_run() does that, on the main thread.
-    bool run_group_here(bool undo, std::uint64_t serial);
+    // true when it ran. `stop`, asked before each step, ends the run there: the steps not run
+    // stay on their stack as a group of their own (under the same name), so that undoing again
+    // takes up where it stopped, and what did run can be redone. Nothing is announced:
+    // announce_run() does that, on the main thread.
+    bool run_group_here(bool undo, std::uint64_t serial, const std::function<bool()>& stop = {});
     // What undo() and redo() tell once their group has run: the did-undo (or did-redo)
     // notification and changed().
     void announce_run(bool undo);
@@ -125,7 +128,7 @@ private:
     void schedule_implicit_close_locked(OpenGroups& o);
     void close_implicit_group(std::thread::id id);
     void trim_locked(std::vector<Group>& stack);
-    void run_group(Group group, State state);
+    void run_group(Group group, State state, const std::function<bool()>& stop = {});
     // Takes the group undo (or redo) would run next, closing this thread's event group first;
     // none when it may not run now. With `serial`, only that group.
     std::optional<Group> take_next(bool undo, std::optional<std::uint64_t> serial);

@@ -1,5 +1,9 @@
 #include "app/controllers/undo_redo_job.h"
 
+#include "app/core/vt_file_vantler.h"
+#include "app/core/vt_logger.h"
+#include "platform/main_thread.h"
+
 UndoRedoJob::UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
                          platform::UndoManager::NextGroup group)
     : undo_manager_(undo_manager), undo_(undo), serial_(group.serial) {
@@ -15,7 +19,13 @@ void UndoRedoJob::item_failed(const QString& path, const QString& new_name,
 void UndoRedoJob::run() {
     if (is_cancelled())
         return;
-    ran_ = undo_manager_.run_group_here(undo_, serial_);
+    // Never while an item of a cycle waits under a temporary name for a later step.
+    ran_ = undo_manager_.run_group_here(undo_, serial_, [this] {
+        return (is_cancelled() || platform::shutdown_requested()) &&
+               !VTFileVantler::replay_holds_parked_item();
+    });
+    // Its log lines are in the file before anyone hears that it ended, or the program quits.
+    VTLogger::sharedLogger().flush();
 }
 
 void UndoRedoJob::complete() {

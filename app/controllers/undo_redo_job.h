@@ -3,9 +3,10 @@
 // held while thousands of items take their names back. It runs the one group the undo manager
 // named when the job was made, and only if that is still the group undo (or redo) would run
 // when its turn comes; the steps register the opposite group on the queue, as the batch did.
-// The did-undo notification is told on the main thread once the steps are done. A run that has
-// begun goes to its end: stopping halfway would leave part of the batch undone with no step to
-// take it further, so cancel() is heeded only before the group starts.
+// The did-undo notification is told on the main thread once the steps are done. cancel(), or the
+// program quitting, stops it between two steps (never while an item of a cycle is under a
+// temporary name): the steps not run stay on the undo stack, so that Undo takes up where it
+// stopped, and the log names exactly what moved.
 #include "app/lib/job.h"
 #include "platform/undo_manager.h"
 

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Items that undo or redo hold under a temporary name right now, in every executor.
+std::atomic<int> replay_parks{0};
+
 const char* error_text(int error) {
     return std::strerror(error);
 }
@@ -1009,7 +1012,8 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
             replay_journal_ = VTRenameJournal::begin({}, QString());
         if (replay_journal_)
             replay_journal_->will_park(temporary, from, from);
-        replay_parked_[temporary] = from;
+        if (replay_parked_.insert_or_assign(temporary, from).second)
+            replay_parks.fetch_add(1, std::memory_order_relaxed);
         const bool ok = renameItem(file, new_name);
         if (!ok)
             end_replay_park(temporary);
@@ -1037,12 +1041,17 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
     return ok;
 }
 
+bool VTFileVantler::replay_holds_parked_item() {
+    return replay_parks.load(std::memory_order_relaxed) > 0;
+}
+
 bool VTFileVantler::is_temporary_name(const QString& name) {
     return name.startsWith(QLatin1String(".vantler-swap-"));
 }
 
 void VTFileVantler::end_replay_park(const QString& temporary) {
-    replay_parked_.erase(temporary);
+    if (replay_parked_.erase(temporary) > 0)
+        replay_parks.fetch_sub(1, std::memory_order_relaxed);
     if (replay_journal_)
         replay_journal_->did_unpark(temporary);
     if (replay_parked_.empty() && replay_journal_) {

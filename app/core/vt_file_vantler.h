@@ -140,6 +140,10 @@ public:
     // Whether batches keep a journal (on unless a test says otherwise).
     void set_journals_enabled(bool enabled) { journals_enabled_ = enabled; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }
+    // Whether an undo or redo step has left an item of a cycle under a temporary name that a
+    // later step of the same run gives its name: a run stopped now would leave it there.
+    static bool replay_holds_parked_item();
+
     // Who hears the executor from now on: a batch has its own delegate while it runs, its undo
     // and redo steps another. Never while the executor runs.
     void set_delegate(VTFileVantlerDelegate* delegate) { delegate_ = delegate; }

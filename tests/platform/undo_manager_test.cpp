@@ -326,3 +326,32 @@ TEST(UndoManager, OnlyTheOutermostMarkedGroupRunsElsewhereAndOnlyWhileItIsNext) 
     EXPECT_TRUE(um.run_group_here(true, next->serial));
     EXPECT_EQ(x.v, 0);
 }
+
+// A run stopped between two steps leaves a consistent history: what ran can be redone, and what
+// did not is still to be undone, under the same name.
+TEST(UndoManager, AStoppedRunKeepsTheStepsNotRunToUndoLater) {
+    UndoManager um;
+    Value x{um};
+    Value y{um};
+    um.begin_undo_grouping();
+    um.mark_group_for_any_thread();
+    x.set(1);
+    y.set(1);
+    um.set_action_name(QStringLiteral("Rename Files"));
+    um.end_undo_grouping();
+    const auto next = um.next_group_for_any_thread(true);
+    ASSERT_TRUE(next.has_value());
+    int asked = 0;
+    ASSERT_TRUE(um.run_group_here(true, next->serial, [&] { return asked++ == 1; }));
+    EXPECT_EQ(y.v, 0) << "the newest step ran";
+    EXPECT_EQ(x.v, 1) << "the stop came before the next";
+    EXPECT_EQ(um.undo_menu_item_title(), QStringLiteral("Undo Rename Files"));
+    EXPECT_TRUE(um.next_group_for_any_thread(true).has_value()) << "still a batch's steps";
+    um.undo();
+    EXPECT_EQ(x.v, 0);
+    um.redo();
+    um.redo();
+    EXPECT_EQ(x.v, 1);
+    EXPECT_EQ(y.v, 1);
+    EXPECT_FALSE(um.can_redo());
+}

@@ -1,8 +1,8 @@
 // SIGTERM, as the session sends it at logout, at any moment: the program quits as from its menu
 // (exit status 0, the open-files socket taken down, presets waiting to be written saved, a running
-// batch ended at a file boundary). Each test starts the program in a process of its own on a
-// private home, waits for the moment it names to show from outside, sends the signal and waits
-// for the program to end.
+// batch ended at a file boundary, a running undo between two steps). Each test starts the program
+// in a process of its own on a private home, waits for the moment it names to show from outside,
+// sends the signal and waits for the program to end.
 #include "quit.h"
 
 #include <QCoreApplication>
@@ -226,13 +226,13 @@ protected:
     }
 
     // Makes `count` files, starts the child on them and waits for `moment` on its output.
-    void start(int count, const char* moment) {
+    void start(int count, const char* moment, const char* part = "batch") {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(write_file(file(name("file", i)), QByteArray::number(i)));
         for (int i = 0; i < count; ++i)
             arguments_ << file(name("file", i));
         QProcessEnvironment env = home_.environment();
-        env.insert(QString::fromLatin1(quit_test::ChildVariable), QStringLiteral("batch"));
+        env.insert(QString::fromLatin1(quit_test::ChildVariable), QString::fromLatin1(part));
         process_.setProcessEnvironment(env);
         process_.start(QCoreApplication::applicationFilePath(), arguments_);
         ASSERT_TRUE(process_.waitForStarted(kDeadlineMs));
@@ -321,6 +321,30 @@ TEST_F(BatchQuit, ARunningBatchEndsAtAFileBoundary) {
     const QStringList moved_files = moved(kFiles);
     EXPECT_EQ(logged(), moved_files);
     EXPECT_EQ(stored_replacement(), QStringLiteral("doc-"));
+}
+
+// The batch's undo, stopped by the signal: it ends between two steps, every file is under
+// exactly one of its names with its own content, and the log names exactly the files it moved
+// back, each once.
+TEST_F(BatchQuit, AnUndoUnderWayEndsBetweenTwoStepsAndItsLogIsWhole) {
+    constexpr int kFiles = 4000;
+    start(kFiles, quit_test::UndoStarted, "undo");
+    ASSERT_TRUE(wait_for(process_, [&] {
+        return QDir(files_).entryList({QStringLiteral("file-*")}).size() > 0;
+    }));
+    ASSERT_TRUE(terminates_cleanly(process_, home_));
+    QStringList back;
+    for (int i = 0; i < kFiles; ++i)
+        if (QFileInfo::exists(file(name("file", i))))
+            back << name("doc", i);
+    const QStringList batch_moved = moved(kFiles); // also: one name each, own content
+    EXPECT_EQ(batch_moved.size() + back.size(), kFiles);
+    QStringList undone;
+    for (const QString& from : logged())
+        if (from.startsWith(QLatin1String("doc-")))
+            undone << from;
+    EXPECT_EQ(undone, back) << "the log names the files moved back, each once";
+    EXPECT_FALSE(back.isEmpty());
 }
 
 } // namespace

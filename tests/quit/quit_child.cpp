@@ -1,9 +1,11 @@
 // The child: the real program, given the files on its command line, with a preset of one find
 // and replace action ("file-" to "doc-") whose replacement is still being typed when the chain is
 // applied. It says on standard output when the batch has started and when a prompt about a taken
-// name is shown, and then leaves the program to its event loop until a signal ends it.
+// name is shown (or, asked to, undoes the batch once it has ended and says so), and then leaves
+// the program to its event loop until a signal ends it.
 #include "quit.h"
 
+#include "app/controllers/rename_controller.h"
 #include "app/program_main.h"
 #include "road/road_user.h"
 
@@ -41,6 +43,14 @@ int run_child(int argc, char** argv) {
         if (!user.choose(QStringLiteral("File"), QStringLiteral("Apply Changes")))
             return;
         say(BatchStarted);
+        if (qgetenv(ChildVariable) == "undo") {
+            RenameController& renamer = RenameController::instance();
+            road::User::wait_until(
+                [&] { return !renamer.has_unfinished_batch() && !renamer.is_renaming(); }, 60000);
+            if (user.choose(QStringLiteral("Edit"), QStringLiteral("Undo*")))
+                say(UndoStarted);
+            return;
+        }
         // The prompt is shown from the batch and holds its own loop: watch for it from a timer.
         auto* watch = new QTimer(user.window());
         QObject::connect(watch, &QTimer::timeout, watch, [watch] {
