@@ -158,8 +158,9 @@ platform::MenuItemValidator* MainMenu::validator_for(AppServices::Target target)
 platform::MenuItemValidator* MainMenu::standard_validator() {
     validators_.push_back(std::make_unique<FunctionValidator>([this](QAction* item) {
         const QString action = menu_item_action(item);
-        // A running batch is an undo step still being written: undoing or redoing under it
-        // would work on files the batch is moving.
+        // A running batch is an undo step still being written, and a batch's undo running as a
+        // job is one being taken back: undoing or redoing under either would work on files it
+        // is moving.
         if ((action == QLatin1String("undo:") || action == QLatin1String("redo:")) &&
             services().is_renaming())
             return false;
