@@ -3,7 +3,8 @@
 // bottom, while it is sorted by each column, and while edits of the chain make the shown rows'
 // previews be computed again (a chain of text actions, and one as slow as reading tags from big
 // files), in the program's own window with everything that follows an edit there (the status
-// display's count, the start segment, the validation of "Apply Changes"). Offscreen, in a
+// display's count, the start segment, the validation of "Apply Changes"); then while every file
+// is renamed in one batch, and while Edit ▸ Undo takes the batch back. Offscreen, in a
 // private home; the files are made empty in a temporary folder, but for one in a hundred, a
 // picture of 800 × 600 (whose thumbnails are what the table keeps in memory while it scrolls).
 #include "app/app_delegate.h"
@@ -18,8 +19,10 @@
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/main_menu.h"
 #include "app/lib/constants.h"
 #include "app/lib/notification_names.h"
+#include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
 #include "app/models/vantler_actions/find_replace_action.h"
 #include "app/models/vantler_actions/numbers_action.h"
@@ -35,6 +38,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -326,10 +330,61 @@ void BM_EditASlowChain(benchmark::State& state) {
     chain_edits(state, true);
 }
 
+// Runs `start` from the event loop and measures the loop until `done` holds.
+void measure(benchmark::State& state, const std::function<void()>& start,
+             const std::function<bool()>& done) {
+    StallMeter meter;
+    meter.start();
+    QElapsedTimer took;
+    took.start();
+    QMetaObject::invokeMethod(qApp, start, Qt::QueuedConnection);
+    run_until([] { return true; });
+    run_until(done);
+    run_until([] { return true; });
+    meter.stop();
+    meter.report(state);
+    state.counters["took_ms"] = double(took.elapsed());
+}
+
+bool queue_idle() {
+    RenameController& renamer = RenameController::instance();
+    return !renamer.has_unfinished_batch() && !renamer.is_renaming() &&
+           !CentralOperationQueue::instance().busy();
+}
+
+// Every file renamed by the text chain, in one batch, started as "Apply Changes" starts it.
+void BM_ApplyABatch(benchmark::State& state) {
+    Pane& p = pane();
+    RenameController::instance().set_vantlers(text_chain(0));
+    run_until([] { return true; });
+    const VTFileWrapperPtr first = VTFileRepository::sharedFileRepository().fileAtIndex(0);
+    const QString before = first->filePath();
+    for (auto _ : state)
+        measure(
+            state, [] { RenameController::instance().start_rename(); },
+            [&] { return queue_idle() && first->filePath() != before; });
+    state.SetLabel(p.table->model()->rowCount() == kFiles ? "every row kept" : "rows lost");
+}
+
+// The batch taken back with Edit ▸ Undo: it runs as a job, the window is not held.
+void BM_UndoTheBatch(benchmark::State& state) {
+    const VTFileWrapperPtr first = VTFileRepository::sharedFileRepository().fileAtIndex(0);
+    const QString renamed = first->filePath();
+    for (auto _ : state)
+        measure(
+            state, [] { MainMenu::perform_standard_action(QStringLiteral("undo:")); },
+            [&] { return queue_idle() && first->filePath() != renamed; });
+    state.SetLabel(QFileInfo(first->filePath()).fileName().startsWith(QLatin1String("file "))
+                       ? "names back"
+                       : "names not back");
+}
+
 BENCHMARK(BM_ScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByEachColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditTheChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditASlowChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyABatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoTheBatch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -148,9 +148,14 @@ static void launch_on_queue(std::function<void()> block) {
 }
 
 void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) {
+    // Only a sandbox reads the addresses: made for 100,000 files for nothing, they would hold
+    // the window for a tenth of a second.
     QList<QUrl> urls;
-    for (const auto& file : files)
-        urls << file->URL();
+    if (SandboxAuthenticator::instance().inSandbox()) {
+        urls.reserve(qsizetype(files.size()));
+        for (const auto& file : files)
+            urls << file->URL();
+    }
     rename_urls_with_authentication(urls, [this] {
         // Ends any text editing in the window, so what was typed counts. Main-thread edits form
         // their own undo steps, so this needs no group of the batch around it; the batch's one
