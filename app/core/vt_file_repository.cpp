@@ -737,38 +737,78 @@ void VTFileRepository::clearNewNames() {
 }
 
 void VTFileRepository::removeDuplicates() {
-    std::lock_guard lock(mutex_);
-    ::removeDuplicates(filesArray_);
-    ++generation_;
+    // Looked for on a copy, so that the list is not held while 100,000 paths are compared; the
+    // copy takes the list's place only if the list is still the one looked at.
+    for (int attempt = 1;; ++attempt) {
+        quint64 generation = 0;
+        std::vector<VTFileWrapperPtr> kept = files(&generation);
+        ::removeDuplicates(kept);
+        std::lock_guard lock(mutex_);
+        if (generation_ == generation) {
+            if (kept.size() != filesArray_.size())
+                filesArray_ = std::move(kept);
+        } else if (attempt < kPublishAttempts) {
+            continue;
+        } else {
+            ::removeDuplicates(filesArray_);
+        }
+        ++generation_;
+        return;
+    }
 }
 
 void VTFileRepository::removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced) {
-    std::function<void()> undo;
-    quint64 before = 0, after = 0;
-    {
-        std::lock_guard lock(mutex_);
-        before = generation_;
-        if (!replaced.empty()) {
-            std::unordered_set<const VTFileWrapper*> gone;
-            gone.reserve(replaced.size());
-            for (const auto& record : replaced)
-                gone.insert(record.get());
-            const auto end = std::remove_if(
-                filesArray_.begin(), filesArray_.end(),
-                [&gone](const VTFileWrapperPtr& record) { return gone.count(record.get()) > 0; });
-            if (end != filesArray_.end()) {
-                filesArray_.erase(end, filesArray_.end());
-                ++generation_;
-            }
-        }
+    std::unordered_set<const VTFileWrapper*> gone;
+    gone.reserve(replaced.size());
+    for (const auto& record : replaced)
+        gone.insert(record.get());
+    // The list without the replaced records, and the positions in it of records on the path of
+    // an earlier one.
+    const auto work_out = [&gone](std::vector<VTFileWrapperPtr>& kept) {
+        if (!gone.empty())
+            std::erase_if(kept, [&gone](const VTFileWrapperPtr& record) {
+                return gone.count(record.get()) > 0;
+            });
         VTIndexSet repeated;
         std::unordered_set<QString> seen;
-        seen.reserve(filesArray_.size());
-        for (std::size_t i = 0; i < filesArray_.size(); ++i)
-            if (!seen.insert(filesArray_[i]->filePath()).second)
+        seen.reserve(kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (!seen.insert(kept[i]->filePath()).second)
                 repeated.insert(repeated.end(), i);
+        return repeated;
+    };
+    std::function<void()> undo;
+    quint64 before = 0, after = 0;
+    // Worked out on a copy, so that the list is not held while 100,000 paths are compared; what
+    // goes is taken out only from the list that was looked at (else, at the last attempt, under
+    // the lock).
+    for (int attempt = 1;; ++attempt) {
+        const bool last = attempt == kPublishAttempts;
+        quint64 generation = 0;
+        std::vector<VTFileWrapperPtr> kept;
+        VTIndexSet repeated;
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (last) {
+            lock.lock();
+            kept = filesArray_;
+            generation = generation_;
+        } else {
+            kept = files(&generation);
+        }
+        repeated = work_out(kept);
+        if (!last) {
+            lock.lock();
+            if (generation_ != generation)
+                continue;
+        }
+        before = generation_;
+        if (kept.size() != filesArray_.size()) {
+            filesArray_ = std::move(kept);
+            ++generation_;
+        }
         undo = remove_at_indexes_locked(repeated);
         after = generation_;
+        break;
     }
     register_undo(std::move(undo));
     if (after == before)
