@@ -18,10 +18,6 @@ public:
     UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
                 platform::UndoManager::NextGroup group);
 
-    bool is_undo() const { return undo_; }
-    // Whether the group ran (it did not when another took its place before the job's turn).
-    bool ran() const { return ran_; }
-
     // For the executor's delegate while the steps run: one item is back, one could not be.
     void item_done() { advance(); }
     void item_failed(const QString& path, const QString& new_name, const QString& reason);
@@ -34,5 +30,6 @@ private:
     platform::UndoManager& undo_manager_;
     const bool undo_;
     const std::uint64_t serial_;
+    // Whether the group ran (it did not when another took its place before the job's turn).
     bool ran_ = false;
 };
