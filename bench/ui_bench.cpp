@@ -4,7 +4,8 @@
 // previews be computed again (a chain of text actions, and one as slow as reading tags from big
 // files), in the program's own window with everything that follows an edit there (the status
 // display's count, the start segment, the validation of "Apply Changes"); then while every file
-// is renamed in one batch, and while Edit ▸ Undo takes the batch back. Offscreen, in a
+// is renamed in one batch, and while Edit ▸ Undo takes the batch back; then while another
+// 100,000 files are added, and that add is undone. Offscreen, in a
 // private home; the files are made empty in a temporary folder, but for one in a hundred, a
 // picture of 800 × 600 (whose thumbnails are what the table keeps in memory while it scrolls).
 #include "app/app_delegate.h"
@@ -379,12 +380,44 @@ void BM_UndoTheBatch(benchmark::State& state) {
                        : "names not back");
 }
 
+// Another 100,000 files dropped on the window (as a list of files, so nothing is asked), then
+// that add taken back with Edit > Undo.
+void BM_AddManyFiles(benchmark::State& state) {
+    pane();
+    static QTemporaryDir more;
+    QList<QUrl> urls;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = more.filePath(QStringLiteral("more %1.txt").arg(i));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        urls << QUrl::fromLocalFile(path);
+    }
+    VTFileRepository& repo = VTFileRepository::sharedFileRepository();
+    const unsigned long before = repo.fileCount();
+    for (auto _ : state)
+        measure(
+            state, [urls] { FileRepoController::instance().add_files(urls); },
+            [&] { return queue_idle() && repo.fileCount() == before + kFiles; });
+}
+
+void BM_UndoTheAdd(benchmark::State& state) {
+    VTFileRepository& repo = VTFileRepository::sharedFileRepository();
+    const unsigned long before = repo.fileCount();
+    for (auto _ : state)
+        measure(
+            state, [] { MainMenu::perform_standard_action(QStringLiteral("undo:")); },
+            [&] { return queue_idle() && repo.fileCount() == before - kFiles; });
+}
+
 BENCHMARK(BM_ScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByEachColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditTheChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditASlowChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyABatch)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoTheBatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddManyFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoTheAdd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

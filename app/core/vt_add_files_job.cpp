@@ -2,13 +2,15 @@
 
 VTAddFilesJob::VTAddFilesJob(VTFileRepository& repository, const QList<QUrl>& urls,
                              int single_folder_mode, QObject* parent)
-    : Job(parent), repository_(repository), request_(VTFileRepository::addRequest(urls)),
-      single_folder_mode_(single_folder_mode), snapshot_(repository.addSnapshot()) {}
+    : Job(parent), repository_(repository), urls_(urls), single_folder_mode_(single_folder_mode),
+      snapshot_(repository.addSnapshot()) {}
 
 void VTAddFilesJob::run() {
     if (is_cancelled())
         return;
-    plan_ = repository_.planAdd(request_.paths, single_folder_mode_, std::move(request_.skipped),
+    VTFileRepository::AddRequest request = VTFileRepository::addRequest(urls_);
+    urls_.clear();
+    plan_ = repository_.planAdd(request.paths, single_folder_mode_, std::move(request.skipped),
                                 snapshot_);
     snapshot_ = {};
     set_total(plan_.offered);

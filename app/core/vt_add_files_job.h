@@ -23,7 +23,8 @@ protected:
 
 private:
     VTFileRepository& repository_;
-    VTFileRepository::AddRequest request_;
+    // Made into paths by the work: for 100,000 files that is a twentieth of a second.
+    QList<QUrl> urls_;
     int single_folder_mode_;
     VTAddSnapshot snapshot_;
     VTAddPlan plan_;

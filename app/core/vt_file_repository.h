@@ -234,7 +234,7 @@ public:
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
     // The same in its parts, for an add run as a job: the paths of the given items (and those
-    // left out for their names), the snapshot (main thread), the plan (any thread: it reads the
+    // left out for their names; any thread), the snapshot (main thread), the plan (any thread: it reads the
     // disk and its arguments only, and tells the delegate of the access to a folder it scans),
     // and its application to the list (main thread), which tells the rest to the delegate and
     // the observers, leaves out what was loaded since the snapshot and registers the undo step.

@@ -25,8 +25,12 @@ quint64 VTFileWrapper::moves() {
 }
 
 void VTFileWrapper::setFilePath(const QString& path) {
+    // A record given its first path, as it is made, has moved nowhere: counting it would make
+    // every add look as if the list had moved under it.
+    const bool moving = !filePath().isEmpty();
     QKFileWrapper::setFilePath(path);
-    record_moves.fetch_add(1, std::memory_order_acq_rel);
+    if (moving)
+        record_moves.fetch_add(1, std::memory_order_acq_rel);
     std::lock_guard lock(field_lock());
     icon_ = QImage();
 }

@@ -70,6 +70,16 @@ TEST_F(FileRecord, MovingToANewPathDropsOnlyTheIcon) {
     EXPECT_EQ(record->metadata()->value(QStringLiteral("artist")), QStringLiteral("A"));
 }
 
+// Only a move counts as one: a list that compares the count before and after an add must not
+// see the add's own new records as records that moved.
+TEST_F(FileRecord, AMoveIsCountedAndTheMakingOfARecordIsNot) {
+    const quint64 before = VTFileWrapper::moves();
+    auto record = VTFileWrapper::fileWrapperWithPath(touch(QStringLiteral("made.txt")));
+    EXPECT_EQ(VTFileWrapper::moves(), before);
+    record->setFilePath(dir_.filePath(QStringLiteral("moved.txt")));
+    EXPECT_EQ(VTFileWrapper::moves(), before + 1);
+}
+
 TEST_F(FileRecord, LinkDestinationIsTheStoredTextAndOtherItemsAnswerTheirOwnPath) {
     const QString file = touch(QStringLiteral("f.txt"));
     const QString link = dir_.filePath(QStringLiteral("link"));
