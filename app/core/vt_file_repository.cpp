@@ -355,7 +355,7 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
     // list once for every record. The step shares the records rather than copying them.
     auto pending = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(plan.records));
     std::size_t first_added = 0;
-    quint64 before = 0, after = 0;
+    quint64 before = 0, after = 0, moves_after = 0;
     {
         std::lock_guard lock(mutex_);
         // The list changed, or a record moved, since the plan left out what was loaded: what
@@ -377,11 +377,14 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
         if (!pending->empty())
             ++generation_;
         after = generation_;
+        moves_after = VTFileWrapper::moves();
     }
     const std::size_t count = pending->size();
     if (count > 0) {
         std::shared_ptr<const std::vector<VTFileWrapperPtr>> added = std::move(pending);
-        register_undo([this, added] { removeAddedFileDetails(*added); });
+        register_undo([this, added, after, moves_after] {
+            removeAddedFileDetails(*added, after, moves_after);
+        });
         if (um)
             um->set_action_name(localized("Add"));
     }
@@ -903,6 +906,34 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
     }
     if (!removed.empty())
         register_undo([this, removed] { reinsertFileDetails(removed); });
+}
+
+void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files,
+                                              quint64 generation, quint64 moves) {
+    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        // Nothing has changed the list or moved a record since the add: its records are its
+        // last ones, and none of the others stands on their paths (the add left out every path
+        // loaded), so they are the first records equal to them.
+        const bool as_left = generation_ == generation && VTFileWrapper::moves() == moves &&
+                             filesArray_.size() >= files.size() &&
+                             std::equal(files.begin(), files.end(),
+                                        filesArray_.end() - std::ptrdiff_t(files.size()));
+        if (as_left) {
+            const std::size_t first = filesArray_.size() - files.size();
+            removed.reserve(files.size());
+            for (std::size_t i = first; i < filesArray_.size(); ++i)
+                removed.emplace_back(i, filesArray_[i]);
+            filesArray_.resize(first);
+            ++generation_;
+        }
+    }
+    if (removed.empty()) {
+        removeAddedFileDetails(files);
+        return;
+    }
+    register_undo([this, removed] { reinsertFileDetails(removed); });
 }
 
 void VTFileRepository::reinsertFileDetails(

@@ -299,6 +299,11 @@ public:
     // The undo of an add as one step: drops, for every given record, the first record equal to
     // it (as removeFileDetails() for each would), and registers their re-insertion.
     void removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files);
+    // The same for the add that left the list at `generation`, with `moves` record moves so far:
+    // while the list is still as that add left it, its records are taken off its end without a
+    // comparison of paths.
+    void removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files, quint64 generation,
+                                quint64 moves);
     // Puts records back at their positions (ascending), registering their removal.
     void reinsertFileDetails(const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed);
 

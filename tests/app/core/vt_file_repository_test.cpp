@@ -488,6 +488,20 @@ TEST_F(Repository, UndoOfAnAddTakesOutItsRecordsWhereverTheyNowStand) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
 }
 
+// A record moved since the add, with nothing added or taken out, may stand on an added path now:
+// the undo still takes, for each added record, the first record on its path.
+TEST_F(Repository, UndoOfAnAddAfterARecordMovedOntoItsPathTakesTheFirstOnThatPath) {
+    const QString b = file(QStringLiteral("b.txt"));
+    repo_.set_files_for_testing(records({QStringLiteral("x")}));
+    repo_.addFiles({QUrl::fromLocalFile(b)}, 0);
+    const std::vector<VTFileWrapperPtr> after_add = repo_.files();
+    ASSERT_EQ(after_add.size(), 2u);
+    after_add[0]->setFilePath(b);
+    undo_.undo();
+    ASSERT_EQ(repo_.fileCount(), 1u);
+    EXPECT_EQ(repo_.files()[0], after_add[1]) << "the first record on the path went";
+}
+
 TEST_F(Repository, RemovalIsUndoneBackIntoTheOldPositions) {
     repo_.set_files_for_testing(records(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
