@@ -31,9 +31,8 @@ void RenameBatchJob::show_progress() {
 
 void RenameBatchJob::run() {
     platform::UndoManager& undo = UndoManager::undo_manager();
-    files_ = plan_.files ? std::move(*plan_.files)
-                         : VTFileRepository::sharedFileRepository().filesArray();
-    plan_.files.reset();
+    files_ = std::move(plan_.files);
+    plan_.files.clear();
     set_total(static_cast<qint64>(files_.size()));
     host_.batch_will_begin();
     undo.begin_undo_grouping();
@@ -64,8 +63,24 @@ void RenameBatchJob::run() {
     ThreadHelpers::post_to_main_thread(this, [this] { show_progress(); });
     ProgressController::instance().stop_progress();
     host_.batch_did_run(files_);
-    // Inside the batch's undo step, so that its undo brings back what it takes off the list.
-    VTFileRepository::sharedFileRepository().removeRecordsAfterBatch(executor_->replaced_records());
+    // The records of the replaced items, and those now on the path of an earlier one, leave the
+    // list: worked out here, taken out on the main thread, which owns the list. The step that
+    // puts the second kind back is registered here, inside the batch's undo group, so that
+    // undoing the batch brings them back with their items; the main thread has filled it in
+    // before anyone hears that the batch ended.
+    VTFileRepository& repository = VTFileRepository::sharedFileRepository();
+    VTFileRepository::BatchTrim trim = repository.planTrimAfterBatch(executor_->replaced_records());
+    const bool puts_back = !trim.repeated.empty();
+    auto taken_out = std::make_shared<VTFileRepository::PendingRecords>();
+    ThreadHelpers::post_to_main_thread(nullptr,
+                                       [&repository, taken_out, trim = std::move(trim)]() mutable {
+                                           taken_out->set(
+                                               repository.applyTrimAfterBatch(std::move(trim)));
+                                       });
+    if (puts_back)
+        undo.register_undo(&repository, [&repository, taken_out, um = &undo] {
+            repository.putBackRecords(taken_out, um);
+        });
     undo.end_undo_grouping();
     failure_count_ = failures;
     was_cancelled_ = executor_->was_cancelled();

@@ -51,9 +51,8 @@ class RenameBatchJob : public Job, public VTFileVantlerDelegate {
     Q_OBJECT
 public:
     struct Plan {
-        // The records of the batch; none: every loaded record at the moment the batch starts,
-        // behind whatever the queue runs before it.
-        std::optional<std::vector<VTFileWrapperPtr>> files;
+        // The records of the batch, taken on the main thread.
+        std::vector<VTFileWrapperPtr> files;
         // The chain the new names come from (the preview's snapshot when the batch was asked
         // for); only a single typed name is computed from it, the list's names are the preview's.
         VantlerPtr vantler;

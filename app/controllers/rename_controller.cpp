@@ -162,9 +162,28 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
         // group is opened and closed by its job, and only then is the end of the batch
         // announced, so an undo right after it is never refused for an open group.
         platform::commit_focused_edit(window());
-        // The records are those loaded when the batch's turn on the queue comes.
-        make_job(RenameBatchJob::Plan{std::nullopt, vantler(), false, rename_method()})
-            ->start(launch_on_queue);
+        start_on_loaded_files(RenameBatchJob::Plan{{}, vantler(), false, rename_method()});
+    });
+}
+
+void RenameController::start_on_loaded_files(RenameBatchJob::Plan plan) {
+    // The records are those loaded when the batch's turn on the queue comes. The list changes
+    // only on the main thread, and what runs on the queue before the batch (an add, an undo, an
+    // earlier batch's end) hands its changes of the list there; so the turn on the queue only
+    // passes the batch on to the main thread, behind those changes, where it takes the records
+    // and is queued itself. A batch made earlier that has yet to end hands changes there too:
+    // then it waits another turn, behind that one.
+    ++waiting_batches_;
+    launch_on_queue([this, plan = std::move(plan)] {
+        ThreadHelpers::post_to_main_thread(nullptr, [this, plan]() mutable {
+            --waiting_batches_;
+            if (unfinished_batches_.load() > 0) {
+                start_on_loaded_files(std::move(plan));
+                return;
+            }
+            plan.files = repo_files();
+            make_job(std::move(plan))->start(launch_on_queue);
+        });
     });
 }
 
@@ -241,10 +260,15 @@ void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files,
                                      qint64 renamed, quint64 failures, bool cancelled) {
     progress_ = renamed;
     renaming_ = false;
-    post_notification(FilesDoneRenamingNotification, QVariant::fromValue(VTFileWrapperList(files)),
-                      QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
-                                  {FailuresKey, static_cast<qulonglong>(failures)},
-                                  {CancelledKey, cancelled}});
+    // Told on the main thread, behind the batch's changes of the list: its listeners change the
+    // list too (repeated records go), and only the main thread does.
+    ThreadHelpers::post_to_main_thread(
+        nullptr, [files = VTFileWrapperList(files), inline_batch, failures, cancelled] {
+            post_notification(FilesDoneRenamingNotification, QVariant::fromValue(files),
+                              QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
+                                          {FailuresKey, static_cast<qulonglong>(failures)},
+                                          {CancelledKey, cancelled}});
+        });
 }
 
 VTFileVantlerPtr RenameController::file_vantler() const {

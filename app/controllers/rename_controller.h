@@ -97,7 +97,9 @@ public:
     void renaming_did_end(const std::vector<VTFileWrapperPtr>& files);
     // True from the moment a batch is asked for until its job has said finished() on the main
     // thread (its error sheet is up by then). Main thread.
-    bool has_unfinished_batch() const { return unfinished_batches_.load() > 0; }
+    bool has_unfinished_batch() const {
+        return unfinished_batches_.load() > 0 || waiting_batches_.load() > 0;
+    }
 
     // The Edit menu's Undo (or Redo): a batch's runs as a job on the serial queue, so the window
     // is not held while its items take their names back; any other step runs here, at once.
@@ -157,6 +159,8 @@ private:
 
     // A job for `plan`, living on the main thread, gone once it has finished.
     RenameBatchJob* make_job(RenameBatchJob::Plan plan);
+    // Starts a batch over the records loaded when its turn comes (main thread).
+    void start_on_loaded_files(RenameBatchJob::Plan plan);
     static unsigned rename_method();
     void set_file_vantler(VTFileVantlerPtr file_vantler);
     // RenameBatchHost: the running batch's news, on its thread.
@@ -182,6 +186,8 @@ private:
     std::atomic<RenamePrompts*> prompts_{nullptr};
     std::atomic<bool> renaming_{false};
     std::atomic<int> unfinished_batches_{0};
+    // Batches asked for that wait for their turn to take the loaded records.
+    std::atomic<int> waiting_batches_{0};
     // The undo or redo of a batch running as a job; it counts the items and what failed.
     std::atomic<UndoRedoJob*> replay_job_{nullptr};
     // The steps of the running undo or redo that could not be done.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -375,7 +376,7 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
         before = generation_;
         filesArray_.insert(filesArray_.end(), pending->begin(), pending->end());
         if (!pending->empty())
-            ++generation_;
+            changed_locked();
         after = generation_;
         moves_after = VTFileWrapper::moves();
     }
@@ -478,7 +479,7 @@ unsigned long VTFileRepository::removeNoLongerExistingFiles() {
         }
         filesArray_ = std::move(kept);
         if (!removed.empty())
-            ++generation_;
+            changed_locked();
         after = generation_;
     }
     const auto count = static_cast<unsigned long>(removed.size());
@@ -584,7 +585,8 @@ void VTFileRepository::reorderFiles(std::vector<VTFileWrapperPtr> order,
             filesArray_ = std::move(reordered);
         }
         mark_previews_stale_locked();
-        after = ++generation_;
+        changed_locked();
+        after = generation_;
     }
     notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
 }
@@ -755,69 +757,141 @@ void VTFileRepository::removeDuplicates() {
         } else {
             ::removeDuplicates(filesArray_);
         }
-        ++generation_;
+        changed_locked();
         return;
     }
 }
 
-void VTFileRepository::removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced) {
-    std::unordered_set<const VTFileWrapper*> gone;
-    gone.reserve(replaced.size());
-    for (const auto& record : replaced)
-        gone.insert(record.get());
-    // The list without the replaced records, and the positions in it of records on the path of
-    // an earlier one.
-    const auto work_out = [&gone](std::vector<VTFileWrapperPtr>& kept) {
-        if (!gone.empty())
-            std::erase_if(kept, [&gone](const VTFileWrapperPtr& record) {
-                return gone.count(record.get()) > 0;
-            });
-        VTIndexSet repeated;
-        std::unordered_set<QString> seen;
-        seen.reserve(kept.size());
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            if (!seen.insert(kept[i]->filePath()).second)
-                repeated.insert(repeated.end(), i);
-        return repeated;
-    };
-    std::function<void()> undo;
-    quint64 before = 0, after = 0;
-    // Worked out on a copy, so that the list is not held while 100,000 paths are compared; what
-    // goes is taken out only from the list that was looked at (else, at the last attempt, under
-    // the lock).
-    for (int attempt = 1;; ++attempt) {
-        const bool last = attempt == kPublishAttempts;
-        quint64 generation = 0;
-        std::vector<VTFileWrapperPtr> kept;
-        VTIndexSet repeated;
-        std::unique_lock lock(mutex_, std::defer_lock);
-        if (last) {
-            lock.lock();
-            kept = filesArray_;
-            generation = generation_;
-        } else {
-            kept = files(&generation);
-        }
-        repeated = work_out(kept);
-        if (!last) {
-            lock.lock();
-            if (generation_ != generation)
-                continue;
-        }
-        before = generation_;
-        if (kept.size() != filesArray_.size()) {
-            filesArray_ = std::move(kept);
-            ++generation_;
-        }
-        undo = remove_at_indexes_locked(repeated);
-        after = generation_;
-        break;
+namespace {
+
+// The list without the records in `gone`, and the positions in it of records on the path of an
+// earlier one.
+VTIndexSet trim_after_batch(const std::vector<VTFileWrapperPtr>& replaced,
+                            std::vector<VTFileWrapperPtr>& kept) {
+    if (!replaced.empty()) {
+        std::unordered_set<const VTFileWrapper*> gone;
+        gone.reserve(replaced.size());
+        for (const auto& record : replaced)
+            gone.insert(record.get());
+        std::erase_if(kept, [&gone](const VTFileWrapperPtr& record) {
+            return gone.count(record.get()) > 0;
+        });
     }
-    register_undo(std::move(undo));
-    if (after == before)
+    VTIndexSet repeated;
+    std::unordered_set<QString> seen;
+    seen.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (!seen.insert(kept[i]->filePath()).second)
+            repeated.insert(repeated.end(), i);
+    return repeated;
+}
+
+} // namespace
+
+VTFileRepository::BatchTrim
+VTFileRepository::planTrimAfterBatch(std::vector<VTFileWrapperPtr> replaced) const {
+    BatchTrim trim;
+    trim.replaced = std::move(replaced);
+    trim.kept = files(&trim.generation);
+    trim.repeated = trim_after_batch(trim.replaced, trim.kept);
+    return trim;
+}
+
+VTFileRepository::PlacedRecords VTFileRepository::applyTrimAfterBatch(BatchTrim trim) {
+    // Only the main thread changes the list, so it reads it here without the lock; the plan is
+    // worked out again (rarely: something changed the list since it was made) before the lock
+    // is taken.
+    if (trim.generation != generation()) {
+        trim.kept = files(&trim.generation);
+        trim.repeated = trim_after_batch(trim.replaced, trim.kept);
+    }
+    PlacedRecords removed;
+    quint64 before = 0, after = 0;
+    {
+        std::lock_guard lock(mutex_);
+        before = generation_;
+        if (trim.kept.size() != filesArray_.size()) {
+            filesArray_ = std::move(trim.kept);
+            changed_locked();
+        }
+        removed = take_out_at_indexes_locked(trim.repeated);
+        after = generation_;
+    }
+    if (after != before) {
+        notifyFilesUpdated(VTFilesChange().between(before, after));
+        notifyFilesRemoved();
+    }
+    return removed;
+}
+
+void VTFileRepository::PendingRecords::set(PlacedRecords placed) {
+    std::lock_guard lock(mutex_);
+    placed_ = std::move(placed);
+}
+
+VTFileRepository::PlacedRecords VTFileRepository::PendingRecords::get() const {
+    std::lock_guard lock(mutex_);
+    return placed_;
+}
+
+void VTFileRepository::changed_locked() {
+#ifndef NDEBUG
+    // The list has one owner: a change from another thread would race the main thread's reads,
+    // which take no lock.
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread())
+        qFatal("The file list was changed off the main thread");
+#endif
+    ++generation_;
+}
+
+void VTFileRepository::on_main_thread(std::function<void()> change) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        change();
+    else
+        QMetaObject::invokeMethod(app, std::move(change), Qt::QueuedConnection);
+}
+
+void VTFileRepository::putBackRecords(std::shared_ptr<const PendingRecords> placed,
+                                      platform::UndoManager* undo_manager) {
+    PlacedRecords records = placed->get();
+    if (records.empty())
         return;
-    notifyFilesUpdated(VTFilesChange().between(before, after));
-    notifyFilesRemoved();
+    std::vector<VTFileWrapperPtr> put_back;
+    put_back.reserve(records.size());
+    for (const auto& entry : records)
+        put_back.push_back(entry.second);
+    on_main_thread([this, records = std::move(records)] {
+        std::lock_guard lock(mutex_);
+        put_back_locked(records);
+    });
+    if (undo_manager)
+        undo_manager->register_undo(this, [this, put_back = std::move(put_back), undo_manager] {
+            takeOutRecords(put_back, undo_manager);
+        });
+}
+
+void VTFileRepository::takeOutRecords(std::vector<VTFileWrapperPtr> records,
+                                      platform::UndoManager* undo_manager) {
+    if (records.empty())
+        return;
+    auto placed = std::make_shared<PendingRecords>();
+    on_main_thread([this, records, placed] {
+        std::unordered_set<const VTFileWrapper*> wanted;
+        wanted.reserve(records.size());
+        for (const auto& record : records)
+            wanted.insert(record.get());
+        std::lock_guard lock(mutex_);
+        VTIndexSet indexes;
+        for (std::size_t i = 0; i < filesArray_.size(); ++i)
+            if (wanted.count(filesArray_[i].get()))
+                indexes.insert(indexes.end(), i);
+        placed->set(take_out_at_indexes_locked(indexes));
+    });
+    if (undo_manager)
+        undo_manager->register_undo(
+            this, [this, placed, undo_manager] { putBackRecords(placed, undo_manager); });
 }
 
 // --- primitives -----------------------------------------------------------------------------
@@ -826,7 +900,7 @@ std::function<void()> VTFileRepository::insert_locked(const VTFileWrapperPtr& fi
                                                       std::size_t index) {
     index = std::min(index, filesArray_.size());
     filesArray_.insert(filesArray_.begin() + static_cast<std::ptrdiff_t>(index), file);
-    ++generation_;
+    changed_locked();
     return [this, file] { removeFileDetails(file); };
 }
 
@@ -835,7 +909,7 @@ std::function<void()> VTFileRepository::remove_at_locked(std::size_t index) {
         return {};
     VTFileWrapperPtr record = filesArray_[index];
     filesArray_.erase(filesArray_.begin() + static_cast<std::ptrdiff_t>(index));
-    ++generation_;
+    changed_locked();
     return [this, record, index] { addFileDetails(record, index); };
 }
 
@@ -895,7 +969,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             }
         }
         filesArray_ = std::move(kept);
-        ++generation_;
+        changed_locked();
         for (const auto& f : files) {
             auto it = wanted.find(f->filePath());
             if (it != wanted.end() && *it > 0) {
@@ -926,7 +1000,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             for (std::size_t i = first; i < filesArray_.size(); ++i)
                 removed.emplace_back(i, filesArray_[i]);
             filesArray_.resize(first);
-            ++generation_;
+            changed_locked();
         }
     }
     if (removed.empty()) {
@@ -936,34 +1010,47 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
     register_undo([this, removed] { reinsertFileDetails(removed); });
 }
 
-void VTFileRepository::reinsertFileDetails(
-    const std::vector<std::pair<std::size_t, VTFileWrapperPtr>>& placed) {
+void VTFileRepository::reinsertFileDetails(const PlacedRecords& placed) {
     std::vector<VTFileWrapperPtr> records;
+    records.reserve(placed.size());
+    for (const auto& entry : placed)
+        records.push_back(entry.second);
     {
         std::lock_guard lock(mutex_);
-        std::vector<VTFileWrapperPtr> merged;
-        merged.reserve(filesArray_.size() + placed.size());
-        std::size_t from_list = 0;
-        for (const auto& [index, record] : placed) {
-            while (merged.size() < index && from_list < filesArray_.size())
-                merged.push_back(filesArray_[from_list++]);
-            merged.push_back(record);
-            records.push_back(record);
-        }
-        while (from_list < filesArray_.size())
-            merged.push_back(filesArray_[from_list++]);
-        filesArray_ = std::move(merged);
-        ++generation_;
+        put_back_locked(placed);
     }
     register_undo([this, records] { removeAddedFileDetails(records); });
+}
+
+void VTFileRepository::put_back_locked(const PlacedRecords& placed) {
+    std::vector<VTFileWrapperPtr> merged;
+    merged.reserve(filesArray_.size() + placed.size());
+    std::size_t from_list = 0;
+    for (const auto& [index, record] : placed) {
+        while (merged.size() < index && from_list < filesArray_.size())
+            merged.push_back(filesArray_[from_list++]);
+        merged.push_back(record);
+    }
+    while (from_list < filesArray_.size())
+        merged.push_back(filesArray_[from_list++]);
+    filesArray_ = std::move(merged);
+    changed_locked();
 }
 
 // One pass, one undo step: taking the records out one at a time (and putting them back one at a
 // time on redo, each found by a search of the whole list) would cost the square of the list.
 std::function<void()> VTFileRepository::remove_at_indexes_locked(const VTIndexSet& indexes) {
+    PlacedRecords removed = take_out_at_indexes_locked(indexes);
+    if (removed.empty())
+        return {};
+    return [this, removed] { reinsertFileDetails(removed); };
+}
+
+VTFileRepository::PlacedRecords
+VTFileRepository::take_out_at_indexes_locked(const VTIndexSet& indexes) {
     if (indexes.empty())
         return {};
-    std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
+    PlacedRecords removed;
     std::vector<VTFileWrapperPtr> kept;
     kept.reserve(filesArray_.size());
     auto next = indexes.begin();
@@ -976,10 +1063,8 @@ std::function<void()> VTFileRepository::remove_at_indexes_locked(const VTIndexSe
         }
     }
     filesArray_ = std::move(kept);
-    ++generation_;
-    if (removed.empty())
-        return {};
-    return [this, removed] { reinsertFileDetails(removed); };
+    changed_locked();
+    return removed;
 }
 
 void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
@@ -1020,7 +1105,7 @@ void VTFileRepository::notifyFilesRemoved() {
 void VTFileRepository::set_files_for_testing(std::vector<VTFileWrapperPtr> files) {
     std::lock_guard lock(mutex_);
     filesArray_ = std::move(files);
-    ++generation_;
+    changed_locked();
 }
 
 void VTFileRepository::set_mounted_volume_paths_for_testing(std::optional<QStringList> paths) {

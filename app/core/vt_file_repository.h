@@ -6,10 +6,12 @@
 // its delegate. Every change is told to the registered observers, always after the lock is
 // released.
 //
-// The list changes on the main thread (an add reads the disk on the serial queue and is applied
-// there); one plain lock guards it while a batch on the queue still reads and changes it: every
-// read and change takes it (sorting and moving included), never twice, and readers from other
-// threads get snapshots. Nothing that calls out runs while it
+// The list (which records it holds, and their order) changes only on the main thread: an add
+// reads the disk on the serial queue and is applied there, a batch's end and its undo hand
+// their changes of the list there. A record's own state (its path, its preview) is changed by
+// whoever owns that: the batch that moves its item, the worker that computes its name, each
+// under the record's lock. One plain lock guards the list for the readers on other threads,
+// who take snapshots; every change takes it, never twice. Nothing that calls out runs while it
 // is held: previews (the chain, tag reads, the delegate), sort keys and comparators, checks of
 // the disk, undo registrations and observers all come before or after. Work on the whole list
 // takes a snapshot, computes without the lock, then publishes under it when the list is as the
@@ -225,8 +227,8 @@ public:
     void setUndoManager(platform::UndoManager* undo_manager);
     platform::UndoManager* undoManager() const;
 
-    // Adds the items at `urls` (see SingleFolderMode for one folder); runs on the serial queue.
-    // An item is left out, and told to the delegate, when its name is not valid UTF-8, when it
+    // Adds the items at `urls` (see SingleFolderMode for one folder), all at once on the calling
+    // thread, the main one (tests and benchmarks; the program adds with a job, below). An item is left out, and told to the delegate, when its name is not valid UTF-8, when it
     // does not exist, or when its file system does not answer within a bound (each file system
     // of the add is asked once, all at once); the mount table, which asks no file system, tells
     // which items are disks.
@@ -279,12 +281,43 @@ public:
     bool refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file, std::size_t row);
     void clearNewNames();
     void removeDuplicates();
-    // The list's part of a batch's end, inside the batch's undo step: drops the records of the
-    // items the batch replaced (their files are gone, so no undo brings them back), then every
-    // record on the path of an earlier one (an item loaded twice, a folder combined into a
-    // loaded one) as one undoable removal, so that undoing the batch brings those back with
-    // their items. Tells the observers when anything went.
-    void removeRecordsAfterBatch(const std::vector<VTFileWrapperPtr>& replaced);
+    // The list's part of a batch's end, in two halves, so that 100,000 paths are compared off
+    // the main thread and the list still changes only there. The plan (any thread) works out,
+    // from a snapshot, the list without the records of the items the batch replaced (their
+    // files are gone, so no undo brings them back) and the positions in it of the records on
+    // the path of an earlier one (an item loaded twice, a folder combined into a loaded one).
+    // Applying it (main thread) takes those out, working the plan out again when the list
+    // changed since, tells the observers, and gives back the second kind with their positions,
+    // for the batch's undo to put back with their items; it registers no undo step itself.
+    using PlacedRecords = std::vector<std::pair<std::size_t, VTFileWrapperPtr>>;
+    struct BatchTrim {
+        std::vector<VTFileWrapperPtr> replaced;
+        quint64 generation = 0;
+        std::vector<VTFileWrapperPtr> kept;
+        VTIndexSet repeated;
+    };
+    BatchTrim planTrimAfterBatch(std::vector<VTFileWrapperPtr> replaced) const;
+    PlacedRecords applyTrimAfterBatch(BatchTrim trim);
+
+    // Records taken out of the list on the main thread, for a step registered elsewhere: filled
+    // there before the step can run (a batch's end is told after its changes of the list).
+    class PendingRecords {
+    public:
+        void set(PlacedRecords placed);
+        PlacedRecords get() const;
+
+    private:
+        mutable std::mutex mutex_;
+        PlacedRecords placed_;
+    };
+    // Undo steps of the list for a group that may run on any thread (a batch's, whose undo runs
+    // on the serial queue): the change is handed to the main thread (done at once when called
+    // there), and its inverse registered at once on the calling thread with `undo_manager`, in
+    // the group being undone or redone there. Neither tells the observers, like the other
+    // primitives.
+    void putBackRecords(std::shared_ptr<const PendingRecords> placed,
+                        platform::UndoManager* undo_manager);
+    void takeOutRecords(std::vector<VTFileWrapperPtr> records, platform::UndoManager* undo_manager);
 
     // Primitives, also the targets of undo and redo: each registers its own inverse and tells
     // no observer.
@@ -332,6 +365,14 @@ private:
     std::function<void()> insert_locked(const VTFileWrapperPtr& file, std::size_t index);
     std::function<void()> remove_at_locked(std::size_t index);
     std::function<void()> remove_at_indexes_locked(const VTIndexSet& indexes);
+    PlacedRecords take_out_at_indexes_locked(const VTIndexSet& indexes);
+    void put_back_locked(const PlacedRecords& placed);
+    // Runs `change` on the main thread: at once when called there (or when there is no
+    // application), else queued for it.
+    static void on_main_thread(std::function<void()> change);
+    // Every change of the list's records or their order: the next generation (the caller holds
+    // the lock, on the main thread).
+    void changed_locked();
     // Computes the preview of one record without the lock and publishes it; with `row`, only
     // while the record stands there.
     bool refresh_one(const VTFileWrapperPtr& file, std::size_t index, bool require_row);

@@ -10,6 +10,7 @@
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/file_table_model.h"
 #include "app/controllers/preferences_window_controller.h"
+#include "app/controllers/rename_controller.h"
 #include "app/layouts/preferences/general_layout.h"
 #include "app/models/central_operation_queue.h"
 #include "app/program_main.h"
@@ -92,7 +93,8 @@ void wait_for_batch(User& user) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(User::wait_until(
         [&] {
-            return !CentralOperationQueue::instance().busy() &&
+            return !RenameController::instance().has_unfinished_batch() &&
+                   !CentralOperationQueue::instance().busy() &&
                    (!user.status() || !user.status()->in_progress());
         },
         240000))

@@ -363,16 +363,22 @@ TEST_F(FileRepo, PreviewsSplitTheListIntoUnaffectedAndToBeRenamed) {
     EXPECT_EQ(controller().file_count(), 2u);
 }
 
-// The list hears the preview itself: a new chain leaves no shown name current, before anyone
-// else is told of the edit.
+// The list hears the preview itself: a new chain leaves no name of the old one current, before
+// anyone else is told of the edit. (A worker, the count of files to rename, may already have
+// given a record its name from the new chain.)
 TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
     add_and_wait(files(3));
     controller().refresh();
     for (const auto& record : controller().files())
         ASSERT_FALSE(record->dirty());
     RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
-    for (const auto& record : controller().files())
-        EXPECT_TRUE(record->dirty()) << record->name().toStdString();
+    const auto listed = controller().files();
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (!listed[i]->dirty())
+            EXPECT_EQ(listed[i]->destinationName(),
+                      std::optional<QString>(
+                          RenameController::instance().new_name_for_file(listed[i], i)))
+                << listed[i]->name().toStdString();
     const auto to_rename = controller().files_to_be_renamed();
     ASSERT_EQ(to_rename.size(), 3u);
     EXPECT_EQ(to_rename[0]->destinationName(), std::optional<QString>(QStringLiteral("FILE0.txt")));

@@ -144,7 +144,7 @@ protected:
                 last_failures = n.user_info.value(RenameController::FailuresKey).toInt();
                 last_cancelled = n.user_info.value(RenameController::CancelledKey).toBool();
                 last_count = static_cast<int>(n.object.value<VTFileWrapperList>().size());
-                // The batch's thread: its undo group must be closed before the end is told.
+                // Told on the main thread once the batch's undo group is closed on its own.
                 level_at_done = UndoManager::undo_manager().grouping_level();
                 ++done;
             });
@@ -887,6 +887,76 @@ TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBack
     }
     EXPECT_EQ(first->filePath(), p("S/f"));
     EXPECT_EQ(folder->filePath(), p("S"));
+}
+
+// An item loaded twice, in a folder combined into another: the batch's end takes the second
+// record off the list (on the main thread, which alone changes the list), the Edit menu's undo,
+// run as a job on the queue, puts it back where it stood, and its redo takes it off again.
+TEST_F(RenameControllerTest, ARecordRepeatedByABatchLeavesTheListAndItsUndoPutsItBack) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+    write_file(p("S/f"), "f");
+    auto folder = record("S", QStringLiteral("T"));
+    auto first = record("S/f", QStringLiteral("f"));
+    auto second = record("S/f", QStringLiteral("f"));
+    auto after = record("z", QStringLiteral("z"));
+    repo().set_files_for_testing({folder, first, second, after});
+    PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(read_file(p("T/f")), "f");
+    const std::vector<VTFileWrapperPtr> whole{folder, first, second, after};
+    const std::vector<VTFileWrapperPtr> trimmed{folder, first, after};
+    EXPECT_EQ(repo().files(), trimmed);
+
+    for (const bool undo : {true, false, true}) {
+        controller.undo_or_redo(undo);
+        ASSERT_TRUE(test_env::spin_until(
+            [&] { return !controller.is_renaming() && !CentralOperationQueue::instance().busy(); }));
+        test_env::spin_events();
+        std::string shown;
+        for (const auto& r : repo().files())
+            shown += std::to_string(std::find(whole.begin(), whole.end(), r) - whole.begin()) + " ";
+        EXPECT_EQ(repo().files(), undo ? whole : trimmed) << (undo ? "undo " : "redo ") << shown;
+        EXPECT_EQ(read_file(p(undo ? "S/f" : "T/f")), "f");
+        EXPECT_EQ(first->filePath(), p(undo ? "S/f" : "T/f"));
+    }
+}
+
+// A batch asked for while another waits on a question renames the list as that one's end
+// leaves it: not the record of the item the first one replaced, now on another item's path.
+TEST_F(RenameControllerTest, ABatchAskedForDuringAnotherTakesTheListItsEndLeaves) {
+    write_file(p("three"), "3");
+    write_file(p("four"), "taken");
+    auto moved = record("three", QStringLiteral("four"));
+    auto replaced = record("four", QStringLiteral("four"));
+    repo().set_files_for_testing({moved, replaced});
+    std::vector<int> counts;
+    platform::NotificationCenter::default_center().add_observer(
+        &counts, RenameController::FilesDoneRenamingNotification,
+        [&](const platform::Notification& n) {
+            counts.push_back(static_cast<int>(n.object.value<VTFileWrapperList>().size()));
+        });
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QMessageBox* box = visible_box(QStringLiteral("OverwriteAlert"));
+        if (!box)
+            return;
+        probe.stop();
+        controller.start_rename();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QLatin1String("Replace"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    probe.start();
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(2));
+    platform::NotificationCenter::default_center().remove_observer(&counts);
+    EXPECT_EQ(read_file(p("four")), "3");
+    EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+    EXPECT_EQ(repo().files(), std::vector<VTFileWrapperPtr>{moved});
+    EXPECT_EQ(last_failures, 0);
 }
 
 TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) {
