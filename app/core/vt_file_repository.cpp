@@ -742,6 +742,11 @@ void VTFileRepository::clearNewNames() {
 }
 
 void VTFileRepository::removeDuplicates() {
+    {
+        std::lock_guard lock(mutex_);
+        if (distinct_at_ == std::pair{generation_, VTFileWrapper::moves()})
+            return;
+    }
     // Looked for on a copy, so that the list is not held while 100,000 paths are compared; the
     // copy takes the list's place only if the list is still the one looked at.
     for (int attempt = 1;; ++attempt) {
@@ -792,6 +797,7 @@ VTFileRepository::BatchTrim
 VTFileRepository::planTrimAfterBatch(std::vector<VTFileWrapperPtr> replaced) const {
     BatchTrim trim;
     trim.replaced = std::move(replaced);
+    trim.moves = VTFileWrapper::moves();
     trim.kept = files(&trim.generation);
     trim.repeated = trim_after_batch(trim.replaced, trim.kept);
     return trim;
@@ -801,7 +807,8 @@ VTFileRepository::PlacedRecords VTFileRepository::applyTrimAfterBatch(BatchTrim 
     // Only the main thread changes the list, so it reads it here without the lock; the plan is
     // worked out again (rarely: something changed the list since it was made) before the lock
     // is taken.
-    if (trim.generation != generation()) {
+    if (trim.generation != generation() || trim.moves != VTFileWrapper::moves()) {
+        trim.moves = VTFileWrapper::moves();
         trim.kept = files(&trim.generation);
         trim.repeated = trim_after_batch(trim.replaced, trim.kept);
     }
@@ -816,6 +823,7 @@ VTFileRepository::PlacedRecords VTFileRepository::applyTrimAfterBatch(BatchTrim 
         }
         removed = take_out_at_indexes_locked(trim.repeated);
         after = generation_;
+        distinct_at_ = {generation_, trim.moves};
     }
     if (after != before) {
         notifyFilesUpdated(VTFilesChange().between(before, after));

@@ -293,6 +293,7 @@ public:
     struct BatchTrim {
         std::vector<VTFileWrapperPtr> replaced;
         quint64 generation = 0;
+        quint64 moves = 0;
         std::vector<VTFileWrapperPtr> kept;
         VTIndexSet repeated;
     };
@@ -384,6 +385,9 @@ private:
     quint64 generation_ = 1;
     // Changes with every clearing of the previews: a preview computed before one is stale.
     quint64 previews_cleared_ = 0;
+    // The list and record moves at which no two records were last seen on one path (after a
+    // batch's end): a check for repeated records right after it has nothing to compare.
+    std::pair<quint64, quint64> distinct_at_{0, 0};
     // Records whose names a batch prepared (see prepareFilesForRename).
     std::unordered_set<const VTFileWrapper*> prepared_;
 

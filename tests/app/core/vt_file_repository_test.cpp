@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -500,6 +501,65 @@ TEST_F(Repository, UndoOfAnAddAfterARecordMovedOntoItsPathTakesTheFirstOnThatPat
     undo_.undo();
     ASSERT_EQ(repo_.fileCount(), 1u);
     EXPECT_EQ(repo_.files()[0], after_add[1]) << "the first record on the path went";
+}
+
+// A batch's end: what leaves the list is worked out on another thread; the main thread takes it
+// out of the list as it is by then (worked out again when the list changed meanwhile). The
+// replaced record goes for good; the one on an earlier record's path comes back with the undo
+// step that puts it back, and goes again with its redo.
+TEST_F(Repository, ABatchsEndIsWorkedOutAnywhereAndTakenOutOfTheListAsItIsThen) {
+    for (const bool changed_meanwhile : {false, true}) {
+        SCOPED_TRACE(changed_meanwhile ? "the list changed meanwhile" : "the list as planned");
+        undo_.remove_all_actions();
+        auto listed = records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                               QStringLiteral("d")});
+        const VTFileWrapperPtr replaced = listed[1];
+        const VTFileWrapperPtr repeated = listed[2];
+        repo_.set_files_for_testing(listed);
+        repeated->setFilePath(listed[0]->filePath());
+        VTFileRepository::BatchTrim trim;
+        std::thread([&] { trim = repo_.planTrimAfterBatch({replaced}); }).join();
+        if (changed_meanwhile)
+            repo_.appendFileDetails(VTFileWrapper::fileWrapperWithPath(dir_.filePath("e")));
+        const QStringList kept = changed_meanwhile
+                                     ? QStringList{QStringLiteral("a"), QStringLiteral("d"),
+                                                   QStringLiteral("e")}
+                                     : QStringList{QStringLiteral("a"), QStringLiteral("d")};
+        observer_.events.clear();
+        auto taken_out = std::make_shared<VTFileRepository::PendingRecords>();
+        taken_out->set(repo_.applyTrimAfterBatch(std::move(trim)));
+        EXPECT_EQ(names(), kept);
+        EXPECT_EQ(observer_.events,
+                  (QStringList{QStringLiteral("updated"), QStringLiteral("removed")}));
+        ASSERT_EQ(taken_out->get().size(), 1u);
+        EXPECT_EQ(taken_out->get()[0], (std::pair<std::size_t, VTFileWrapperPtr>{1, repeated}));
+
+        undo_.begin_undo_grouping();
+        undo_.register_undo(&repo_, [&] { repo_.putBackRecords(taken_out, &undo_); });
+        undo_.end_undo_grouping();
+        undo_.undo();
+        QStringList whole = kept;
+        whole.insert(1, QStringLiteral("a"));
+        EXPECT_EQ(names(), whole);
+        EXPECT_EQ(repo_.files()[1], repeated);
+        undo_.redo();
+        EXPECT_EQ(names(), kept);
+        undo_.undo();
+        EXPECT_EQ(repo_.files()[1], repeated);
+    }
+}
+
+// Right after a batch's end no two records share a path and the check for repeated records has
+// nothing to compare; once a record has moved it compares again.
+TEST_F(Repository, RepeatedRecordsAreLookedForAgainOnceARecordMoved) {
+    auto listed = records({QStringLiteral("a"), QStringLiteral("b")});
+    repo_.set_files_for_testing(listed);
+    repo_.applyTrimAfterBatch(repo_.planTrimAfterBatch({}));
+    repo_.removeDuplicates();
+    EXPECT_EQ(repo_.fileCount(), 2u);
+    listed[1]->setFilePath(listed[0]->filePath());
+    repo_.removeDuplicates();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("a")});
 }
 
 TEST_F(Repository, RemovalIsUndoneBackIntoTheOldPositions) {
