@@ -259,11 +259,12 @@ void RenameController::batch_did_run(const std::vector<VTFileWrapperPtr>& files)
 void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
                                      qint64 renamed, quint64 failures, bool cancelled) {
     progress_ = renamed;
-    renaming_ = false;
     // Told on the main thread, behind the batch's changes of the list: its listeners change the
-    // list too (repeated records go), and only the main thread does.
+    // list too (repeated records go), and only the main thread does. Undo stays refused until
+    // then, so that it never runs before the records the batch's end took out are known.
     ThreadHelpers::post_to_main_thread(
-        nullptr, [files = VTFileWrapperList(files), inline_batch, failures, cancelled] {
+        nullptr, [this, files = VTFileWrapperList(files), inline_batch, failures, cancelled] {
+            renaming_ = false;
             post_notification(FilesDoneRenamingNotification, QVariant::fromValue(files),
                               QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
                                           {FailuresKey, static_cast<qulonglong>(failures)},
