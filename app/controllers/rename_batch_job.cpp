@@ -67,7 +67,9 @@ void RenameBatchJob::run() {
     // list: worked out here, taken out on the main thread, which owns the list. The step that
     // puts the second kind back is registered here, inside the batch's undo group, so that
     // undoing the batch brings them back with their items; the main thread has filled it in
-    // before anyone hears that the batch ended.
+    // before anyone hears that the batch ended. (A record repeated only in a list that the main
+    // thread changed meanwhile goes without that step, as the check for repeated records after
+    // every batch would drop it.)
     VTFileRepository& repository = VTFileRepository::sharedFileRepository();
     VTFileRepository::BatchTrim trim = repository.planTrimAfterBatch(executor_->replaced_records());
     const bool puts_back = !trim.repeated.empty();

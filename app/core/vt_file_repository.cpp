@@ -804,9 +804,8 @@ VTFileRepository::planTrimAfterBatch(std::vector<VTFileWrapperPtr> replaced) con
 }
 
 VTFileRepository::PlacedRecords VTFileRepository::applyTrimAfterBatch(BatchTrim trim) {
-    // Only the main thread changes the list, so it reads it here without the lock; the plan is
-    // worked out again (rarely: something changed the list since it was made) before the lock
-    // is taken.
+    // Worked out again, from a fresh snapshot and without the lock, when the list changed or a
+    // record moved since the plan was made (rarely: the main thread changed it meanwhile).
     if (trim.generation != generation() || trim.moves != VTFileWrapper::moves()) {
         trim.moves = VTFileWrapper::moves();
         trim.kept = files(&trim.generation);
@@ -844,8 +843,8 @@ VTFileRepository::PlacedRecords VTFileRepository::PendingRecords::get() const {
 
 void VTFileRepository::changed_locked() {
 #ifndef NDEBUG
-    // The list has one owner: a change from another thread would race the main thread's reads,
-    // which take no lock.
+    // The list has one owner, the main thread: it alone changes the list, and the other threads
+    // read snapshots of it.
     if (const QCoreApplication* app = QCoreApplication::instance();
         app && QThread::currentThread() != app->thread())
         qFatal("The file list was changed off the main thread");
