@@ -2,6 +2,7 @@
 
 #include "app/core/vt_folder_scanner.h"
 #include "app/lib/logging.h"
+#include "platform/main_thread.h"
 #include "platform/mount_table.h"
 #include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
@@ -853,11 +854,10 @@ void VTFileRepository::changed_locked() {
 }
 
 void VTFileRepository::on_main_thread(std::function<void()> change) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
+    // Without an application (a tool that links the engine alone) there is no other thread to
+    // hand it to.
+    if (platform::is_main_thread() || !platform::run_on_main_thread(change, false))
         change();
-    else
-        QMetaObject::invokeMethod(app, std::move(change), Qt::QueuedConnection);
 }
 
 void VTFileRepository::putBackRecords(std::shared_ptr<const PendingRecords> placed,
