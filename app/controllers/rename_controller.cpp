@@ -373,28 +373,42 @@ void RenameController::didRemoveFolderAtPath(VTFileVantler&, const QString& path
 
 void RenameController::mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
                                                  const QString& to_path) {
+    auto records = loaded_records_at(path);
     UndoManager::undo_manager().register_undo(
-        this, [this, path, to_path] { mergeDidRenameFileAtPath(nullptr, to_path, path); });
+        this, [this, records, path, to_path] { follow_merged_item(records, to_path, path); });
 }
 
 void RenameController::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                                 const QString& to_path) {
+    follow_merged_item(loaded_records_at(path), path, to_path);
+}
+
+void RenameController::follow_merged_item(const std::vector<VTFileWrapperPtr>& records,
+                                          const QString& path, const QString& to_path) {
     // Records follow only what the disk shows moved (a merge leaves its source folders until
     // the end): after a move that failed, or an undo step skipped because its item changed
     // outside, they stay where the item is.
     if (platform::item_exists(to_path) &&
-        (!platform::item_exists(path) || platform::is_directory(path)))
-        update_loaded_files_after_file_renamed(path, to_path);
+        (!platform::item_exists(path) || platform::is_directory(path))) {
+        const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
+        for (const auto& record : records)
+            if (record->isEqual(*wrapper))
+                record->setFilePath(to_path);
+    }
+    // The same records on the way back, by identity: the list may not hold them all at that
+    // moment (the batch's end took repeated ones out, and its undo hands their return to the
+    // main thread).
     UndoManager::undo_manager().register_undo(
-        this, [this, path, to_path] { mergeDidRenameFileAtPath(nullptr, to_path, path); });
+        this, [this, records, path, to_path] { follow_merged_item(records, to_path, path); });
 }
 
-void RenameController::update_loaded_files_after_file_renamed(const QString& path,
-                                                              const QString& to_path) {
+std::vector<VTFileWrapperPtr> RenameController::loaded_records_at(const QString& path) {
     const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
+    std::vector<VTFileWrapperPtr> found;
     for (const auto& record : repo_files())
         if (record->isEqual(*wrapper))
-            record->setFilePath(to_path);
+            found.push_back(record);
+    return found;
 }
 
 void RenameController::didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure& failure) {

@@ -173,7 +173,11 @@ private:
     void show_rename_errors(RenamePrompts* prompts,
                             const std::vector<VTRenameFailure>& failures) override;
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
-    void update_loaded_files_after_file_renamed(const QString& path, const QString& to_path);
+    // Moves those of `records` that stand at `path` to `to_path` once the disk shows the item
+    // there, and registers the way back for the same records.
+    void follow_merged_item(const std::vector<VTFileWrapperPtr>& records, const QString& path,
+                            const QString& to_path);
+    static std::vector<VTFileWrapperPtr> loaded_records_at(const QString& path);
     void undo_did_finish();
     void replay_did_finish(UndoRedoJob* job);
     static std::vector<VTFileWrapperPtr> repo_files();

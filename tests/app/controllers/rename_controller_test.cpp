@@ -919,7 +919,9 @@ TEST_F(RenameControllerTest, ARecordRepeatedByABatchLeavesTheListAndItsUndoPutsI
             shown += std::to_string(std::find(whole.begin(), whole.end(), r) - whole.begin()) + " ";
         EXPECT_EQ(repo().files(), undo ? whole : trimmed) << (undo ? "undo " : "redo ") << shown;
         EXPECT_EQ(read_file(p(undo ? "S/f" : "T/f")), "f");
-        EXPECT_EQ(first->filePath(), p(undo ? "S/f" : "T/f"));
+        for (const auto& record : {first, second})
+            EXPECT_EQ(record->filePath(), p(undo ? "S/f" : "T/f"))
+                << (undo ? "undo, " : "redo, ") << (record == first ? "first" : "second");
     }
 }
 
