@@ -25,6 +25,11 @@ bool is_main_thread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+bool is_other_than_main_thread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
+
 bool run_on_main_thread(std::function<void()> fn, bool wait) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)

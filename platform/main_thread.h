@@ -5,6 +5,9 @@
 namespace platform {
 
 bool is_main_thread();
+// True when an application runs and the caller is not its main thread (without an application
+// there is no other thread to be).
+bool is_other_than_main_thread();
 
 // Queues `fn` on the main thread's event loop. When `wait` is true the caller blocks until
 // `fn` has run; called on the main thread with `wait` true, `fn` runs inline.

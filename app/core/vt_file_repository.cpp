@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 
 #include <sys/stat.h>
 
@@ -846,8 +845,7 @@ void VTFileRepository::changed_locked() {
 #ifndef NDEBUG
     // The list has one owner, the main thread: it alone changes the list, and the other threads
     // read snapshots of it.
-    if (const QCoreApplication* app = QCoreApplication::instance();
-        app && QThread::currentThread() != app->thread())
+    if (platform::is_other_than_main_thread())
         qFatal("The file list was changed off the main thread");
 #endif
     ++generation_;

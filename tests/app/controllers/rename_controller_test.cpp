@@ -181,6 +181,19 @@ protected:
             15000);
     }
 
+    // A folder S to be combined into an empty T, holding one file f loaded twice: the folder's
+    // record and the file's two.
+    struct LoadedTwice {
+        VTFileWrapperPtr folder, first, second;
+    };
+    LoadedTwice folder_with_a_file_loaded_twice() {
+        EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
+        EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
+        write_file(p("S/f"), "f");
+        return {record("S", QStringLiteral("T")), record("S/f", QStringLiteral("f")),
+                record("S/f", QStringLiteral("f"))};
+    }
+
     QList<QByteArray> log_lines() const {
         QList<QByteArray> lines = read_file(log_path).split('\n');
         if (!lines.isEmpty() && lines.last().isEmpty())
@@ -863,12 +876,7 @@ TEST_F(RenameControllerTest, KeepOriginalAppliedToAllKeepsEveryLaterExistingItem
 }
 
 TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBackOnUndo) {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
-    write_file(p("S/f"), "f");
-    auto folder = record("S", QStringLiteral("T"));
-    auto first = record("S/f", QStringLiteral("f"));
-    auto second = record("S/f", QStringLiteral("f"));
+    const auto [folder, first, second] = folder_with_a_file_loaded_twice();
     repo().set_files_for_testing({folder, first, second});
     PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
     controller.start_rename();
@@ -893,12 +901,7 @@ TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBack
 // record off the list (on the main thread, which alone changes the list), the Edit menu's undo,
 // run as a job on the queue, puts it back where it stood, and its redo takes it off again.
 TEST_F(RenameControllerTest, ARecordRepeatedByABatchLeavesTheListAndItsUndoPutsItBack) {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("S")));
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("T")));
-    write_file(p("S/f"), "f");
-    auto folder = record("S", QStringLiteral("T"));
-    auto first = record("S/f", QStringLiteral("f"));
-    auto second = record("S/f", QStringLiteral("f"));
+    const auto [folder, first, second] = folder_with_a_file_loaded_twice();
     auto after = record("z", QStringLiteral("z"));
     repo().set_files_for_testing({folder, first, second, after});
     PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
