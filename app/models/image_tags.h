@@ -20,9 +20,14 @@ class ImageTags {
 public:
     explicit ImageTags(const QUrl& url) : url_(url) {}
 
-    // The properties of the file's first image; empty when it cannot be read as an image.
+    // The properties of the file's first image; empty when it cannot be read as an image or
+    // its read overran the metadata time bound. The kind of file is told by its bytes: a
+    // video, an audio file or an unknown container is never opened as an image.
     QVariantMap tags() const;
     static QVariantMap read(const QUrl& url) { return ImageTags(url).tags(); }
+
+    // How many files were handed to Exiv2 as images since the program started.
+    static int exiv2_reads_so_far();
 
     std::optional<QDateTime> exif_original_date() const;
     std::optional<QDateTime> exif_digitized_date() const;

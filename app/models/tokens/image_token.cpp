@@ -1,5 +1,6 @@
 #include "app/models/tokens/image_token.h"
 
+#include "app/models/metadata_text.h"
 #include "app/models/tokens/token_metadata_cache.h"
 
 #include <QCoreApplication>
@@ -174,5 +175,5 @@ std::optional<QString> ImageToken::expand_placeholder(const RenameItem& item,
     if (!text)
         return std::nullopt;
     text->replace(QLatin1Char(':'), QLatin1Char('/'));
-    return text;
+    return metadata_text::cleaned(*text);
 }

@@ -2,6 +2,7 @@
 
 #include "app/lib/variant_kinds.h"
 #include "app/models/audio_file_tags.h"
+#include "app/models/metadata_text.h"
 #include "app/models/tokens/token_metadata_cache.h"
 
 #include <QCoreApplication>
@@ -140,7 +141,10 @@ std::optional<QString> MusicToken::expand_placeholder(const RenameItem& item,
         const auto it = tags->constFind(key);
         if (it == tags->cend())
             return std::nullopt;
-        return text_form(it.value());
+        const std::optional<QString> text = text_form(it.value());
+        if (!text)
+            return std::nullopt;
+        return metadata_text::cleaned(*text);
     };
     if (is_track_number())
         return zero_fill(extract_track_number(tag_text(QStringLiteral("track number"))));
