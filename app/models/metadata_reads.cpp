@@ -19,6 +19,7 @@ constexpr int kMaxThreads = 24;
 
 std::atomic<long long> bound_ms{kDefaultTimeBound.count()};
 std::atomic<int> running{0};
+std::atomic<int> overran{0};
 
 struct Pending {
     std::mutex mutex;
@@ -113,13 +114,19 @@ std::optional<std::any> run(const QString& key, std::function<std::any()> read) 
     if (!pending)
         return std::nullopt;
     std::unique_lock lock(pending->mutex);
-    if (!pending->ended.wait_until(lock, pending->deadline, [&] { return pending->done; }))
+    if (!pending->ended.wait_until(lock, pending->deadline, [&] { return pending->done; })) {
+        ++overran;
         return std::nullopt;
+    }
     return pending->value;
 }
 
 int reads_running() {
     return running.load();
+}
+
+int overruns() {
+    return overran.load();
 }
 
 } // namespace metadata_reads

@@ -35,5 +35,7 @@ template <class T> std::optional<T> run_as(const QString& key, std::function<T()
 
 // Reads started and not ended (one that overran counts until it ends).
 int reads_running();
+// Asks that were given nothing because their read overran the bound, since the program started.
+int overruns();
 
 } // namespace metadata_reads

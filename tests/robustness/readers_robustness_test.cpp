@@ -10,8 +10,12 @@
 #include "app/models/builtin_vantlerlets.h"
 #include "app/models/image_tags.h"
 #include "app/models/json_parser.h"
+#include "app/models/metadata_reads.h"
 #include "app/models/presets_alerts.h"
 #include "app/models/presets_core_data_reader.h"
+#include "app/models/tokens/image_token.h"
+#include "app/models/tokens/music_token.h"
+#include "app/models/vantler_actions/date_time_action.h"
 #include "app/models/vantler_actions/spreadsheet_action.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/binary_property_list.h"
@@ -22,6 +26,7 @@
 #include "platform/user_defaults.h"
 #include "platform/xml_property_list.h"
 #include "support/binary_plist_writer.h"
+#include "support/camera_fixtures.h"
 #include "support/log_capture.h"
 #include "support/media_fixtures.h"
 
@@ -559,4 +564,125 @@ TEST(Robustness, FileReadersRefuseWhatIsNoRegularFileAtOnce) {
             remove(path);
         }
     EXPECT_EQ(open_descriptors(), descriptors_before) << "a descriptor was left open";
+}
+
+namespace {
+
+// Every kind of file a camera or music folder holds, as the fixtures make it.
+std::vector<std::pair<QString, QByteArray>> media_folder() {
+    namespace cf = camera_fixtures;
+    const cf::TiffEntries camera{cf::ascii(0x10F, "Canon"), cf::ascii(0x110, "EOS"),
+                                 cf::rationals(0x11A, {{300, 1}}),
+                                 cf::rationals(0x11B, {{300, 1}})};
+    const cf::TiffEntries dates{cf::ascii(0x9003, "2012:01:05 15:09:02"),
+                                cf::ascii(0x9004, "2012:01:05 15:09:03")};
+    const cf::TiffEntries gps{cf::ascii(0x1, "N"), cf::rationals(0x2, {{48, 1}, {51, 1}, {29, 1}})};
+    std::vector<std::pair<QString, QByteArray>> files{
+        {"photo.jpg", cf::jpeg(16, 12, cf::tiff(camera, dates, gps))},
+        {"scan.tif", cf::tiff_image(16, 12, camera, dates, gps)},
+        {"phone.heic", cf::heic()},
+        {"phone.avif", cf::avif()},
+        {"camera.jxl", cf::jxl()},
+        {"raw.cr3", cf::cr3(cf::tiff(camera, dates))},
+        {"raw.crw", cf::crw(1325776142u, "Canon", "EOS D60")},
+        {"photo.xmp", cf::xmp_sidecar("2012-01-05T15:09:02+01:00")},
+        {"shot.png", cf::png(16, 12)},
+        {"paint.bmp", cf::bmp(16, 12, cf::BmpHeader::Info)},
+        {"os2.bmp", cf::bmp(16, 12, cf::BmpHeader::Os2Core)},
+        {"game.tga", cf::tga(16, 12, true)},
+        {"clip.mp4", cf::mp4()},
+        {"clip.mov", cf::mov()},
+        {"clip.avi", cf::avi()},
+        {"clip.mkv", cf::mkv()},
+        {"clip.wmv", cf::asf()},
+        {"sound.wav", cf::wav()},
+        {"song.mp3", cf::mp3(cf::id3v2_tag(cf::id3v2_text_frame("TIT2", "T") +
+                                           cf::id3v2_text_frame("TPE1", "A") +
+                                           cf::id3v2_text_frame("TRCK", "3/9")),
+                             cf::id3v1("t", "a", "b", "1999", 3))},
+    };
+    const QTemporaryDir made;
+    for (const char* kind : {"flac", "ogg", "m4a"}) {
+        const QString p = made.filePath(QStringLiteral("song.") + QLatin1String(kind));
+        const QVariantMap tags{{"TITLE", "T"}, {"ARTIST", "A"}, {"DATE", "1999"}};
+        const bool written =
+            QLatin1String(kind) == QLatin1String("flac")  ? media_fixtures::write_flac(p, tags)
+            : QLatin1String(kind) == QLatin1String("ogg") ? media_fixtures::write_ogg(p, tags)
+                                                          : media_fixtures::write_m4a(p, tags);
+        QFile f(p);
+        if (written && f.open(QIODevice::ReadOnly))
+            files.push_back({QFileInfo(p).fileName(), f.readAll()});
+    }
+    return files;
+}
+
+std::vector<TokenPtr> every_metadata_token() {
+    return {ImageToken::width(),
+            ImageToken::height(),
+            ImageToken::dpi_width(),
+            ImageToken::dpi_height(),
+            ImageToken::longitude(),
+            ImageToken::latitude(),
+            ImageToken::altitude(),
+            ImageToken::make(),
+            ImageToken::model(),
+            ImageToken::subsec_original(),
+            ImageToken::subsec_digitized(),
+            MusicToken::artist(),
+            MusicToken::composer(),
+            MusicToken::title(),
+            MusicToken::album(),
+            MusicToken::year(),
+            MusicToken::track(),
+            MusicToken::track_total()};
+}
+
+// Every metadata token and both EXIF dates of one file: each a fresh read of the file.
+Outcome expand_everything(const QString& path) {
+    bool any = false;
+    for (const TokenPtr& t : every_metadata_token()) {
+        const std::optional<QString> text = t->expand(QStringLiteral("name"), path);
+        if (text) {
+            any = true;
+            for (const QChar c : *text)
+                EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                    << path.toStdString() << ": a control character in " << text->toStdString();
+        }
+    }
+    for (const int source : {DateTimeAction::VTDateTimeVantlerDateEXIFOriginal,
+                             DateTimeAction::VTDateTimeVantlerDateEXIFDigitized})
+        any = DateTimeAction::date_for_path(path, source).has_value() || any;
+    return Outcome{any, {}};
+}
+
+} // namespace
+
+// Each file, sound or damaged, ends well within the metadata time bound (no read overran it),
+// and the hang guard stops the run should one not end at all.
+TEST(Robustness, EveryTokenOverEveryMediaFileEndsInTime) {
+    LogCapture quiet;
+    QTemporaryDir dir;
+    const int overruns_before = metadata_reads::overruns();
+    hostile::Mutator mutator(20261227);
+    int n = 0;
+    for (const auto& [name, bytes] : media_folder()) {
+        const QString sound = dir.filePath(QStringLiteral("sound_") + name);
+        hostile::write_bytes(sound, bytes);
+        const Outcome read =
+            hostile::survive(name.toStdString(), [&] { return expand_everything(sound); });
+        if (name.startsWith(QLatin1String("clip"))) {
+            // Videos may carry music tags, never image properties.
+            EXPECT_TRUE(ImageTags::read(QUrl::fromLocalFile(sound)).isEmpty())
+                << name.toStdString();
+        } else {
+            EXPECT_TRUE(read.ok) << name.toStdString() << " gave no token";
+        }
+        for (int i = 0; i < 30; ++i) {
+            const QString damaged = dir.filePath(QStringLiteral("damaged_%1_").arg(++n) + name);
+            hostile::write_bytes(damaged, mutator.mutate(bytes));
+            (void)hostile::survive(damaged.toStdString(),
+                                   [&] { return expand_everything(damaged); });
+        }
+    }
+    EXPECT_EQ(metadata_reads::overruns(), overruns_before) << "a read overran the time bound";
 }
