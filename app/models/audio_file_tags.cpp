@@ -110,8 +110,66 @@ std::optional<TagLib::PropertyMap> frames_past_damage(TagLib::IOStream& stream) 
     const unsigned size = syncsafe(head.data() + 6);
     if (size == 0 || size > kMaxTagBytes)
         return std::nullopt;
+    const unsigned id_size = version == 2 ? 3 : 4;
+    const unsigned header_size = version == 2 ? 6 : 10;
+    // The size of the frame whose header is at `h`, when the header is sound and the frame
+    // fits in the `room` after it.
+    const auto frame_size_at = [&](const char* h, unsigned room) -> std::optional<unsigned> {
+        for (unsigned i = 0; i < id_size; ++i) {
+            const char c = h[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+                return std::nullopt;
+        }
+        const char* p = h + id_size;
+        unsigned n = 0;
+        if (version == 2)
+            n = be(p, 3);
+        else if (version == 3)
+            n = be(p, 4);
+        else if ((uchar(p[0]) | uchar(p[1]) | uchar(p[2]) | uchar(p[3])) & 0x80)
+            return std::nullopt;
+        else
+            n = syncsafe(p);
+        if (n == 0 || n > room)
+            return std::nullopt;
+        return n;
+    };
+
+    const bool unsynchronised = version < 4 && (flags & 0x80);
+    if (!unsynchronised) {
+        // Most tags are sound: their frame headers chain up to the padding or the tag's end. Only
+        // the headers are read for that, not the frames (cover pictures can be large).
+        unsigned at = 0;
+        if (version >= 3 && (flags & 0x40)) {
+            const TagLib::ByteVector ext = stream.readBlock(4);
+            if (ext.size() < 4)
+                return std::nullopt;
+            at = version == 3 ? 4 + be(ext.data(), 4) : syncsafe(ext.data());
+        }
+        bool sound = true;
+        while (at + header_size <= size) {
+            stream.seek(long(10 + at));
+            const TagLib::ByteVector h = stream.readBlock(header_size);
+            if (h.size() < header_size) {
+                sound = false;
+                break;
+            }
+            if (h[0] == 0)
+                break; // padding
+            const std::optional<unsigned> n = frame_size_at(h.data(), size - at - header_size);
+            if (!n) {
+                sound = false;
+                break;
+            }
+            at += header_size + *n;
+        }
+        if (sound)
+            return std::nullopt;
+        stream.seek(10);
+    }
+
     TagLib::ByteVector body = stream.readBlock(size);
-    if (version < 4 && (flags & 0x80)) {
+    if (unsynchronised) {
         // The whole tag was unsynchronised: 0xFF 0x00 stands for 0xFF.
         TagLib::ByteVector plain;
         for (unsigned i = 0; i < body.size(); ++i) {
@@ -124,30 +182,11 @@ std::optional<TagLib::PropertyMap> frames_past_damage(TagLib::IOStream& stream) 
     unsigned pos = 0;
     if (version >= 3 && (flags & 0x40) && body.size() >= 4)
         pos = version == 3 ? 4 + be(body.data(), 4) : syncsafe(body.data());
-    const unsigned id_size = version == 2 ? 3 : 4;
-    const unsigned header_size = version == 2 ? 6 : 10;
     const unsigned end = body.size();
     const auto frame_size = [&](unsigned at) -> std::optional<unsigned> {
         if (at + header_size > end)
             return std::nullopt;
-        for (unsigned i = 0; i < id_size; ++i) {
-            const char c = body[at + i];
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-                return std::nullopt;
-        }
-        const char* p = body.data() + at + id_size;
-        unsigned n = 0;
-        if (version == 2)
-            n = be(p, 3);
-        else if (version == 3)
-            n = be(p, 4);
-        else if ((uchar(p[0]) | uchar(p[1]) | uchar(p[2]) | uchar(p[3])) & 0x80)
-            return std::nullopt;
-        else
-            n = syncsafe(p);
-        if (n == 0 || n > end - at - header_size)
-            return std::nullopt;
-        return n;
+        return frame_size_at(body.data() + at, end - at - header_size);
     };
 
     TagLib::ByteVector header_bytes = head;
