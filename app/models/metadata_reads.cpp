@@ -55,15 +55,20 @@ public:
             } catch (...) {
                 value.reset();
             }
+            // Out of the map before anyone hears of the end: an ask made after that must read
+            // the file anew (it may have changed), never take this result.
+            {
+                std::lock_guard map_lock(mutex_);
+                if (const auto it = pending_.find(key);
+                    it != pending_.end() && it.value() == pending)
+                    pending_.erase(it);
+            }
             {
                 std::lock_guard done_lock(pending->mutex);
                 pending->value = std::move(value);
                 pending->done = true;
             }
             pending->ended.notify_all();
-            std::lock_guard map_lock(mutex_);
-            if (const auto it = pending_.find(key); it != pending_.end() && it.value() == pending)
-                pending_.erase(it);
         });
         if (int(tasks_.size()) > idle_) {
             ++threads_;

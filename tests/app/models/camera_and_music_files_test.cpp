@@ -270,6 +270,12 @@ TEST(MetadataReads, ASlowReadIsLeftBehindAndHoldsNoOtherRead) {
     EXPECT_EQ(metadata_reads::time_bound(), metadata_reads::kDefaultTimeBound);
 }
 
+TEST(MetadataReads, AnAskAfterAReadEndedReadsAnew) {
+    // The file may have changed since: an ended read's result is never handed on.
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(metadata_reads::run_as<int>(QStringLiteral("same file"), [i] { return i; }), i);
+}
+
 TEST(MetadataReads, AReadThatThrowsGivesNothing) {
     EXPECT_EQ(metadata_reads::run_as<int>(QStringLiteral("throws"),
                                           []() -> int { throw std::runtime_error("damaged"); }),
