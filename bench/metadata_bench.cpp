@@ -138,7 +138,8 @@ void BM_ColdMetadata(benchmark::State& state) {
     }
     count_files(state);
 }
-BENCHMARK(BM_ColdMetadata)->Unit(benchmark::kMillisecond);
+// In real time: the files are read on the metadata readers' threads.
+BENCHMARK(BM_ColdMetadata)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WarmMetadata(benchmark::State& state) {
     Fixture& f = fixture();
