@@ -147,7 +147,8 @@ void VTFileVantler::report_undo_failure(const QString& path, const QString& new_
 }
 
 void VTFileVantler::report_undo_failure(const QString& path, const QString& new_name, int error) {
-    report_undo_failure(path, new_name, QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
+    report_undo_failure(path, new_name,
+                        QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
 }
 
 void VTFileVantler::fileOperationStartedAtPath(const QString& path) {
@@ -241,6 +242,7 @@ quint64 VTFileVantler::renameFiles() {
     // Whatever stopped the batch, no item stays under a temporary name.
     while (!parked_.empty())
         settle_parked(parked_.back(), handled, false);
+    cycle_.reset();
 
     identities_ = nullptr;
     identities.reset();
@@ -307,6 +309,7 @@ VTFileVantler::Plan VTFileVantler::make_plan(const std::vector<VTFileWrapperPtr>
     plan.last_waiter.assign(count, -1);
     plan.next_waiter.assign(count, -1);
     plan.root.assign(count, -1);
+    plan.cycle.assign(count, Plan::NoCycle);
     return plan;
 }
 
@@ -361,15 +364,23 @@ void VTFileVantler::visit(std::size_t i, std::vector<VTFileWrapperPtr>& handled)
         // cycle to run through, and takes its new name once the item before it has moved.
         if (plan.state[std::size_t(blocker)] == Plan::Waiting &&
             find_root(std::size_t(blocker)) == qint32(i)) {
+            // The rest of the cycle, from the item in this one's way round to this one.
+            Cycle cycle{i, {}, {}};
+            for (qint32 m = blocker; m != qint32(i); m = plan.blocker[std::size_t(m)])
+                cycle.members.push_back(std::size_t(m));
             if (park(i, handled)) {
+                plan.cycle[i] = Plan::InCycle;
+                for (const std::size_t m : cycle.members)
+                    plan.cycle[m] = Plan::InCycle;
+                cycle_ = std::move(cycle);
                 plan.state[i] = Plan::Waiting;
                 plan.root[i] = blocker;
                 add_waiter(std::size_t(blocker), i, true);
                 release(i, handled);
                 return;
             }
-            // It could not be parked: it stays, and the cycle meets it as an existing item.
-            plan.state[i] = Plan::Done;
+            // It could not be parked: nothing of the cycle has moved, and nothing of it will.
+            give_up_cycle(cycle, qint64(i));
             release(i, handled);
             return;
         }
@@ -431,11 +442,31 @@ void VTFileVantler::release(std::size_t i, std::vector<VTFileWrapperPtr>& handle
         ready.pop_front();
         if (!cancelled_ && stop_requested())
             cancelled_ = true;
+        const Plan::CycleMark mark = plan.cycle.empty() ? Plan::NoCycle : plan.cycle[w];
+        // Of a cycle given up: it stays, and what waited for it meets it there.
+        if (mark == Plan::GivenUp) {
+            take_waiters(w);
+            continue;
+        }
         const auto parked = std::find_if(parked_.begin(), parked_.end(),
                                          [w](const Parked& p) { return p.index == w; });
         if (parked != parked_.end()) {
             const Parked p = *parked;
             settle_parked(p, handled, !cancelled_);
+        } else if (mark == Plan::InCycle && cycle_) {
+            if (cancelled_) {
+                abandon_cycle(handled, -1);
+                continue;
+            }
+            const Outcome outcome = run(w, handled);
+            if (outcome == Outcome::Renamed)
+                cycle_->moved.push_back(w);
+            else if (outcome == Outcome::Cancelled)
+                abandon_cycle(handled, -1);
+            // Combined into a folder that appeared at its new name, it cannot simply go back:
+            // it stays combined, and the rest of its cycle goes on.
+            else if (outcome != Outcome::Merged)
+                abandon_cycle(handled, qint64(w));
         } else if (!cancelled_) {
             run(w, handled);
         } else {
@@ -446,7 +477,7 @@ void VTFileVantler::release(std::size_t i, std::vector<VTFileWrapperPtr>& handle
     }
 }
 
-void VTFileVantler::run(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
+VTFileVantler::Outcome VTFileVantler::run(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
     const VTFileWrapperPtr& file = (*sorted_)[i];
     const std::vector<QString>& paths = *sorted_paths_;
     if (!plan_->state.empty())
@@ -455,15 +486,16 @@ void VTFileVantler::run(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
     if (!new_name) {
         // No preview was ever made for it: nothing to rename to.
         handled.push_back(file);
-        return;
+        return Outcome::Unchanged;
     }
     const QString* next_path = i + 1 < paths.size() ? &paths[i + 1] : nullptr;
     running_ = plan_->planned_index.empty() || plan_->planned_index[i] < 0 ? -1 : qint64(i);
-    const Outcome outcome = handle_record(file, paths[i], next_path, *new_name, handled);
+    const Outcome outcome = handle_record(file, paths[i], next_path, *new_name, handled, running_);
     running_ = -1;
     handled.push_back(file);
     if (outcome == Outcome::Cancelled)
         cancelled_ = true;
+    return outcome;
 }
 
 bool VTFileVantler::park(std::size_t i, std::vector<VTFileWrapperPtr>& handled) {
@@ -491,65 +523,156 @@ bool VTFileVantler::park(std::size_t i, std::vector<VTFileWrapperPtr>& handled) 
 }
 
 void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask) {
-    parked_.erase(std::remove_if(parked_.begin(), parked_.end(),
-                                 [&](const Parked& p) { return p.index == parked.index; }),
-                  parked_.end());
     if (plan_ && !plan_->state.empty())
         plan_->state[parked.index] = Plan::Done;
     const VTFileWrapperPtr& file = parked.file;
     const QString temporary = file->filePath();
     const std::size_t failures_before = failures_.size();
-    Outcome outcome = Outcome::Cancelled;
+    const bool of_cycle = cycle_ && cycle_->parked == parked.index;
+    bool settled = false;
     if (ask) {
         // Its new name, asked about like any other when something holds it.
-        outcome = handle_record(file, temporary, nullptr, parked.new_name, handled);
+        const Outcome outcome =
+            handle_record(file, temporary, nullptr, parked.new_name, handled, qint64(parked.index));
         if (outcome == Outcome::Cancelled)
             cancelled_ = true;
-    }
-    QString now_at = file->filePath();
-    if (outcome != Outcome::Renamed && outcome != Outcome::Merged) {
-        // Never left under its temporary name: its new name if free, else its original, else
-        // a free name made from its original.
-        now_at.clear();
-        const QString original_name = platform::last_path_component(parked.original_path);
-        const QStringList candidates{parked.new_name, original_name};
+        settled = outcome == Outcome::Renamed || outcome == Outcome::Merged;
+        if (!settled && of_cycle) {
+            abandon_cycle(handled, outcome == Outcome::Cancelled ? -1 : qint64(parked.index),
+                          failures_before);
+            return;
+        }
+    } else if (of_cycle && cycle_->moved.size() == cycle_->members.size()) {
+        // Stopped with the rest of its cycle round already: its new name is free.
         int error = 0;
-        for (int attempt = 0; now_at.isEmpty() && attempt < 10000; ++attempt) {
-            const QString name =
-                attempt < candidates.size()
-                    ? candidates[attempt]
-                    : platform::numbered_name(original_name, attempt - int(candidates.size()) + 2);
-            if (name.isEmpty())
-                continue;
-            if (rename_item(file, name, false, &error, &temporary)) {
-                now_at = file->filePath();
-                break;
-            }
-            // Its own names may be refused for reasons of their own (what holds one is
-            // immutable); free names fail alike only when the folder refuses them all.
-            if (error != EEXIST && attempt >= int(candidates.size()))
-                break;
+        if (rename_item(file, parked.new_name, false, &error, &temporary)) {
+            ++renamed_;
+            settled = true;
+            if (file->isFolder())
+                replacePathsInFilesAfterFolderRenamed(handled, temporary, file->filePath());
         }
-        if (now_at.isEmpty()) {
-            now_at = temporary;
-            qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
-                                                 .arg(error)
-                                                 .arg(temporary, parked.original_path)
-                                                 .arg(QString::fromLocal8Bit(error_text(error)));
-            count_failure(temporary, parked.new_name, error);
-        } else if (file->isFolder()) {
-            replacePathsInFilesAfterFolderRenamed(handled, temporary, now_at);
-        }
-        // The sheet names the item where it is now.
-        for (std::size_t f = failures_before; f < failures_.size(); ++f)
-            if (failures_[f].path == temporary)
-                failures_[f].path = now_at;
-        if (now_at != parked.original_path && failures_.size() == failures_before)
-            count_failure(
-                now_at, parked.new_name,
-                QCoreApplication::translate("VTFileVantler",
-                                            "its new name and its original name were both taken"));
     }
+    if (settled) {
+        parked_.erase(std::remove_if(parked_.begin(), parked_.end(),
+                                     [&](const Parked& p) { return p.index == parked.index; }),
+                      parked_.end());
+        if (of_cycle) {
+            for (const std::size_t m : cycle_->members)
+                plan_->cycle[m] = Plan::NoCycle;
+            plan_->cycle[parked.index] = Plan::NoCycle;
+            cycle_.reset();
+        }
+        if (journal_)
+            journal_->did_unpark(temporary);
+        return;
+    }
+    if (of_cycle) {
+        abandon_cycle(handled, -1);
+        return;
+    }
+    parked_.erase(std::remove_if(parked_.begin(), parked_.end(),
+                                 [&](const Parked& p) { return p.index == parked.index; }),
+                  parked_.end());
+    put_back_parked(parked, handled, failures_before);
+}
+
+void VTFileVantler::abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64 stuck,
+                                  std::optional<std::size_t> failures_before) {
+    const Cycle cycle = std::move(*cycle_);
+    cycle_.reset();
+    const std::vector<VTFileWrapperPtr>& sorted = *sorted_;
+    const std::vector<QString>& paths = *sorted_paths_;
+    const std::size_t parked_failures_from = failures_before.value_or(failures_.size());
+    // In the opposite order: each member going back frees the name the one before it takes.
+    for (auto it = cycle.moved.rbegin(); it != cycle.moved.rend(); ++it) {
+        const VTFileWrapperPtr& file = sorted[*it];
+        const QString now = file->filePath();
+        int error = 0;
+        if (rename_item(file, platform::last_path_component(paths[*it]), false, &error, &now)) {
+            --renamed_;
+            if (file->isFolder())
+                replacePathsInFilesAfterFolderRenamed(handled, now, file->filePath());
+            continue;
+        }
+        // It keeps its new name, which is a name of its own: reported, never lost.
+        qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 moving %2 back to %3: %4")
+                                             .arg(error)
+                                             .arg(now, paths[*it])
+                                             .arg(QString::fromLocal8Bit(error_text(error)));
+        count_failure(
+            now, platform::last_path_component(paths[*it]),
+            QCoreApplication::translate("VTFileVantler", "it could not take its name back: %1")
+                .arg(QString::fromLocal8Bit(error_text(error))));
+    }
+    const auto parked = std::find_if(parked_.begin(), parked_.end(),
+                                     [&](const Parked& p) { return p.index == cycle.parked; });
+    if (parked != parked_.end()) {
+        const Parked p = *parked;
+        parked_.erase(parked);
+        put_back_parked(p, handled, parked_failures_from);
+    }
+    give_up_cycle(cycle, stuck);
+}
+
+void VTFileVantler::give_up_cycle(const Cycle& cycle, qint64 stuck) {
+    Plan& plan = *plan_;
+    const QString stuck_name =
+        stuck >= 0 ? platform::last_path_component((*sorted_paths_)[std::size_t(stuck)])
+                   : QString();
+    const auto give_up = [&](std::size_t m) {
+        plan.state[m] = Plan::Done;
+        plan.cycle[m] = Plan::GivenUp;
+        if (stuck < 0 || m == std::size_t(stuck))
+            return;
+        const VTFileWrapperPtr& file = (*sorted_)[m];
+        count_failure(file->filePath(), file->destinationName().value_or(QString()),
+                      QCoreApplication::translate(
+                          "VTFileVantler", "it trades names with “%1”, which was not renamed")
+                          .arg(stuck_name));
+    };
+    give_up(cycle.parked);
+    for (const std::size_t m : cycle.members)
+        give_up(m);
+}
+
+void VTFileVantler::put_back_parked(const Parked& parked, std::vector<VTFileWrapperPtr>& handled,
+                                    std::size_t failures_before) {
+    const VTFileWrapperPtr& file = parked.file;
+    const QString temporary = file->filePath();
+    // Never left under its temporary name: its original, else a free name made from it.
+    QString now_at;
+    const QString original_name = platform::last_path_component(parked.original_path);
+    int error = 0;
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const QString name =
+            attempt == 1 ? original_name : platform::numbered_name(original_name, attempt);
+        if (rename_item(file, name, false, &error, &temporary)) {
+            now_at = file->filePath();
+            break;
+        }
+        // Its original may be refused for a reason of its own; free names fail alike only
+        // when the folder refuses them all.
+        if (error != EEXIST && attempt > 1)
+            break;
+    }
+    if (now_at.isEmpty()) {
+        now_at = temporary;
+        qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
+                                             .arg(error)
+                                             .arg(temporary, parked.original_path)
+                                             .arg(QString::fromLocal8Bit(error_text(error)));
+        count_failure(temporary, parked.new_name, error);
+    } else if (file->isFolder()) {
+        replacePathsInFilesAfterFolderRenamed(handled, temporary, now_at);
+    }
+    // The sheet names the item where it is now.
+    for (std::size_t f = failures_before; f < failures_.size(); ++f)
+        if (failures_[f].path == temporary)
+            failures_[f].path = now_at;
+    if (now_at != parked.original_path && now_at != temporary)
+        count_failure(
+            now_at, parked.new_name,
+            QCoreApplication::translate("VTFileVantler", "its original name was taken meanwhile"));
     if (journal_ && now_at != temporary)
         journal_->did_unpark(temporary);
 }
@@ -563,11 +686,10 @@ void VTFileVantler::count_failure(const QString& path, const QString& new_name, 
     count_failure(path, new_name, QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
 }
 
-VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file,
-                                                    const QString& path,
-                                                    const QString* next_original_path,
-                                                    const QString& new_name,
-                                                    std::vector<VTFileWrapperPtr>& handled) {
+VTFileVantler::Outcome
+VTFileVantler::handle_record(const VTFileWrapperPtr& file, const QString& path,
+                             const QString* next_original_path, const QString& new_name,
+                             std::vector<VTFileWrapperPtr>& handled, qint64 plan_index) {
     // Records inside a folder sort right after it and are handled before it (renamed or parked
     // inside it, never out of it), so whether any handled record lies inside this item shows
     // from the next record's original path, without asking the disk.
@@ -629,6 +751,19 @@ VTFileVantler::Outcome VTFileVantler::handle_record(const VTFileWrapperPtr& file
         }
         if (error != EEXIST || replace)
             break;
+        // The item of this batch that was to leave this name is still there (it failed, was
+        // skipped, or its cycle was given up): it is one of the user's own items, never offered
+        // for replacing, and this item keeps its name too.
+        if (const qint32 holder = plan_index >= 0 ? plan_->blocker[std::size_t(plan_index)] : -1;
+            holder >= 0 &&
+            (*sorted_)[std::size_t(holder)]->filePath() == (*sorted_paths_)[std::size_t(holder)]) {
+            count_failure(path, new_name,
+                          QCoreApplication::translate(
+                              "VTFileVantler",
+                              "its new name is held by “%1” of this batch, which was not renamed")
+                              .arg(platform::last_path_component(destination)));
+            return Outcome::Failed;
+        }
         // Only a real folder is combined into. A symbolic link at the destination is an item of
         // its own (a merge would follow it and fill the folder it points to), and a file holds
         // no contents: both are asked about as a file, and replacing replaces the item itself.

@@ -172,6 +172,9 @@ private:
         std::vector<qint32> first_waiter, last_waiter, next_waiter;
         // For a waiting item: towards the first item of its chain that does not wait.
         std::vector<qint32> root;
+        // Whether an item belongs to the cycle that is going round now, or to one given up.
+        enum CycleMark : unsigned char { NoCycle, InCycle, GivenUp };
+        std::vector<CycleMark> cycle;
     };
     // Reads the identities of the items a batch moves, on a thread of its own, ahead of the
     // renames; an item is read either there, before it moves, or by its rename, never both.
@@ -197,6 +200,14 @@ private:
         QString original_path;
         QString temporary_path;
     };
+    // The cycle going round now: its parked item and the others, each of which waits for the
+    // next, in the order they take their new names.
+    struct Cycle {
+        std::size_t parked;
+        std::vector<std::size_t> members;
+        // The members that took their new names so far, in that order.
+        std::vector<std::size_t> moved;
+    };
 
     Plan make_plan(const std::vector<VTFileWrapperPtr>& sorted,
                    const std::vector<QString>& paths) const;
@@ -207,14 +218,29 @@ private:
     void add_waiter(std::size_t blocker, std::size_t waiter, bool first);
     // Runs the items that waited for item `i`, and those that waited for them.
     void release(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
-    void run(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    Outcome run(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
     bool park(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
-    // Gives a parked item its new name (`ask`: asking about what holds it, as for any item),
-    // else its original, else a free name made from its original.
+    // Gives a parked item its new name (`ask`: asking about what holds it, as for any item;
+    // otherwise only when the rest of its cycle has moved and the name is free). When it
+    // cannot have it, its cycle is given up.
     void settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask);
+    // A cycle that cannot go round is given up whole: its members that moved take their names
+    // back, its parked item its original, and none of it is renamed. `stuck` is the item whose
+    // step failed or was skipped (its own failure is counted already; each other item's names
+    // it), or -1 when the batch was stopped. The failures from `failures_before` on that name
+    // the parked item under its temporary name are made to name it where it ends.
+    void abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64 stuck,
+                       std::optional<std::size_t> failures_before = std::nullopt);
+    void give_up_cycle(const Cycle& cycle, qint64 stuck);
+    // A parked item back under its original name, else a free name made from it, else left
+    // where it is; the sheet names it where it is.
+    void put_back_parked(const Parked& parked, std::vector<VTFileWrapperPtr>& handled,
+                         std::size_t failures_before);
+    // `plan_index`: the item's position in the plan when it is one of the items the batch moves
+    // (an item of the batch that holds its new name and stays is never asked about), or -1.
     Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,
                           const QString* next_original_path, const QString& new_name,
-                          std::vector<VTFileWrapperPtr>& handled);
+                          std::vector<VTFileWrapperPtr>& handled, qint64 plan_index = -1);
     // `replace`: the user agreed to replace what is at the destination. `error` receives errno.
     // `current_path`, when given, is where the record's item is now.
     bool rename_item(const VTFileWrapperPtr& file, const QString& new_name, bool replace,
@@ -286,6 +312,7 @@ private:
     Plan* plan_ = nullptr;
     IdentityReader* identities_ = nullptr;
     std::vector<Parked> parked_;
+    std::optional<Cycle> cycle_;
     // The item being renamed as its plan says (a position in path order), or -1.
     qint64 running_ = -1;
     bool journals_enabled_ = true;

@@ -621,52 +621,176 @@ TEST_P(VTFileVantlerTest, AShiftMeetingANewcomerAsksAndLeavesNoTemporaryName) {
     const std::vector<VTFileWrapperPtr> files = photos_numbered_from_zero();
     write_file(p("00.jpg"), "newcomer");
     delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
-    EXPECT_EQ(run(files), 0u);
-    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("overwrite 01.jpg 00.jpg"));
+    // Each photo after the skipped one would take the name of one that keeps it: told, never
+    // asked about as if it were not a photo of the batch.
+    EXPECT_EQ(run(files), 4u);
+    EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")),
+              QStringList{QStringLiteral("overwrite 01.jpg 00.jpg")});
+    EXPECT_EQ(vantler->failures().front().reason,
+              QStringLiteral("its new name is held by “01.jpg” of this batch, which was not "
+                             "renamed"));
     EXPECT_EQ(entries(dir.path()),
               (QStringList{"00.jpg", "01.jpg", "02.jpg", "03.jpg", "04.jpg", "05.jpg"}));
     EXPECT_EQ(read_file(p("00.jpg")), "newcomer");
     EXPECT_EQ(read_file(p("01.jpg")), "1");
 }
 
-// A cycle a→b→c→a whose b cannot be renamed (immutable): the parked a is asked about its new
-// name like any item; when it cannot have it, nor its original (c took that), it takes a free
-// name made from its original, and the sheet names it there.
-TEST_P(VTFileVantlerTest, AParkedItemNeverEndsUnderItsTemporaryName) {
-    // Whatever the answer: with Replace and Keep too, since what holds a's new name is the
-    // immutable b, which can be neither replaced nor moved aside.
-    const VTCollisionChoice answers[] = {
-        VTFileVantler::VTFileVantlerFileSkip, VTFileVantler::VTFileVantlerFileCancel,
-        VTFileVantler::VTFileVantlerFileOverwrite, VTFileVantler::VTFileVantlerFileKeep};
-    const std::map<QString, QByteArray> expected{{"a", "c"}, {"a 2", "a"}, {"b", "b"}};
-    for (const VTCollisionChoice answer : answers) {
+namespace {
+
+// A fault inside one rename of a batch: the rename from `from` (or from any temporary name
+// when it is "*") to `to` (any temporary name: "*"; any name: empty) fails with `error`.
+struct Fault {
+    const char* from;
+    const char* to;
+    int error;
+};
+
+// One shape of a batch with a fault inside it: what the disk holds before and what each item
+// is to be named; the files the sheet names as not renamed, in order.
+struct FaultCase {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> renames;
+    std::vector<Fault> faults;
+    std::map<QString, QByteArray> after;
+    QStringList failed;
+};
+
+} // namespace
+
+// A park or any other step of a cycle that fails gives the cycle up whole: what already moved
+// goes back, every item of the cycle keeps its own name, nobody is asked to replace an item of
+// the batch (even with Replace for all as the answer), and the sheet names each item of the
+// cycle as not renamed. Items of the batch outside the cycle are renamed as asked.
+TEST_P(VTFileVantlerTest, AFailedStepGivesUpItsWholeCycle) {
+    const std::map<QString, QByteArray> abc{{"a", "a"}, {"b", "b"}, {"c", "c"}};
+    const FaultCase cases[] = {
+        {"swap whose park fails for want of room",
+         {{"a", "b"}, {"b", "a"}},
+         {{"a", "*", ENOSPC}},
+         {{"a", "a"}, {"b", "b"}},
+         {"a", "b"}},
+        {"swap whose park is refused",
+         {{"a", "b"}, {"b", "a"}},
+         {{"a", "*", EACCES}},
+         {{"a", "a"}, {"b", "b"}},
+         {"a", "b"}},
+        {"swap whose partner cannot move",
+         {{"a", "b"}, {"b", "a"}},
+         {{"b", "a", EPERM}},
+         {{"a", "a"}, {"b", "b"}},
+         {"b", "a"}},
+        {"swap whose parked item cannot take its new name",
+         {{"a", "b"}, {"b", "a"}},
+         {{"*", "b", EIO}},
+         {{"a", "a"}, {"b", "b"}},
+         {"a", "b"}},
+        {"3-cycle with an immutable member",
+         {{"a", "b"}, {"b", "c"}, {"c", "a"}},
+         {{"b", "", EPERM}, {"", "b", EPERM}},
+         abc,
+         {"b", "a", "c"}},
+        {"3-cycle whose first step fails",
+         {{"a", "b"}, {"b", "c"}, {"c", "a"}},
+         {{"c", "a", EIO}},
+         abc,
+         {"c", "a", "b"}},
+        {"3-cycle whose park fails",
+         {{"a", "b"}, {"b", "c"}, {"c", "a"}},
+         {{"a", "*", ENOSPC}},
+         abc,
+         {"a", "b", "c"}},
+        {"3-cycle beside a chain",
+         {{"1", "2"}, {"2", "3"}, {"3", "4"}, {"a", "b"}, {"b", "c"}, {"c", "a"}},
+         {{"b", "", EPERM}, {"", "b", EPERM}},
+         {{"2", "1"}, {"3", "2"}, {"4", "3"}, {"a", "a"}, {"b", "b"}, {"c", "c"}},
+         {"b", "a", "c"}},
+        {"chain whose middle item cannot move",
+         {{"1", "2"}, {"2", "3"}, {"3", "4"}},
+         {{"2", "3", EPERM}},
+         {{"1", "1"}, {"2", "2"}, {"4", "3"}},
+         {"2", "1"}},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.what);
         QTemporaryDir d;
         dir.swap(d);
-        for (const char* n : {"a", "b", "c"})
-            write_file(p(n), n);
-        make_immutable(QStringLiteral("b"));
+        std::vector<VTFileWrapperPtr> files;
+        std::map<QString, QByteArray> before;
+        for (const auto& [from, to] : c.renames) {
+            write_file(p(from), from);
+            before[from] = from;
+            files.push_back(record(from, QString::fromLatin1(to)));
+        }
+        const std::vector<VTFileWrapperPtr> records = files;
+        const std::vector<Fault> faults = c.faults;
+        platform::set_rename_hook_for_testing([this, faults](const QString& from, const QString& to,
+                                                             bool after) {
+            if (after)
+                return 0;
+            const auto matches = [this](const char* name, const QString& path) {
+                if (!*name)
+                    return true;
+                if (std::strcmp(name, "*") == 0)
+                    return QFileInfo(path).fileName().startsWith(QLatin1String(".vantler-swap-"));
+                return path == p(QString::fromLatin1(name));
+            };
+            for (const Fault& f : faults)
+                if (matches(f.from, from) && matches(f.to, to))
+                    return f.error;
+            return 0;
+        });
         delegate.calls.clear();
-        delegate.answers = {answer};
-        auto a = record("a", QStringLiteral("b"));
-        run({a, record("b", QStringLiteral("c")), record("c", QStringLiteral("a"))});
-        std::map<QString, QByteArray> after;
-        for (const QString& name : entries(dir.path()))
-            after[name] = read_file(p(name));
-        EXPECT_EQ(after, expected) << static_cast<int>(answer);
-        QStringList failed_at;
-        for (const VTRenameFailure& f : vantler->failures())
-            failed_at << QFileInfo(f.path).fileName();
-        EXPECT_EQ(failed_at, (QStringList{"b", "a 2"})) << static_cast<int>(answer);
-        EXPECT_EQ(a->filePath(), p("a 2"));
+        // Replace for everything, had anything been asked.
+        delegate.answers.assign(8, VTFileVantler::VTFileVantlerFileOverwrite);
+        const quint64 failures = run(files);
         platform::set_rename_hook_for_testing(nullptr);
-        // Undo takes back what was done and strands nothing either.
-        undo.undo();
+
+        std::map<QString, QByteArray> on_disk;
         for (const QString& name : entries(dir.path()))
-            EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
-        EXPECT_EQ(entries(dir.path()).size(), expected.size());
+            on_disk[name] = read_file(p(name));
+        EXPECT_EQ(on_disk, c.after);
+        EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")), QStringList())
+            << "nobody is asked to replace an item of the batch";
+        QStringList failed;
+        for (const VTRenameFailure& f : vantler->failures())
+            failed << QFileInfo(f.path).fileName();
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(failures, quint64(c.failed.size()));
+        for (const VTRenameFailure& f : vantler->failures())
+            EXPECT_FALSE(f.reason.isEmpty()) << f.path.toStdString();
+        // Every record is with its file.
+        for (std::size_t k = 0; k < records.size(); ++k)
+            EXPECT_EQ(read_file(records[k]->filePath()), QByteArray(c.renames[k].first));
+
+        // Undo takes back what was done, and strands nothing either.
+        undo.undo();
+        std::map<QString, QByteArray> undone;
+        for (const QString& name : entries(dir.path()))
+            undone[name] = read_file(p(name));
+        EXPECT_EQ(undone, before);
+        for (const VTFileWrapperPtr& r : records)
+            EXPECT_EQ(read_file(r->filePath()), QFileInfo(r->filePath()).fileName().toUtf8());
         undo.remove_all_actions();
         dir.swap(d);
     }
+}
+
+// The sheet says why each item of a given-up cycle keeps its name: the stuck one with the
+// system's reason, the others naming it.
+TEST_P(VTFileVantlerTest, TheSheetNamesTheItemThatStoppedACycle) {
+    for (const char* n : {"a", "b", "c"})
+        write_file(p(n), n);
+    make_immutable(QStringLiteral("b"));
+    run({record("a", QStringLiteral("b")), record("b", QStringLiteral("c")),
+         record("c", QStringLiteral("a"))});
+    ASSERT_EQ(vantler->failures().size(), 3u);
+    EXPECT_EQ(vantler->failures()[0].reason, QString::fromLocal8Bit(std::strerror(EPERM)));
+    EXPECT_EQ(vantler->failures()[0].new_name, QStringLiteral("c"));
+    EXPECT_EQ(vantler->failures()[1].path, p("a"));
+    EXPECT_EQ(vantler->failures()[1].new_name, QStringLiteral("b"));
+    EXPECT_EQ(vantler->failures()[1].reason,
+              QStringLiteral("it trades names with “b”, which was not renamed"));
+    EXPECT_EQ(vantler->renamed_count(), 0u);
 }
 
 // Another name of the same file (a hard link) is an existing item: asked about; replacing it
