@@ -103,9 +103,30 @@ bool is_other_spelling_of_same_item(const QString& from, const QString& to) {
     return same_item(from, to) == SameItem::OtherSpelling;
 }
 
+// Whether a rename refused its flags (a FUSE volume answers EINVAL for them), not the move.
+bool flags_refused(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// rename(2) that never replaces, on encoded paths and without the test hook: the no-replace
+// flag, or where the file system refuses it, lstat right before a plain rename.
+int move_no_replace(const QByteArray& f, const QByteArray& t) {
+    if (!g_no_replace_refused.load()) {
+        if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (!flags_refused(errno))
+            return errno;
+    }
+    struct stat st;
+    if (::lstat(t.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+}
+
 // A case-only rename on a volume that ignores case: rename(2) may succeed and leave the old
 // spelling (the volume finds the new name to be the item itself), so the folder is asked, and
-// where it still shows the old spelling the item goes through a temporary name.
+// where it still shows the old spelling the item goes through a temporary name. The listener
+// hears that the item left the temporary name only once it has.
 int rename_to_other_spelling(const QString& from, const QString& to, const QByteArray& f,
                              const QByteArray& t) {
     const QString folder = folder_of(to);
@@ -118,20 +139,21 @@ int rename_to_other_spelling(const QString& from, const QString& to, const QByte
     const QByteArray tmp = QFile::encodeName(temporary);
     if (t_park_listener)
         t_park_listener->will_park(temporary, from, to);
-    if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, tmp.constData(), RENAME_NOREPLACE) != 0 &&
-        ::rename(t.constData(), tmp.constData()) != 0) {
-        const int error = errno;
+    if (const int parked = move_no_replace(t, tmp); parked != 0) {
+        // Never moved: the item is where it was.
         if (t_park_listener)
             t_park_listener->did_unpark(temporary);
-        return error;
+        return parked;
     }
-    int error = 0;
-    if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) != 0) {
-        error = errno;
-        // Back under its old spelling; never left under the temporary name.
-        if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, f.constData(), RENAME_NOREPLACE) != 0)
+    int error = move_no_replace(tmp, t);
+    if (error != 0) {
+        // Back under its old spelling; never left under the temporary name unless that fails
+        // too, and then the listener still knows where it is.
+        if (const int back = move_no_replace(tmp, f); back != 0) {
             qCWarning(lcPlatform).noquote()
-                << "ERROR moving" << temporary << "back to" << from << ":" << std::strerror(errno);
+                << "ERROR moving" << temporary << "back to" << from << ":" << std::strerror(back);
+            return error;
+        }
     }
     if (t_park_listener)
         t_park_listener->did_unpark(temporary);
@@ -300,7 +322,7 @@ static int rename_no_replace_encoded(const QString& from, const QString& to, con
             return rename_to_other_spelling(from, to, f, t);
         }
         // Only a refused flag falls through to the checked form.
-        if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP)
+        if (!flags_refused(error))
             return error;
     }
     if (item_exists(to)) {
@@ -361,7 +383,7 @@ static int rename_replacing_encoded(const QString& from, const QString& to, cons
                 << "ERROR removing replaced item now at" << from << ":" << std::strerror(errno);
         return 0;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+    if (!flags_refused(errno))
         return errno;
     // No exchange on this file system: the replaced item waits aside until the folder is in.
     const QString aside = unused_hidden_path(folder_of(to), QString(), QStringLiteral("replaced"));

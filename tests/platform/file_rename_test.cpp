@@ -1,5 +1,6 @@
 #include "platform/file_rename.h"
 #include "support/file_fixtures.h"
+#include "support/no_flags_volume.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,4 +198,67 @@ TEST(FileRename, RemovesFolderTreesWithoutFollowingLinks) {
     EXPECT_EQ(remove_item_recursively(dir.filePath("t")), 0);
     EXPECT_FALSE(item_exists(dir.filePath("t")));
     EXPECT_EQ(read_file(outside.filePath("keep")), "K");
+}
+
+namespace {
+
+// What a rename told its listener, in order: "park NAME" and "back NAME", with NAME the
+// temporary name's own.
+struct RecordingListener : ParkListener {
+    QStringList heard;
+    void will_park(const QString& temporary, const QString&, const QString&) override {
+        heard << QStringLiteral("park ") + QFileInfo(temporary).fileName();
+    }
+    void did_unpark(const QString& temporary) override {
+        heard << QStringLiteral("back ") + QFileInfo(temporary).fileName();
+    }
+};
+
+QStringList listed(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// A case change on a volume that ignores case and refuses renameat2's flags: the item goes
+// through a temporary name and back with the check-then-rename form, and the listener hears
+// that it left the temporary name once it has.
+TEST(FileRenameOnAVolumeRefusingFlags, ACaseChangeGoesThroughATemporaryNameAndBack) {
+    NoFlagsVolume volume(true);
+    if (!volume.mounted)
+        GTEST_SKIP() << volume.why_not.toStdString();
+    write_file(volume.p("img.jpg"), "photo");
+    RecordingListener listener;
+    ParkListener* const previous = set_park_listener(&listener);
+    EXPECT_EQ(rename_no_replace(volume.p("img.jpg"), volume.p("IMG.jpg")), 0);
+    set_park_listener(previous);
+    EXPECT_EQ(listed(volume.mount_point), QStringList{"IMG.jpg"});
+    EXPECT_EQ(read_file(volume.p("IMG.jpg")), "photo");
+    ASSERT_EQ(listener.heard.size(), 2) << listener.heard.join(", ").toStdString();
+    const QString temporary = listener.heard[0].mid(5);
+    EXPECT_TRUE(temporary.startsWith(QLatin1String(".vantler-swap-")));
+    EXPECT_EQ(listener.heard[1], QStringLiteral("back ") + temporary);
+    // Renames onto another item stay refused there too.
+    write_file(volume.p("other.jpg"), "other");
+    EXPECT_EQ(rename_no_replace(volume.p("other.jpg"), volume.p("Img.JPG")), EEXIST);
+}
+
+// When the volume will not let the item leave the temporary name, neither towards its new
+// spelling nor back, the rename fails and the listener is never told that the item is back:
+// it is under the temporary name still, and whoever listens must know that.
+TEST(FileRenameOnAVolumeRefusingFlags, AnItemThatCannotLeaveTheTemporaryNameIsNotToldAsBack) {
+    NoFlagsVolume volume(true, QStringLiteral(".vantler-swap-"));
+    if (!volume.mounted)
+        GTEST_SKIP() << volume.why_not.toStdString();
+    write_file(volume.p("img.jpg"), "photo");
+    RecordingListener listener;
+    ParkListener* const previous = set_park_listener(&listener);
+    EXPECT_EQ(rename_no_replace(volume.p("img.jpg"), volume.p("IMG.jpg")), EIO);
+    set_park_listener(previous);
+    const QStringList left = listed(volume.mount_point);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(QLatin1String(".vantler-swap-"))) << left[0].toStdString();
+    EXPECT_EQ(listener.heard, QStringList{QStringLiteral("park ") + left[0]});
+    EXPECT_EQ(read_file(volume.p(left[0])), "photo");
 }

@@ -4,6 +4,7 @@
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
 #include "support/file_fixtures.h"
+#include "support/no_flags_volume.h"
 
 #include <QDir>
 #include <QFile>
@@ -1155,6 +1156,61 @@ TEST_P(VTFileVantlerTest, CaseInsensitiveVolumeRenamesCaseOnlyAndAsksAboutNamesT
     EXPECT_EQ(read_file(card.p("notes.txt")), "B");
     undo.undo();
     EXPECT_EQ(entries(card.mount_point), (QStringList{"a.txt", "b.txt", "img.jpg"}));
+}
+
+// On a volume that refuses renameat2's flags (EINVAL, as FUSE volumes such as ntfs-3g do), and
+// that may ignore case as well, every shape of batch ends as asked: each file there once with
+// its content, nothing under a temporary name, nothing failed; and undo takes it all back.
+TEST_P(VTFileVantlerTest, OnAVolumeRefusingRenameFlagsEveryShapeEndsAsAsked) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> renames;
+    } shapes[] = {
+        {"case-only change", {{"img.jpg", "IMG.jpg"}}},
+        {"swap", {{"a", "b"}, {"b", "a"}}},
+        {"3-cycle", {{"a", "b"}, {"b", "c"}, {"c", "a"}}},
+        {"cycle beside a chain", {{"1", "2"}, {"2", "3"}, {"a", "b"}, {"b", "a"}}},
+    };
+    for (const bool fold : {false, true}) {
+        NoFlagsVolume volume(fold);
+        if (!volume.mounted)
+            GTEST_SKIP() << volume.why_not.toStdString();
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::string(shape.what) + (fold ? ", ignoring case" : ""));
+            std::vector<VTFileWrapperPtr> files;
+            std::map<QString, QByteArray> before, expected;
+            for (const auto& [from, to] : shape.renames) {
+                write_file(volume.p(from), from);
+                before[from] = from;
+                auto r = VTFileWrapper::fileWrapperWithPath(volume.p(from));
+                r->setDestinationName(QString::fromLatin1(to));
+                files.push_back(std::move(r));
+            }
+            for (const auto& [from, to] : shape.renames)
+                expected[to] = from;
+            const auto on_disk = [&] {
+                std::map<QString, QByteArray> found;
+                for (const QString& name : entries(volume.mount_point))
+                    found[name] = read_file(volume.p(name));
+                return found;
+            };
+            delegate.calls.clear();
+            EXPECT_EQ(run(files), 0u);
+            if (!vantler->failures().empty())
+                ADD_FAILURE() << vantler->failures().front().path.toStdString() << ": "
+                              << vantler->failures().front().reason.toStdString();
+            EXPECT_EQ(on_disk(), expected);
+            EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")), QStringList());
+            for (std::size_t k = 0; k < files.size(); ++k)
+                EXPECT_EQ(read_file(files[k]->filePath()), QByteArray(shape.renames[k].first));
+            undo.undo();
+            EXPECT_EQ(on_disk(), before);
+            EXPECT_EQ(delegate.undo_failures, 0);
+            undo.remove_all_actions();
+            for (const QString& name : entries(volume.mount_point))
+                QFile::remove(volume.p(name));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTechniques, VTFileVantlerTest,
