@@ -795,6 +795,16 @@ VTFileVantler::handle_record(const VTFileWrapperPtr& file, const QString& path,
                       : VTFileVantlerFileCancel;
         switch (action) {
         case VTFileVantlerFileOverwrite:
+            // An item of this batch moved there (two of its items meet one name) is one of the
+            // user's own, never replaced, whatever answer stands for every collision.
+            if (holds_moved_item_at(destination)) {
+                count_failure(path, new_name,
+                              QCoreApplication::translate(
+                                  "VTFileVantler",
+                                  "its new name is that of another item of this batch, which is "
+                                  "not replaced"));
+                return Outcome::Failed;
+            }
             replace = true;
             in_the_way = records_at(destination);
             break;

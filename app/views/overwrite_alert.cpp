@@ -20,21 +20,22 @@ VTCollisionChoice OverwriteAlert::prompt_for_overwrite_action(QWidget* window, q
                                                               bool batch_file) {
     using Choice = VTCollisionChoice;
     std::vector<Button> buttons{
-        {tr("Keep Original"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileKeep},
-        {tr("Replace"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileOverwrite}};
+        {tr("Keep Original"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileKeep}};
+    // Two files of the batch meet one name: the one there is one of the user's own files of
+    // this batch, never offered for replacing.
+    if (!batch_file)
+        buttons.push_back(
+            {tr("Replace"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileOverwrite});
     if (count > 1)
         buttons.push_back({tr("Skip"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileSkip});
     buttons.push_back(
         {tr_shared("Cancel"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel});
     const QString name = QFileInfo(path).fileName();
-    // Two files of the batch meet one name: replacing overwrites one of the user's own files,
-    // which "already exists" would not tell.
     if (batch_file)
         return run(window, QStringLiteral("OverwriteAlert"),
-                   tr("“%1” is the new name of another file of this batch. Do you want to replace "
-                      "it?")
-                       .arg(name),
-                   tr("If replaced, that file will be overwritten and cannot be recovered."),
+                   tr("“%1” is the new name of another file of this batch.").arg(name),
+                   tr("That file is not replaced. Keep Original renames it aside first, so that "
+                      "this file can take the name."),
                    buttons, count > 1);
     // A link is replaced itself, never what it points to; the user should know which it is.
     if (platform::is_symbolic_link(path))

@@ -329,8 +329,10 @@ TEST_P(VTFileVantlerTest, AKeptOriginalThatIsLoadedTakesItsRecordAlong) {
 }
 
 // Two items meet one new name; the first to get there is in the way of the second. Records are
-// told apart by identity, not by path: kept aside, the first takes its own record along; replaced,
-// its record is told as replaced. Both records of an item loaded twice stay with it.
+// told apart by identity, not by path: kept aside, the first takes its own record along. It is
+// one of the batch's own items, never replaced: a Replace answer (one standing for every
+// collision, say) leaves the second where it is, and the sheet says why. Both records of an
+// item loaded twice stay with it.
 TEST_P(VTFileVantlerTest, TheItemInTheWayMovedThereEarlierInTheBatchKeepsItsRecord) {
     for (const VTCollisionChoice answer :
          {VTFileVantler::VTFileVantlerFileKeep, VTFileVantler::VTFileVantlerFileOverwrite}) {
@@ -345,18 +347,29 @@ TEST_P(VTFileVantlerTest, TheItemInTheWayMovedThereEarlierInTheBatchKeepsItsReco
         auto a = make("a"), a_again = make("a"), b = make("b");
         delegate.answers = {answer};
         vantler = VTFileVantler::initWithFiles({a, b, a_again}, GetParam(), &delegate, &undo);
-        EXPECT_EQ(vantler->renameFiles(), 0u);
-        EXPECT_EQ(read_file(d.filePath("X")), "A");
-        EXPECT_EQ(a->filePath(), d.filePath("X"));
-        EXPECT_EQ(a_again->filePath(), d.filePath("X"));
+        EXPECT_TRUE(vantler->replaced_records().empty());
         if (answer == VTFileVantler::VTFileVantlerFileKeep) {
+            EXPECT_EQ(vantler->renameFiles(), 0u);
+            EXPECT_EQ(read_file(d.filePath("X")), "A");
+            EXPECT_EQ(a->filePath(), d.filePath("X"));
+            EXPECT_EQ(a_again->filePath(), d.filePath("X"));
             EXPECT_EQ(read_file(d.filePath("X.orig")), "B");
             EXPECT_EQ(b->filePath(), d.filePath("X.orig"));
-            EXPECT_TRUE(vantler->replaced_records().empty());
         } else {
-            EXPECT_EQ(entries(d.path()), QStringList{"X"});
-            EXPECT_EQ(vantler->replaced_records(), std::vector<VTFileWrapperPtr>{b});
+            EXPECT_EQ(vantler->renameFiles(), 1u);
+            EXPECT_EQ(entries(d.path()), (QStringList{"X", "a"}));
+            EXPECT_EQ(read_file(d.filePath("X")), "B");
+            EXPECT_EQ(read_file(d.filePath("a")), "A");
+            EXPECT_EQ(a->filePath(), d.filePath("a"));
+            EXPECT_EQ(a_again->filePath(), d.filePath("a"));
+            EXPECT_EQ(b->filePath(), d.filePath("X"));
+            ASSERT_EQ(vantler->failures().size(), 1u);
+            EXPECT_EQ(vantler->failures()[0].path, d.filePath("a"));
+            EXPECT_EQ(vantler->failures()[0].reason,
+                      QStringLiteral("its new name is that of another item of this batch, "
+                                     "which is not replaced"));
         }
+        EXPECT_TRUE(vantler->replaced_records().empty());
         undo.remove_all_actions();
     }
 }

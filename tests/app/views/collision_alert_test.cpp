@@ -105,21 +105,22 @@ TEST(OverwriteAlert, SaysWhenTheExistingItemIsALink) {
 }
 
 // Two files of one batch meet one name: the question says that the name is another file's of
-// the batch, the same choices stand.
+// the batch, and that file, one of the user's own, is not offered for replacing.
 TEST(OverwriteAlert, SaysWhenTheNameIsAnotherFileOfTheBatch) {
     QMainWindow window;
     window.show();
     Seen seen;
-    act_when_shown(QStringLiteral("OverwriteAlert"), &seen, click(QStringLiteral("Replace"), true));
+    act_when_shown(QStringLiteral("OverwriteAlert"), &seen,
+                   click(QStringLiteral("Keep Original"), true));
     OverwriteAlert alert;
     EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 3, QStringLiteral("/x/same.txt"), true),
-              VTFileVantler::VTFileVantlerFileOverwrite);
-    EXPECT_EQ(seen.text, QStringLiteral("“same.txt” is the new name of another file of this "
-                                        "batch. Do you want to replace it?"));
-    EXPECT_EQ(
-        seen.informative,
-        QStringLiteral("If replaced, that file will be overwritten and cannot be recovered."));
-    EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Replace", "Skip"}));
+              VTFileVantler::VTFileVantlerFileKeep);
+    EXPECT_EQ(seen.text,
+              QStringLiteral("“same.txt” is the new name of another file of this batch."));
+    EXPECT_EQ(seen.informative,
+              QStringLiteral("That file is not replaced. Keep Original renames it aside first, "
+                             "so that this file can take the name."));
+    EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Skip"}));
     EXPECT_TRUE(seen.has_check_box);
     EXPECT_TRUE(alert.suppression_checked());
 }
