@@ -583,6 +583,7 @@ void VTFileVantler::abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64
     const std::vector<VTFileWrapperPtr>& sorted = *sorted_;
     const std::vector<QString>& paths = *sorted_paths_;
     const std::size_t parked_failures_from = failures_before.value_or(failures_.size());
+    bool parked_reported = false;
     // In the opposite order: each member going back frees the name the one before it takes.
     for (auto it = cycle.moved.rbegin(); it != cycle.moved.rend(); ++it) {
         const VTFileWrapperPtr& file = sorted[*it];
@@ -609,12 +610,15 @@ void VTFileVantler::abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64
     if (parked != parked_.end()) {
         const Parked p = *parked;
         parked_.erase(parked);
+        const std::size_t before_put_back = failures_.size();
         put_back_parked(p, handled, parked_failures_from);
+        // Named on the sheet already where it could not take its original name back.
+        parked_reported = failures_.size() > before_put_back;
     }
-    give_up_cycle(cycle, stuck);
+    give_up_cycle(cycle, stuck, parked_reported);
 }
 
-void VTFileVantler::give_up_cycle(const Cycle& cycle, qint64 stuck) {
+void VTFileVantler::give_up_cycle(const Cycle& cycle, qint64 stuck, bool parked_reported) {
     Plan& plan = *plan_;
     const QString stuck_name =
         stuck >= 0 ? platform::last_path_component((*sorted_paths_)[std::size_t(stuck)])
@@ -622,7 +626,7 @@ void VTFileVantler::give_up_cycle(const Cycle& cycle, qint64 stuck) {
     const auto give_up = [&](std::size_t m) {
         plan.state[m] = Plan::Done;
         plan.cycle[m] = Plan::GivenUp;
-        if (stuck < 0 || m == std::size_t(stuck))
+        if (stuck < 0 || m == std::size_t(stuck) || (parked_reported && m == cycle.parked))
             return;
         const VTFileWrapperPtr& file = (*sorted_)[m];
         count_failure(file->filePath(), file->destinationName().value_or(QString()),
@@ -669,7 +673,10 @@ void VTFileVantler::put_back_parked(const Parked& parked, std::vector<VTFileWrap
     for (std::size_t f = failures_before; f < failures_.size(); ++f)
         if (failures_[f].path == temporary)
             failures_[f].path = now_at;
-    if (now_at != parked.original_path && now_at != temporary)
+    bool named = false;
+    for (std::size_t f = failures_before; f < failures_.size() && !named; ++f)
+        named = failures_[f].path == now_at;
+    if (now_at != parked.original_path && now_at != temporary && !named)
         count_failure(
             now_at, parked.new_name,
             QCoreApplication::translate("VTFileVantler", "its original name was taken meanwhile"));

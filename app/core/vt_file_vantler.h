@@ -231,7 +231,8 @@ private:
     // the parked item under its temporary name are made to name it where it ends.
     void abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64 stuck,
                        std::optional<std::size_t> failures_before = std::nullopt);
-    void give_up_cycle(const Cycle& cycle, qint64 stuck);
+    // `parked_reported`: the sheet names the parked item already.
+    void give_up_cycle(const Cycle& cycle, qint64 stuck, bool parked_reported = false);
     // A parked item back under its original name, else a free name made from it, else left
     // where it is; the sheet names it where it is.
     void put_back_parked(const Parked& parked, std::vector<VTFileWrapperPtr>& handled,

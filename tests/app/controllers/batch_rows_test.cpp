@@ -227,11 +227,8 @@ TEST_P(BatchRows, ThirtyFilesOntoOneNameKeepEveryRowThroughUndoAndRedo) {
         EXPECT_EQ(read_file(dir.filePath(target)), "IMG_0001.txt");
         EXPECT_EQ(read_file(dir.filePath(QStringLiteral("2024-03-12_.orig.txt"))), "IMG_0030.txt");
         break;
-    case VTCollisionChoice::VTFileVantlerFileOverwrite:
-        EXPECT_EQ(on_disk(), QStringList{target});
-        EXPECT_EQ(read_file(dir.filePath(target)), "IMG_0001.txt");
-        break;
     default:
+        // Replace never replaces a file of the batch: each stays where it is, told on the sheet.
         EXPECT_EQ(on_disk().size(), 30);
         EXPECT_EQ(read_file(dir.filePath(target)), "IMG_0030.txt");
         break;
@@ -242,20 +239,13 @@ TEST_P(BatchRows, ThirtyFilesOntoOneNameKeepEveryRowThroughUndoAndRedo) {
     ASSERT_TRUE(undo().can_undo());
     undo().undo();
     test_env::spin_events();
-    if (c.choice == VTCollisionChoice::VTFileVantlerFileOverwrite)
-        EXPECT_EQ(on_disk(), QStringList{QStringLiteral("IMG_0001.txt")})
-            << "what was replaced stays replaced";
-    else
-        EXPECT_EQ(on_disk(), before);
+    EXPECT_EQ(on_disk(), before);
     expect_rows_follow_their_files(loaded, "after undo");
 
     ASSERT_TRUE(undo().can_redo());
     undo().redo();
     test_env::spin_events();
-    if (c.choice == VTCollisionChoice::VTFileVantlerFileOverwrite)
-        EXPECT_EQ(on_disk(), QStringList{target});
-    else
-        EXPECT_EQ(on_disk(), after);
+    EXPECT_EQ(on_disk(), after);
     expect_rows_follow_their_files(loaded, "after redo");
 }
 

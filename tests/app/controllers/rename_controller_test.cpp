@@ -454,36 +454,32 @@ TEST_F(RenameControllerTest, FilesOfOneBatchMeetingOneNameAreAskedAboutAsSuch) {
         repo().set_files_for_testing({record("a.txt", QStringLiteral("same.txt")),
                                       record("b.txt", QStringLiteral("same.txt")),
                                       record("c.txt", QStringLiteral("same.txt"))});
-        PromptAnswerer files(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Replace"), true}});
+        PromptAnswerer files(QStringLiteral("OverwriteAlert"),
+                             {{QStringLiteral("Keep Original"), true}});
         const int before = done;
         controller.start_rename();
         ASSERT_TRUE(wait_for_batch(before + 1));
         ASSERT_EQ(files.shown, 1) << "the answer held for the rest of the batch";
-        EXPECT_EQ(files.texts[0], QStringLiteral("“same.txt” is the new name of another file of "
-                                                 "this batch. Do you want to replace it?"));
+        EXPECT_EQ(files.texts[0],
+                  QStringLiteral("“same.txt” is the new name of another file of this batch."));
+        // One of the user's own files: never offered for replacing.
         EXPECT_EQ(files.informative_texts[0],
-                  QStringLiteral("If replaced, that file will be overwritten and cannot be "
-                                 "recovered."));
+                  QStringLiteral("That file is not replaced. Keep Original renames it aside "
+                                 "first, so that this file can take the name."));
         EXPECT_EQ(last_failures, 0);
-        // Handled from the last path down: a's file took the name last.
-        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("same.txt")});
+        // Handled from the last path down: a's file took the name last, the others aside.
+        EXPECT_EQ(names_beside_the_log(dir),
+                  (QStringList{QStringLiteral("same.orig 2.txt"), QStringLiteral("same.orig.txt"),
+                               QStringLiteral("same.txt")}));
         EXPECT_EQ(read_file(p("same.txt")), "A");
 
         undo.undo();
-        EXPECT_EQ(names_beside_the_log(dir), QStringList{QStringLiteral("a.txt")});
-        EXPECT_EQ(read_file(p("a.txt")), "A");
-        // b's and c's steps find nothing of theirs to rename back, and say so.
-        QString text;
-        EXPECT_TRUE(test_env::spin_until([&] { return error_sheets(&text) == 1; }));
-        EXPECT_EQ(text, QStringLiteral("There was a problem renaming 2 of the files."));
-        // Each named by the name it was to take back, and why it could not.
-        const QString details = error_sheet_details();
-        EXPECT_TRUE(details.contains(QStringLiteral("“same.txt” to “b.txt”: it is no longer there")))
-            << details.toStdString();
-        EXPECT_TRUE(details.contains(QStringLiteral("“same.txt” to “c.txt”: it is no longer there")))
-            << details.toStdString();
-        close_error_sheets();
-        QFile::remove(p("a.txt"));
+        EXPECT_EQ(names_beside_the_log(dir),
+                  (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                               QStringLiteral("c.txt")}));
+        EXPECT_EQ(read_file(p("b.txt")), "B");
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QFile::remove(p(QString::fromLatin1(name)));
     });
 }
 
@@ -694,8 +690,9 @@ TEST_F(RenameControllerTest, TheMenusUndoAndRedoOfABatchRunAsAJobOffTheMainThrea
         EXPECT_TRUE(controller.is_renaming()) << "undo and redo are refused meanwhile";
         EXPECT_EQ(read_file(p(undo ? "y.txt" : "x.txt")), "X") << "nothing ran on this thread";
         release = true;
-        ASSERT_TRUE(test_env::spin_until(
-            [&] { return !controller.is_renaming() && !CentralOperationQueue::instance().busy(); }));
+        ASSERT_TRUE(test_env::spin_until([&] {
+            return !controller.is_renaming() && !CentralOperationQueue::instance().busy();
+        }));
         EXPECT_EQ(read_file(p(undo ? "x.txt" : "y.txt")), "X");
         EXPECT_EQ(x->filePath(), p(undo ? "x.txt" : "y.txt"));
     }
@@ -710,7 +707,8 @@ TEST_F(RenameControllerTest, TheMenusUndoAndRedoOfABatchRunAsAJobOffTheMainThrea
 TEST_F(RenameControllerTest, AnUndoJobSaysWhatItCouldNotPutBackAndOtherStepsRunAtOnce) {
     write_file(p("a"), "A");
     write_file(p("b"), "B");
-    repo().set_files_for_testing({record("a", QStringLiteral("b")), record("b", QStringLiteral("a"))});
+    repo().set_files_for_testing(
+        {record("a", QStringLiteral("b")), record("b", QStringLiteral("a"))});
     controller.start_rename();
     ASSERT_TRUE(wait_for_batch(1));
     QFile::remove(p("a"));
@@ -914,8 +912,9 @@ TEST_F(RenameControllerTest, ARecordRepeatedByABatchLeavesTheListAndItsUndoPutsI
 
     for (const bool undo : {true, false, true}) {
         controller.undo_or_redo(undo);
-        ASSERT_TRUE(test_env::spin_until(
-            [&] { return !controller.is_renaming() && !CentralOperationQueue::instance().busy(); }));
+        ASSERT_TRUE(test_env::spin_until([&] {
+            return !controller.is_renaming() && !CentralOperationQueue::instance().busy();
+        }));
         test_env::spin_events();
         std::string shown;
         for (const auto& r : repo().files())

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -805,6 +806,30 @@ TEST_P(VTFileVantlerTest, TheSheetNamesTheItemThatStoppedACycle) {
     EXPECT_EQ(vantler->failures()[1].reason,
               QStringLiteral("it trades names with “b”, which was not renamed"));
     EXPECT_EQ(vantler->renamed_count(), 0u);
+}
+
+// A swap given up after an item from outside took the parked item's original name: the parked
+// item takes a free name made from its original, never its temporary one, and the sheet says so.
+TEST_P(VTFileVantlerTest, AGivenUpCycleWhoseOriginalNameWasTakenMeanwhileKeepsEveryFile) {
+    write_file(p("a"), "a");
+    write_file(p("b"), "b");
+    bool appeared = false;
+    delegate.on_begin = [&](const QString& destination) {
+        if (destination == p("a") && !std::exchange(appeared, true))
+            write_file(p("a"), "newcomer");
+    };
+    delegate.answers = {VTFileVantler::VTFileVantlerFileSkip};
+    EXPECT_EQ(run({record("a", QStringLiteral("b")), record("b", QStringLiteral("a"))}), 1u);
+    EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")),
+              QStringList{QStringLiteral("overwrite b a")});
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "a 2", "b"}));
+    EXPECT_EQ(read_file(p("a")), "newcomer");
+    EXPECT_EQ(read_file(p("a 2")), "a");
+    EXPECT_EQ(read_file(p("b")), "b");
+    ASSERT_EQ(vantler->failures().size(), 1u);
+    EXPECT_EQ(vantler->failures()[0].path, p("a 2"));
+    EXPECT_EQ(vantler->failures()[0].reason,
+              QStringLiteral("its original name was taken meanwhile"));
 }
 
 // Another name of the same file (a hard link) is an existing item: asked about; replacing it
