@@ -808,6 +808,47 @@ TEST_P(VTFileVantlerTest, TheSheetNamesTheItemThatStoppedACycle) {
     EXPECT_EQ(vantler->renamed_count(), 0u);
 }
 
+// A batch stopped (a quit) in the middle of a cycle never leaves it half round: stopped before
+// its last member moved, the cycle goes back and every item keeps its name; stopped with only
+// the parked item left, that item takes its new name. Nothing is a failure either way.
+TEST_P(VTFileVantlerTest, ABatchStoppedMidCycleLeavesItWholeOneWayOrTheOther) {
+    const struct {
+        int stop_after_renames;
+        std::map<QString, QByteArray> after;
+        quint64 renamed;
+    } cases[] = {
+        {2, {{"a", "a"}, {"b", "b"}, {"c", "c"}}, 0},
+        {3, {{"a", "c"}, {"b", "a"}, {"c", "b"}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop_after_renames);
+        QTemporaryDir d;
+        dir.swap(d);
+        for (const char* n : {"a", "b", "c"})
+            write_file(p(n), n);
+        delegate.calls.clear();
+        vantler = VTFileVantler::initWithFiles({record("a", QStringLiteral("b")),
+                                                record("b", QStringLiteral("c")),
+                                                record("c", QStringLiteral("a"))},
+                                               GetParam(), &delegate, &undo);
+        vantler->set_stop_check([&] { return renames().size() >= c.stop_after_renames; });
+        undo.begin_undo_grouping();
+        EXPECT_EQ(vantler->renameFiles(), 0u);
+        undo.end_undo_grouping();
+        EXPECT_TRUE(vantler->was_cancelled());
+        EXPECT_EQ(vantler->renamed_count(), c.renamed);
+        std::map<QString, QByteArray> on_disk;
+        for (const QString& name : entries(dir.path()))
+            on_disk[name] = read_file(p(name));
+        EXPECT_EQ(on_disk, c.after);
+        undo.undo();
+        EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(read_file(p("a")), "a");
+        undo.remove_all_actions();
+        dir.swap(d);
+    }
+}
+
 // A swap given up after an item from outside took the parked item's original name: the parked
 // item takes a free name made from its original, never its temporary one, and the sheet says so.
 TEST_P(VTFileVantlerTest, AGivenUpCycleWhoseOriginalNameWasTakenMeanwhileKeepsEveryFile) {
