@@ -7,13 +7,13 @@
 #include "app/lib/thread_helpers.h"
 #include "platform/application_notifications.h"
 #include "platform/bindings.h"
+#include "platform/focus_order.h"
 #include "platform/localized_string.h"
 #include "platform/main_thread.h"
 #include "platform/mount_table.h"
 #include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
-#include "platform/focus_order.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +22,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 using platform::localized;
 
@@ -111,8 +113,8 @@ void AppDelegate::application_did_finish_launching() {
 void AppDelegate::application_did_finish_launching(const QVariantMap& build_env) {
     services_.startup_logger();
     // Before anything else can rename: a batch stopped last time leaves nothing hidden.
-    if (const auto restored = services_.recover_interrupted_batches(); !restored.empty())
-        interrupted_batch_restored(restored);
+    if (const auto recovery = services_.recover_interrupted_batches(); !recovery.empty())
+        interrupted_batch_restored(recovery);
     if (AppMode::own_store(build_env))
         services_.check_for_crash_reports();
     services_.startup_toolkit_helper();
@@ -269,32 +271,134 @@ void AppDelegate::log_file_not_created(const QUrl& url) {
     alert->open();
 }
 
-void AppDelegate::interrupted_batch_restored(
-    const std::vector<VTRenameJournal::Restored>& restored) {
-    constexpr std::size_t kNamed = 10;
-    QStringList lines;
-    for (std::size_t i = 0; i < restored.size() && i < kNamed; ++i) {
-        const VTRenameJournal::Restored& r = restored[i];
-        const QFileInfo now(r.now_at);
-        const QString original = QFileInfo(r.original).fileName();
-        if (now.fileName() == original)
-            lines << platform::format_with_objects(localized("\u201c%@\u201d in %@"),
-                                                   {original, now.absolutePath()});
+namespace {
+
+// A path as one piece of the notice: never broken across lines, at a "/" or anywhere else.
+QString whole_path(const QString& path) {
+    return QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(path.toHtmlEscaped());
+}
+
+QString paragraph(const QString& html) {
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(html);
+}
+
+QString in_html(const char* text, const QStringList& args) {
+    QStringList escaped;
+    for (const QString& a : args)
+        escaped << a.toHtmlEscaped();
+    return platform::format_with_objects(localized(text).toHtmlEscaped(), escaped);
+}
+
+} // namespace
+
+std::pair<QString, QString>
+AppDelegate::interrupted_batch_text(const VTRenameJournal::Recovery& recovery) {
+    using Kind = VTRenameJournal::Kind;
+    const bool any_stopped = std::any_of(recovery.batches.begin(), recovery.batches.end(),
+                                         [](const VTRenameJournal::Found& f) { return !f.ended; });
+    const VTRenameJournal::Found* first = nullptr;
+    for (const auto& f : recovery.batches)
+        if (!first || (!f.ended && first->ended))
+            first = &f;
+    QString message;
+    if (!any_stopped)
+        message = localized("Files were left under hidden names by a rename.");
+    else if (first->kind == Kind::Undo)
+        message = localized("An undo was interrupted the last time Vantler ran.");
+    else if (first->kind == Kind::Redo)
+        message = localized("A redo was interrupted the last time Vantler ran.");
+    else
+        message = localized("A rename was interrupted the last time Vantler ran.");
+
+    QStringList parts;
+    for (const VTRenameJournal::Found& f : recovery.batches) {
+        const QString renamed = QString::number(f.renamed);
+        const QString total = QString::number(std::max(f.total, f.renamed));
+        const QString kept = QString::number(f.total > f.renamed ? f.total - f.renamed : 0);
+        QString text;
+        if (f.ended)
+            text = in_html("A rename that ran to its end could not put every file back from its "
+                           "temporary name.",
+                           {});
+        else if (f.kind == Kind::Undo)
+            text = in_html("The undo gave %@ of %@ items their old names back before it stopped; "
+                           "the other %@ keep the names the rename gave them.",
+                           {renamed, total, kept});
+        else if (f.kind == Kind::Redo)
+            text = in_html("The redo renamed %@ of %@ items again before it stopped; the other %@ "
+                           "keep their old names.",
+                           {renamed, total, kept});
         else
-            lines << platform::format_with_objects(
-                localized("\u201c%@\u201d, now named \u201c%@\u201d, in %@"),
-                {original, now.fileName(), now.absolutePath()});
+            text = in_html("It renamed %@ of %@ items before it stopped; the other %@ keep their "
+                           "old names.",
+                           {renamed, total, kept});
+        if (f.seen_before)
+            text +=
+                QLatin1Char(' ') +
+                in_html("Vantler had found it at an earlier start already and tried again.", {});
+        parts << QStringLiteral("<p>%1</p>").arg(text);
+        if (!f.log_path.isEmpty())
+            parts << paragraph(platform::format_with_objects(
+                localized("The rename log is %@.").toHtmlEscaped(), {whole_path(f.log_path)}));
     }
-    if (restored.size() > kNamed)
-        lines << platform::format_with_objects(localized("and %@ more"),
-                                               {QString::number(restored.size() - kNamed)});
+
+    constexpr std::size_t kNamed = 10;
+    auto list = [&](const QStringList& lines, std::size_t count) {
+        for (const QString& line : lines)
+            parts << paragraph(line);
+        if (count > kNamed)
+            parts << paragraph(in_html("and %@ more", {QString::number(count - kNamed)}));
+    };
+    if (!recovery.restored.empty()) {
+        parts << QStringLiteral("<p>%1</p>")
+                     .arg(in_html(
+                         "These files were left under temporary names and have been put back:",
+                         {}));
+        QStringList lines;
+        for (std::size_t i = 0; i < recovery.restored.size() && i < kNamed; ++i) {
+            const VTRenameJournal::Restored& r = recovery.restored[i];
+            const QFileInfo now(r.now_at);
+            const QString original = QFileInfo(r.original).fileName();
+            if (now.fileName() == original)
+                lines << platform::format_with_objects(
+                    localized("\u201c%@\u201d in %@").toHtmlEscaped(),
+                    {original.toHtmlEscaped(), whole_path(now.absolutePath())});
+            else
+                lines << platform::format_with_objects(
+                    localized("\u201c%@\u201d, now named \u201c%@\u201d, in %@").toHtmlEscaped(),
+                    {original.toHtmlEscaped(), now.fileName().toHtmlEscaped(),
+                     whole_path(now.absolutePath())});
+        }
+        list(lines, recovery.restored.size());
+    }
+    if (!recovery.left.empty()) {
+        parts << QStringLiteral("<p>%1</p>")
+                     .arg(in_html("These files could not be put back and are still under hidden "
+                                  "names; Vantler "
+                                  "tries again the next time it starts:",
+                                  {}));
+        QStringList lines;
+        for (std::size_t i = 0; i < recovery.left.size() && i < kNamed; ++i) {
+            const VTRenameJournal::Left& l = recovery.left[i];
+            const QFileInfo hidden(l.temporary);
+            lines << platform::format_with_objects(
+                localized("\u201c%@\u201d, as \u201c%@\u201d in %@: %@").toHtmlEscaped(),
+                {QFileInfo(l.original).fileName().toHtmlEscaped(),
+                 hidden.fileName().toHtmlEscaped(), whole_path(hidden.absolutePath()),
+                 l.reason.toHtmlEscaped()});
+        }
+        list(lines, recovery.left.size());
+    }
+    return {message, parts.join(QString())};
+}
+
+void AppDelegate::interrupted_batch_restored(const VTRenameJournal::Recovery& recovery) {
+    const auto [message, informative] = interrupted_batch_text(recovery);
     auto* alert = new QMessageBox(main_window());
     alert->setObjectName(QStringLiteral("interrupted_batch_alert"));
-    alert->setIcon(QMessageBox::Information);
-    alert->setText(localized("A rename was interrupted the last time Vantler ran."));
-    alert->setInformativeText(
-        localized("These files were left under temporary names and have been put back:") +
-        QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    alert->setIcon(recovery.left.empty() ? QMessageBox::Information : QMessageBox::Warning);
+    alert->setText(message);
+    alert->setInformativeText(informative);
     alert->addButton(localized("OK"), QMessageBox::AcceptRole);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);

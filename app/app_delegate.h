@@ -63,6 +63,11 @@ public:
     void vantlerlet_data_read_failed(const Notification& notification);
 
     void close_window() override;
+
+    // The notice of what the start found of stopped batches: its message and its informative
+    // text (rich text, where no path is broken across lines).
+    static std::pair<QString, QString>
+    interrupted_batch_text(const VTRenameJournal::Recovery& recovery);
     bool validate_menu_item(QAction* item) override;
 
 protected:
@@ -76,8 +81,9 @@ private:
     void warn_about_aliases_being_resolved_when_dragging_onto_dock();
     void choose_new_log_file();
     void log_file_not_created(const QUrl& url);
-    // Tells once what the start put back after a batch that was stopped.
-    void interrupted_batch_restored(const std::vector<VTRenameJournal::Restored>& restored);
+    // Tells once, in one window-modal notice, of the batches that were stopped (or left items
+    // under temporary names) and what the start did about them.
+    void interrupted_batch_restored(const VTRenameJournal::Recovery& recovery);
     void disable_logging_and_revert_to_default_log_file();
 
     AppServices& services_;

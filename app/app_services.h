@@ -35,9 +35,9 @@ public:
     virtual void import_previous_version() = 0;
     // When launching has finished.
     virtual void startup_logger() = 0;
-    // Puts back what a batch stopped by a crash or a kill left under temporary names; answers
-    // what was put back.
-    virtual std::vector<VTRenameJournal::Restored> recover_interrupted_batches() { return {}; }
+    // Completes the log of a batch (or undo, or redo) stopped by a crash or a kill and puts
+    // back what it left under temporary names; answers what it found and did.
+    virtual VTRenameJournal::Recovery recover_interrupted_batches() { return {}; }
     virtual void check_for_crash_reports() = 0;
     virtual void startup_toolkit_helper() = 0;
     // At termination, in this order.

@@ -145,7 +145,7 @@ void ProgramServices::startup_logger() {
     VTLogger::sharedLogger().startup();
 }
 
-std::vector<VTRenameJournal::Restored> ProgramServices::recover_interrupted_batches() {
+VTRenameJournal::Recovery ProgramServices::recover_interrupted_batches() {
     return VTRenameJournal::recover();
 }
 

@@ -35,7 +35,7 @@ public:
     void startup_files() override;
     void import_previous_version() override;
     void startup_logger() override;
-    std::vector<VTRenameJournal::Restored> recover_interrupted_batches() override;
+    VTRenameJournal::Recovery recover_interrupted_batches() override;
     void check_for_crash_reports() override;
     void startup_toolkit_helper() override;
     void shutdown_queue() override;

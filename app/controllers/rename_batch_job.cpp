@@ -74,11 +74,10 @@ void RenameBatchJob::run() {
     VTFileRepository::BatchTrim trim = repository.planTrimAfterBatch(executor_->replaced_records());
     const bool puts_back = !trim.repeated.empty();
     auto taken_out = std::make_shared<VTFileRepository::PendingRecords>();
-    ThreadHelpers::post_to_main_thread(nullptr,
-                                       [&repository, taken_out, trim = std::move(trim)]() mutable {
-                                           taken_out->set(
-                                               repository.applyTrimAfterBatch(std::move(trim)));
-                                       });
+    ThreadHelpers::post_to_main_thread(
+        nullptr, [&repository, taken_out, trim = std::move(trim)]() mutable {
+            taken_out->set(repository.applyTrimAfterBatch(std::move(trim)));
+        });
     if (puts_back)
         undo.register_undo(&repository, [&repository, taken_out, um = &undo] {
             repository.putBackRecords(taken_out, um);
@@ -213,6 +212,25 @@ void RenameBatchJob::willBeginBatch(VTFileVantler&, VTRenameJournal* journal) {
     // The batch's lines wait in its journal, where a kill cannot take them.
     if (journal)
         VTLogger::sharedLogger().set_spool(journal->spool());
+}
+
+bool RenameBatchJob::shouldRenameWithoutJournal(VTFileVantler&, const QString& folder,
+                                                const QString& reason, bool needs_park) {
+    if (!prompts_)
+        return !needs_park;
+    QWidget* window = host_.window();
+    if (!needs_park) {
+        // Said once, without holding the batch.
+        ThreadHelpers::post_to_main_thread(nullptr, [prompts = prompts_, window, folder, reason] {
+            prompts->show_no_journal(window, folder, reason);
+        });
+        return true;
+    }
+    bool go_on = false;
+    // As for a taken name, the batch waits for the answer; quitting meanwhile answers Cancel.
+    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
+        [&] { go_on = prompts_->prompt_for_no_journal(window, folder, reason); });
+    return shown && go_on;
 }
 
 void RenameBatchJob::didEndBatch(VTFileVantler&) {

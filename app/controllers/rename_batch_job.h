@@ -88,6 +88,8 @@ public:
     QString journalLogPath(VTFileVantler&) override;
     void willBeginBatch(VTFileVantler&, VTRenameJournal* journal) override;
     void didEndBatch(VTFileVantler&) override;
+    bool shouldRenameWithoutJournal(VTFileVantler&, const QString& folder, const QString& reason,
+                                    bool needs_park) override;
 
 protected:
     void run() override;

@@ -34,4 +34,11 @@ public:
     // `reason` (the system's words); the batch itself went on.
     virtual void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
                                      const QString& reason) = 0;
+    // No journal could be written in the state folder `folder` (for `reason`) for a batch that
+    // moves items through temporary names: answers whether to rename all the same. Asked before
+    // the first rename.
+    virtual bool prompt_for_no_journal(QWidget* window, const QString& folder,
+                                       const QString& reason) = 0;
+    // The same for a batch without temporary names, which goes on: only told.
+    virtual void show_no_journal(QWidget* window, const QString& folder, const QString& reason) = 0;
 };

@@ -25,6 +25,9 @@ namespace {
 // Items that undo or redo hold under a temporary name right now, in every executor.
 std::atomic<int> replay_parks{0};
 
+// The journal of the undo or redo that runs now.
+std::atomic<VTRenameJournal*> shared_replay_journal{nullptr};
+
 const char* error_text(int error) {
     return std::strerror(error);
 }
@@ -324,14 +327,75 @@ void VTFileVantler::begin_journal(const Plan& plan, const std::vector<QString>& 
             planned.push_back({paths[i], plan.destination[i]});
     if (planned.empty())
         return;
+    QString why;
     journal_ =
-        VTRenameJournal::begin(planned, delegate_ ? delegate_->journalLogPath(*this) : QString());
-    if (journal_)
+        VTRenameJournal::begin(planned, delegate_ ? delegate_->journalLogPath(*this) : QString(),
+                               VTRenameJournal::Kind::Batch, 0, &why);
+    if (journal_) {
         previous_park_listener_ = platform::set_park_listener(journal_.get());
+    } else {
+        // Before the first rename: an item parked now would have nothing to find it by after a
+        // crash.
+        const bool needs_park = plan_needs_park(plan, paths);
+        const QString folder = VTRenameJournal::folder();
+        const bool go_on =
+            delegate_ ? delegate_->shouldRenameWithoutJournal(*this, folder, why, needs_park)
+                      : !needs_park;
+        if (!go_on) {
+            qCWarning(lcRename).noquote() << "Batch not run: no journal in" << folder << ":" << why;
+            cancelled_ = true;
+        }
+    }
     if (delegate_) {
         delegate_->willBeginBatch(*this, journal_.get());
         began_batch_ = true;
     }
+}
+
+bool VTFileVantler::plan_needs_park(const Plan& plan, const std::vector<QString>& paths) {
+    const std::size_t count = plan.blocker.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (plan.planned_index[i] >= 0 &&
+            plan.destination[i].compare(paths[i], Qt::CaseInsensitive) == 0)
+            return true;
+    // Each item waits for at most one other: a walk that meets itself is a cycle.
+    std::vector<std::size_t> walked(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t at = i;
+        while (walked[at] == 0) {
+            walked[at] = i + 1;
+            const qint32 next = plan.blocker[at];
+            if (next < 0)
+                break;
+            at = std::size_t(next);
+        }
+        if (walked[at] == i + 1 && plan.blocker[at] >= 0)
+            return true;
+    }
+    return false;
+}
+
+VTRenameJournal* VTFileVantler::active_journal() const {
+    if (journal_)
+        return journal_.get();
+    if (!replaying())
+        return nullptr;
+    if (VTRenameJournal* shared = shared_replay_journal.load(std::memory_order_relaxed))
+        return shared;
+    return replay_journal_.get();
+}
+
+void VTFileVantler::set_replay_journal(VTRenameJournal* journal) {
+    shared_replay_journal.store(journal, std::memory_order_relaxed);
+}
+
+QString VTFileVantler::left_hidden_reason(const QString& temporary, int error) {
+    return QCoreApplication::translate(
+               "VTFileVantler",
+               "it could not be put back (%1) and is kept under the hidden name “%2” in its "
+               "folder; Vantler tries again to put it back the next time it starts")
+        .arg(QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)),
+             platform::last_path_component(temporary));
 }
 
 void VTFileVantler::end_journal() {
@@ -547,6 +611,8 @@ void VTFileVantler::settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& 
         int error = 0;
         if (rename_item(file, parked.new_name, false, &error, &temporary)) {
             ++renamed_;
+            if (journal_)
+                journal_->count_renamed();
             settled = true;
             if (file->isFolder())
                 replacePathsInFilesAfterFolderRenamed(handled, temporary, file->filePath());
@@ -591,6 +657,8 @@ void VTFileVantler::abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64
         int error = 0;
         if (rename_item(file, platform::last_path_component(paths[*it]), false, &error, &now)) {
             --renamed_;
+            if (journal_)
+                journal_->count_renamed(-1);
             if (file->isFolder())
                 replacePathsInFilesAfterFolderRenamed(handled, now, file->filePath());
             continue;
@@ -665,7 +733,32 @@ void VTFileVantler::put_back_parked(const Parked& parked, std::vector<VTFileWrap
                                              .arg(error)
                                              .arg(temporary, parked.original_path)
                                              .arg(QString::fromLocal8Bit(error_text(error)));
-        count_failure(temporary, parked.new_name, error);
+        // One failure for the item, saying where it is: what its new name met is in the log
+        // already.
+        failures_.erase(
+            std::remove_if(failures_.begin() + std::ptrdiff_t(failures_before), failures_.end(),
+                           [&](const VTRenameFailure& f) { return f.path == temporary; }),
+            failures_.end());
+        count_failure(parked.original_path, parked.new_name, left_hidden_reason(temporary, error));
+        // The journal keeps it for the next start, which gives it a name of its own again: the
+        // list never shows the temporary one, but the name the next start will give it (its new
+        // name if free, else its original), or lets the row go when both are taken.
+        const QString intended =
+            platform::sibling_path(temporary, pathComponentFilesystemName(parked.new_name));
+        QString shown;
+        if (!parked.new_name.isEmpty() && !platform::item_exists(intended))
+            shown = intended;
+        else if (!platform::item_exists(parked.original_path))
+            shown = parked.original_path;
+        if (shown.isEmpty()) {
+            replaced_.push_back(file);
+        } else {
+            file->setFilePath(shown);
+            note_moved(file, temporary);
+            if (file->isFolder())
+                replacePathsInFilesAfterFolderRenamed(handled, temporary, shown);
+        }
+        return;
     } else if (file->isFolder()) {
         replacePathsInFilesAfterFolderRenamed(handled, temporary, now_at);
     }
@@ -739,7 +832,10 @@ VTFileVantler::handle_record(const VTFileWrapperPtr& file, const QString& path,
     int error = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         error = 0;
-        if (perform_rename(file, path, destination, replace, &error)) {
+        counting_rename_ = true;
+        const bool renamed = perform_rename(file, path, destination, replace, &error);
+        counting_rename_ = false;
+        if (renamed) {
             ++renamed_;
             for (const VTFileWrapperPtr& gone : in_the_way) {
                 replaced_.push_back(gone);
@@ -783,6 +879,8 @@ VTFileVantler::handle_record(const VTFileWrapperPtr& file, const QString& path,
                 step_error_ = 0;
                 if (mergeFilesInFolder(file, destination)) {
                     ++renamed_;
+                    if (journal_)
+                        journal_->count_renamed();
                     return Outcome::Merged;
                 }
                 count_failure(path, new_name, step_error_);
@@ -867,12 +965,13 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     std::optional<platform::ItemId> moved;
     // Noted where a stopped batch's journal shows it: the rename under way, whose log line the
     // next start writes when the disk shows it done.
-    if (journal_) {
-        if (running_ >= 0 && destination == plan_->destination[std::size_t(running_)] &&
+    VTRenameJournal* const journal = active_journal();
+    if (journal) {
+        if (journal_ && running_ >= 0 && destination == plan_->destination[std::size_t(running_)] &&
             old_path == (*sorted_paths_)[std::size_t(running_)])
-            journal_->will_rename(std::size_t(plan_->planned_index[std::size_t(running_)]));
+            journal->will_rename(std::size_t(plan_->planned_index[std::size_t(running_)]));
         else
-            journal_->will_rename(old_path, destination);
+            journal->will_rename(old_path, destination);
     }
     // The identity of a planned item may have been read already, off this thread.
     const bool known = running_ >= 0 && identities_ &&
@@ -882,14 +981,18 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
         rename_with_technique(old_path, destination, replace, error, known ? nullptr : &moved);
     fileOperationEndedAtPath(destination);
     if (!ok) {
-        if (journal_)
-            journal_->did_rename();
+        if (journal)
+            journal->did_rename();
         return false;
     }
+    // Its log line goes to the journal's room while the rename is still noted as under way,
+    // so a stop in between leaves the next start what it needs to write the line.
     if (delegate_)
         delegate_->didRenameItemAtPath(*this, old_path, destination);
-    if (journal_)
-        journal_->did_rename();
+    if (journal && counting_rename_ && journal_)
+        journal->count_renamed();
+    if (journal)
+        journal->did_rename();
     file->setFilePath(destination);
     note_moved(file, old_path);
     // The step keeps the old path, which the batch holds already, and finds the old name in it
@@ -1160,10 +1263,17 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
     if (!leaving && is_temporary_name(new_name)) {
         const QString temporary =
             platform::sibling_path(from, pathComponentFilesystemName(new_name));
-        if (!replay_journal_)
-            replay_journal_ = VTRenameJournal::begin({}, QString());
-        if (replay_journal_)
-            replay_journal_->will_park(temporary, from, from);
+        VTRenameJournal* journal = shared_replay_journal.load(std::memory_order_relaxed);
+        if (!journal) {
+            if (!replay_journal_)
+                replay_journal_ = VTRenameJournal::begin({}, QString(),
+                                                         undoManager_ && undoManager_->is_redoing()
+                                                             ? VTRenameJournal::Kind::Redo
+                                                             : VTRenameJournal::Kind::Undo);
+            journal = replay_journal_.get();
+        }
+        if (journal)
+            journal->will_park(temporary, from, from);
         if (replay_parked_.insert_or_assign(temporary, from).second)
             replay_parks.fetch_add(1, std::memory_order_relaxed);
         const bool ok = renameItem(file, new_name);
@@ -1172,6 +1282,9 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
         return ok;
     }
     const bool ok = renameItem(file, new_name);
+    if (ok)
+        if (VTRenameJournal* journal = active_journal())
+            journal->count_renamed();
     if (leaving) {
         if (!ok) {
             // Its step's name is taken: back where it was before it was parked, else under a
@@ -1186,6 +1299,25 @@ bool VTFileVantler::replay_rename(const VTFileWrapperPtr& file, const QString& n
             for (const QString& name : names)
                 if (rename_item(file, name, false, &error) || error != EEXIST)
                     break;
+            if (file->filePath() == from) {
+                // Kept in the journal for the next start (never told it is back); the list shows
+                // the item by the name it was to take, else by the one it had before.
+                const QString target =
+                    platform::sibling_path(from, pathComponentFilesystemName(new_name));
+                const QString was = !platform::item_exists(target)   ? target
+                                    : before != replay_parked_.end() ? before->second
+                                                                     : from;
+                report_undo_failure(before != replay_parked_.end() ? before->second : from,
+                                    new_name, left_hidden_reason(from, error));
+                if (replay_parked_.erase(from) > 0)
+                    replay_parks.fetch_sub(1, std::memory_order_relaxed);
+                if (replay_parked_.empty() && replay_journal_) {
+                    replay_journal_->finish();
+                    replay_journal_.reset();
+                }
+                file->setFilePath(was);
+                return ok;
+            }
         }
         if (file->filePath() != from)
             end_replay_park(from);
@@ -1204,6 +1336,10 @@ bool VTFileVantler::is_temporary_name(const QString& name) {
 void VTFileVantler::end_replay_park(const QString& temporary) {
     if (replay_parked_.erase(temporary) > 0)
         replay_parks.fetch_sub(1, std::memory_order_relaxed);
+    if (VTRenameJournal* shared = shared_replay_journal.load(std::memory_order_relaxed)) {
+        shared->did_unpark(temporary);
+        return;
+    }
     if (replay_journal_)
         replay_journal_->did_unpark(temporary);
     if (replay_parked_.empty() && replay_journal_) {

@@ -83,6 +83,16 @@ public:
     // there from before its first rename to after its last report.
     virtual void willBeginBatch(VTFileVantler&, VTRenameJournal*) {}
     virtual void didEndBatch(VTFileVantler&) {}
+    // No journal could be made for the batch (in the state folder `folder`, for `reason`),
+    // before its first rename. `needs_park`: it moves items through temporary names (a cycle,
+    // a change of letter case only), where a crash without a journal would leave them for
+    // good. Answers whether the batch goes on; by default only one without temporary names.
+    virtual bool shouldRenameWithoutJournal(VTFileVantler&, const QString& folder,
+                                            const QString& reason, bool needs_park) {
+        (void)folder;
+        (void)reason;
+        return !needs_park;
+    }
 };
 
 class VTFileVantler : public std::enable_shared_from_this<VTFileVantler> {
@@ -143,6 +153,9 @@ public:
     // Whether an undo or redo step has left an item of a cycle under a temporary name that a
     // later step of the same run gives its name: a run stopped now would leave it there.
     static bool replay_holds_parked_item();
+    // The journal of the undo or redo that runs now, for its steps to note their renames in
+    // (none: each executor makes one of its own while it parks an item). Set around the run.
+    static void set_replay_journal(VTRenameJournal* journal);
 
     // Who hears the executor from now on: a batch has its own delegate while it runs, its undo
     // and redo steps another. Never while the executor runs.
@@ -212,6 +225,12 @@ private:
     Plan make_plan(const std::vector<VTFileWrapperPtr>& sorted,
                    const std::vector<QString>& paths) const;
     void begin_journal(const Plan& plan, const std::vector<QString>& paths);
+    // Whether the plan moves an item through a temporary name: a cycle, or a change of case.
+    static bool plan_needs_park(const Plan& plan, const std::vector<QString>& paths);
+    // The journal a rename of the running batch, or of an undo or redo, is noted in.
+    VTRenameJournal* active_journal() const;
+    // Why an item stays under a temporary name, for the failure sheet.
+    static QString left_hidden_reason(const QString& temporary, int error);
     void end_journal();
     void visit(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
     qint32 find_root(std::size_t i);
@@ -317,6 +336,8 @@ private:
     // The item being renamed as its plan says (a position in path order), or -1.
     qint64 running_ = -1;
     bool journals_enabled_ = true;
+    // handle_record's rename: the item takes its new name (counted in the journal).
+    bool counting_rename_ = false;
     std::function<bool()> should_stop_;
     // Quitting or the batch's own cancel.
     bool stop_requested() const;

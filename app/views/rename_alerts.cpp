@@ -1,6 +1,7 @@
 #include "app/views/rename_alerts.h"
 
 #include "app/core/vt_file_wrapper.h"
+#include "app/views/collision_alert.h"
 #include "app/views/merge_folder_alert.h"
 #include "app/views/overwrite_alert.h"
 #include "platform/path_names.h"
@@ -91,6 +92,48 @@ void RenameAlerts::show_log_incomplete(QWidget* window, const QString& log_path,
                                     "The files were renamed all the same.",
                                     nullptr, int(std::min<quint64>(lines, INT_MAX)))
             .arg(log_path.isEmpty() ? tr("the log file") : log_path, reason));
+    sheet->setStandardButtons(QMessageBox::Ok);
+    sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    sheet->open();
+}
+
+namespace {
+// The no-journal question, with the buttons and the wait of the collision prompts.
+class NoJournalAlert : public CollisionAlert {
+public:
+    bool ask(QWidget* window, const QString& folder, const QString& reason) {
+        using Choice = VTCollisionChoice;
+        const std::vector<Button> buttons{
+            {QCoreApplication::translate("CollisionAlert", "Cancel"), QMessageBox::RejectRole,
+             Choice::VTFileVantlerFileCancel},
+            {tr("Rename Anyway"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileOverwrite}};
+        return run(window, QStringLiteral("NoJournalAlert"),
+                   tr("Vantler cannot keep the journal of this rename."),
+                   tr("The journal could not be written in “%1”: %2. Some files of this rename "
+                      "trade names, so they pass through hidden temporary names; should Vantler "
+                      "stop before the rename ends (a crash, a power cut), nothing would find "
+                      "them there again. Free some space in that folder, or rename anyway.")
+                       .arg(folder, reason),
+                   buttons, false) == Choice::VTFileVantlerFileOverwrite;
+    }
+};
+} // namespace
+
+bool RenameAlerts::prompt_for_no_journal(QWidget* window, const QString& folder,
+                                         const QString& reason) {
+    return NoJournalAlert().ask(window, folder, reason);
+}
+
+void RenameAlerts::show_no_journal(QWidget* window, const QString& folder, const QString& reason) {
+    auto* sheet = new QMessageBox(window);
+    sheet->setObjectName(QStringLiteral("NoJournalSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setIcon(QMessageBox::Information);
+    sheet->setText(tr("This rename runs without its journal."));
+    sheet->setInformativeText(
+        tr("The journal could not be written in “%1”: %2. The files are renamed all the same; "
+           "should Vantler stop before the rename ends, the rename log may miss its last lines.")
+            .arg(folder, reason));
     sheet->setStandardButtons(QMessageBox::Ok);
     sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     sheet->open();

@@ -15,6 +15,11 @@ public:
     // A window-modal sheet: the rename log missed lines of the batch, and why.
     void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
                              const QString& reason) override;
+    // A window-modal question: Cancel (the default) or Rename Anyway.
+    bool prompt_for_no_journal(QWidget* window, const QString& folder,
+                               const QString& reason) override;
+    // A window-modal sheet.
+    void show_no_journal(QWidget* window, const QString& folder, const QString& reason) override;
 
     // How many failures the sheet names one by one.
     static constexpr int kFailuresNamed = 5;

@@ -15,6 +15,7 @@
 #include "support/test_env.h"
 #include "support/without_main_loop.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -28,6 +29,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -72,10 +77,10 @@ public:
     void startup_files() override { note(QStringLiteral("files")); }
     void import_previous_version() override { note(QStringLiteral("import")); }
     void startup_logger() override { note(QStringLiteral("logger")); }
-    std::vector<VTRenameJournal::Restored> restored;
-    std::vector<VTRenameJournal::Restored> recover_interrupted_batches() override {
+    VTRenameJournal::Recovery recovery;
+    VTRenameJournal::Recovery recover_interrupted_batches() override {
         note(QStringLiteral("recover"));
-        return std::exchange(restored, {});
+        return std::exchange(recovery, {});
     }
     void check_for_crash_reports() override { note(QStringLiteral("crash_reports")); }
     void startup_toolkit_helper() override { note(QStringLiteral("toolkit_helper")); }
@@ -210,17 +215,21 @@ TEST_F(Shell, LaunchFinishingOpensTheLogThenLooksForCrashesThenStartsTheToolkit)
 // A batch stopped last time left items under temporary names: the start puts them back and
 // says so once, on the main window.
 TEST_F(Shell, WhatTheStartPutBackAfterAStoppedBatchIsToldOnce) {
-    services().restored = {{"/photos/01.jpg", "/photos/00.jpg", "/photos/00.jpg"},
-                           {"/photos/02.jpg", "/photos/01.jpg", "/photos/02.jpg"}};
+    services().recovery.batches = {VTRenameJournal::Found{}};
+    services().recovery.restored = {{"/photos/01.jpg", "/photos/00.jpg", "/photos/00.jpg"},
+                                    {"/photos/02.jpg", "/photos/01.jpg", "/photos/02.jpg"}};
     delegate().application_did_finish_launching();
     QMessageBox* box = find_top_level<QMessageBox>(QStringLiteral("interrupted_batch_alert"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_EQ(box->parentWidget(), WindowLayout::instance().window());
-    EXPECT_TRUE(box->informativeText().contains(
+    QTextDocument shown;
+    shown.setHtml(box->informativeText());
+    const QString text = shown.toPlainText();
+    EXPECT_TRUE(text.contains(
         QStringLiteral("\u201c01.jpg\u201d, now named \u201c00.jpg\u201d, in /photos")))
-        << box->informativeText().toStdString();
-    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("\u201c02.jpg\u201d in /photos")));
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\u201c02.jpg\u201d in /photos")));
     box->close();
     test_env::spin_events();
     delegate().application_did_finish_launching();
@@ -229,6 +238,92 @@ TEST_F(Shell, WhatTheStartPutBackAfterAStoppedBatchIsToldOnce) {
     QMainWindow* window = WindowLayout::instance().window();
     window->activateWindow();
     test_env::spin_until([window] { return window->isActiveWindow(); });
+}
+
+namespace {
+
+// Whether `text` is in `document` on one line of its layout at `width`.
+::testing::AssertionResult on_one_line(QTextDocument& document, const QString& text, int width) {
+    document.setTextWidth(width);
+    (void)document.size(); // lays it out
+    const QTextCursor found = document.find(text);
+    if (found.isNull())
+        return ::testing::AssertionFailure() << "not shown: " << text.toStdString();
+    const QTextBlock block = found.block();
+    const QTextLayout* layout = block.layout();
+    const int first =
+        layout->lineForTextPosition(found.selectionStart() - block.position()).lineNumber();
+    const int last =
+        layout->lineForTextPosition(found.selectionEnd() - 1 - block.position()).lineNumber();
+    if (first != last)
+        return ::testing::AssertionFailure() << "broken across lines: " << text.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Whatever stopped the last batch, undo or redo, the start says it once, in one window-modal
+// notice: how far it came and how many items keep their old names, where the log is, what was
+// put back and what could not be (under which hidden name, and why). No path is broken across
+// lines, however narrow the notice.
+TEST_F(Shell, TheNoticeOfAStoppedBatchTellsHowFarItCameAndKeepsEveryPathWhole) {
+    const QString folder =
+        QStringLiteral("/home/someone/Pictures/2024/a folder with a long name/and/more/of/it");
+    const QString log = QStringLiteral("/home/someone/.local/state/Vantler/Vantler.log");
+    VTRenameJournal::Found batch;
+    batch.total = 50000;
+    batch.renamed = 20905;
+    batch.log_path = log;
+    services().recovery.batches = {batch};
+    services().recovery.restored = {{folder + QStringLiteral("/01.jpg"),
+                                     folder + QStringLiteral("/00.jpg"),
+                                     folder + QStringLiteral("/00.jpg")}};
+    services().recovery.left = {
+        {folder + QStringLiteral("/02.jpg"), folder + QStringLiteral("/01.jpg"),
+         folder + QStringLiteral("/.vantler-swap-1f"), QStringLiteral("Read-only file system")}};
+    delegate().application_did_finish_launching();
+    QMessageBox* box = find_top_level<QMessageBox>(QStringLiteral("interrupted_batch_alert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), QStringLiteral("A rename was interrupted the last time Vantler ran."));
+    QTextDocument shown;
+    shown.setHtml(box->informativeText());
+    const QString text = shown.toPlainText();
+    for (const QString& said :
+         {QStringLiteral("It renamed 20905 of 50000 items before it stopped; the other 29095 keep "
+                         "their old names."),
+          QStringLiteral("The rename log is ") + log + QLatin1Char('.'),
+          QStringLiteral("These files were left under temporary names and have been put back:"),
+          QStringLiteral("\u201c01.jpg\u201d, now named \u201c00.jpg\u201d, in ") + folder,
+          QStringLiteral("These files could not be put back and are still under hidden names; "
+                         "Vantler tries again the next time it starts:"),
+          QStringLiteral("\u201c02.jpg\u201d, as \u201c.vantler-swap-1f\u201d in ") + folder +
+              QStringLiteral(": Read-only file system")})
+        EXPECT_TRUE(text.contains(said)) << said.toStdString() << "\nin:\n" << text.toStdString();
+    EXPECT_TRUE(on_one_line(shown, folder, 150));
+    EXPECT_TRUE(on_one_line(shown, log, 150));
+    // The same path as plain text is broken at that width: the layout is what keeps it whole.
+    QTextDocument plain;
+    plain.setPlainText(folder);
+    EXPECT_FALSE(on_one_line(plain, folder, 150));
+    box->close();
+    test_env::spin_events();
+
+    // An undo stopped by a kill, told as an undo; a journal whose items could not be put back
+    // before is said to have been tried again.
+    VTRenameJournal::Found undo;
+    undo.kind = VTRenameJournal::Kind::Undo;
+    undo.total = 10;
+    undo.renamed = 3;
+    undo.seen_before = true;
+    const auto [message, informative] = AppDelegate::interrupted_batch_text({{undo}, {}, {}});
+    EXPECT_EQ(message, QStringLiteral("An undo was interrupted the last time Vantler ran."));
+    QTextDocument undo_text;
+    undo_text.setHtml(informative);
+    EXPECT_EQ(undo_text.toPlainText(),
+              QStringLiteral("The undo gave 3 of 10 items their old names back before it "
+                             "stopped; the other 7 keep the names the rename gave them. Vantler "
+                             "had found it at an earlier start already and tried again."));
 }
 
 TEST_F(Shell, RegistersTheTenDefaultsWithoutWritingThem) {

@@ -15,6 +15,8 @@
 
 #include "support/file_fixtures.h"
 #include "support/qt_printers.h"
+#include "support/scratch_mount.h"
+#include "support/state_home.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -40,6 +42,18 @@ public:
     }
 };
 
+// a and b trade names; any other takes "-new" after its own.
+class SwapVantler : public Vantler {
+public:
+    QString stringByRenamingString(const QString& part, const QString&, quint64) const override {
+        if (part == QLatin1String("a"))
+            return QStringLiteral("b");
+        if (part == QLatin1String("b"))
+            return QStringLiteral("a");
+        return part + QStringLiteral("-new");
+    }
+};
+
 // Answers every file collision the same way, and keeps what the error sheet would show.
 class ScriptedPrompts : public RenamePrompts {
 public:
@@ -55,6 +69,19 @@ public:
         errors += int(failures.size());
     }
     void show_log_incomplete(QWidget*, const QString&, quint64, const QString&) override {}
+    bool prompt_for_no_journal(QWidget*, const QString& folder, const QString& reason) override {
+        ++no_journal_asked;
+        no_journal_words = folder + QLatin1Char('|') + reason;
+        return no_journal_answer;
+    }
+    void show_no_journal(QWidget*, const QString& folder, const QString& reason) override {
+        ++no_journal_told;
+        no_journal_words = folder + QLatin1Char('|') + reason;
+    }
+    bool no_journal_answer = false;
+    std::atomic<int> no_journal_asked{0};
+    std::atomic<int> no_journal_told{0};
+    QString no_journal_words;
     Answer answer;
     Answer merge_answer{VTCollisionChoice::VTFileVantlerFileCancel, false};
     std::atomic<int> asked{0};
@@ -339,3 +366,66 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(BothTechniques, CombinedFolderRows, ::testing::Values(0u, 1u),
                          [](const auto& info) { return technique_name(info.param); });
+
+// No journal can be written (the state folder's place is taken by a file, or its disk is full):
+// a batch whose files trade names asks before its first rename, Cancel leaving every file as it
+// was and Rename Anyway renaming; a batch without such files is told once and goes on.
+TEST_F(BatchRowsTest, WithoutAJournalABatchThatTradesNamesAsksBeforeItsFirstRename) {
+    RenameController::instance().set_vantlers({std::make_shared<SwapVantler>()});
+    QTemporaryDir home_dir;
+    write_file(home_dir.filePath(QStringLiteral("state")), "not a folder");
+    ScratchMount disk(64 * 1024);
+    struct Refusal {
+        const char* what;
+        QString state_home;
+    };
+    std::vector<Refusal> refusals{
+        {"a file in the state folder's place", home_dir.filePath(QStringLiteral("state"))}};
+    if (disk.mounted() && QDir().mkpath(disk.path() + QStringLiteral("/Vantler")) && disk.fill())
+        refusals.push_back({"a full disk", disk.path()});
+    else
+        std::printf("Skipped a full state disk: %s\n", qPrintable(disk.why_not()));
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        StateHome state(refusal.state_home);
+        for (const bool go_on : {false, true}) {
+            SCOPED_TRACE(go_on ? "rename anyway" : "cancel");
+            QTemporaryDir folder;
+            dir.swap(folder);
+            write_file(dir.filePath(QStringLiteral("a")), "a");
+            write_file(dir.filePath(QStringLiteral("b")), "b");
+            add({QStringLiteral("a"), QStringLiteral("b")});
+            prompts.no_journal_answer = go_on;
+            prompts.no_journal_asked = 0;
+            prompts.no_journal_told = 0;
+            apply();
+            EXPECT_EQ(prompts.no_journal_asked.load(), 1);
+            EXPECT_EQ(prompts.no_journal_told.load(), 0);
+            EXPECT_TRUE(prompts.no_journal_words.startsWith(refusal.state_home))
+                << prompts.no_journal_words.toStdString();
+            EXPECT_EQ(on_disk(), (QStringList{"a", "b"}));
+            EXPECT_EQ(read_file(dir.filePath(QStringLiteral("a"))), go_on ? "b" : "a");
+            EXPECT_EQ(row_names(), (QStringList{"a", "b"}));
+            repo().set_files_for_testing({});
+            undo().remove_all_actions();
+            dir.swap(folder);
+        }
+        // Without a cycle: told once, not asked, and renamed.
+        QTemporaryDir folder;
+        dir.swap(folder);
+        write_file(dir.filePath(QStringLiteral("c")), "c");
+        write_file(dir.filePath(QStringLiteral("d")), "d");
+        add({QStringLiteral("c"), QStringLiteral("d")});
+        prompts.no_journal_asked = 0;
+        prompts.no_journal_told = 0;
+        apply();
+        ASSERT_TRUE(test_env::spin_until([&] { return prompts.no_journal_told.load() > 0; }));
+        test_env::spin_events();
+        EXPECT_EQ(prompts.no_journal_told.load(), 1);
+        EXPECT_EQ(prompts.no_journal_asked.load(), 0);
+        EXPECT_EQ(on_disk(), (QStringList{"c-new", "d-new"}));
+        repo().set_files_for_testing({});
+        undo().remove_all_actions();
+        dir.swap(folder);
+    }
+}

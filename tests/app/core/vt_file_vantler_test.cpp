@@ -5,6 +5,8 @@
 #include "platform/undo_manager.h"
 #include "support/file_fixtures.h"
 #include "support/no_flags_volume.h"
+#include "support/scratch_mount.h"
+#include "support/state_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -871,6 +873,167 @@ TEST_P(VTFileVantlerTest, AGivenUpCycleWhoseOriginalNameWasTakenMeanwhileKeepsEv
     EXPECT_EQ(vantler->failures()[0].path, p("a 2"));
     EXPECT_EQ(vantler->failures()[0].reason,
               QStringLiteral("its original name was taken meanwhile"));
+}
+
+// The folder refuses the parked item back (it turned read-only meanwhile): it stays under its
+// temporary name, the failure names it by its real name with the hidden one and why, no row
+// shows the temporary name, and the journal stays for the next start, which puts it back.
+TEST_P(VTFileVantlerTest, AParkThatCannotComeBackKeepsItsJournalForTheNextStart) {
+    QTemporaryDir state;
+    StateHome home(state.path());
+    write_file(p("a"), "a");
+    write_file(p("b"), "b");
+    platform::set_rename_hook_for_testing([](const QString& from, const QString&, bool after) {
+        return !after && QFileInfo(from).fileName().startsWith(QLatin1String(".vantler-swap-"))
+                   ? EROFS
+                   : 0;
+    });
+    auto a = record("a", QStringLiteral("b"));
+    auto b = record("b", QStringLiteral("a"));
+    run({a, b});
+    const QStringList left = entries(dir.path());
+    ASSERT_EQ(left.size(), 2);
+    const QString hidden = left[0];
+    ASSERT_TRUE(hidden.startsWith(QLatin1String(".vantler-swap-"))) << hidden.toStdString();
+    EXPECT_EQ(read_file(dir.filePath(hidden)), "a");
+    const auto told = std::find_if(vantler->failures().begin(), vantler->failures().end(),
+                                   [&](const VTRenameFailure& f) { return f.path == p("a"); });
+    ASSERT_NE(told, vantler->failures().end()) << "a is reported by its real name";
+    EXPECT_EQ(told->new_name, QStringLiteral("b"));
+    EXPECT_TRUE(told->reason.contains(hidden)) << told->reason.toStdString();
+    EXPECT_TRUE(told->reason.contains(QString::fromLocal8Bit(std::strerror(EROFS))))
+        << told->reason.toStdString();
+    EXPECT_EQ(std::count_if(vantler->failures().begin(), vantler->failures().end(),
+                            [&](const VTRenameFailure& f) { return f.path == p("a"); }),
+              1)
+        << "once";
+    // No row under the temporary name: a's shows the name the next start gives it, free.
+    EXPECT_FALSE(a->name().startsWith(QLatin1Char('.')));
+    EXPECT_NE(a->filePath(), b->filePath());
+    EXPECT_EQ(read_file(b->filePath()), "b");
+    const QStringList kept =
+        QDir(VTRenameJournal::folder()).entryList({QStringLiteral("batch-*.journal")}, QDir::Files);
+    EXPECT_EQ(kept.size(), 1) << "the journal stays";
+
+    platform::set_rename_hook_for_testing(nullptr);
+    const VTRenameJournal::Recovery recovery = VTRenameJournal::recover();
+    ASSERT_EQ(recovery.batches.size(), 1u);
+    EXPECT_TRUE(recovery.batches.front().ended);
+    ASSERT_EQ(recovery.restored.size(), 1u);
+    EXPECT_EQ(recovery.restored.front().now_at, a->filePath()) << "where its row said";
+    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b"}));
+    EXPECT_EQ(read_file(a->filePath()), "a");
+    EXPECT_EQ(read_file(b->filePath()), "b");
+    EXPECT_EQ(recovery.batches.front().renamed, a->filePath() == p("b") ? 2u : 0u);
+    EXPECT_TRUE(QDir(VTRenameJournal::folder())
+                    .entryList({QStringLiteral("batch-*.journal")}, QDir::Files)
+                    .isEmpty());
+}
+
+// The same on a real disk that turns read-only once the item is parked: nothing of the swap can
+// move any more, the item stays hidden with its journal, and once the disk is writable again the
+// next start gives it its name back.
+TEST_P(VTFileVantlerTest, ADiskTurnedReadOnlyWhileAnItemIsParkedKeepsItsJournal) {
+    ScratchMount disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a read-only disk needs a mount: " << disk.why_not().toStdString();
+    QTemporaryDir state;
+    StateHome home(state.path());
+    const QString a_path = disk.path() + QStringLiteral("/a");
+    const QString b_path = disk.path() + QStringLiteral("/b");
+    write_file(a_path, "a");
+    write_file(b_path, "b");
+    bool turned = false;
+    platform::set_rename_hook_for_testing([&](const QString&, const QString& to, bool after) {
+        if (after && !turned &&
+            QFileInfo(to).fileName().startsWith(QLatin1String(".vantler-swap-")))
+            turned = disk.make_read_only();
+        return 0;
+    });
+    auto a = VTFileWrapper::fileWrapperWithPath(a_path);
+    a->setDestinationName(QStringLiteral("b"));
+    auto b = VTFileWrapper::fileWrapperWithPath(b_path);
+    b->setDestinationName(QStringLiteral("a"));
+    run({a, b});
+    platform::set_rename_hook_for_testing(nullptr);
+    ASSERT_TRUE(turned);
+    const QStringList left = entries(disk.path());
+    const auto hidden = std::find_if(left.begin(), left.end(), [](const QString& name) {
+        return name.startsWith(QLatin1String(".vantler-swap-"));
+    });
+    ASSERT_NE(hidden, left.end());
+    EXPECT_TRUE(std::any_of(
+        vantler->failures().begin(), vantler->failures().end(),
+        [&](const VTRenameFailure& f) { return f.path == a_path && f.reason.contains(*hidden); }));
+    for (const auto& r : {a, b})
+        EXPECT_FALSE(r->name().startsWith(QLatin1String(".vantler-swap-")));
+    EXPECT_EQ(QDir(VTRenameJournal::folder())
+                  .entryList({QStringLiteral("batch-*.journal")}, QDir::Files)
+                  .size(),
+              1);
+
+    ASSERT_TRUE(disk.make_writable());
+    const VTRenameJournal::Recovery recovery = VTRenameJournal::recover();
+    ASSERT_EQ(recovery.restored.size(), 1u);
+    EXPECT_EQ(recovery.restored.front().now_at, a_path) << "b kept its name";
+    EXPECT_EQ(entries(disk.path()), (QStringList{"a", "b"}));
+    EXPECT_EQ(read_file(a_path), "a");
+    EXPECT_EQ(read_file(b_path), "b");
+    EXPECT_TRUE(QDir(VTRenameJournal::folder())
+                    .entryList({QStringLiteral("batch-*.journal")}, QDir::Files)
+                    .isEmpty());
+}
+
+// No journal can be written: a batch that would pass an item through a temporary name runs
+// only when its delegate agrees, before its first rename; one without goes on.
+TEST_P(VTFileVantlerTest, WithoutAJournalABatchWithACycleAsksBeforeItsFirstRename) {
+    QTemporaryDir home_dir;
+    write_file(home_dir.filePath(QStringLiteral("state")), "not a folder");
+    StateHome home(home_dir.filePath(QStringLiteral("state")));
+    struct Asking : ScriptedDelegate {
+        std::vector<bool> asked; // needs_park, in order
+        bool go_on = false;
+        bool shouldRenameWithoutJournal(VTFileVantler&, const QString&, const QString& reason,
+                                        bool needs_park) override {
+            asked.push_back(needs_park);
+            EXPECT_FALSE(reason.isEmpty());
+            return go_on;
+        }
+    };
+    for (const bool go_on : {false, true}) {
+        QTemporaryDir d;
+        dir.swap(d);
+        Asking asking;
+        asking.go_on = go_on;
+        write_file(p("a"), "a");
+        write_file(p("b"), "b");
+        vantler = VTFileVantler::initWithFiles(
+            {record("a", QStringLiteral("b")), record("b", QStringLiteral("a"))}, GetParam(),
+            &asking, &undo);
+        vantler->renameFiles();
+        EXPECT_EQ(asking.asked, std::vector<bool>{true});
+        EXPECT_EQ(vantler->was_cancelled(), !go_on);
+        EXPECT_EQ(read_file(p("a")), go_on ? "b" : "a") << "nothing renamed before the answer";
+        EXPECT_EQ(entries(dir.path()).size(), 2);
+        dir.swap(d);
+    }
+    // A batch without a cycle is told it has no temporary names.
+    Asking asking;
+    asking.go_on = true;
+    write_file(p("c"), "c");
+    vantler = VTFileVantler::initWithFiles({record("c", QStringLiteral("d"))}, GetParam(), &asking,
+                                           &undo);
+    vantler->renameFiles();
+    EXPECT_EQ(asking.asked, std::vector<bool>{false});
+    EXPECT_EQ(entries(dir.path()), (QStringList{"d"}));
+    // Unasked, only a batch without temporary names goes on.
+    write_file(p("e"), "e");
+    run({record("d", QStringLiteral("e")), record("e", QStringLiteral("d"))});
+    EXPECT_TRUE(vantler->was_cancelled());
+    EXPECT_EQ(read_file(p("e")), "e");
+    run({record("e", QStringLiteral("f"))});
+    EXPECT_FALSE(vantler->was_cancelled());
+    EXPECT_EQ(entries(dir.path()), (QStringList{"d", "f"}));
 }
 
 // Another name of the same file (a hard link) is an existing item: asked about; replacing it

@@ -3,11 +3,16 @@
 
 #include "support/test_env.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +69,82 @@ TEST(RenameAlerts, TheSheetCountsListsAndAdvises) {
     EXPECT_TRUE(informative.endsWith(
         QStringLiteral("Please make sure you have permissions to write over the files, and that "
                        "the files are on a writable disk, then please try again.")));
+    sheet->close();
+    test_env::spin_events();
+}
+
+// Answers the no-journal question with `act` once it is up, and keeps what it showed.
+bool answer_no_journal(QWidget* window, const std::function<void(QMessageBox&)>& act,
+                       QMessageBox** shown_box, QStringList* buttons) {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->objectName() != QLatin1String("NoJournalAlert"))
+                continue;
+            poll.stop();
+            *shown_box = box;
+            buttons->clear();
+            for (QAbstractButton* b : box->buttons())
+                *buttons << b->text();
+            buttons->sort();
+            EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(box->text(),
+                      QStringLiteral("Vantler cannot keep the journal of this rename."));
+            EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral(
+                "The journal could not be written in “/state/Vantler”: No space left on device.")))
+                << box->informativeText().toStdString();
+            act(*box);
+            return;
+        }
+    });
+    poll.start();
+    return RenameAlerts::instance().prompt_for_no_journal(
+        window, QStringLiteral("/state/Vantler"), QStringLiteral("No space left on device"));
+}
+
+// Asked before a batch that trades names runs without its journal: Cancel is the default (Return
+// and Escape both give it); only Rename Anyway goes on.
+TEST(RenameAlerts, TheNoJournalQuestionCancelsUnlessToldToRenameAnyway) {
+    QMainWindow window;
+    window.show();
+    const auto click = [](const char* title) {
+        return [=](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons())
+                if (b->text() == QLatin1String(title))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        };
+    };
+    const auto key = [](Qt::Key k) { return [=](QMessageBox& box) { QTest::keyClick(&box, k); }; };
+    const struct {
+        const char* label;
+        std::function<void(QMessageBox&)> act;
+        bool go_on;
+    } cases[] = {{"Rename Anyway", click("Rename Anyway"), true},
+                 {"Cancel", click("Cancel"), false},
+                 {"Return", key(Qt::Key_Return), false},
+                 {"Escape", key(Qt::Key_Escape), false}};
+    for (const auto& c : cases) {
+        QMessageBox* box = nullptr;
+        QStringList buttons;
+        EXPECT_EQ(answer_no_journal(&window, c.act, &box, &buttons), c.go_on) << c.label;
+        EXPECT_EQ(buttons, (QStringList{"Cancel", "Rename Anyway"})) << c.label;
+    }
+}
+
+TEST(RenameAlerts, ABatchWithoutTemporaryNamesIsToldItRunsWithoutItsJournal) {
+    QMainWindow window;
+    window.show();
+    RenameAlerts::instance().show_no_journal(&window, QStringLiteral("/state/Vantler"),
+                                             QStringLiteral("Not a directory"));
+    QMessageBox* sheet = window.findChild<QMessageBox*>(QStringLiteral("NoJournalSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->text(), QStringLiteral("This rename runs without its journal."));
+    EXPECT_TRUE(sheet->informativeText().startsWith(
+        QStringLiteral("The journal could not be written in “/state/Vantler”: Not a directory. The "
+                       "files are renamed all the same;")));
     sheet->close();
     test_env::spin_events();
 }
