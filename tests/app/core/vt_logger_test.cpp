@@ -194,7 +194,7 @@ TEST(VTLoggerRecords, EveryNameIsOneRecordOnOneLineAndReadsBackExactly) {
                   "CREATE FOLDER \"/a/" + quoted + "\"");
     }
     // What the escaper never writes is not read as a record.
-    for (const QByteArray bad :
+    for (const QByteArray& bad :
          {QByteArray("RENAME \"/a\\\" TO \"/b\""), QByteArray("RENAME \"/a\\q\" TO \"/b\""),
           QByteArray("RENAME \"/a\\u20\" TO \"/b\""), QByteArray("RENAME \"/a\" TO \"/b\" x")})
         EXPECT_FALSE(VTLogger::read_rename_line(bad).has_value()) << bad.toStdString();
