@@ -2,6 +2,7 @@
 
 #include "app/core/vt_logger.h"
 #include "app/lib/logging.h"
+#include "platform/mount_table.h"
 #include "platform/path_names.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -468,10 +470,33 @@ std::vector<VTRenameJournal::Restored> VTRenameJournal::recover() {
             continue;
         }
         const Records records = parse_records(bytes, header.records_offset);
-        recover_log(bytes, header, records);
+        // Every item recovery touches is on a file system that is asked first, once, within a
+        // bound: one that does not answer holds up neither the start nor the other items, and
+        // its items stay as they are, with the journal, for the next start.
+        QStringList touched;
+        for (const auto& parked : records.parked)
+            touched.append(QFile::decodeName(parked.first));
+        for (const auto& planned : records.planned)
+            touched.append(QFile::decodeName(planned.first));
+        platform::FileSystemAnswers answers;
+        answers.ask(touched);
+        bool left_unsettled = false;
+        if (std::all_of(records.planned.begin(), records.planned.end(), [&](const auto& planned) {
+                return answers.answers(QFile::decodeName(planned.first));
+            }))
+            recover_log(bytes, header, records);
+        else
+            left_unsettled = true;
         QByteArray lines;
         for (const auto& [temporary_bytes, names] : records.parked) {
             const QString temporary = QFile::decodeName(temporary_bytes);
+            if (!answers.answers(temporary)) {
+                qCWarning(lcRename).noquote()
+                    << "The file system of" << temporary << "does not answer; it stays there "
+                    << "until the next start";
+                left_unsettled = true;
+                continue;
+            }
             if (!platform::item_exists(temporary))
                 continue;
             const QString original = QFile::decodeName(names.first);
@@ -487,7 +512,8 @@ std::vector<VTRenameJournal::Restored> VTRenameJournal::recover() {
         if (!append_to_log(records.log_path, lines))
             qCWarning(lcRename).noquote()
                 << "ERROR logging what was put back in" << QFile::decodeName(records.log_path);
-        ::unlink(native.constData());
+        if (!left_unsettled)
+            ::unlink(native.constData());
         ::close(fd);
     }
     return restored;
