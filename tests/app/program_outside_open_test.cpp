@@ -1,9 +1,11 @@
 // The real program: a second start hands its files to the first one and ends, and never runs
 // beside it even when the first does not answer; arguments that look like options are files too;
 // the window's frame and divider are restored at the next start.
+#include "app/core/vt_rename_journal.h"
 #include "platform/stored_record.h"
 #include "platform/user_defaults.h"
 #include "support/started_program.h"
+#include "support/stuck_mount.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -142,6 +144,55 @@ TEST_F(TwoStarts, AWaitingStartQuitsWhenAskedAndOneStartsInTheFirstsPlaceWhenItE
     EXPECT_TRUE(third.standard_error().contains("Creating log file") ||
                 third.wait_until_printed("Creating log file", deadline));
     EXPECT_TRUE(third.quit(deadline));
+}
+
+// A disk that stops answering, with an item a killed batch left on it under a temporary name and a
+// folder that a symbolic link, opened first, leads into: the program comes up and answers, adds
+// the local file opened with the link, tells of what it left, and quits when asked.
+TEST(Program, ADiskThatStopsAnsweringHoldsUpNeitherTheStartNorTheQuit) {
+    const QDeadlineTimer deadline(kTestMs);
+    QTemporaryDir home; // removed once the mount has gone: removing it follows the link
+    StuckMount stuck;
+    if (!stuck.mounted())
+        GTEST_SKIP() << stuck.why_not().toStdString();
+    ASSERT_TRUE(QDir().mkpath(stuck.path() + QStringLiteral("/photos")));
+    ASSERT_TRUE(QFile(stuck.path() + QStringLiteral("/photos/a.jpg")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(stuck.path() + QStringLiteral("/y")).open(QIODevice::WriteOnly));
+    const QString link = home.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(stuck.path() + QStringLiteral("/photos"), link));
+    const QString local = home.filePath(QStringLiteral("b.txt"));
+    ASSERT_TRUE(QFile(local).open(QIODevice::WriteOnly));
+    {
+        // The program's state folder is this test's: a batch killed after parking "y".
+        auto journal = VTRenameJournal::begin(
+            {{stuck.path() + QStringLiteral("/y"), stuck.path() + QStringLiteral("/y2")}},
+            QString());
+        ASSERT_TRUE(journal);
+        journal->will_park(stuck.path() + QStringLiteral("/.vantler-swap-1"),
+                           stuck.path() + QStringLiteral("/y"),
+                           stuck.path() + QStringLiteral("/y2"));
+        ASSERT_TRUE(QFile::rename(stuck.path() + QStringLiteral("/y"),
+                                  stuck.path() + QStringLiteral("/.vantler-swap-1")));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("vantler.files.info=true\nvantler.files.warning=true\n"
+                              "vantler.rename.warning=true"));
+    stuck.stop();
+    StartedProgram program(program_path());
+    ASSERT_TRUE(program.start({link, local}, env));
+    ASSERT_TRUE(program.wait_until_launched(deadline)) << "its window answers";
+    EXPECT_TRUE(program.wait_until_printed("does not answer; it stays there", deadline))
+        << "recovery left the item on the stuck disk";
+    EXPECT_TRUE(program.wait_until_printed("does not answer, skipping", deadline))
+        << "the link into it was told of";
+    // The local file opened after the link is in the list: handed again, it is held already.
+    StartedProgram again(program_path());
+    ASSERT_TRUE(again.start({local}, env));
+    EXPECT_TRUE(again.wait_for_end(deadline));
+    EXPECT_TRUE(program.wait_until_printed("File b.txt already loaded, skipping", deadline));
+    // Asked to quit, as a logout asks, it ends within moments, whatever is still held.
+    EXPECT_TRUE(program.quit(QDeadlineTimer(10000)));
 }
 
 // The frame and the window's own rectangle inside it (its normal geometry) as a window frame
