@@ -347,26 +347,30 @@ std::vector<FollowedPath> follow_links(const QStringList& paths, std::chrono::mi
                 } else if (got == 0 || errno != EINTR) {
                     ended = true;
                 }
-                while (std::size_t(f.pending.size()) >= kAnswerHead) {
+                // Whole answers are taken from the front, and what they held is dropped once.
+                std::size_t taken = 0;
+                while (std::size_t(f.pending.size()) - taken >= kAnswerHead) {
+                    const char* answer = f.pending.constData() + taken;
                     quint32 index = 0, length = 0;
-                    std::memcpy(&index, f.pending.constData(), 4);
-                    std::memcpy(&length, f.pending.constData() + 6, 4);
-                    if (std::size_t(f.pending.size()) < kAnswerHead + length)
+                    std::memcpy(&index, answer, 4);
+                    std::memcpy(&length, answer + 6, 4);
+                    if (std::size_t(f.pending.size()) - taken < kAnswerHead + length)
                         break;
                     if (index < n && !done[index]) {
                         done[index] = true;
                         ++answered;
                         last_progress = now;
                         FollowedPath& found = out[index];
-                        found.state = FollowedPath::State(quint8(f.pending[4]));
-                        found.was_link = f.pending[5] != 0;
+                        found.state = FollowedPath::State(quint8(answer[4]));
+                        found.was_link = answer[5] != 0;
                         if (found.state == FollowedPath::State::found)
                             found.path = QFile::decodeName(
-                                QByteArray(f.pending.constData() + kAnswerHead, qsizetype(length)));
+                                QByteArray(answer + kAnswerHead, qsizetype(length)));
                     }
                     f.at = std::size_t(index) + 1;
-                    f.pending.remove(0, qsizetype(kAnswerHead + length));
+                    taken += kAnswerHead + length;
                 }
+                f.pending.remove(0, qsizetype(taken));
             }
             if (ended) {
                 ::close(f.fd);

@@ -123,6 +123,31 @@ TEST_F(FileSystemAnswersTest, AStuckFileSystemIsWaitedForOnlyWithinTheBoundAndOn
     EXPECT_TRUE(answered);
 }
 
+// Many paths at once, in order, each with its own answer (the answers come in many reads).
+TEST(FollowLinks, ManyPathsAreAnsweredEachInItsPlace) {
+    QTemporaryDir local;
+    const QString here = QFileInfo(local.path()).canonicalFilePath();
+    file_fixtures::write_file(here + QStringLiteral("/a"), "a");
+    ASSERT_TRUE(QFile::link(here + QStringLiteral("/a"), here + QStringLiteral("/to a")));
+    QStringList paths;
+    for (int i = 0; i < 30000; ++i)
+        paths << (i % 3 == 0   ? here + QStringLiteral("/a")
+                  : i % 3 == 1 ? here + QStringLiteral("/to a")
+                               : here + QStringLiteral("/missing %1").arg(i));
+    const std::vector<platform::FollowedPath> followed = platform::follow_links(paths);
+    ASSERT_EQ(followed.size(), std::size_t(paths.size()));
+    for (std::size_t i = 0; i < followed.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i % 3 == 2) {
+            ASSERT_EQ(followed[i].state, platform::FollowedPath::State::missing);
+            continue;
+        }
+        ASSERT_EQ(followed[i].state, platform::FollowedPath::State::found);
+        ASSERT_EQ(followed[i].path, here + QStringLiteral("/a"));
+        ASSERT_EQ(followed[i].was_link, i % 3 == 1);
+    }
+}
+
 // A real file system that stops answering: a symbolic link into it, given first, holds up
 // neither the paths after it nor the asking thread beyond the bound, and the local file system
 // still answers; followed links and missing items are told apart.
