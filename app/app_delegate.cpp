@@ -4,6 +4,7 @@
 #include "app/lib/app_mode.h"
 #include "app/lib/build_env.h"
 #include "app/lib/constants.h"
+#include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "platform/application_notifications.h"
 #include "platform/bindings.h"
@@ -142,33 +143,47 @@ void AppDelegate::undo_manager_did_change(const Notification& notification) {
 
 void AppDelegate::application_open_files(const QList<QUrl>& opened) {
     QStringList paths;
-    for (const QUrl& url : opened)
-        if (const std::optional<QString> path = platform::utf8_local_path(url))
+    QList<qsizetype> followed_at; // for each path followed, its place in `opened`
+    for (qsizetype i = 0; i < opened.size(); ++i)
+        if (const std::optional<QString> path = platform::utf8_local_path(opened[i]);
+            path && !path->isEmpty()) {
             paths.append(*path);
-    // Following a link asks the disk: a file system that does not answer is waited for only
-    // within a bound, all of them at once.
-    platform::FileSystemAnswers answers;
-    answers.ask(paths);
-    QList<QUrl> urls;
+            followed_at.append(i);
+        }
+    // Symbolic links opened from outside are followed to what they point to. Following one asks
+    // every file system on its way: that is done off this thread, and one that does not answer
+    // holds up nothing but the items that lead into it, which are told of and left out.
+    const std::vector<platform::FollowedPath> followed = platform::follow_links(paths);
+    std::vector<std::optional<QUrl>> resolved(std::size_t(opened.size()));
+    for (qsizetype i = 0; i < opened.size(); ++i)
+        if (opened[i].isLocalFile())
+            resolved[std::size_t(i)] = opened[i];
+    QStringList not_answering;
     bool followed_link = false;
-    for (const QUrl& url : opened) {
-        if (!url.isLocalFile())
-            continue;
-        const std::optional<QString> path = platform::utf8_local_path(url);
-        if (!path || path->isEmpty() || !answers.answers(*path)) {
-            urls.append(url);
-            continue;
+    for (std::size_t k = 0; k < followed.size(); ++k) {
+        const platform::FollowedPath& f = followed[k];
+        std::optional<QUrl>& slot = resolved[std::size_t(followed_at[qsizetype(k)])];
+        switch (f.state) {
+        case platform::FollowedPath::State::found:
+            followed_link = followed_link || f.was_link;
+            slot = QUrl::fromLocalFile(f.path);
+            break;
+        case platform::FollowedPath::State::missing:
+            break; // the add tells that it does not exist
+        case platform::FollowedPath::State::no_answer:
+            qCWarning(lcFiles).noquote()
+                << "The file system of" << f.path << "does not answer, skipping";
+            not_answering.append(f.path);
+            slot.reset();
+            break;
         }
-        // Symbolic links opened from outside are followed to what they point to.
-        const QFileInfo info(*path);
-        const QString resolved = info.canonicalFilePath();
-        if (resolved.isEmpty()) {
-            urls.append(url);
-            continue;
-        }
-        followed_link = followed_link || info.isSymLink();
-        urls.append(QUrl::fromLocalFile(resolved));
     }
+    QList<QUrl> urls;
+    for (const std::optional<QUrl>& url : resolved)
+        if (url)
+            urls.append(*url);
+    if (!not_answering.isEmpty())
+        items_not_answering(not_answering);
     if (urls.isEmpty())
         return;
     services_.add_files(urls);
@@ -179,11 +194,38 @@ void AppDelegate::application_open_files(const QList<QUrl>& opened) {
 }
 
 bool AppDelegate::application_open_file(const QString& path) {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    if (resolved.isEmpty())
+    const std::vector<platform::FollowedPath> followed = platform::follow_links({path});
+    if (followed.empty() || followed.front().state != platform::FollowedPath::State::found) {
+        if (!followed.empty() && followed.front().state == platform::FollowedPath::State::no_answer)
+            items_not_answering({path});
         return false;
-    services_.add_files({QUrl::fromLocalFile(resolved)});
+    }
+    services_.add_files({QUrl::fromLocalFile(followed.front().path)});
     return true;
+}
+
+void AppDelegate::items_not_answering(const QStringList& paths) {
+    constexpr qsizetype kNamed = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < paths.size() && i < kNamed; ++i)
+        lines << platform::format_with_objects(
+            localized("\u201c%@\u201d is on a disk that does not respond."), {paths[i]});
+    if (paths.size() > kNamed)
+        lines << platform::format_with_objects(localized("And %@ more."),
+                                               {QString::number(paths.size() - kNamed)});
+    auto* alert = new QMessageBox(main_window());
+    alert->setObjectName(QStringLiteral("not_answering_alert"));
+    alert->setIcon(QMessageBox::Information);
+    alert->setText(paths.size() == 1
+                       ? platform::format_with_objects(localized("\u201c%@\u201d was not added."),
+                                                       {paths.front()})
+                       : platform::format_with_objects(localized("%@ items were not added."),
+                                                       {QString::number(paths.size())}));
+    alert->setInformativeText(lines.join(QStringLiteral("\n\n")));
+    alert->addButton(localized("OK"), QMessageBox::AcceptRole);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
 }
 
 void AppDelegate::warn_about_aliases_being_resolved_when_dragging_onto_dock() {

@@ -79,6 +79,9 @@ private:
     void build_controllers();
     void observe_notifications();
     void warn_about_aliases_being_resolved_when_dragging_onto_dock();
+    // Tells of items opened from outside that were left out because a file system on their way
+    // does not answer.
+    void items_not_answering(const QStringList& paths);
     void choose_new_log_file();
     void log_file_not_created(const QUrl& url);
     // Tells once, in one window-modal notice, of the batches that were stopped (or left items

@@ -1,6 +1,7 @@
 #include "platform/mount_table.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <condition_variable>
 #include <memory>
@@ -9,7 +10,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -47,9 +58,25 @@ void look_up(const QString& path) {
         for_testing(path);
         return;
     }
-    // Whatever it answers (the item may be gone), the file system answered.
-    struct stat st;
-    (void)::lstat(QFile::encodeName(path).constData(), &st);
+    // Whatever it answers (the item may be gone), the file system answered. Asked by a child
+    // process: a call that a file system holds in the kernel cannot always be interrupted, and a
+    // thread of this process held so would keep the process from ending; a child held so is left
+    // behind, and only this thread waits for it, as any wait can be ended.
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct stat st;
+        (void)::lstat(native.constData(), &st);
+        ::_exit(0);
+    }
+    if (child < 0) {
+        struct stat st;
+        (void)::lstat(native.constData(), &st);
+        return;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 // Starts the look-up of `path` for the file system mounted at `key`; none when an earlier one
@@ -168,6 +195,221 @@ bool FileSystemAnswers::answers(const QString& path) {
     if (!answered_.contains(key))
         ask({path});
     return answered_.value(key);
+}
+
+namespace {
+
+// One child process that follows paths from `from` on, in order, and writes what it found for
+// each to its pipe.
+struct Follower {
+    pid_t pid = -1;
+    int fd = -1;
+    std::size_t at = 0; // the path it is on, as far as its answers tell
+    QByteArray pending; // bytes of an answer not whole yet
+};
+
+// An answer: index (4 bytes), state (1), was_link (1), path length (4), the path.
+constexpr std::size_t kAnswerHead = 10;
+
+[[noreturn]] void follow_in_child(const std::vector<QByteArray>& natives, std::size_t from,
+                                  int fd) {
+    for (std::size_t i = from; i < natives.size(); ++i) {
+        char answer[kAnswerHead + PATH_MAX];
+        const quint32 index = quint32(i);
+        quint8 state = quint8(FollowedPath::State::missing);
+        quint8 was_link = 0;
+        quint32 length = 0;
+        struct stat st;
+        if (::lstat(natives[i].constData(), &st) == 0) {
+            was_link = S_ISLNK(st.st_mode) ? 1 : 0;
+            if (::realpath(natives[i].constData(), answer + kAnswerHead)) {
+                state = quint8(FollowedPath::State::found);
+                length = quint32(std::strlen(answer + kAnswerHead));
+            }
+        }
+        std::memcpy(answer, &index, 4);
+        answer[4] = char(state);
+        answer[5] = char(was_link);
+        std::memcpy(answer + 6, &length, 4);
+        std::size_t size = kAnswerHead + length;
+        const char* out = answer;
+        while (size > 0) {
+            const ssize_t n = ::write(fd, out, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(1);
+            out += n;
+            size -= std::size_t(n);
+        }
+    }
+    ::_exit(0);
+}
+
+std::optional<Follower> start_follower(const std::vector<QByteArray>& natives, std::size_t from) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        follow_in_child(natives, from, fds[1]);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+    return Follower{pid, fds[0], from, {}};
+}
+
+// Children left behind (held by a file system) are waited for by a thread of their own, so that
+// none stays a zombie once it is let go.
+void leave_behind(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace
+
+std::vector<FollowedPath> follow_links(const QStringList& paths, std::chrono::milliseconds wait) {
+    const std::size_t n = std::size_t(paths.size());
+    std::vector<FollowedPath> out(n);
+    std::vector<bool> done(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i].state = FollowedPath::State::no_answer;
+        out[i].path = paths[qsizetype(i)];
+    }
+    if (n == 0)
+        return out;
+    {
+        std::function<void(const QString&)> for_testing;
+        {
+            std::lock_guard lock(state().mutex);
+            for_testing = state().look_up_for_testing;
+        }
+        if (for_testing) {
+            // Tests that stand in for a stuck file system: the same look-ups, on threads.
+            FileSystemAnswers answers;
+            answers.ask(paths, wait);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!answers.answers(paths[qsizetype(i)]))
+                    continue;
+                QFileInfo info(paths[qsizetype(i)]);
+                const QString canonical = info.canonicalFilePath();
+                out[i].was_link = info.isSymLink();
+                out[i].state =
+                    canonical.isEmpty() ? FollowedPath::State::missing : FollowedPath::State::found;
+                out[i].path = canonical.isEmpty() ? paths[qsizetype(i)] : canonical;
+            }
+            return out;
+        }
+    }
+    // Followed by child processes, for the reason look_up gives. One follows them all in order;
+    // when it makes no progress for a moment, another takes up the paths after the one it is
+    // held on, and so on, so that a path that leads into a file system that does not answer
+    // holds up only itself.
+    std::vector<QByteArray> natives;
+    natives.reserve(n);
+    for (const QString& path : paths)
+        natives.push_back(QFile::encodeName(path));
+    constexpr auto kStartAnother = std::chrono::milliseconds(150);
+    constexpr std::size_t kMostFollowers = 32;
+    std::vector<Follower> followers;
+    std::size_t started = 0;
+    if (std::optional<Follower> f = start_follower(natives, 0)) {
+        followers.push_back(std::move(*f));
+        ++started;
+    }
+    std::size_t answered = 0;
+    auto last_progress = std::chrono::steady_clock::now();
+    auto last_start = last_progress;
+    while (answered < n && !followers.empty()) {
+        std::vector<pollfd> fds;
+        for (const Follower& f : followers)
+            fds.push_back({f.fd, POLLIN, 0});
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(kStartAnother.count()));
+        if (ready < 0 && errno != EINTR)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < followers.size();) {
+            Follower& f = followers[k];
+            bool ended = false;
+            if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buffer[65536];
+                const ssize_t got = ::read(f.fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    f.pending.append(buffer, qsizetype(got));
+                } else if (got == 0 || errno != EINTR) {
+                    ended = true;
+                }
+                // Whole answers are taken from the front, and what they held is dropped once.
+                std::size_t taken = 0;
+                while (std::size_t(f.pending.size()) - taken >= kAnswerHead) {
+                    const char* answer = f.pending.constData() + taken;
+                    quint32 index = 0, length = 0;
+                    std::memcpy(&index, answer, 4);
+                    std::memcpy(&length, answer + 6, 4);
+                    if (std::size_t(f.pending.size()) - taken < kAnswerHead + length)
+                        break;
+                    if (index < n && !done[index]) {
+                        done[index] = true;
+                        ++answered;
+                        last_progress = now;
+                        FollowedPath& found = out[index];
+                        found.state = FollowedPath::State(quint8(answer[4]));
+                        found.was_link = answer[5] != 0;
+                        if (found.state == FollowedPath::State::found)
+                            found.path = QFile::decodeName(
+                                QByteArray(answer + kAnswerHead, qsizetype(length)));
+                    }
+                    f.at = std::size_t(index) + 1;
+                    taken += kAnswerHead + length;
+                }
+                f.pending.remove(0, qsizetype(taken));
+            }
+            if (ended) {
+                ::close(f.fd);
+                int status = 0;
+                while (::waitpid(f.pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                followers.erase(followers.begin() + qsizetype(k));
+                fds.erase(fds.begin() + qsizetype(k));
+                continue;
+            }
+            ++k;
+        }
+        if (answered >= n)
+            break;
+        if (now - last_progress >= wait)
+            break;
+        // Held on a path: another follower takes up those after the furthest one any is on.
+        if (now - last_progress >= kStartAnother && now - last_start >= kStartAnother &&
+            started < kMostFollowers) {
+            std::size_t furthest = 0;
+            for (const Follower& f : followers)
+                furthest = std::max(furthest, f.at);
+            std::size_t from = furthest + 1;
+            while (from < n && done[from])
+                ++from;
+            if (from < n) {
+                if (std::optional<Follower> f = start_follower(natives, from)) {
+                    followers.push_back(std::move(*f));
+                    ++started;
+                }
+                last_start = now;
+            }
+        }
+    }
+    for (Follower& f : followers) {
+        ::close(f.fd);
+        leave_behind(f.pid);
+    }
+    return out;
 }
 
 void set_file_system_look_up_for_testing(std::function<void(const QString& path)> look_up) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,26 @@ private:
     QStringList mount_points_;
     QHash<QString, bool> answered_; // by mount point
 };
+
+// What following the symbolic links of a path found.
+struct FollowedPath {
+    enum class State {
+        found,     // `path` is where it leads (the path itself when it holds no link)
+        missing,   // nothing is there, or a link leads nowhere
+        no_answer, // a file system on the way did not answer in time
+    };
+    State state = State::missing;
+    QString path;
+    // The path given is itself a symbolic link.
+    bool was_link = false;
+};
+
+// Follows the symbolic links of each of `paths`, off the calling thread: several at once, so that
+// one that leads into a file system that does not answer holds up none of the others. Waits until
+// all are followed, or until none came back for `wait`; the paths still being followed then are
+// answered no_answer, and their look-ups are left to finish on threads of their own.
+std::vector<FollowedPath> follow_links(const QStringList& paths,
+                                       std::chrono::milliseconds wait = kFileSystemWait);
 
 // Tests: the look-up a question makes (instead of lstat(2)), which may block to stand for a stuck
 // mount; none restores lstat(2).

@@ -6,10 +6,13 @@
 #include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
+#include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
+#include "platform/mount_table.h"
 #include "platform/undo_manager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ void RenameBatchJob::run() {
     platform::UndoManager& undo = UndoManager::undo_manager();
     files_ = std::move(plan_.files);
     plan_.files.clear();
+    const std::vector<JobFailure> not_answering = leave_items_of_stuck_file_systems();
     set_total(static_cast<qint64>(files_.size()));
     host_.batch_will_begin();
     undo.begin_undo_grouping();
@@ -83,8 +87,10 @@ void RenameBatchJob::run() {
             repository.putBackRecords(taken_out, um);
         });
     undo.end_undo_grouping();
-    failure_count_ = failures;
+    failure_count_ = failures + not_answering.size();
     was_cancelled_ = executor_->was_cancelled();
+    for (const JobFailure& f : not_answering)
+        add_failure(f);
     for (const VTRenameFailure& f : executor_->failures())
         add_failure(JobFailure{f.path, f.new_name, f.reason});
     // Lines the log lost (a full disk): said once, at the end, and the batch went on.
@@ -92,7 +98,36 @@ void RenameBatchJob::run() {
         log_lost_ = *lost;
     if (was_cancelled_)
         cancel();
-    host_.batch_did_end(files_, plan_.inline_batch, processed(), failures, was_cancelled_);
+    host_.batch_did_end(files_, plan_.inline_batch, processed(), failure_count_, was_cancelled_);
+}
+
+std::vector<JobFailure> RenameBatchJob::leave_items_of_stuck_file_systems() {
+    // An item and its new name are in one folder, so on one file system: a batch's items on a
+    // file system that does not answer depend on no other item, and none on them. They are left
+    // as they are and told of; the rest of the batch goes on. Each file system is asked once,
+    // all at once, within a bound.
+    QStringList paths;
+    paths.reserve(qsizetype(files_.size()));
+    for (const VTFileWrapperPtr& file : files_)
+        paths.append(file->filePath());
+    platform::FileSystemAnswers answers;
+    answers.ask(paths);
+    std::vector<JobFailure> left;
+    std::vector<VTFileWrapperPtr> kept;
+    kept.reserve(files_.size());
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (answers.answers(paths[qsizetype(i)])) {
+            kept.push_back(std::move(files_[i]));
+            continue;
+        }
+        qCWarning(lcRename).noquote()
+            << "The file system of" << paths[qsizetype(i)] << "does not answer, not renaming it";
+        left.push_back(JobFailure{
+            paths[qsizetype(i)], files_[i]->destinationName().value_or(files_[i]->name()),
+            QCoreApplication::translate("RenameBatchJob", "The disk it is on does not respond.")});
+    }
+    files_ = std::move(kept);
+    return left;
 }
 
 void RenameBatchJob::complete() {

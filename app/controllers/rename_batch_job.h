@@ -96,6 +96,9 @@ protected:
     void complete() override;
 
 private:
+    // Takes the items on file systems that do not answer out of the batch; their failures.
+    std::vector<JobFailure> leave_items_of_stuck_file_systems();
+
     // Asks the user on the main thread and waits for the answer; "Apply to all" is kept in
     // `remembered` for the rest of this batch.
     VTCollisionChoice ask(std::optional<VTCollisionChoice>& remembered,

@@ -459,10 +459,31 @@ void VTFileRepository::removeAll() {
 unsigned long VTFileRepository::removeNoLongerExistingFiles() {
     // The disk is asked without the lock (a slow or unreachable volume would hold up every
     // reader of the list); what vanished is then taken out of the list as it stands.
+    // A record on a file system that does not answer is not asked at all, and stays: the file
+    // systems are asked once each, within a bound, first. A symbolic link stays whatever it
+    // points to, so what it points to is never asked either.
+    const std::vector<VTFileWrapperPtr> records = files();
+    QStringList paths;
+    paths.reserve(qsizetype(records.size()));
+    for (const VTFileWrapperPtr& record : records)
+        paths.append(record->filePath());
+    platform::FileSystemAnswers answers(mounted_volume_paths());
+    answers.ask(paths);
     std::unordered_set<const VTFileWrapper*> vanished;
-    for (const VTFileWrapperPtr& record : files())
-        if (!exists_following_links(record->filePath()) && !record->isSymbolicLink())
+    qsizetype not_answering = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const VTFileWrapperPtr& record = records[i];
+        if (!answers.answers(paths[qsizetype(i)])) {
+            ++not_answering;
+            continue;
+        }
+        if (!record->isSymbolicLink() && !exists_following_links(paths[qsizetype(i)]))
             vanished.insert(record.get());
+    }
+    if (not_answering > 0)
+        qCWarning(lcFiles).noquote() << not_answering
+                                     << "files are on a file system that does not answer; they "
+                                        "stay in the list";
     VTIndexSet removed;
     quint64 before = 0, after = 0;
     if (!vanished.empty()) {
@@ -778,9 +799,8 @@ VTIndexSet trim_after_batch(const std::vector<VTFileWrapperPtr>& replaced,
         gone.reserve(replaced.size());
         for (const auto& record : replaced)
             gone.insert(record.get());
-        std::erase_if(kept, [&gone](const VTFileWrapperPtr& record) {
-            return gone.count(record.get()) > 0;
-        });
+        std::erase_if(
+            kept, [&gone](const VTFileWrapperPtr& record) { return gone.count(record.get()) > 0; });
     }
     VTIndexSet repeated;
     std::unordered_set<QString> seen;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -450,32 +451,181 @@ void VTLogger::run_writer() {
     }
 }
 
+namespace {
+
+// Characters written as an escape: those that would end or split a record (a line feed, a
+// carriage return and the other line breaks), the escape character itself, other control
+// characters, and the format characters that make a name read differently from what it is
+// (direction overrides and isolates, invisible marks).
+bool needs_escape(char32_t u) {
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+        return true;
+    switch (u) {
+    case U'"':
+    case U'\\':
+    case 0x061C: // Arabic letter mark
+    case 0x200B: // zero width space
+    case 0x200E: // left-to-right mark
+    case 0x200F: // right-to-left mark
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+    case 0xFEFF: // zero width no-break space
+        return true;
+    default:
+        break;
+    }
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+void append_escape(QByteArray& line, char32_t u) {
+    switch (u) {
+    case U'"':
+        line.append("\\\"");
+        return;
+    case U'\\':
+        line.append("\\\\");
+        return;
+    case U'\n':
+        line.append("\\n");
+        return;
+    case U'\r':
+        line.append("\\r");
+        return;
+    case U'\t':
+        line.append("\\t");
+        return;
+    default:
+        break;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\u%04X", unsigned(u));
+    line.append(hex);
+}
+
+void append_utf8(QByteArray& line, char32_t u) {
+    if (u < 0x80) {
+        line.append(char(u));
+    } else if (u < 0x800) {
+        line.append(char(0xC0 | (u >> 6)));
+        line.append(char(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+        line.append(char(0xE0 | (u >> 12)));
+        line.append(char(0x80 | ((u >> 6) & 0x3F)));
+        line.append(char(0x80 | (u & 0x3F)));
+    } else {
+        line.append(char(0xF0 | (u >> 18)));
+        line.append(char(0x80 | ((u >> 12) & 0x3F)));
+        line.append(char(0x80 | ((u >> 6) & 0x3F)));
+        line.append(char(0x80 | (u & 0x3F)));
+    }
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
 void VTLogger::append_quoted(QByteArray& line, const QString& text) {
-    // In UTF-8 a quote is one byte, never part of another character. A path of ASCII alone, the
-    // common one, is narrowed at once.
+    // In UTF-8 every character escaped here but the format characters is one byte, never part
+    // of another character. A path of printable ASCII alone, the common one, is narrowed at once.
     line.append('"');
     const qsizetype at = line.size();
-    // Room for the most an ASCII path can take: every character a quote.
+    // Room for the most an ASCII path can take: every character a two-character escape.
     line.resize(at + 2 * text.size());
     char* out = line.data() + at;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80) {
+        if (u >= 0x80 || u < 0x20 || u == 0x7F) {
             line.resize(at);
-            for (const char b : text.toUtf8()) {
-                if (b == '"')
-                    line.append('\\');
-                line.append(b);
+            for (const char32_t wide : text.toUcs4()) {
+                if (needs_escape(wide))
+                    append_escape(line, wide);
+                else
+                    append_utf8(line, wide);
             }
             line.append('"');
             return;
         }
-        if (u == u'"')
+        if (u == u'"' || u == u'\\')
             *out++ = '\\';
         *out++ = char(u);
     }
     line.resize(out - line.constData());
     line.append('"');
+}
+
+std::optional<QString> VTLogger::read_quoted(QByteArrayView line, qsizetype& at) {
+    if (at >= line.size() || line[at] != '"')
+        return std::nullopt;
+    QByteArray utf8;
+    for (qsizetype i = at + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            at = i + 1;
+            return QString::fromUtf8(utf8);
+        }
+        if (c == '\n' || c == '\r')
+            return std::nullopt;
+        if (c != '\\') {
+            utf8.append(c);
+            continue;
+        }
+        if (++i >= line.size())
+            return std::nullopt;
+        switch (line[i]) {
+        case '"':
+        case '\\':
+            utf8.append(line[i]);
+            break;
+        case 'n':
+            utf8.append('\n');
+            break;
+        case 'r':
+            utf8.append('\r');
+            break;
+        case 't':
+            utf8.append('\t');
+            break;
+        case 'u': {
+            if (i + 4 >= line.size())
+                return std::nullopt;
+            char32_t u = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const int v = hex_value(line[i + k]);
+                if (v < 0)
+                    return std::nullopt;
+                u = u * 16 + char32_t(v);
+            }
+            append_utf8(utf8, u);
+            i += 4;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> VTLogger::read_rename_line(QByteArrayView line) {
+    if (!line.startsWith("RENAME "))
+        return std::nullopt;
+    qsizetype at = 7;
+    std::optional<QString> from = read_quoted(line, at);
+    if (!from || !line.sliced(at).startsWith(" TO "))
+        return std::nullopt;
+    at += 4;
+    std::optional<QString> to = read_quoted(line, at);
+    if (!to || at != line.size())
+        return std::nullopt;
+    return std::pair{*from, *to};
 }
 
 void VTLogger::append_rename_line(QByteArray& line, const QString& from, const QString& to) {

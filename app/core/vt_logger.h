@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 class VTLogger : public QObject {
     Q_OBJECT
@@ -79,14 +80,23 @@ public:
     std::optional<WriteFailure> take_write_failure();
 
     // The RENAME line of a rename from `from` to `to`, without its line feed, in UTF-8, appended
-    // to `line`: every double quote of a path escaped with a backslash, nothing else.
+    // to `line`, each path quoted as append_quoted does.
     static void append_rename_line(QByteArray& line, const QString& from, const QString& to);
     // The line of a folder the batch made or removed: `verb` ("CREATE FOLDER", "REMOVE FOLDER")
     // and the quoted path, escaped as in a RENAME line.
     static QByteArray folder_line(const char* verb, const QString& path);
-    // The one escaper of the log: `text` in UTF-8 between double quotes, every double quote in
-    // it escaped with a backslash, appended to `line`.
+    // The one escaper of the log: `text` in UTF-8 between double quotes, appended to `line`.
+    // A double quote and a backslash get a backslash before them; a line feed, a carriage return
+    // and a tab are written \n, \r and \t; every other control character and the characters
+    // that change how a name reads without being seen (direction overrides and isolates, marks,
+    // line and paragraph separators) are written \uXXXX. So a record is always one line, and
+    // ordinary names read exactly as they are.
     static void append_quoted(QByteArray& line, const QString& text);
+    // The reader of the same: the quoted text that starts at `at` in `line`, `at` moved past its
+    // closing quote; nothing when there is none there or it is not escaped as above.
+    static std::optional<QString> read_quoted(QByteArrayView line, qsizetype& at);
+    // The two paths of a RENAME line; nothing when `line` is not one.
+    static std::optional<std::pair<QString, QString>> read_rename_line(QByteArrayView line);
 
     static constexpr std::chrono::milliseconds kWriteInterval{2};
 

@@ -2,8 +2,10 @@
 
 #include "app/core/vt_logger.h"
 #include "app/lib/logging.h"
+#include "platform/mount_table.h"
 #include "platform/path_names.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -625,8 +627,29 @@ public:
         found.log_path = QFile::decodeName(records_.log_path);
         quint64 renamed = header_.renamed.load();
 
-        // The log first, once: the lines the batch had not written.
-        if (!records_.log_recovered) {
+        // Every item recovery touches is on a file system that is asked first, once, within a
+        // bound: one that does not answer holds up neither the start nor the other items, and
+        // its items stay as they are, with the journal, for the next start.
+        QStringList touched;
+        for (const auto& parked : records_.parked)
+            touched.append(QFile::decodeName(parked.first));
+        for (const auto& planned : records_.planned)
+            touched.append(QFile::decodeName(planned.first));
+        platform::FileSystemAnswers answers;
+        answers.ask(touched);
+        const bool every_planned_answers =
+            std::all_of(records_.planned.begin(), records_.planned.end(),
+                        [&](const auto& p) { return answers.answers(QFile::decodeName(p.first)); });
+
+        // The log first, once: the lines the batch had not written. Which of them are missing
+        // is read off the disk, so it waits for a start at which every disk answers.
+        if (!every_planned_answers) {
+            qCWarning(lcRename).noquote()
+                << "A disk of the stopped batch" << QFile::decodeName(path_)
+                << "does not answer; its log is completed at a later start";
+            ++left_;
+            renamed_before_ = renamed;
+        } else if (!records_.log_recovered) {
             bool in_flight_done = false;
             QByteArray missing = missing_log_lines(bytes_, header_, records_, &in_flight_done);
             if (in_flight_done)
@@ -660,6 +683,17 @@ public:
             const QString temporary = QFile::decodeName(temporary_bytes);
             const QString original = QFile::decodeName(names.first);
             const QString intended = QFile::decodeName(names.second);
+            if (!answers.answers(temporary)) {
+                qCWarning(lcRename).noquote()
+                    << "The file system of" << temporary
+                    << "does not answer; it stays there until the next start";
+                recovery.left.push_back(VTRenameJournal::Left{
+                    original, intended, temporary,
+                    QCoreApplication::translate("VTRenameJournal",
+                                                "The disk it is on does not respond.")});
+                ++left_;
+                continue;
+            }
             if (!platform::item_exists(temporary)) {
                 // Moved by an earlier recovery stopped before it logged it, or by its batch
                 // before the stop.

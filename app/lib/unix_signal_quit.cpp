@@ -1,6 +1,8 @@
 #include "app/lib/unix_signal_quit.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -10,6 +12,7 @@
 namespace {
 int g_signal_fds[2] = {-1, -1};
 QSocketNotifier* g_notifier = nullptr;
+QPointer<QEventLoop> g_loop;
 
 void on_signal(int) {
     const char c = 1;
@@ -43,6 +46,12 @@ void quit_on_caught_signals() {
         char c;
         while (::read(g_signal_fds[1], &c, 1) > 0) {
         }
+        if (g_loop)
+            g_loop->quit();
         QCoreApplication::quit();
     });
+}
+
+void quit_loop_on_caught_signals(QEventLoop* loop) {
+    g_loop = loop;
 }

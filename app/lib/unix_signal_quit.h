@@ -10,3 +10,9 @@
 // caught before it ran).
 void catch_quit_signals();
 void quit_on_caught_signals();
+
+class QEventLoop;
+// A loop run before the application's own (a start waiting for the program already running),
+// which the application's quit does not reach: a signal caught while it runs ends it too. None
+// stops that.
+void quit_loop_on_caught_signals(QEventLoop* loop);

@@ -12,6 +12,7 @@
 #include "platform/path_bytes.h"
 #include "platform/user_defaults.h"
 #include "support/qt_printers.h"
+#include "support/stuck_mount.h"
 #include "support/test_env.h"
 #include "support/without_main_loop.h"
 
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -775,6 +778,35 @@ TEST_F(Shell, FilesOpenedFromOutsideAreAddedAndFollowedByTheNotice) {
     EXPECT_TRUE(delegate().application_open_file(dir.filePath(QStringLiteral("a.txt"))));
     EXPECT_EQ(services().added.size(), 4);
     d.remove_object(Constants::PrefsSuppressWarnAliasesResolvedOnDockDrop);
+}
+
+// A link into a disk that stopped answering, opened first: the window is held up only within the
+// bound, the local file after it is added, and the link is told of.
+TEST_F(Shell, ALinkIntoADiskThatDoesNotAnswerIsToldOfAndTheRestIsAdded) {
+    QTemporaryDir dir; // removed once the mount has gone: removing it follows the link
+    StuckMount stuck;
+    if (!stuck.mounted())
+        GTEST_SKIP() << stuck.why_not().toStdString();
+    ASSERT_TRUE(QDir().mkpath(stuck.path() + QStringLiteral("/photos")));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(stuck.path() + QStringLiteral("/photos"), link));
+    const QString local = dir.filePath(QStringLiteral("b.txt"));
+    QFile(local).open(QIODevice::WriteOnly);
+    services().added.clear();
+    stuck.stop();
+    QElapsedTimer timer;
+    timer.start();
+    delegate().application_open_files({QUrl::fromLocalFile(link), QUrl::fromLocalFile(local)});
+    EXPECT_LT(timer.elapsed(), 8000) << "the wait is bounded";
+    ASSERT_EQ(services().added.size(), 1);
+    EXPECT_EQ(services().added[0].toLocalFile(), QFileInfo(local).canonicalFilePath());
+    QMessageBox* notice = find_top_level<QMessageBox>(QStringLiteral("not_answering_alert"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("\u201c%1\u201d was not added.").arg(link));
+    EXPECT_EQ(notice->informativeText(),
+              QStringLiteral("\u201c%1\u201d is on a disk that does not respond.").arg(link));
+    close_alerts();
+    services().added.clear();
 }
 
 TEST_F(Shell, LostLogFileAlertCanDisableLogging) {

@@ -1,9 +1,15 @@
 // The mount table as adding files reads it, and the bounded question whether a file system
 // answers.
 #include "platform/mount_table.h"
+#include "support/file_fixtures.h"
 #include "support/qt_printers.h"
+#include "support/stuck_mount.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -115,6 +121,85 @@ TEST_F(FileSystemAnswersTest, AStuckFileSystemIsWaitedForOnlyWithinTheBoundAndOn
             QThread::msleep(10);
     }
     EXPECT_TRUE(answered);
+}
+
+// Many paths at once, in order, each with its own answer (the answers come in many reads).
+TEST(FollowLinks, ManyPathsAreAnsweredEachInItsPlace) {
+    QTemporaryDir local;
+    const QString here = QFileInfo(local.path()).canonicalFilePath();
+    file_fixtures::write_file(here + QStringLiteral("/a"), "a");
+    ASSERT_TRUE(QFile::link(here + QStringLiteral("/a"), here + QStringLiteral("/to a")));
+    QStringList paths;
+    for (int i = 0; i < 30000; ++i)
+        paths << (i % 3 == 0   ? here + QStringLiteral("/a")
+                  : i % 3 == 1 ? here + QStringLiteral("/to a")
+                               : here + QStringLiteral("/missing %1").arg(i));
+    const std::vector<platform::FollowedPath> followed = platform::follow_links(paths);
+    ASSERT_EQ(followed.size(), std::size_t(paths.size()));
+    for (std::size_t i = 0; i < followed.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i % 3 == 2) {
+            ASSERT_EQ(followed[i].state, platform::FollowedPath::State::missing);
+            continue;
+        }
+        ASSERT_EQ(followed[i].state, platform::FollowedPath::State::found);
+        ASSERT_EQ(followed[i].path, here + QStringLiteral("/a"));
+        ASSERT_EQ(followed[i].was_link, i % 3 == 1);
+    }
+}
+
+// A real file system that stops answering: a symbolic link into it, given first, holds up
+// neither the paths after it nor the asking thread beyond the bound, and the local file system
+// still answers; followed links and missing items are told apart.
+TEST(FollowLinks, APathIntoAFileSystemThatStopsAnsweringHoldsUpOnlyItself) {
+    // Made first, so that it is removed once the mount has gone: removing it follows the link.
+    QTemporaryDir local;
+    StuckMount stuck;
+    if (!stuck.mounted())
+        GTEST_SKIP() << stuck.why_not().toStdString();
+    ASSERT_TRUE(QDir().mkpath(stuck.path() + QStringLiteral("/photos")));
+    file_fixtures::write_file(stuck.path() + QStringLiteral("/photos/a.jpg"), "a");
+    const QString here = QFileInfo(local.path()).canonicalFilePath();
+    file_fixtures::write_file(here + QStringLiteral("/b.txt"), "b");
+    const QString link = here + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(stuck.path() + QStringLiteral("/photos"), link));
+    const QString local_link = here + QStringLiteral("/to b");
+    ASSERT_TRUE(QFile::link(here + QStringLiteral("/b.txt"), local_link));
+    const QString stuck_root = QFileInfo(stuck.path()).canonicalFilePath();
+    // Answering, it is followed like any other.
+    auto followed = platform::follow_links({link});
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0].state, platform::FollowedPath::State::found);
+    EXPECT_EQ(followed[0].path, stuck_root + QStringLiteral("/photos"));
+    EXPECT_TRUE(followed[0].was_link);
+
+    stuck.stop();
+    QElapsedTimer timer;
+    timer.start();
+    followed = platform::follow_links(
+        {link, link + QStringLiteral("/a.jpg"), here + QStringLiteral("/b.txt"), local_link,
+         here + QStringLiteral("/missing"), stuck.path() + QStringLiteral("/photos/a.jpg")});
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 4) << "the wait is bounded";
+    ASSERT_EQ(followed.size(), 6u);
+    using State = platform::FollowedPath::State;
+    EXPECT_EQ(followed[0].state, State::no_answer);
+    EXPECT_EQ(followed[0].path, link);
+    EXPECT_EQ(followed[1].state, State::no_answer);
+    EXPECT_EQ(followed[2].state, State::found);
+    EXPECT_EQ(followed[2].path, here + QStringLiteral("/b.txt"));
+    EXPECT_FALSE(followed[2].was_link);
+    EXPECT_EQ(followed[3].state, State::found);
+    EXPECT_EQ(followed[3].path, here + QStringLiteral("/b.txt"));
+    EXPECT_TRUE(followed[3].was_link);
+    EXPECT_EQ(followed[4].state, State::missing);
+    EXPECT_EQ(followed[5].state, State::no_answer);
+
+    // Asked through the link's own path, the root answers; the stuck mount does not.
+    platform::FileSystemAnswers answers;
+    EXPECT_TRUE(answers.answers(link));
+    timer.restart();
+    EXPECT_FALSE(answers.answers(stuck.path() + QStringLiteral("/photos/a.jpg")));
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 4) << "the wait is bounded";
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalSocket>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -56,6 +58,36 @@ TEST(ExternalOpen, MessagesKeepOnlyAbsolutePathsWithinLimitsAndTheirBytes) {
                                 QByteArray(2, '\0');
     EXPECT_TRUE(platform::parse_hand_off_message(too_long).isEmpty());
     EXPECT_TRUE(platform::parse_hand_off_message(QByteArray("\xff\xfe/bad\0\0", 8)).isEmpty());
+}
+
+TEST(ExternalOpen, TheActivationTravelsWithThePathsAndOlderReadersPassItOver) {
+    const platform::Activation activation{"token-1", "launcher-42_TIME1234"};
+    const QByteArray m = platform::make_hand_off_message(
+        {QUrl::fromLocalFile(QStringLiteral("/a")), QUrl::fromLocalFile(QStringLiteral("/b"))},
+        activation);
+    bool complete = false;
+    platform::Activation read;
+    EXPECT_EQ(path_bytes(platform::parse_hand_off_message(m, &complete, &read)),
+              (QList<QByteArray>{"/a", "/b"}));
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(read, activation);
+    EXPECT_EQ(path_bytes(platform::parse_hand_off_message(m)), (QList<QByteArray>{"/a", "/b"}));
+    platform::parse_hand_off_message(platform::make_hand_off_message({}), &complete, &read);
+    EXPECT_EQ(read, platform::Activation{}) << "none given, none read";
+}
+
+TEST(ProgramLock, OneHolderAtATimeAndFreeOnceItsHolderIsGone) {
+    auto first = std::make_unique<platform::ProgramLock>();
+    ASSERT_TRUE(first->try_take());
+    EXPECT_TRUE(QFileInfo(platform::ProgramLock::lock_path())
+                    .absoluteFilePath()
+                    .startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
+    platform::ProgramLock second;
+    EXPECT_FALSE(second.try_take());
+    EXPECT_FALSE(second.try_take()) << "asked again, still held";
+    first.reset();
+    EXPECT_TRUE(second.try_take());
+    EXPECT_TRUE(second.held());
 }
 
 TEST(ExternalOpen, ASecondStartHandsItsPathsToTheRunningOne) {

@@ -23,6 +23,8 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +64,16 @@ public:
     }
     QString path(const QString& below) const { return dir_.filePath(below); }
     QString runtime() const { return path(QStringLiteral("run")); }
+    // The lock the program holds for its life; a test that plays a program already running
+    // takes it (the kernel lets go of it with the file).
+    std::unique_ptr<QFile> take_program_lock() const {
+        QDir().mkpath(path(QStringLiteral(".local/state/Vantler")));
+        auto lock =
+            std::make_unique<QFile>(path(QStringLiteral(".local/state/Vantler/Vantler.lock")));
+        if (!lock->open(QIODevice::ReadWrite) || ::flock(lock->handle(), LOCK_EX | LOCK_NB) != 0)
+            return nullptr;
+        return lock;
+    }
     QString socket() const {
         return runtime() + QStringLiteral("/vantler-open-") + QString::number(::getuid());
     }
@@ -126,6 +138,7 @@ struct Moment {
 
 TEST(QuitBySignal, AtEachMomentOfStartUpTheProgramQuitsCleanly) {
     QLocalServer other; // plays a program already running, which the new start hands off to
+    std::unique_ptr<QFile> others_lock;
     QLocalSocket* peer = nullptr;
     auto takes_the_hand_off = [&](QProcess& p, Home&) {
         if (!wait_for(p, [&] { return other.waitForNewConnection(5); }))
@@ -139,7 +152,12 @@ TEST(QuitBySignal, AtEachMomentOfStartUpTheProgramQuitsCleanly) {
     };
     const Moment moments[] = {
         {"handing its files to a program already running",
-         [&](Home& home) { ASSERT_TRUE(other.listen(home.socket())); }, takes_the_hand_off},
+         [&](Home& home) {
+             others_lock = home.take_program_lock();
+             ASSERT_TRUE(others_lock);
+             ASSERT_TRUE(other.listen(home.socket()));
+         },
+         takes_the_hand_off},
         {"listening for files opened from outside", nullptr,
          [](QProcess& p, Home& home) {
              return wait_for(p, [&] { return QFileInfo::exists(home.socket()); });
@@ -176,17 +194,20 @@ TEST(QuitBySignal, AtEachMomentOfStartUpTheProgramQuitsCleanly) {
             delete peer;
             peer = nullptr;
             other.close();
+            others_lock.reset();
             continue;
         }
         EXPECT_TRUE(terminates_cleanly(p, home));
     }
 }
 
-// The same signal while a hand-off finds nobody to answer: the start goes on as the only program
-// and quits as soon as its event loop runs.
-TEST(QuitBySignal, DuringAHandOffThatIsNeverAnsweredTheStartQuitsOnceItRuns) {
+// The same signal while a hand-off finds nobody to answer: the start, which waits for the
+// running program and never comes up beside it, ends there.
+TEST(QuitBySignal, DuringAHandOffThatIsNeverAnsweredTheStartEndsWithoutComingUp) {
     Home home;
     QLocalServer other;
+    const std::unique_ptr<QFile> others_lock = home.take_program_lock();
+    ASSERT_TRUE(others_lock);
     ASSERT_TRUE(other.listen(home.socket()));
     QProcess p;
     p.setProcessEnvironment(home.environment());
@@ -206,7 +227,7 @@ TEST(QuitBySignal, DuringAHandOffThatIsNeverAnsweredTheStartQuitsOnceItRuns) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.socket()));
-    EXPECT_TRUE(QFileInfo::exists(home.presets_file())) << "it started as the only program";
+    EXPECT_FALSE(QFileInfo::exists(home.presets_file())) << "it came up beside the other";
 }
 
 // A batch, stopped by the signal: every file is under exactly one of its two names with its own
@@ -329,9 +350,8 @@ TEST_F(BatchQuit, ARunningBatchEndsAtAFileBoundary) {
 TEST_F(BatchQuit, AnUndoUnderWayEndsBetweenTwoStepsAndItsLogIsWhole) {
     constexpr int kFiles = 4000;
     start(kFiles, quit_test::UndoStarted, "undo");
-    ASSERT_TRUE(wait_for(process_, [&] {
-        return QDir(files_).entryList({QStringLiteral("file-*")}).size() > 0;
-    }));
+    ASSERT_TRUE(wait_for(
+        process_, [&] { return QDir(files_).entryList({QStringLiteral("file-*")}).size() > 0; }));
     ASSERT_TRUE(terminates_cleanly(process_, home_));
     QStringList back;
     for (int i = 0; i < kFiles; ++i)

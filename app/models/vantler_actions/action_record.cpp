@@ -105,8 +105,12 @@ nlohmann::ordered_json ActionRecord::value_to_json(const QVariant& value) {
     case QMetaType::QVariantHash: {
         nlohmann::ordered_json obj = nlohmann::ordered_json::object();
         const QVariantMap map = value.toMap();
+        // The keys are distinct: appended, not looked for first (a spreadsheet's pairs are many).
+        auto& members = obj.get_ref<nlohmann::ordered_json::object_t&>();
+        members.reserve(std::size_t(map.size()));
         for (auto it = map.begin(); it != map.end(); ++it)
-            obj[it.key().toStdString()] = value_to_json(it.value());
+            static_cast<nlohmann::ordered_json::object_t::Container&>(members).emplace_back(
+                it.key().toStdString(), value_to_json(it.value()));
         return obj;
     }
     default:
@@ -142,8 +146,11 @@ QVariant ActionRecord::value_from_json(const nlohmann::ordered_json& json) {
     }
     case nlohmann::ordered_json::value_t::object: {
         QVariantMap map;
+        // Members come in the order they were written, which is the map's own: each goes at the
+        // end, without a search.
         for (auto it = json.begin(); it != json.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), value_from_json(it.value()));
+            map.insert(map.constEnd(), QString::fromStdString(it.key()),
+                       value_from_json(it.value()));
         return map;
     }
     default:

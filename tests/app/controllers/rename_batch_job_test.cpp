@@ -5,9 +5,11 @@
 #include "platform/file_rename.h"
 #include "platform/undo_manager.h"
 #include "support/file_fixtures.h"
+#include "support/stuck_mount.h"
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,39 @@ TEST_F(RenameBatchJobTest, FailuresComeWithTheirReasonsAndTheEndIsToldOnce) {
     EXPECT_EQ(read_file(dir.filePath(QStringLiteral("fine"))), "ok");
     EXPECT_EQ(read_file(dir.filePath(QStringLiteral("bad"))), "bad");
     EXPECT_EQ(last_progress, std::make_pair(qint64(1), qint64(2)));
+}
+
+// One file of the batch on a disk that stops answering: the others are renamed, it is left as it
+// is and told of, and the batch ends.
+TEST_F(RenameBatchJobTest, AFileOnADiskThatStopsAnsweringIsToldOfAndTheOthersAreRenamed) {
+    StuckMount stuck;
+    if (!stuck.mounted())
+        GTEST_SKIP() << stuck.why_not().toStdString();
+    const QString on_stuck = stuck.path() + QStringLiteral("/held.txt");
+    write_file(on_stuck, "held");
+    auto held = VTFileWrapper::fileWrapperWithPath(on_stuck);
+    held->setDestinationName(QStringLiteral("moved.txt"));
+    std::vector<VTFileWrapperPtr> records =
+        make_records({"local", numbered(QStringLiteral("f"), QStringLiteral("g"), 3)});
+    records.insert(records.begin() + 1, held);
+    stuck.stop();
+    RenameBatchJob job(RenameController::instance(),
+                       RenameBatchJob::Plan{records, nullptr, false, 0}, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    run(job);
+    EXPECT_LT(timer.elapsed(), 15000) << "the batch is held up only within the bound";
+
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(on_disk(),
+              (QStringList{QStringLiteral("g0"), QStringLiteral("g1"), QStringLiteral("g2")}));
+    EXPECT_EQ(job.failure_count(), 1u);
+    ASSERT_EQ(job.failures().size(), 1u);
+    EXPECT_EQ(job.failures()[0].path, on_stuck);
+    EXPECT_EQ(job.failures()[0].new_name, QStringLiteral("moved.txt"));
+    EXPECT_EQ(job.failures()[0].reason, QStringLiteral("The disk it is on does not respond."));
+    stuck.resume();
+    EXPECT_EQ(read_file(on_stuck), "held") << "left as it was";
 }
 
 } // namespace

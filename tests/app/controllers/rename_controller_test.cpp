@@ -999,13 +999,13 @@ TEST_F(RenameControllerTest, PreviewsHandTheRecordToTheChain) {
               QStringLiteral("nowhere.jpg"));
 }
 
-TEST(RenameControllerEscaping, EveryDoubleQuoteGetsABackslashAndNothingElseChanges) {
+TEST(RenameControllerEscaping, QuotesAndBackslashesGetABackslashAndOrdinaryTextIsKept) {
     const std::pair<QString, QString> cases[] = {
         {QString(), QString()},
         {QStringLiteral("plain name.txt"), QStringLiteral("plain name.txt")},
         {QStringLiteral("q\"uote"), QStringLiteral("q\\\"uote")},
         {QStringLiteral("\"\""), QStringLiteral("\\\"\\\"")},
-        {QStringLiteral("back\\slash"), QStringLiteral("back\\slash")},
+        {QStringLiteral("back\\slash"), QStringLiteral("back\\\\slash")},
         {QStringLiteral("café \"ü\" 日本"), QStringLiteral("café \\\"ü\\\" 日本")},
     };
     for (const auto& [text, escaped] : cases)

@@ -511,8 +511,8 @@ TEST_F(Repository, ABatchsEndIsWorkedOutAnywhereAndTakenOutOfTheListAsItIsThen) 
     for (const bool changed_meanwhile : {false, true}) {
         SCOPED_TRACE(changed_meanwhile ? "the list changed meanwhile" : "the list as planned");
         undo_.remove_all_actions();
-        auto listed = records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                               QStringLiteral("d")});
+        auto listed = records(
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
         const VTFileWrapperPtr replaced = listed[1];
         const VTFileWrapperPtr repeated = listed[2];
         repo_.set_files_for_testing(listed);
@@ -521,10 +521,10 @@ TEST_F(Repository, ABatchsEndIsWorkedOutAnywhereAndTakenOutOfTheListAsItIsThen) 
         std::thread([&] { trim = repo_.planTrimAfterBatch({replaced}); }).join();
         if (changed_meanwhile)
             repo_.appendFileDetails(VTFileWrapper::fileWrapperWithPath(dir_.filePath("e")));
-        const QStringList kept = changed_meanwhile
-                                     ? QStringList{QStringLiteral("a"), QStringLiteral("d"),
-                                                   QStringLiteral("e")}
-                                     : QStringList{QStringLiteral("a"), QStringLiteral("d")};
+        const QStringList kept =
+            changed_meanwhile
+                ? QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}
+                : QStringList{QStringLiteral("a"), QStringLiteral("d")};
         observer_.events.clear();
         auto taken_out = std::make_shared<VTFileRepository::PendingRecords>();
         taken_out->set(repo_.applyTrimAfterBatch(std::move(trim)));
@@ -585,6 +585,27 @@ TEST_F(Repository, RemovalIsUndoneBackIntoTheOldPositions) {
     repo_.removeAll();
     EXPECT_TRUE(observer_.events.isEmpty());
     EXPECT_FALSE(undo_.can_undo());
+}
+
+// The trim at each activation asks a file system that does not answer only within the bound, and
+// its records stay; what vanished elsewhere goes.
+TEST_F(Repository, TheTrimOfVanishedFilesLeavesTheRecordsOfAFileSystemThatDoesNotAnswer) {
+    const QString mount = folder(QStringLiteral("mnt"));
+    const QString on_stuck = file(QStringLiteral("mnt/photo.jpg"));
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    VTFileRepository::set_mounted_volume_paths_for_testing(QStringList{QStringLiteral("/"), mount});
+    repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(on_stuck), QUrl::fromLocalFile(b)},
+                   0);
+    ASSERT_EQ(repo_.fileCount(), 3u);
+    QFile::remove(b);
+    StuckFileSystem stuck(mount);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(repo_.removeNoLongerExistingFiles(), 1u);
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 4) << "the wait is bounded";
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("mnt/photo.jpg")}));
+    EXPECT_EQ(stuck.asked().count(on_stuck), 1) << "asked once, and never followed";
 }
 
 TEST_F(Repository, UndoOfAnAddWhoseFileWasDroppedMeanwhileChangesNothing) {

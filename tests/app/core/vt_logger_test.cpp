@@ -156,3 +156,72 @@ TEST_F(VTLoggerTest, ABatchsLinesAreWrittenWholeAndInOrderByFlushOrAClose) {
     logger.reset();
     EXPECT_EQ(read_file(dir.filePath("second.log")), QByteArray("at the end\n"));
 }
+
+TEST(VTLoggerRecords, EveryNameIsOneRecordOnOneLineAndReadsBackExactly) {
+    // What a name turns into between the quotes, and that the log's reader gives it back.
+    const std::pair<QString, QByteArray> cases[] = {
+        {QStringLiteral("plain name.txt"), "plain name.txt"},
+        {QStringLiteral("caf\u00e9 \u65e5\u672c.txt"), "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.txt"},
+        {QStringLiteral("q\"uote"), "q\\\"uote"},
+        {QStringLiteral("ends in a backslash\\"), "ends in a backslash\\\\"},
+        {QStringLiteral("two\nlines"), "two\\nlines"},
+        {QStringLiteral("carriage\rreturn"), "carriage\\rreturn"},
+        {QStringLiteral("tab\there"), "tab\\there"},
+        {QStringLiteral("\"\nRENAME \"/etc/passwd\" TO \"x"),
+         "\\\"\\nRENAME \\\"/etc/passwd\\\" TO \\\"x"},
+        {QStringLiteral("gpj.\u202eexe"), "gpj.\\u202Eexe"},
+        {QStringLiteral("\u2066isolate\u2069 \u200fmark"), "\\u2066isolate\\u2069 \\u200Fmark"},
+        {QStringLiteral("escape\x1b[31m bell\x07 del\x7f"),
+         "escape\\u001B[31m bell\\u0007 del\\u007F"},
+        {QStringLiteral("next\u0085line\u2028sep\u2029"), "next\\u0085line\\u2028sep\\u2029"},
+        {QStringLiteral("\\u202E written out"), "\\\\u202E written out"},
+        {QStringLiteral("emoji \U0001F600"), "emoji \xf0\x9f\x98\x80"},
+        {QString(), ""},
+    };
+    for (const auto& [name, quoted] : cases) {
+        SCOPED_TRACE(quoted.toStdString());
+        const QString from = QStringLiteral("/a/") + name;
+        const QString to = QStringLiteral("/b/") + name + QStringLiteral(" 2");
+        QByteArray line;
+        VTLogger::append_rename_line(line, from, to);
+        EXPECT_EQ(line, "RENAME \"/a/" + quoted + "\" TO \"/b/" + quoted + " 2\"");
+        EXPECT_FALSE(line.contains('\n') || line.contains('\r'));
+        const auto read = VTLogger::read_rename_line(line);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->first, from);
+        EXPECT_EQ(read->second, to);
+        EXPECT_EQ(VTLogger::folder_line("CREATE FOLDER", from),
+                  "CREATE FOLDER \"/a/" + quoted + "\"");
+    }
+    // What the escaper never writes is not read as a record.
+    for (const QByteArray& bad :
+         {QByteArray("RENAME \"/a\\\" TO \"/b\""), QByteArray("RENAME \"/a\\q\" TO \"/b\""),
+          QByteArray("RENAME \"/a\\u20\" TO \"/b\""), QByteArray("RENAME \"/a\" TO \"/b\" x")})
+        EXPECT_FALSE(VTLogger::read_rename_line(bad).has_value()) << bad.toStdString();
+}
+
+TEST_F(VTLoggerTest, ALogOfHostileNamesReadsBackLineByLine) {
+    auto logger = VTLogger::make_for_testing();
+    const QString path = dir.filePath("names.log");
+    ASSERT_TRUE(logger->setURL(QUrl::fromLocalFile(path)));
+    logger->setEnabled(true);
+    const QStringList names = {QStringLiteral("a\nRENAME \"x\" TO \"y\""), QStringLiteral("b\\"),
+                               QStringLiteral("c\t\u202e"), QStringLiteral("d\r\n")};
+    std::thread([&] {
+        for (const QString& name : names) {
+            QByteArray line;
+            VTLogger::append_rename_line(line, QStringLiteral("/old/") + name,
+                                         QStringLiteral("/new/") + name);
+            logger->log_utf8(line);
+        }
+    }).join();
+    logger->flush();
+    const QList<QByteArray> lines = read_file(path).split('\n');
+    ASSERT_EQ(lines.size(), names.size() + 1) << "one line per record, and the last line ended";
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto read = VTLogger::read_rename_line(lines[i]);
+        ASSERT_TRUE(read.has_value()) << lines[i].toStdString();
+        EXPECT_EQ(read->first, QStringLiteral("/old/") + names[i]);
+        EXPECT_EQ(read->second, QStringLiteral("/new/") + names[i]);
+    }
+}

@@ -66,6 +66,10 @@ TEST(DesktopFiles, TheEntryClaimsNoFolderAndPassesTheDesktopsValidator) {
     EXPECT_EQ(entry[QStringLiteral("Type")], QStringLiteral("Application"));
     EXPECT_EQ(entry.count(QStringLiteral("MimeType")), 0u)
         << "a file manager would offer it, or pick it, to open every folder";
+    EXPECT_EQ(entry[QStringLiteral("StartupNotify")], QStringLiteral("true"))
+        << "the launcher hands a start its startup id or activation token";
+    EXPECT_TRUE(entry[QStringLiteral("Keywords")].contains(QStringLiteral("rename;")))
+        << "found by what it does";
     const Validation v = validate(QStringLiteral("desktop-file-validate"), {source(kEntry)});
     if (!v.ran)
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/bootstrap installs it)";
@@ -80,6 +84,8 @@ TEST(DesktopFiles, TheFileManagerOffersRenameWithVantlerForFilesAndFolders) {
     auto& entry = groups[QStringLiteral("Desktop Entry")];
     EXPECT_EQ(entry[QStringLiteral("Type")], QStringLiteral("Service"));
     EXPECT_EQ(entry[QStringLiteral("MimeType")], QStringLiteral("all/all;"));
+    EXPECT_EQ(entry[QStringLiteral("X-KDE-Priority")], QStringLiteral("TopLevel"))
+        << "kept at the top level of the menu beside other service menus";
     ASSERT_EQ(entry[QStringLiteral("Actions")], QStringLiteral("renameWithVantler;"));
     auto& action = groups[QStringLiteral("Desktop Action renameWithVantler")];
     EXPECT_EQ(action[QStringLiteral("Name")], QStringLiteral("Rename with Vantler"));

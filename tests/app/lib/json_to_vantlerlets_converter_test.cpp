@@ -169,6 +169,34 @@ TEST(JSONParser, RefusesDeepNestingAndInvalidText) {
               QStringLiteral(R"({ "a": true, "b": 1, "c": 1.5 })"));
 }
 
+TEST(JSONParser, ObjectsKeepTheirOrderAndARepeatedKeyItsFirstPlaceWithTheLastValue) {
+    // Small objects and large ones (past the point where members are found through a hash).
+    for (const int members : {3, 40}) {
+        SCOPED_TRACE(members);
+        QString text = QStringLiteral("{");
+        for (int i = members; i > 0; --i)
+            text += QStringLiteral("\"k%1\":%2,").arg(i).arg(i);
+        text += QStringLiteral("\"k2\":\"again\",\"nested\":{\"z\":[1,{\"y\":null}],\"a\":false},"
+                               "\"k%1\":\"last\"}")
+                    .arg(members);
+        const auto parsed = JSONParser::hash_from_json(text);
+        ASSERT_TRUE(parsed);
+        std::vector<std::string> keys;
+        for (auto it = parsed->begin(); it != parsed->end(); ++it)
+            keys.push_back(it.key());
+        std::vector<std::string> expected;
+        for (int i = members; i > 0; --i)
+            expected.push_back("k" + std::to_string(i));
+        expected.push_back("nested");
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ((*parsed)["k2"], "again");
+        EXPECT_EQ((*parsed)["k" + std::to_string(members)], "last");
+        EXPECT_EQ((*parsed)["k1"], 1);
+        EXPECT_EQ(JSONParser::json_from_hash((*parsed)["nested"])->simplified(),
+                  QStringLiteral(R"({ "z": [ 1, { "y": null } ], "a": false })"));
+    }
+}
+
 TEST(JSONParser, AValueThatCannotBeWrittenFailsWithoutThrowing) {
     nlohmann::ordered_json bad = nlohmann::ordered_json::object();
     bad["name"] = std::string("\xff\xfe");
