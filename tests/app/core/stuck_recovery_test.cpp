@@ -55,12 +55,17 @@ TEST(StuckRecovery, AParkedItemOnADiskThatDoesNotAnswerIsLeftForALaterStart) {
     stuck.stop();
     QElapsedTimer timer;
     timer.start();
-    const std::vector<VTRenameJournal::Restored> first = VTRenameJournal::recover();
+    const VTRenameJournal::Recovery recovery = VTRenameJournal::recover();
     EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 4) << "the wait is bounded";
+    const std::vector<VTRenameJournal::Restored>& first = recovery.restored;
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].now_at, here + QStringLiteral("/x2"));
     EXPECT_EQ(read_file(here + QStringLiteral("/x2")), "x");
     EXPECT_EQ(journals().size(), 1) << "kept for the item not settled";
+    // The user is told which file stays under which hidden name, and why.
+    ASSERT_EQ(recovery.left.size(), 1u);
+    EXPECT_EQ(recovery.left[0].temporary, there + QStringLiteral("/.vantler-swap-2"));
+    EXPECT_EQ(recovery.left[0].original, there + QStringLiteral("/y"));
 
     // Answering again: the next start puts it back, and the journal goes.
     stuck.resume();
@@ -69,7 +74,7 @@ TEST(StuckRecovery, AParkedItemOnADiskThatDoesNotAnswerIsLeftForALaterStart) {
     answering.start();
     while (!platform::FileSystemAnswers().answers(there) && answering.elapsed() < 20000)
         QThread::msleep(20);
-    const std::vector<VTRenameJournal::Restored> second = VTRenameJournal::recover();
+    const std::vector<VTRenameJournal::Restored> second = VTRenameJournal::recover().restored;
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].now_at, there + QStringLiteral("/y2"));
     EXPECT_EQ(read_file(there + QStringLiteral("/y2")), "y");
