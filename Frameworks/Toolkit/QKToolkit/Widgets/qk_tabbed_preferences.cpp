@@ -12,6 +12,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QSet>
 #include <QShortcut>
 #include <QToolBar>
 
@@ -87,6 +88,23 @@ void QKTabbedPreferences::loadWindow() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, window_, &QWidget::close);
+    // The panes from the keyboard, as the tabs of a desktop dialog are switched.
+    const struct {
+        QKeySequence keys;
+        bool next;
+    } switches[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Backtab), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), false},
+    };
+    for (const auto& s : switches) {
+        auto* shortcut = new QShortcut(s.keys, window_);
+        shortcut->setContext(Qt::WindowShortcut);
+        const bool next = s.next;
+        connect(shortcut, &QShortcut::activated, this, [this, next] { showNeighbourView(next); });
+    }
     auto* content = new QWidget(window_);
     window_->setCentralWidget(content);
     window_->resize(1000, 1000);
@@ -115,6 +133,23 @@ void QKTabbedPreferences::addView(QWidget* view, const QString& label, const QIc
         item->setData(identifier);
         connect(item, &QAction::triggered, this,
                 [this, item] { toggleActivePreferenceView(item); });
+        // The item's state, however it was checked (assistive technology toggles its button
+        // without a click), chooses the pane too.
+        connect(item, &QAction::toggled, this, [this, item](bool checked) {
+            if (checked && !checking_item_)
+                toggleActivePreferenceView(item);
+        });
+        // A mnemonic: Alt and the first letter of the label no other pane took.
+        QSet<QChar> taken;
+        for (QAction* other : std::as_const(toolbar_items_))
+            if (!other->shortcut().isEmpty())
+                taken.insert(QChar(int(other->shortcut()[0].key())).toUpper());
+        for (const QChar c : label)
+            if (c.isLetter() && c.unicode() < 128 && !taken.contains(c.toUpper())) {
+                item->setShortcut(QKeySequence(Qt::ALT | Qt::Key(c.toUpper().unicode())));
+                item->setShortcutContext(Qt::WindowShortcut);
+                break;
+            }
     }
     toolbar_items_.insert(identifier, item);
 }
@@ -152,8 +187,11 @@ void QKTabbedPreferences::showWindow(QObject*) {
     }
 
     const QString first = toolbar_identifiers_.first();
-    if (QAction* item = toolbar_items_.value(first))
+    if (QAction* item = toolbar_items_.value(first)) {
+        checking_item_ = true;
         item->setChecked(true);
+        checking_item_ = false;
+    }
     displayViewForIdentifier(first, false);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -219,8 +257,22 @@ void QKTabbedPreferences::displayViewForIdentifier(const QString& identifier, bo
     view->setFocus(Qt::OtherFocusReason);
     if (QAction* item = toolbar_items_.value(identifier)) {
         window()->setWindowTitle(item->text());
+        checking_item_ = true;
         item->setChecked(true);
+        checking_item_ = false;
     }
+}
+
+void QKTabbedPreferences::showNeighbourView(bool next) {
+    if (toolbar_identifiers_.isEmpty())
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < toolbar_identifiers_.size(); ++i)
+        if (toolbar_views_.value(toolbar_identifiers_.at(i)) == currentView())
+            at = i;
+    const qsizetype count = toolbar_identifiers_.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    displayViewForIdentifier(toolbar_identifiers_.at(to), true);
 }
 
 void QKTabbedPreferences::toggleActivePreferenceView(QAction* item) {
