@@ -3,9 +3,9 @@
 // it as a person would, checking after every step what the window shows and what the program
 // wrote to disk, then quits it from its menu.
 #include "road_legs.h"
-#include "support/interface/dark_palette.h"
 #include "road.h"
 #include "road_user.h"
+#include "support/interface/dark_palette.h"
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/file_table_model.h"
@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -990,6 +991,70 @@ void context_menu_on_the_row_pointed_at(User& user) {
         << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
+// A screen reader's client drives the program through the desktop's accessibility bus, as Orca
+// does: the chain's "Replace:" field is set with the EditableText interface, "Case Sensitive" is
+// toggled, and "Apply Changes" is pressed, all from another process; the client then hears the
+// status bar announce the renamed files. What it set is what the chain, the preset and the batch
+// use. (The test beside this one checks the disk.)
+void screen_reader(User& user) {
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    user.make_preset(QStringLiteral("Reader"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; })) << user.chain_items();
+    QLineEdit* find = user.field(0, QStringLiteral("find_field"));
+    QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
+    QCheckBox* case_sensitive = user.check_box(0, QStringLiteral("case_sensitive_checkbox"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(replace, nullptr);
+    ASSERT_NE(case_sensitive, nullptr);
+    user.type_into(find, QStringLiteral("alpha"));
+    User::settle();
+    EXPECT_FALSE(case_sensitive->isChecked());
+    EXPECT_EQ(sorted(user.new_names()),
+              QStringList({QStringLiteral("-1.txt"), QStringLiteral("-2.txt")}))
+        << "without case, both names match";
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(qEnvironmentVariable(PythonVariable),
+                 {qEnvironmentVariable(ClientVariable),
+                  QString::number(QCoreApplication::applicationPid()), QStringLiteral("omega")});
+    ASSERT_TRUE(client.waitForStarted(20000)) << client.errorString().toStdString();
+    // The program answers the client from its own loop meanwhile.
+    const bool ended =
+        User::wait_until([&] { return client.state() == QProcess::NotRunning; }, 300000);
+    if (!ended) {
+        client.kill();
+        client.waitForFinished();
+    }
+    const QString said = QString::fromUtf8(client.readAll());
+    if (ended && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 77) {
+        // No bus to speak on: nothing was tried. The test says so.
+        write_file(in_files(QLatin1String(NoBusFile)), said.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(ended && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0)
+        << "the client failed:\n"
+        << said.toStdString();
+
+    EXPECT_EQ(replace->text(), QStringLiteral("omega"));
+    EXPECT_TRUE(case_sensitive->isChecked());
+    wait_for_batch(user);
+    EXPECT_TRUE(soon([] {
+        return action_searches(QStringLiteral("Reader"), QStringLiteral("alpha"),
+                               QStringLiteral("omega")) &&
+               first_action(QStringLiteral("Reader"))
+                   .value(QStringLiteral("case_sensitive"))
+                   .toBool();
+    })) << "what the client set is saved in the preset";
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("Alpha-1.txt"), QStringLiteral("omega-2.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
@@ -1003,6 +1068,7 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"undo_from_a_field", undo_from_a_field},
         {"names_as_on_disk", names_as_on_disk},
         {"context_menu_on_the_row_pointed_at", context_menu_on_the_row_pointed_at},
+        {"screen_reader", screen_reader},
     };
     return all;
 }
