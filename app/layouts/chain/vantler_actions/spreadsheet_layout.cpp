@@ -78,8 +78,8 @@ void SpreadsheetLayout::show_rows_button_style() {
     // A flat button draws no focus of its own.
     platform::show_focus_frame(button);
     // Without a file there are no rows to show.
-    const auto* spreadsheet = dynamic_cast<const SpreadsheetAction*>(action().get());
-    button->setEnabled(spreadsheet && !spreadsheet->path().isEmpty());
+    auto* spreadsheet = dynamic_cast<SpreadsheetAction*>(action().get());
+    button->setEnabled(spreadsheet && !spreadsheet->pairs().toMap().isEmpty());
     QObject::connect(button, &QPushButton::clicked, this, [this] { show_pairs(); });
 }
 
