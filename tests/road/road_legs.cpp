@@ -14,8 +14,11 @@
 #include "app/layouts/preferences/general_layout.h"
 #include "app/models/central_operation_queue.h"
 #include "app/program_main.h"
+#include "app/views/collection_view.h"
 #include "app/views/files_table_view.h"
 #include "app/views/progress_segmented_control.h"
+#include "platform/focus_frame.h"
+#include "platform/token_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +33,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -1055,6 +1059,102 @@ void screen_reader(User& user) {
     })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
+// The keyboard alone, on a real display: Tab from the format field reaches the tokens offered for
+// it, and Return puts the focused one in at the format's caret; the spreadsheet's Details… is off
+// until a file with rows is chosen, then Tab reaches it and a frame shows its focus; Ctrl+Tab
+// switches the preference panes. Pictures of each are taken when asked for.
+void keyboard_walk(User& user) {
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    user.make_preset(QStringLiteral("Keys"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Add Date & Time"));
+    platform::TokenField* format = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        format = nullptr;
+        for (auto* field : user.chain()->findChildren<platform::TokenField*>())
+            if (field->is_editable() && field->isVisible())
+                format = field;
+        return format != nullptr;
+    }));
+    const int before = format->token_count();
+    format->setFocus(Qt::TabFocusReason);
+    format->set_cursor_position(format->position_count());
+    user.key(Qt::Key_Tab);
+    user.key(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    auto* year = qobject_cast<platform::TokenField*>(QApplication::focusWidget());
+    ASSERT_TRUE(year && !year->is_editable() && year->display_string(0) == QStringLiteral("Year"))
+        << "Tab goes from the format along the tokens offered for it: "
+        << QApplication::focusWidget()->metaObject()->className();
+    picture(user, QStringLiteral("keys-palette"));
+    user.key(Qt::Key_Return);
+    EXPECT_EQ(format->token_count(), before + 1);
+    EXPECT_EQ(format->display_string(format->token_count() - 1), QStringLiteral("Year"));
+    EXPECT_EQ(QApplication::focusWidget(), year) << "the focus stays on the token";
+
+    // The spreadsheet: Details… off until a file with rows is chosen with the keyboard.
+    write_file(in_files(QStringLiteral("names.csv")), "a.txt,b.txt\n");
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Rename from Spreadsheet"));
+    QPushButton* details = nullptr;
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        details = choose = nullptr;
+        for (auto* button : user.chain()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Details…") && button->isVisible())
+                details = button;
+            if (button->text() == QStringLiteral("Choose File…") && button->isVisible())
+                choose = button;
+        }
+        return details && choose;
+    }));
+    EXPECT_FALSE(details->isEnabled()) << "no file, no rows to show";
+    choose->setFocus(Qt::TabFocusReason);
+    user.key(Qt::Key_Space);
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        chooser = user.window()->findChild<QFileDialog*>(QStringLiteral("open_panel"));
+        return chooser && chooser->isVisible();
+    }));
+    chooser->setDirectory(files());
+    auto* typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(typed, nullptr);
+    QTest::keyClicks(typed, QStringLiteral("names.csv"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_TRUE(User::wait_until([&] { return details->isEnabled(); }));
+    User::settle();
+    // Back in the window the chooser was a sheet of.
+    user.window()->activateWindow();
+    ASSERT_TRUE(User::wait_until([&] { return user.window()->isActiveWindow(); }));
+    choose->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4 && QApplication::focusWidget() != details; ++i)
+        user.key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), details) << "Tab reaches Details…";
+    QWidget* frame = platform::focus_frame_of(details);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(User::wait_until([&] { return frame->isVisible(); })) << "its focus shows";
+    picture(user, QStringLiteral("keys-details"));
+
+    // The preference panes from the keyboard.
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Preferences…")));
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    ASSERT_TRUE(User::wait_until([&] { return preferences.window()->isActiveWindow(); }));
+    QTest::keyClick(preferences.window(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(User::wait_until([&] {
+        return preferences.currentView() == preferences.statistics_layout()->view();
+    })) << "Ctrl+Tab shows Statistics";
+    User::wait(400);
+    const QString folder = qEnvironmentVariable(ShotsVariable);
+    if (!folder.isEmpty())
+        EXPECT_TRUE(
+            preferences.window()->grab().save(folder + QStringLiteral("/keys-statistics.png")));
+    preferences.window()->close();
+    User::wait_until([&] { return !preferences.window()->isVisible(); });
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
@@ -1069,6 +1169,7 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"names_as_on_disk", names_as_on_disk},
         {"context_menu_on_the_row_pointed_at", context_menu_on_the_row_pointed_at},
         {"screen_reader", screen_reader},
+        {"keyboard_walk", keyboard_walk},
     };
     return all;
 }

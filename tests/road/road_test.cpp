@@ -339,6 +339,25 @@ TEST_F(Road, AScreenReadersClientSetsTheChainAndAppliesIt) {
     EXPECT_EQ(read_file(file(QStringLiteral("omega-2.txt"))), QByteArray("2"));
 }
 
+// The keyboard alone on a real display: the format's tokens, Details… and the preference panes.
+// VANTLER_ROAD_PICTURES keeps the pictures of the focus (VANTLER_ROAD_DARK, QT_SCALE_FACTOR for
+// the other looks).
+TEST_F(Road, OnADisplayTheKeyboardReachesTheTokensDetailsAndThePanes) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "no xvfb-run";
+    offer_declined();
+    ASSERT_TRUE(write_file(file(QStringLiteral("a.txt")), "a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("b.txt")), "b"));
+    QString pictures = qEnvironmentVariable("VANTLER_ROAD_PICTURES");
+    if (pictures.isEmpty())
+        pictures = root_.filePath(QStringLiteral("pictures"));
+    ASSERT_TRUE(run("keyboard_walk", {file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt"))},
+                    true, pictures));
+    for (const char* name : {"keys-palette.png", "keys-details.png", "keys-statistics.png"})
+        EXPECT_FALSE(QImage(pictures + QLatin1Char('/') + QString::fromLatin1(name)).isNull())
+            << name;
+}
+
 // Once on a real display server, as a person sees it: the first two legs again, with pictures of
 // the window taken on the way. VANTLER_ROAD_PICTURES names a folder to keep them in (the README's
 // are made so); otherwise they are checked and dropped.
