@@ -7,6 +7,7 @@
 #include "app/controllers/preferences_window_controller.h"
 #include "app/controllers/progress_controller.h"
 #include "app/core/vt_logger.h"
+#include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/chain/vantler_action_layout.h"
 #include "app/layouts/chain/vantler_layout_factory.h"
@@ -19,6 +20,7 @@
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/views/collection_view.h"
 #include "app/views/collection_view_item.h"
+#include "app/views/disclosure_triangle.h"
 #include "app/views/files_table_view.h"
 #include "app/views/name_with_icon_picker.h"
 #include "platform/focus_frame.h"
@@ -589,6 +591,23 @@ TEST_F(Keyboard, ABatchStartedFromThePresetsLeavesTheFocusThere) {
     running_window::settle();
     EXPECT_TRUE(presets()->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), presets());
+}
+
+TEST_F(Keyboard, AnActionsSettingsOpenAndCloseFromAToggle) {
+    auto* chain =
+        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    ASSERT_FALSE(chain->chain_collection_view()->items().empty());
+    ChainItemPrototypeLayout& item =
+        chain->chain_collection_view()->items().front()->prototype_layout();
+    QAccessibleInterface* triangle =
+        QAccessible::queryAccessibleInterface(static_cast<QWidget*>(item.disclosure_triangle()));
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_EQ(triangle->text(QAccessible::Name), QStringLiteral("Show Settings"));
+    const bool shown = !item.body()->isHidden();
+    triangle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(item.body()->isHidden(), shown) << "the settings follow the toggle";
+    triangle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(item.body()->isHidden(), !shown);
 }
 
 } // namespace
