@@ -244,8 +244,11 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
             if (combo->currentIndex() != index)
                 combo->setCurrentIndex(index);
         };
-        QObject::connect(combo, &QComboBox::activated, b, [b, combo, by_tag](int index) {
-            b->write(by_tag ? combo->itemData(index).toInt() : index);
+        // The current item, however it was chosen (the list, a key, assistive technology
+        // selecting an item of the list).
+        QObject::connect(combo, &QComboBox::currentIndexChanged, b, [b, combo, by_tag](int index) {
+            if (index >= 0 && !b->updating_)
+                b->follow(by_tag ? combo->itemData(index).toInt() : index);
         });
     } else if (auto* seg = qobject_cast<SegmentedControl*>(control)) {
         const bool by_tag = kind == BindingKind::SelectedTag;

@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -525,6 +526,20 @@ TEST_F(Keyboard, TheSettingsFollowAToggleOrTextFromAssistiveTechnology) {
     QWidget* statistics_button =
         bar->widgetForAction(preferences.toolbarItemForIdentifier(QStringLiteral("Statistics")));
     ASSERT_NE(statistics_button, nullptr);
+    QAccessibleInterface* pane_button = QAccessible::queryAccessibleInterface(statistics_button);
+    EXPECT_EQ(pane_button->role(), QAccessible::RadioButton) << "one of the panes";
+    EXPECT_EQ(pane_button->text(QAccessible::Name), QStringLiteral("Statistics"));
+    EXPECT_FALSE(pane_button->state().checked);
+    toggle(statistics_button);
+    EXPECT_EQ(preferences.currentView(), statistics);
+    EXPECT_TRUE(pane_button->state().checked);
+    // The platform's own Toggle of the button (its state changed without a click) too.
+    auto* general_button = qobject_cast<QToolButton*>(
+        bar->widgetForAction(preferences.toolbarItemForIdentifier(QStringLiteral("General"))));
+    ASSERT_NE(general_button, nullptr);
+    general_button->toggle();
+    EXPECT_EQ(preferences.currentView(), general);
+    statistics_button->setFocus();
     toggle(statistics_button);
     EXPECT_EQ(preferences.currentView(), statistics);
     EXPECT_EQ(preferences.window()->windowTitle(), QStringLiteral("Statistics"));

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -207,6 +208,24 @@ TEST(Accessibility, APopUpTellsItsItemOpensItsMenuAndTakesAnItemPressedThroughIt
     EXPECT_EQ(pop_up.index_of_selected_item(), 2);
     EXPECT_EQ(model.value().toInt(), 2);
     EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Extension Only"));
+}
+
+TEST(Accessibility, AComboBoxsItemChosenAnyWayIsTheSetting) {
+    Model model;
+    model.set_value(20);
+    QComboBox combo;
+    combo.addItem(QStringLiteral("ten"), 10);
+    combo.addItem(QStringLiteral("twenty"), 20);
+    ASSERT_TRUE(platform::bind(&combo, platform::BindingKind::SelectedTag, &model, kValue));
+    EXPECT_EQ(combo.currentIndex(), 1);
+    model.writes = 0;
+    // What the platform's interface does when assistive technology selects an item of the list.
+    combo.setCurrentIndex(0);
+    EXPECT_EQ(model.value().toInt(), 10);
+    EXPECT_EQ(model.writes, 1);
+    model.set_value(20);
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_EQ(model.writes, 2) << "the model's own change is not written back";
 }
 
 TEST(Accessibility, AStepperIsASpinBoxWhoseValueCanBeReadAndSet) {

@@ -2,6 +2,7 @@
 
 #include "ui_Preferences.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QGraphicsOpacityEffect>
@@ -15,6 +16,9 @@
 #include <QSet>
 #include <QShortcut>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <mutex>
 
 namespace {
 
@@ -34,6 +38,52 @@ void set_opacity(QWidget* view, qreal opacity, QObject* animation_parent,
     fade->setDuration(QKTabbedPreferences::CrossFadeMilliseconds);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     group->addAnimation(fade);
+}
+
+// A pane's button as assistive technology sees it: one of the panes (a radio button), named by
+// its label, checked while its pane is shown; Press or Toggle shows the pane, as a click does.
+class PaneButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PaneButtonAccessible(QToolButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->defaultAction() ? button()->defaultAction()->text() : button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() || name == toggleAction()) {
+            if (button()->isEnabled() && !button()->isChecked())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+};
+
+// Asked before the toolkit's own answer for a tool button; answers only for the panes' buttons.
+QAccessibleInterface* pane_button_accessible(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String("QToolButton"))
+        return nullptr;
+    auto* button = qobject_cast<QToolButton*>(object);
+    if (!button || !button->parentWidget() ||
+        button->parentWidget()->objectName() != QKTabbedPreferences::PreferencesToolbar ||
+        !button->defaultAction() || !button->defaultAction()->isCheckable())
+        return nullptr;
+    return new PaneButtonAccessible(button);
 }
 
 } // namespace
@@ -168,6 +218,8 @@ void QKTabbedPreferences::showWindow(QObject*) {
         throw std::logic_error("No items were added to the toolbar in -setupToolbar.");
 
     if (!toolbar_) {
+        static std::once_flag accessible;
+        std::call_once(accessible, [] { QAccessible::installFactory(pane_button_accessible); });
         toolbar_ = new QToolBar(w);
         toolbar_->setObjectName(PreferencesToolbar);
         toolbar_->setMovable(false);
