@@ -50,6 +50,13 @@ public:
         updating_ = false;
     }
     QVariant read() const { return object_ ? value_for_key_path(object_, key_path_) : QVariant(); }
+    // Writes what the control shows now, unless the object holds it already: a control follows
+    // its own state, which a push from the object also changes.
+    void follow(const QVariant& v) {
+        const QVariant held = read();
+        if (!held.isValid() || held != v)
+            write(v);
+    }
     void push() {
         if (updating_ || !control_)
             return;
@@ -64,6 +71,9 @@ public:
     QString key_path_;
     std::function<void(const QVariant&)> show_;
     bool updating_ = false;
+    // The text last typed into a field, until its change is announced.
+    QString typed_;
+    bool typed_pending_ = false;
 };
 
 void observe(Binding* b) {
@@ -145,12 +155,23 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
         // refused text is never written.
         b->show_ = [field](const QVariant& v) { show_field_value(field, v); };
         const bool continuous = kind == BindingKind::ContinuousValue;
-        if (continuous)
-            QObject::connect(field, &QLineEdit::textEdited, b, [b, field](const QString& t) {
-                QVariant value;
-                if (read_field_text(field, t, &value, nullptr))
-                    b->write(value);
-            });
+        // Typed text is announced by textEdited just before textChanged; any other change of the
+        // text that is not the binding's own (assistive technology setting it, a program) is
+        // written at once, as the field shows it and nothing else would.
+        QObject::connect(field, &QLineEdit::textEdited, b, [b](const QString& t) {
+            b->typed_ = t;
+            b->typed_pending_ = true;
+        });
+        QObject::connect(field, &QLineEdit::textChanged, b,
+                         [b, field, continuous](const QString& t) {
+                             const bool was_typed = b->typed_pending_ && b->typed_ == t;
+                             b->typed_pending_ = false;
+                             if (b->updating_ || (was_typed && !continuous))
+                                 return;
+                             QVariant value;
+                             if (read_field_text(field, t, &value, nullptr))
+                                 b->follow(value);
+                         });
         QObject::connect(field, &QLineEdit::editingFinished, b, [b, field, continuous] {
             QVariant value;
             QString error;
@@ -170,10 +191,16 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
                tokens && (kind == BindingKind::Value || kind == BindingKind::ContinuousValue)) {
         // The list of represented objects; the field keeps its caret when shown what it holds.
         b->show_ = [tokens](const QVariant& v) { tokens->set_object_value(v); };
-        if (kind == BindingKind::ContinuousValue)
-            QObject::connect(tokens, &TokenField::object_value_edited, b,
-                             [b, tokens] { b->write(tokens->object_value()); });
-        else
+        // Any change of the field's objects that is not the binding's own is written (a value
+        // set by a program or assistive technology too); a plain value waits for the end of the
+        // user's editing.
+        const bool continuous = kind == BindingKind::ContinuousValue;
+        QObject::connect(tokens, &TokenField::object_value_changed, b, [b, tokens, continuous] {
+            if (b->updating_ || (!continuous && tokens->announcing_edit()))
+                return;
+            b->follow(tokens->object_value());
+        });
+        if (!continuous)
             QObject::connect(tokens, &TokenField::editing_finished, b,
                              [b, tokens] { b->write(tokens->object_value()); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
@@ -217,8 +244,11 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
             if (combo->currentIndex() != index)
                 combo->setCurrentIndex(index);
         };
-        QObject::connect(combo, &QComboBox::activated, b, [b, combo, by_tag](int index) {
-            b->write(by_tag ? combo->itemData(index).toInt() : index);
+        // The current item, however it was chosen (the list, a key, assistive technology
+        // selecting an item of the list).
+        QObject::connect(combo, &QComboBox::currentIndexChanged, b, [b, combo, by_tag](int index) {
+            if (index >= 0 && !b->updating_)
+                b->follow(by_tag ? combo->itemData(index).toInt() : index);
         });
     } else if (auto* seg = qobject_cast<SegmentedControl*>(control)) {
         const bool by_tag = kind == BindingKind::SelectedTag;
@@ -228,8 +258,13 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
             else if (!by_tag && seg->selected_segment() != v.toInt())
                 seg->set_selected_segment(v.toInt());
         };
-        QObject::connect(seg, &SegmentedControl::clicked, b, [b, seg, by_tag](int segment) {
-            b->write(by_tag ? seg->tag_for_segment(segment) : segment);
+        // The selection as it stands, however it was made (a click, a key, assistive technology
+        // toggling a segment).
+        QObject::connect(seg, &SegmentedControl::selected_segment_changed, b, [b, seg, by_tag] {
+            const int segment = seg->selected_segment();
+            if (segment < 0 || b->updating_)
+                return;
+            b->follow(by_tag ? seg->tag_for_segment(segment) : segment);
         });
     } else if (auto* button = qobject_cast<QAbstractButton*>(control);
                button && kind == BindingKind::Value) {
@@ -239,8 +274,13 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
             if (button->isChecked() != on)
                 button->setChecked(on);
         };
-        QObject::connect(button, &QAbstractButton::clicked, b,
-                         [b, negate](bool checked) { b->write(checked != negate); });
+        // The button's state, however it changed (a click, Space, a Toggle from assistive
+        // technology), not only clicks.
+        QObject::connect(button, &QAbstractButton::toggled, b, [b, negate](bool checked) {
+            if (b->updating_)
+                return;
+            b->follow(checked != negate);
+        });
     } else if (kind == BindingKind::SelectedIndex && !radio_buttons(control).isEmpty()) {
         const QList<QRadioButton*> radios = radio_buttons(control);
         b->show_ = [radios](const QVariant& v) {
@@ -250,7 +290,10 @@ bool bind(QWidget* control, BindingKind kind, QObject* object, const QString& ke
                     radios[i]->setChecked(i == index);
         };
         for (int i = 0; i < radios.size(); ++i)
-            QObject::connect(radios[i], &QRadioButton::clicked, b, [b, i] { b->write(i); });
+            QObject::connect(radios[i], &QRadioButton::toggled, b, [b, i](bool on) {
+                if (on && !b->updating_)
+                    b->follow(i);
+            });
     } else {
         delete b;
         return false;

@@ -44,6 +44,12 @@ void PopUpButton::set_menu(QMenu* menu) {
     selected_ = nullptr;
     if (menu_) {
         install_menu_validation(menu_);
+        // An item pressed while the menu is not open (assistive technology presses the items
+        // it lists) is a choice as well.
+        connect(menu_, &QMenu::triggered, this, [this, menu](QAction* item) {
+            if (!menu_open_ && menu == menu_ && items().contains(item))
+                choose(item);
+        });
         for (QAction* a : menu_->actions())
             if (!a->isSeparator()) {
                 selected_ = a;
@@ -130,10 +136,19 @@ void PopUpButton::choose(QAction* item) {
     Q_EMIT activated(item);
 }
 
+void PopUpButton::pop_up_menu() {
+    open_menu();
+}
+
 void PopUpButton::open_menu() {
-    if (!menu_)
+    if (!menu_ || menu_open_)
         return;
+    QPointer<PopUpButton> self(this);
+    menu_open_ = true;
     QAction* chosen = menu_->exec(mapToGlobal(QPoint(0, height())), selected_);
+    if (!self)
+        return;
+    menu_open_ = false;
     if (chosen)
         choose(chosen);
     setDown(false);

@@ -57,6 +57,8 @@ public:
 
     // Chooses `item` as the user would (for tests and keyboard use).
     void choose(QAction* item);
+    // Opens the menu under the button, as a click does; returns when it closes.
+    void pop_up_menu();
 
 Q_SIGNALS:
     void activated(QAction* item);
@@ -71,6 +73,8 @@ private:
     void open_menu();
     QPointer<QMenu> menu_;
     QPointer<QAction> selected_;
+    // While the menu is open here its choice is taken from its run, not from its signal.
+    bool menu_open_ = false;
     PopUpButtonCell* cell_ = nullptr;
 };
 

@@ -16,13 +16,25 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     group_->setExclusive(true);
+    // A segment checked without a click (assistive technology toggles it) is a new selection
+    // too.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (!checked || selecting_)
+            return;
+        show_selection();
+        toggle_announced_ = true;
+        Q_EMIT selected_segment_changed();
+    });
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
         // A momentary control has the clicked segment selected while its click is handled.
         if (tracking_ == Tracking::Momentary)
             momentary_selected_ = id;
         show_selection();
+        const bool announced = toggle_announced_;
+        toggle_announced_ = false;
         Q_EMIT clicked(id);
-        Q_EMIT selected_segment_changed();
+        if (!announced)
+            Q_EMIT selected_segment_changed();
         momentary_selected_ = -1;
     });
 }
@@ -53,7 +65,7 @@ void SegmentedControl::set_segment_count(int count) {
     if (count < 0)
         count = 0;
     while (segment_count() < count) {
-        auto* b = new QToolButton(this);
+        auto* b = new SegmentButton(this);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         apply_tracking(b);
@@ -74,6 +86,18 @@ void SegmentedControl::set_segment_count(int count) {
 void SegmentedControl::set_label(const QString& label, int for_segment) {
     if (for_segment >= 0 && for_segment < segment_count())
         segments_[for_segment].button->setText(label);
+}
+
+void SegmentedControl::set_accessible_label(const QString& name, int for_segment) {
+    if (for_segment >= 0 && for_segment < segment_count())
+        segments_[for_segment].button->setAccessibleName(name);
+}
+
+QString SegmentedControl::accessible_label(int for_segment) const {
+    if (for_segment < 0 || for_segment >= segment_count())
+        return QString();
+    const QString name = segments_[for_segment].button->accessibleName();
+    return name.isEmpty() ? segments_[for_segment].button->text() : name;
 }
 
 QString SegmentedControl::label(int for_segment) const {
@@ -110,6 +134,7 @@ int SegmentedControl::selected_segment() const {
 void SegmentedControl::set_selected_segment(int segment) {
     if (segment == selected_segment())
         return;
+    selecting_ = true;
     if (segment >= 0 && segment < segment_count()) {
         segments_[segment].button->setChecked(true);
     } else if (QAbstractButton* b = group_->checkedButton()) {
@@ -117,6 +142,7 @@ void SegmentedControl::set_selected_segment(int segment) {
         b->setChecked(false);
         group_->setExclusive(true);
     }
+    selecting_ = false;
     show_selection();
     Q_EMIT selected_segment_changed();
 }

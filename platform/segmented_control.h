@@ -1,14 +1,22 @@
 #pragma once
 // A segmented control: a row of exclusive, checkable buttons, each with a label and a tag.
+#include <QToolButton>
 #include <QWidget>
 
 #include <vector>
 
-class QToolButton;
 class QHBoxLayout;
 class QButtonGroup;
 
 namespace platform {
+
+// One segment: a class of its own so that assistive technology is told what it is (one of N
+// choices, or a button of a momentary control) and the name it was given.
+class SegmentButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+};
 
 class SegmentedControl : public QWidget {
     Q_OBJECT
@@ -27,6 +35,10 @@ public:
 
     void set_label(const QString& label, int for_segment);
     QString label(int for_segment) const;
+    // What assistive technology reads for the segment where its label is a sample ("ab") or a
+    // sign ("➡ abc") rather than a word; without one it reads the label.
+    void set_accessible_label(const QString& name, int for_segment);
+    QString accessible_label(int for_segment) const;
     void set_tag(int tag, int for_segment);
     int tag_for_segment(int segment) const;
     void set_enabled_segment(bool enabled, int for_segment);
@@ -51,6 +63,8 @@ public:
 Q_SIGNALS:
     // A segment was clicked by the user.
     void clicked(int segment);
+    // The selection changed, whoever changed it (a click, a key, a program, assistive
+    // technology toggling a segment).
     void selected_segment_changed();
 
 protected:
@@ -71,6 +85,9 @@ private:
     std::vector<Segment> segments_;
     Tracking tracking_ = Tracking::SelectOne;
     int momentary_selected_ = -1;
+    // Set while the control itself selects a segment, which announces the change once.
+    bool selecting_ = false;
+    bool toggle_announced_ = false;
     bool single_focus_stop_ = false;
 };
 

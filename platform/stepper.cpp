@@ -66,6 +66,11 @@ void Stepper::step(bool up) {
     Q_EMIT value_edited(value_);
 }
 
+void Stepper::edit_value(qint64 value) {
+    set_value(value);
+    Q_EMIT value_edited(value_);
+}
+
 void Stepper::repeat() {
     repeat_timer_->setInterval(kRepeatIntervalMs);
     if (pressed_ != Part::none)

@@ -28,6 +28,8 @@ public:
 
     // One step as the user takes it: up (true) or down; announces value_edited.
     void step(bool up);
+    // A value the user set (through assistive technology): clamped, and announced as an edit.
+    void edit_value(qint64 value);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,5 +1,7 @@
 #include "platform/token_field.h"
 
+#include "platform/focus_frame.h"
+
 #include "platform/accessibility.h"
 #include "platform/readable_colors.h"
 
@@ -364,8 +366,13 @@ void TokenField::edited() {
     ensure_caret_visible();
     restart_blink();
     update();
+    QPointer<TokenField> self(this);
+    announcing_edit_ = true;
     Q_EMIT object_value_changed();
-    Q_EMIT object_value_edited();
+    if (self)
+        Q_EMIT object_value_edited();
+    if (self)
+        announcing_edit_ = false;
 }
 
 void TokenField::remove_range(int from, int to) {
@@ -513,6 +520,56 @@ void TokenField::insert_objects(const QVariantList& objects) {
         items_.insert(items_.begin() + at++, make_item(object));
     cursor_ = anchor_ = item_start(at);
     start_new_text_ = true;
+}
+
+void TokenField::set_palette_target(TokenField* target) {
+    palette_target_ = target;
+    if (target) {
+        setFocusPolicy(Qt::StrongFocus);
+        if (!focus_frame_of(this))
+            show_focus_frame(this);
+    } else {
+        delete focus_frame_of(this);
+    }
+}
+
+bool TokenField::insert_into_palette_target() {
+    if (!palette_target_ || items_.empty() || !palette_target_->is_editable() ||
+        !palette_target_->isEnabled())
+        return false;
+    // What a drag of these tokens carries, read as a drop on the target reads it.
+    QMimeData data;
+    const QVariantList offered = objects();
+    if (!answering().writeRepresentedObjects(*this, offered, data)) {
+        QStringList texts;
+        for (int i = 0; i < token_count(); ++i)
+            texts << display_string(i);
+        data.setText(texts.join(QString()));
+    }
+    const std::optional<QVariantList> read =
+        palette_target_->answering().readFromPasteboard(*palette_target_, data);
+    palette_target_->insert_represented_objects(read.value_or(offered));
+    return true;
+}
+
+void TokenField::insert_represented_objects(const QVariantList& objects) {
+    if (!editable_ || objects.isEmpty())
+        return;
+    insert_objects(objects);
+    edited();
+}
+
+void TokenField::replace_with_typed_text(int from, int to, const QString& text) {
+    if (!editable_)
+        return;
+    set_cursor_position(from);
+    set_cursor_position(to, true);
+    if (!text.isEmpty()) {
+        insert_typed_text(text);
+    } else if (delete_selection()) {
+        start_new_text_ = false;
+        edited();
+    }
 }
 
 std::unique_ptr<QMimeData> TokenField::mime_data_for_selection() const {
@@ -1048,6 +1105,12 @@ void TokenField::keyPressEvent(QKeyEvent* event) {
             event->ignore();
     } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         set_cursor_position(vertical_neighbour(cursor_, event->key() == Qt::Key_Down), shift);
+    } else if (!editable_ && palette_target_ &&
+               (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                event->key() == Qt::Key_Space) &&
+               !control) {
+        if (!insert_into_palette_target())
+            event->ignore();
     } else if (!editable_) {
         event->ignore();
     } else if (event->key() == Qt::Key_Backspace) {

@@ -109,6 +109,20 @@ public:
     // The tokens the selection touches.
     QList<int> selected_token_indices() const;
 
+    // A palette: a field that is not editable and offers its tokens to `target`. It takes the
+    // focus from Tab as well as from a click (a frame shows it), and Return, Enter or Space puts
+    // its tokens in at the target's caret, as a drag onto the caret would (the objects go
+    // through the pasteboard answers of both delegates). nullptr ends it.
+    void set_palette_target(TokenField* target);
+    TokenField* palette_target() const { return palette_target_; }
+    // What Return does on a palette; false when it offers nothing or has no target.
+    bool insert_into_palette_target();
+
+    // Edits as the user makes them, each announced as an edit: the objects put in at the caret
+    // (over the selection), and the positions [from, to) replaced by text read as if typed.
+    void insert_represented_objects(const QVariantList& objects);
+    void replace_with_typed_text(int from, int to, const QString& text);
+
     void copy() const;
     void cut();
     void paste();
@@ -142,6 +156,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // True while an edit of the user's is being announced (object_value_changed, then
+    // object_value_edited), so a listener of the first can tell an edit from a program's change.
+    bool announcing_edit() const { return announcing_edit_; }
 
 Q_SIGNALS:
     // The shown objects changed, by the user or by a program.
@@ -248,6 +266,8 @@ private:
     QString tokenizing_characters_ = QStringLiteral(",");
     int menu_token_ = -1;
     QPointer<QMenu> open_menu_;
+    bool announcing_edit_ = false;
+    QPointer<TokenField> palette_target_;
 
     bool caret_shown_ = false;
     QBasicTimer blink_;

@@ -103,10 +103,11 @@ StatisticsPane* PreferencesWindowController::statistics_layout() {
         statistics_layout_ = panes ? panes->make_statistics_pane() : nullptr;
         if (!statistics_layout_)
             statistics_layout_ = std::make_unique<EmptyPanes::Statistics>();
-        // The time saved follows each keystroke in the manual rename time (the field's binding
-        // has stored it by then); text typed anywhere else refreshes nothing.
+        // The time saved follows each change of the manual rename time, typed or set through
+        // assistive technology (the field's binding, made first, has stored it by then); text
+        // typed anywhere else refreshes nothing.
         if (QLineEdit* field = statistics_layout_->time_saved_seconds_field())
-            connect(field, &QLineEdit::textEdited, this, [this] { setup_stats(); });
+            connect(field, &QLineEdit::textChanged, this, [this] { setup_stats(); });
     }
     return statistics_layout_.get();
 }

@@ -315,15 +315,33 @@ void VantlerletsOutlineViewController::tree_did_update(const Notification&) {
 
 void VantlerletsOutlineViewController::disable_vantlerlets_outline_view() {
     ThreadHelpers::post_to_main_thread(this, [this] {
-        if (QTreeView* view = tree_view())
-            view->setEnabled(false);
+        QTreeView* view = tree_view();
+        if (!view)
+            return;
+        const bool focused = view->hasFocus();
+        view->setEnabled(false);
+        if (!focused)
+            return;
+        // A disabled view hands its focus to the next control (the toolbar's first button),
+        // where a Space would press it: the focus rests on no control until the list is back.
+        focus_to_give_back_ = true;
+        if (QWidget* moved_to = QApplication::focusWidget();
+            moved_to && moved_to->window() == view->window())
+            moved_to->clearFocus();
     });
 }
 
 void VantlerletsOutlineViewController::enable_vantlerlets_outline_view() {
     ThreadHelpers::post_to_main_thread(this, [this] {
-        if (QTreeView* view = tree_view())
-            view->setEnabled(true);
+        QTreeView* view = tree_view();
+        if (!view)
+            return;
+        view->setEnabled(true);
+        // Back to the list, unless the user put the focus somewhere meanwhile.
+        const bool give_back = std::exchange(focus_to_give_back_, false);
+        QWidget* focused = view->window()->focusWidget();
+        if (give_back && (!focused || focused == view->window()))
+            view->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -118,6 +118,8 @@ private:
     bool was_selected_ = false;
     // While the rows follow a tree change the view's own signals are not the user's doing.
     int syncing_ = 0;
+    // The list had the keyboard focus when a batch disabled it: it gets it back at the end.
+    bool focus_to_give_back_ = false;
 };
 
 // Index paths as stored in user defaults (lists of integers) and back.

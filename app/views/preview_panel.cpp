@@ -184,6 +184,11 @@ void PreviewPanel::show_item(const QUrl& url) {
 }
 
 void PreviewPanel::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window, as it closes every panel; the delegate sees the other keys first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        orderOut();
+        return;
+    }
     if (delegate_ && delegate_->previewPanel_handleEvent(*this, event))
         return;
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Space) {

@@ -19,8 +19,10 @@
 
 namespace {
 
-// One segment as assistive technology sees it: the display a text, the start segment a button
-// named by the control's tool tip ("Rename") that can be pressed.
+// One segment as assistive technology sees it: the display a status bar whose name is the
+// status text (a screen reader speaks it when it changes: the end of a batch, the count of files
+// to rename), the start segment a button named by the control's tool tip ("Rename") that can be
+// pressed.
 class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     SegmentAccessible(ProgressSegmentedControl* control, int segment)
@@ -51,7 +53,7 @@ public:
         return QRect(control_->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override {
-        return acts() ? QAccessible::PushButton : QAccessible::StaticText;
+        return acts() ? QAccessible::PushButton : QAccessible::StatusBar;
     }
     QAccessible::State state() const override {
         QAccessible::State s;
@@ -212,8 +214,15 @@ QRectF ProgressSegmentedControl::frame_for_segment(int segment) const {
 void ProgressSegmentedControl::set_label(const QString& label, int for_segment) {
     if (for_segment < 0 || for_segment >= segment_count())
         return;
+    const bool changed = segments_[std::size_t(for_segment)].label != label;
     segments_[std::size_t(for_segment)].label = label;
     update();
+    if (changed && QAccessible::isActive())
+        if (QAccessibleInterface* control = QAccessible::queryAccessibleInterface(this))
+            if (QAccessibleInterface* segment = control->child(for_segment)) {
+                QAccessibleEvent event(segment, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&event);
+            }
     Q_EMIT label_changed(for_segment);
 }
 

@@ -54,6 +54,10 @@ QString TargetActionHelpers::ControlProxy::on_click(const QString& handler) {
     if (auto* p = qobject_cast<platform::PopUpButton*>(control_))
         // A pop-up's click is the user's choice of an item, also of the item already shown.
         wiring->connection = QObject::connect(p, &platform::PopUpButton::activated, wiring, fire);
+    else if (auto* b = qobject_cast<QAbstractButton*>(control_); b && b->isCheckable())
+        // A check box's handler reads its state, however it changed: a click, Space, or a Toggle
+        // from assistive technology, which changes the state without a click.
+        wiring->connection = QObject::connect(b, &QAbstractButton::toggled, wiring, fire);
     else if (auto* b = qobject_cast<QAbstractButton*>(control_))
         wiring->connection = QObject::connect(b, &QAbstractButton::clicked, wiring, fire);
     else if (auto* a = qobject_cast<QAction*>(control_))

@@ -19,6 +19,11 @@ namespace road {
 inline constexpr const char* LegVariable = "VANTLER_ROAD_LEG";
 inline constexpr const char* FilesVariable = "VANTLER_ROAD_FILES";
 inline constexpr const char* ShotsVariable = "VANTLER_ROAD_SHOTS";
+// The Python of the system, whose packages the screen reader's client uses, and that client.
+inline constexpr const char* PythonVariable = "VANTLER_ROAD_PYTHON";
+inline constexpr const char* ClientVariable = "VANTLER_ROAD_SCREEN_READER_CLIENT";
+// A file the leg leaves in the files folder when the accessibility bus did not answer.
+inline constexpr const char* NoBusFile = "no-accessibility-bus";
 
 // Where the program keeps its things in a home whose XDG folders are the usual ones below it.
 struct Home {

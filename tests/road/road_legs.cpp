@@ -3,9 +3,9 @@
 // it as a person would, checking after every step what the window shows and what the program
 // wrote to disk, then quits it from its menu.
 #include "road_legs.h"
-#include "support/interface/dark_palette.h"
 #include "road.h"
 #include "road_user.h"
+#include "support/interface/dark_palette.h"
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/file_table_model.h"
@@ -14,8 +14,11 @@
 #include "app/layouts/preferences/general_layout.h"
 #include "app/models/central_operation_queue.h"
 #include "app/program_main.h"
+#include "app/views/collection_view.h"
 #include "app/views/files_table_view.h"
 #include "app/views/progress_segmented_control.h"
+#include "platform/focus_frame.h"
+#include "platform/token_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +32,8 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -990,6 +995,166 @@ void context_menu_on_the_row_pointed_at(User& user) {
         << names_in(files()).join(QLatin1Char(' ')).toStdString();
 }
 
+// A screen reader's client drives the program through the desktop's accessibility bus, as Orca
+// does: the chain's "Replace:" field is set with the EditableText interface, "Case Sensitive" is
+// toggled, and "Apply Changes" is pressed, all from another process; the client then hears the
+// status bar announce the renamed files. What it set is what the chain, the preset and the batch
+// use. (The test beside this one checks the disk.)
+void screen_reader(User& user) {
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    user.make_preset(QStringLiteral("Reader"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; })) << user.chain_items();
+    QLineEdit* find = user.field(0, QStringLiteral("find_field"));
+    QLineEdit* replace = user.field(0, QStringLiteral("replace_field"));
+    QCheckBox* case_sensitive = user.check_box(0, QStringLiteral("case_sensitive_checkbox"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(replace, nullptr);
+    ASSERT_NE(case_sensitive, nullptr);
+    user.type_into(find, QStringLiteral("alpha"));
+    User::settle();
+    EXPECT_FALSE(case_sensitive->isChecked());
+    EXPECT_EQ(sorted(user.new_names()),
+              QStringList({QStringLiteral("-1.txt"), QStringLiteral("-2.txt")}))
+        << "without case, both names match";
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(qEnvironmentVariable(PythonVariable),
+                 {qEnvironmentVariable(ClientVariable),
+                  QString::number(QCoreApplication::applicationPid()), QStringLiteral("omega")});
+    ASSERT_TRUE(client.waitForStarted(20000)) << client.errorString().toStdString();
+    // The program answers the client from its own loop meanwhile.
+    const bool ended =
+        User::wait_until([&] { return client.state() == QProcess::NotRunning; }, 300000);
+    if (!ended) {
+        client.kill();
+        client.waitForFinished();
+    }
+    const QString said = QString::fromUtf8(client.readAll());
+    if (ended && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 77) {
+        // No bus to speak on: nothing was tried. The test says so.
+        write_file(in_files(QLatin1String(NoBusFile)), said.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(ended && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0)
+        << "the client failed:\n"
+        << said.toStdString();
+
+    EXPECT_EQ(replace->text(), QStringLiteral("omega"));
+    EXPECT_TRUE(case_sensitive->isChecked());
+    wait_for_batch(user);
+    EXPECT_TRUE(soon([] {
+        return action_searches(QStringLiteral("Reader"), QStringLiteral("alpha"),
+                               QStringLiteral("omega")) &&
+               first_action(QStringLiteral("Reader"))
+                   .value(QStringLiteral("case_sensitive"))
+                   .toBool();
+    })) << "what the client set is saved in the preset";
+    EXPECT_TRUE(User::wait_until([] {
+        return sorted(names_in(files())) ==
+               QStringList({QStringLiteral("Alpha-1.txt"), QStringLiteral("omega-2.txt")});
+    })) << names_in(files()).join(QLatin1Char(' ')).toStdString();
+}
+
+// The keyboard alone, on a real display: Tab from the format field reaches the tokens offered for
+// it, and Return puts the focused one in at the format's caret; the spreadsheet's Details… is off
+// until a file with rows is chosen, then Tab reaches it and a frame shows its focus; Ctrl+Tab
+// switches the preference panes. Pictures of each are taken when asked for.
+void keyboard_walk(User& user) {
+    ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
+    User::settle();
+    user.make_preset(QStringLiteral("Keys"));
+    if (user.chain_items() == 0)
+        user.add_action();
+    ASSERT_TRUE(User::wait_until([&] { return user.chain_items() == 1; }));
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Add Date & Time"));
+    platform::TokenField* format = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        format = nullptr;
+        for (auto* field : user.chain()->findChildren<platform::TokenField*>())
+            if (field->is_editable() && field->isVisible())
+                format = field;
+        return format != nullptr;
+    }));
+    const int before = format->token_count();
+    format->setFocus(Qt::TabFocusReason);
+    format->set_cursor_position(format->position_count());
+    user.key(Qt::Key_Tab);
+    user.key(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    auto* year = qobject_cast<platform::TokenField*>(QApplication::focusWidget());
+    ASSERT_TRUE(year && !year->is_editable() && year->display_string(0) == QStringLiteral("Year"))
+        << "Tab goes from the format along the tokens offered for it: "
+        << QApplication::focusWidget()->metaObject()->className();
+    picture(user, QStringLiteral("keys-palette"));
+    user.key(Qt::Key_Return);
+    EXPECT_EQ(format->token_count(), before + 1);
+    EXPECT_EQ(format->display_string(format->token_count() - 1), QStringLiteral("Year"));
+    EXPECT_EQ(QApplication::focusWidget(), year) << "the focus stays on the token";
+
+    // The spreadsheet: Details… off until a file with rows is chosen with the keyboard.
+    write_file(in_files(QStringLiteral("names.csv")), "a.txt,b.txt\n");
+    user.choose_in_pop_up(user.kind_pop_up(0), QStringLiteral("Rename from Spreadsheet"));
+    QPushButton* details = nullptr;
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        details = choose = nullptr;
+        for (auto* button : user.chain()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Details…") && button->isVisible())
+                details = button;
+            if (button->text() == QStringLiteral("Choose File…") && button->isVisible())
+                choose = button;
+        }
+        return details && choose;
+    }));
+    EXPECT_FALSE(details->isEnabled()) << "no file, no rows to show";
+    choose->setFocus(Qt::TabFocusReason);
+    user.key(Qt::Key_Space);
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(User::wait_until([&] {
+        chooser = user.window()->findChild<QFileDialog*>(QStringLiteral("open_panel"));
+        return chooser && chooser->isVisible();
+    }));
+    chooser->setDirectory(files());
+    auto* typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(typed, nullptr);
+    QTest::keyClicks(typed, QStringLiteral("names.csv"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_TRUE(User::wait_until([&] { return details->isEnabled(); }));
+    User::settle();
+    // Back in the window the chooser was a sheet of.
+    user.window()->activateWindow();
+    ASSERT_TRUE(User::wait_until([&] { return user.window()->isActiveWindow(); }));
+    choose->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4 && QApplication::focusWidget() != details; ++i)
+        user.key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), details) << "Tab reaches Details…";
+    QWidget* frame = platform::focus_frame_of(details);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(User::wait_until([&] { return frame->isVisible(); })) << "its focus shows";
+    picture(user, QStringLiteral("keys-details"));
+
+    // The preference panes from the keyboard.
+    ASSERT_TRUE(user.choose(QStringLiteral("Edit"), QStringLiteral("Preferences…")));
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    ASSERT_TRUE(User::wait_until([&] { return preferences.window()->isActiveWindow(); }));
+    QTest::keyClick(preferences.window(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(User::wait_until([&] {
+        return preferences.currentView() == preferences.statistics_layout()->view();
+    })) << "Ctrl+Tab shows Statistics";
+    User::wait(400);
+    const QString folder = qEnvironmentVariable(ShotsVariable);
+    if (!folder.isEmpty())
+        EXPECT_TRUE(
+            preferences.window()->grab().save(folder + QStringLiteral("/keys-statistics.png")));
+    preferences.window()->close();
+    User::wait_until([&] { return !preferences.window()->isVisible(); });
+}
+
 const std::map<std::string, void (*)(User&)>& legs() {
     static const std::map<std::string, void (*)(User&)> all{
         {"first_start", first_start},
@@ -1003,6 +1168,8 @@ const std::map<std::string, void (*)(User&)>& legs() {
         {"undo_from_a_field", undo_from_a_field},
         {"names_as_on_disk", names_as_on_disk},
         {"context_menu_on_the_row_pointed_at", context_menu_on_the_row_pointed_at},
+        {"screen_reader", screen_reader},
+        {"keyboard_walk", keyboard_walk},
     };
     return all;
 }

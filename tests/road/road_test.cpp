@@ -15,6 +15,32 @@
 namespace road {
 namespace {
 
+// The Python of the system (the one apt's packages are for), not one a user put first on PATH.
+QString system_python() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// What a session needs to have an accessibility bus; empty when it has all of it.
+QString missing_for_the_accessibility_bus() {
+    for (const char* tool : {"xvfb-run", "dbus-run-session"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("no %1").arg(QString::fromLatin1(tool));
+    bool launcher = false;
+    for (const char* path :
+         {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"})
+        launcher = launcher || QFileInfo::exists(QString::fromLatin1(path));
+    if (!launcher)
+        return QStringLiteral("no at-spi-bus-launcher (package at-spi2-core)");
+    const QString python = system_python();
+    if (python.isEmpty())
+        return QStringLiteral("no python3");
+    if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")}) != 0)
+        return QStringLiteral("%1 has no pyatspi (package python3-pyatspi)").arg(python);
+    return {};
+}
+
 class Road : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,8 +64,10 @@ protected:
 
     // Starts this program again to run `leg` on the home, with `arguments` given to the program
     // as the desktop gives it files; true when the leg passed and the program quit cleanly.
+    // `accessibility_bus`: on the display, in a session bus of its own where the desktop's
+    // accessibility bus starts when asked for, with the program's bridge to it switched on.
     bool run(const char* leg, const QStringList& arguments = {}, bool on_display = false,
-             const QString& pictures = QString()) {
+             const QString& pictures = QString(), bool accessibility_bus = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.config());
@@ -64,6 +92,18 @@ protected:
         if (on_display) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             args.prepend(program);
+            if (accessibility_bus) {
+                env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+                env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+                env.insert(QString::fromLatin1(PythonVariable), system_python());
+                env.insert(
+                    QString::fromLatin1(ClientVariable),
+                    QStringLiteral(VANTLER_SOURCE_DIR "/tests/road/screen_reader_client.py"));
+                env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+                env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+                args = QStringList{QStringLiteral("--")} + args;
+                args.prepend(QStringLiteral("dbus-run-session"));
+            }
             // VANTLER_ROAD_SCREEN: another screen size (a large one for pictures at scale 2).
             QString screen = qEnvironmentVariable("VANTLER_ROAD_SCREEN");
             if (screen.isEmpty())
@@ -275,6 +315,47 @@ TEST_F(Road, TheContextMenuActsOnTheRowPointedAt) {
         ASSERT_TRUE(write_file(file(QString::fromLatin1(name)), QByteArray(name, 1)));
     ASSERT_TRUE(run("context_menu_on_the_row_pointed_at"));
     EXPECT_EQ(read_file(file(QStringLiteral("d.txt"))), QByteArray("c"));
+}
+
+// A screen reader's client, in another process, sets the chain's "Replace:" field and ticks
+// "Case Sensitive" through the accessibility bus and presses "Apply Changes" there: the disk holds
+// what it set, not what the fields held before.
+TEST_F(Road, AScreenReadersClientSetsTheChainAndAppliesIt) {
+    const QString missing = missing_for_the_accessibility_bus();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "no accessibility bus can start here: " << missing.toStdString();
+    offer_declined();
+    ASSERT_TRUE(write_file(file(QStringLiteral("Alpha-1.txt")), "1"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("alpha-2.txt")), "2"));
+    ASSERT_TRUE(run("screen_reader",
+                    {file(QStringLiteral("Alpha-1.txt")), file(QStringLiteral("alpha-2.txt"))},
+                    true, QString(), true));
+    if (QFile::exists(file(QString::fromLatin1(NoBusFile))))
+        GTEST_SKIP() << "the accessibility bus did not start: "
+                     << read_file(file(QString::fromLatin1(NoBusFile))).toStdString();
+    EXPECT_EQ(sorted(names_in(files_)),
+              QStringList({QStringLiteral("Alpha-1.txt"), QStringLiteral("omega-2.txt")}))
+        << "the case the client asked for is kept, and its replacement written";
+    EXPECT_EQ(read_file(file(QStringLiteral("omega-2.txt"))), QByteArray("2"));
+}
+
+// The keyboard alone on a real display: the format's tokens, Details… and the preference panes.
+// VANTLER_ROAD_PICTURES keeps the pictures of the focus (VANTLER_ROAD_DARK, QT_SCALE_FACTOR for
+// the other looks).
+TEST_F(Road, OnADisplayTheKeyboardReachesTheTokensDetailsAndThePanes) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "no xvfb-run";
+    offer_declined();
+    ASSERT_TRUE(write_file(file(QStringLiteral("a.txt")), "a"));
+    ASSERT_TRUE(write_file(file(QStringLiteral("b.txt")), "b"));
+    QString pictures = qEnvironmentVariable("VANTLER_ROAD_PICTURES");
+    if (pictures.isEmpty())
+        pictures = root_.filePath(QStringLiteral("pictures"));
+    ASSERT_TRUE(run("keyboard_walk", {file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt"))},
+                    true, pictures));
+    for (const char* name : {"keys-palette.png", "keys-details.png", "keys-statistics.png"})
+        EXPECT_FALSE(QImage(pictures + QLatin1Char('/') + QString::fromLatin1(name)).isNull())
+            << name;
 }
 
 // Once on a real display server, as a person sees it: the first two legs again, with pictures of

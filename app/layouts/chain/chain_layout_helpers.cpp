@@ -301,6 +301,9 @@ void ChainLayoutHelpers::character_position_direction_segmented_control_right_of
     if (control) {
         add_segment(*control, from_start_segment_label(), 0);
         add_segment(*control, from_end_segment_label(), 1);
+        // The labels are signs; assistive technology reads what they mean.
+        control->set_accessible_label(platform::localized("From the start"), 0);
+        control->set_accessible_label(platform::localized("From the end"), 1);
     }
     fit(e);
     place_beside(stepper, character_position_field_spacing());
@@ -317,6 +320,11 @@ void ChainLayoutHelpers::position_control_style(const QString& label) {
     // The segments, size and selection of a position row's control; its place is the label's.
     const QString anchor = label;
     character_position_direction_segmented_control_right_of(anchor);
+    // Here the segments say on which side of the name the folder's name goes.
+    if (auto* control = qobject_cast<platform::SegmentedControl*>(current())) {
+        control->set_accessible_label(platform::localized("Before the name"), 0);
+        control->set_accessible_label(platform::localized("After the name"), 1);
+    }
     platform::set_autoresizing_mask(current(), kPinnedTopLeft);
     segmented_control_right_of(anchor);
 }

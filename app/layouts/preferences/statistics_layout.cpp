@@ -125,6 +125,9 @@ void StatisticsLayout::layout() {
                 platform::frame(field).height()));
         // Centred on its caption's line.
         place_at(label.right() + 5, label.center().y() - platform::frame(field).height() / 2);
+        // Its caption and unit stand apart from it: it is named for assistive technology.
+        field->setAccessibleName(localized("Manual rename time"));
+        field->setAccessibleDescription(localized("seconds"));
         // The setting receives a number, not text.
         platform::set_formatter(field, std::make_shared<platform::NumberFormatter>());
         bind_text_field_to_object(defaults_controller(), values(Constants::VTManualRenameTime));

@@ -5,23 +5,31 @@
 #include "../window/running_window.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/preferences_window_controller.h"
+#include "app/controllers/progress_controller.h"
+#include "app/core/vt_logger.h"
+#include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/chain/vantler_action_layout.h"
 #include "app/layouts/chain/vantler_layout_factory.h"
 #include "app/layouts/files/files_layout.h"
 #include "app/layouts/files/info_panel_layout.h"
 #include "app/layouts/main_layout.h"
+#include "app/layouts/preferences/general_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/lib/constants.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/views/collection_view.h"
 #include "app/views/collection_view_item.h"
+#include "app/views/disclosure_triangle.h"
 #include "app/views/files_table_view.h"
 #include "app/views/name_with_icon_picker.h"
 #include "platform/focus_frame.h"
 #include "platform/menu_validation.h"
+#include "platform/notification_center.h"
 #include "platform/pop_up_button.h"
 #include "platform/stepper.h"
 #include "platform/token_field.h"
+#include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
 #include "support/qt_printers.h"
 
@@ -38,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -359,7 +368,8 @@ TEST_F(Keyboard, EveryControlHasAnAccessibleNameAndRole) {
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
         window()->findChild<QWidget*>(QStringLiteral("status_control")));
     ASSERT_EQ(status->childCount(), 2);
-    EXPECT_EQ(status->child(0)->role(), QAccessible::StaticText);
+    // The status text is a status bar, whose changes a screen reader speaks.
+    EXPECT_EQ(status->child(0)->role(), QAccessible::StatusBar);
     EXPECT_EQ(status->child(0)->text(QAccessible::Name), status->text(QAccessible::Value));
     EXPECT_EQ(status->child(1)->role(), QAccessible::PushButton);
     EXPECT_EQ(status->child(1)->text(QAccessible::Name), QStringLiteral("Rename"));
@@ -409,6 +419,210 @@ TEST_F(Keyboard, TheTokenFieldReadsOutItsTextWithTheChipsTitles) {
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(iface->text(QAccessible::Value), shown);
     EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+}
+
+// The editor of a fresh action of `identifier`, shown in a host of the chain's width.
+struct ShownEditor {
+    explicit ShownEditor(const char* identifier)
+        : action(VantlerActionFactory::action_for_identifier(QString::fromLatin1(identifier))),
+          editor(VantlerLayoutFactory::layout_for_action(action)) {
+        platform::set_frame(&host, QRectF(0, 0, 320, editor->vantler_height()));
+        platform::add_subview(&host, editor->view());
+        platform::set_frame(editor->view(), QRectF(0, 0, 320, editor->vantler_height() - 34));
+        host.show();
+    }
+    QAccessibleInterface* accessible(const char* id) const {
+        return QAccessible::queryAccessibleInterface(editor->get_view(QString::fromLatin1(id)));
+    }
+    VantlerActionLayout::VantlerActionPtr action;
+    std::unique_ptr<VantlerActionLayout> editor;
+    QWidget host;
+};
+
+QStringList segment_names(QAccessibleInterface* group) {
+    QStringList names;
+    for (int i = 0; group && i < group->childCount(); ++i) {
+        EXPECT_EQ(group->child(i)->role(), QAccessible::RadioButton) << "one of N choices";
+        names << group->child(i)->text(QAccessible::Name);
+    }
+    return names;
+}
+
+TEST_F(Keyboard, ChoicesShownAsSamplesOrSignsAreNamedForWhatTheyDo) {
+    const ShownEditor convert("convert case");
+    EXPECT_EQ(segment_names(convert.accessible("convert_case_segmented_control")),
+              QStringList({"lower case", "UPPER CASE", "Capitalize Every Word", "Sentence case"}));
+    QAccessibleInterface* apply_to = convert.accessible("apply_to_pop_up");
+    EXPECT_EQ(apply_to->text(QAccessible::Name), QStringLiteral("Apply to:"));
+    EXPECT_EQ(apply_to->text(QAccessible::Value), QStringLiteral("Name Only"));
+    EXPECT_TRUE(apply_to->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    // Choosing a case through assistive technology is the action's setting.
+    convert.accessible("convert_case_segmented_control")
+        ->child(1)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(convert.action->property("direction").toInt(), 1);
+
+    const ShownEditor path("path");
+    EXPECT_EQ(segment_names(path.accessible("position_direction_segmented_control")),
+              QStringList({"Before the name", "After the name"}));
+    const ShownEditor insert("characters insert");
+    EXPECT_EQ(segment_names(insert.accessible("position_direction_segmented_control")),
+              QStringList({"From the start", "From the end"}));
+    QAccessibleInterface* stepper = insert.accessible("position_stepper");
+    ASSERT_NE(stepper->valueInterface(), nullptr) << "a spin field tells its number";
+    stepper->valueInterface()->setCurrentValue(3);
+    EXPECT_EQ(insert.action->property("insert_position").toInt(), 3);
+
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    preferences.showWindow(nullptr);
+    QLineEdit* manual = preferences.statistics_layout()->time_saved_seconds_field();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(manual)->text(QAccessible::Name),
+              QStringLiteral("Manual rename time"));
+    preferences.window()->close();
+}
+
+TEST_F(Keyboard, TheSettingsFollowAToggleOrTextFromAssistiveTechnology) {
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    preferences.showWindow(nullptr);
+    ASSERT_TRUE(test_env::spin_until([&] { return preferences.window()->isVisible(); }));
+    QWidget* general = preferences.general_layout()->view();
+    QWidget* statistics = preferences.statistics_layout()->view();
+    const auto toggle = [](QWidget* w) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(i, nullptr);
+        ASSERT_NE(i->actionInterface(), nullptr);
+        i->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+
+    auto* general_pane = dynamic_cast<Preferences::GeneralLayout*>(preferences.general_layout());
+    ASSERT_NE(general_pane, nullptr);
+    auto* log = qobject_cast<QCheckBox*>(general_pane->logging_checkbox());
+    ASSERT_NE(log, nullptr);
+    const bool logging = VTLogger::sharedLogger().property("enabled").toBool();
+    toggle(log);
+    EXPECT_EQ(VTLogger::sharedLogger().property("enabled").toBool(), !logging) << "Write Log File";
+    toggle(log);
+    EXPECT_EQ(VTLogger::sharedLogger().property("enabled").toBool(), logging);
+
+    auto* file_manager = general->findChild<QRadioButton*>(QStringLiteral("finder_radio"));
+    auto* system = general->findChild<QRadioButton*>(QStringLiteral("system_radio"));
+    ASSERT_TRUE(file_manager && system);
+    toggle(file_manager);
+    EXPECT_EQ(
+        platform::UserDefaults::standard().object_for_key(Constants::PrefsRenameTechnique).toInt(),
+        1);
+    toggle(system);
+    EXPECT_EQ(
+        platform::UserDefaults::standard().object_for_key(Constants::PrefsRenameTechnique).toInt(),
+        0);
+
+    // The pane buttons: a Toggle shows the pane, as a click does.
+    QToolBar* bar = preferences.toolbar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* statistics_button =
+        bar->widgetForAction(preferences.toolbarItemForIdentifier(QStringLiteral("Statistics")));
+    ASSERT_NE(statistics_button, nullptr);
+    QAccessibleInterface* pane_button = QAccessible::queryAccessibleInterface(statistics_button);
+    EXPECT_EQ(pane_button->role(), QAccessible::RadioButton) << "one of the panes";
+    EXPECT_EQ(pane_button->text(QAccessible::Name), QStringLiteral("Statistics"));
+    EXPECT_FALSE(pane_button->state().checked);
+    toggle(statistics_button);
+    EXPECT_EQ(preferences.currentView(), statistics);
+    EXPECT_TRUE(pane_button->state().checked);
+    // The platform's own Toggle of the button (its state changed without a click) too.
+    auto* general_button = qobject_cast<QToolButton*>(
+        bar->widgetForAction(preferences.toolbarItemForIdentifier(QStringLiteral("General"))));
+    ASSERT_NE(general_button, nullptr);
+    general_button->toggle();
+    EXPECT_EQ(preferences.currentView(), general);
+    statistics_button->setFocus();
+    toggle(statistics_button);
+    EXPECT_EQ(preferences.currentView(), statistics);
+    EXPECT_EQ(preferences.window()->windowTitle(), QStringLiteral("Statistics"));
+
+    // The manual rename time set as text: stored, and the time saved follows.
+    QLineEdit* manual = preferences.statistics_layout()->time_saved_seconds_field();
+    QAccessible::queryAccessibleInterface(manual)->editableTextInterface()->replaceText(
+        0, int(manual->text().size()), QStringLiteral("42"));
+    EXPECT_EQ(
+        platform::UserDefaults::standard().object_for_key(Constants::VTManualRenameTime).toInt(),
+        42);
+    preferences.window()->close();
+}
+
+TEST_F(Keyboard, ThePreferencePanesAreSwitchedFromTheKeyboard) {
+    PreferencesWindowController& preferences =
+        PreferencesWindowController::sharedPrefsWindowController();
+    preferences.showWindow(nullptr);
+    QMainWindow* prefs = preferences.window();
+    ASSERT_TRUE(test_env::spin_until([&] { return prefs->isVisible(); }));
+    prefs->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(prefs));
+    const QStringList panes = preferences.toolbarIdentifiers();
+    ASSERT_EQ(panes, QStringList({"General", "Statistics", "Updates"}));
+    const auto shown = [&] {
+        for (const QString& pane : panes)
+            if (preferences.viewForIdentifier(pane) == preferences.currentView())
+                return pane;
+        return QString();
+    };
+    const auto key = [&](QKeyCombination keys) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : prefs;
+        QTest::keyClick(to, keys.key(), keys.keyboardModifiers());
+        test_env::spin_events();
+        return shown();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("General"));
+    EXPECT_EQ(key(Qt::CTRL | Qt::Key_Tab), QStringLiteral("Statistics"));
+    EXPECT_EQ(key(Qt::CTRL | Qt::Key_PageDown), QStringLiteral("Updates"));
+    EXPECT_EQ(key(Qt::CTRL | Qt::Key_Tab), QStringLiteral("General")) << "round the end";
+    EXPECT_EQ(key(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QStringLiteral("Updates"));
+    EXPECT_EQ(key(Qt::CTRL | Qt::Key_PageUp), QStringLiteral("Statistics"));
+    // Mnemonics: Alt and the pane's first letter.
+    EXPECT_EQ(key(Qt::ALT | Qt::Key_U), QStringLiteral("Updates"));
+    EXPECT_EQ(key(Qt::ALT | Qt::Key_G), QStringLiteral("General"));
+    EXPECT_EQ(key(Qt::ALT | Qt::Key_S), QStringLiteral("Statistics"));
+    prefs->close();
+}
+
+TEST_F(Keyboard, ABatchStartedFromThePresetsLeavesTheFocusThere) {
+    presets()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), presets());
+    // What a batch's progress does to the list: disabled while it runs, enabled after.
+    platform::NotificationCenter::default_center().post(
+        ProgressController::ProgressStartedNotification);
+    running_window::settle();
+    EXPECT_FALSE(presets()->isEnabled());
+    QWidget* during = QApplication::focusWidget();
+    EXPECT_TRUE(during == nullptr || during == window())
+        << "no other control takes the keyboard meanwhile: "
+        << (during ? during->metaObject()->className() : "");
+    platform::NotificationCenter::default_center().post(
+        ProgressController::ProgressEndedNotification);
+    running_window::settle();
+    EXPECT_TRUE(presets()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), presets());
+}
+
+TEST_F(Keyboard, AnActionsSettingsOpenAndCloseFromAToggle) {
+    auto* chain =
+        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    ASSERT_FALSE(chain->chain_collection_view()->items().empty());
+    ChainItemPrototypeLayout& item =
+        chain->chain_collection_view()->items().front()->prototype_layout();
+    QAccessibleInterface* triangle =
+        QAccessible::queryAccessibleInterface(static_cast<QWidget*>(item.disclosure_triangle()));
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_EQ(triangle->text(QAccessible::Name), QStringLiteral("Show Settings"));
+    const bool shown = !item.body()->isHidden();
+    triangle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(item.body()->isHidden(), shown) << "the settings follow the toggle";
+    triangle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(item.body()->isHidden(), !shown);
 }
 
 } // namespace

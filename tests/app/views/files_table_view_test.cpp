@@ -125,6 +125,13 @@ TEST_F(FilesTableViewTest, TheArrowsReloadTheClosedPreviewWindowNeverAndTheSpace
     EXPECT_TRUE(PreviewPanel::isSharedPreviewPanelVisible());
     QTest::keyClick(&table_, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_FALSE(PreviewPanel::isSharedPreviewPanelVisible());
+    // Escape in the window closes it, as it closes every panel, and moves nothing in the table.
+    PreviewPanel::toggleSharedPreviewPanel();
+    ASSERT_TRUE(PreviewPanel::isSharedPreviewPanelVisible());
+    const int row = table_.currentIndex().row();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(PreviewPanel::isSharedPreviewPanelVisible());
+    EXPECT_EQ(table_.currentIndex().row(), row);
 }
 
 // As on the desktop, the menu acts on what was pointed at: a right click on a row outside the

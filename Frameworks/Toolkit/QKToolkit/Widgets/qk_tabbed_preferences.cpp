@@ -2,6 +2,7 @@
 
 #include "ui_Preferences.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QGraphicsOpacityEffect>
@@ -12,8 +13,12 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QSet>
 #include <QShortcut>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <mutex>
 
 namespace {
 
@@ -33,6 +38,52 @@ void set_opacity(QWidget* view, qreal opacity, QObject* animation_parent,
     fade->setDuration(QKTabbedPreferences::CrossFadeMilliseconds);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     group->addAnimation(fade);
+}
+
+// A pane's button as assistive technology sees it: one of the panes (a radio button), named by
+// its label, checked while its pane is shown; Press or Toggle shows the pane, as a click does.
+class PaneButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PaneButtonAccessible(QToolButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->defaultAction() ? button()->defaultAction()->text() : button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() || name == toggleAction()) {
+            if (button()->isEnabled() && !button()->isChecked())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+};
+
+// Asked before the toolkit's own answer for a tool button; answers only for the panes' buttons.
+QAccessibleInterface* pane_button_accessible(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String("QToolButton"))
+        return nullptr;
+    auto* button = qobject_cast<QToolButton*>(object);
+    if (!button || !button->parentWidget() ||
+        button->parentWidget()->objectName() != QKTabbedPreferences::PreferencesToolbar ||
+        !button->defaultAction() || !button->defaultAction()->isCheckable())
+        return nullptr;
+    return new PaneButtonAccessible(button);
 }
 
 } // namespace
@@ -87,6 +138,23 @@ void QKTabbedPreferences::loadWindow() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, window_, &QWidget::close);
+    // The panes from the keyboard, as the tabs of a desktop dialog are switched.
+    const struct {
+        QKeySequence keys;
+        bool next;
+    } switches[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Backtab), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), false},
+    };
+    for (const auto& s : switches) {
+        auto* shortcut = new QShortcut(s.keys, window_);
+        shortcut->setContext(Qt::WindowShortcut);
+        const bool next = s.next;
+        connect(shortcut, &QShortcut::activated, this, [this, next] { showNeighbourView(next); });
+    }
     auto* content = new QWidget(window_);
     window_->setCentralWidget(content);
     window_->resize(1000, 1000);
@@ -115,6 +183,23 @@ void QKTabbedPreferences::addView(QWidget* view, const QString& label, const QIc
         item->setData(identifier);
         connect(item, &QAction::triggered, this,
                 [this, item] { toggleActivePreferenceView(item); });
+        // The item's state, however it was checked (assistive technology toggles its button
+        // without a click), chooses the pane too.
+        connect(item, &QAction::toggled, this, [this, item](bool checked) {
+            if (checked && !checking_item_)
+                toggleActivePreferenceView(item);
+        });
+        // A mnemonic: Alt and the first letter of the label no other pane took.
+        QSet<QChar> taken;
+        for (QAction* other : std::as_const(toolbar_items_))
+            if (!other->shortcut().isEmpty())
+                taken.insert(QChar(int(other->shortcut()[0].key())).toUpper());
+        for (const QChar c : label)
+            if (c.isLetter() && c.unicode() < 128 && !taken.contains(c.toUpper())) {
+                item->setShortcut(QKeySequence(Qt::ALT | Qt::Key(c.toUpper().unicode())));
+                item->setShortcutContext(Qt::WindowShortcut);
+                break;
+            }
     }
     toolbar_items_.insert(identifier, item);
 }
@@ -133,6 +218,8 @@ void QKTabbedPreferences::showWindow(QObject*) {
         throw std::logic_error("No items were added to the toolbar in -setupToolbar.");
 
     if (!toolbar_) {
+        static std::once_flag accessible;
+        std::call_once(accessible, [] { QAccessible::installFactory(pane_button_accessible); });
         toolbar_ = new QToolBar(w);
         toolbar_->setObjectName(PreferencesToolbar);
         toolbar_->setMovable(false);
@@ -152,8 +239,11 @@ void QKTabbedPreferences::showWindow(QObject*) {
     }
 
     const QString first = toolbar_identifiers_.first();
-    if (QAction* item = toolbar_items_.value(first))
+    if (QAction* item = toolbar_items_.value(first)) {
+        checking_item_ = true;
         item->setChecked(true);
+        checking_item_ = false;
+    }
     displayViewForIdentifier(first, false);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -219,8 +309,22 @@ void QKTabbedPreferences::displayViewForIdentifier(const QString& identifier, bo
     view->setFocus(Qt::OtherFocusReason);
     if (QAction* item = toolbar_items_.value(identifier)) {
         window()->setWindowTitle(item->text());
+        checking_item_ = true;
         item->setChecked(true);
+        checking_item_ = false;
     }
+}
+
+void QKTabbedPreferences::showNeighbourView(bool next) {
+    if (toolbar_identifiers_.isEmpty())
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < toolbar_identifiers_.size(); ++i)
+        if (toolbar_views_.value(toolbar_identifiers_.at(i)) == currentView())
+            at = i;
+    const qsizetype count = toolbar_identifiers_.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    displayViewForIdentifier(toolbar_identifiers_.at(to), true);
 }
 
 void QKTabbedPreferences::toggleActivePreferenceView(QAction* item) {

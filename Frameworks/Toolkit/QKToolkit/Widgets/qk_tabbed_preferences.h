@@ -59,6 +59,9 @@ public:
     virtual void showWindow(QObject* sender = nullptr);
     void displayViewForIdentifier(const QString& identifier, bool animate);
     void toggleActivePreferenceView(QAction* item);
+    // The pane after (or before) the one shown, round the end, as Ctrl+Tab and Ctrl+Page Down
+    // (Ctrl+Shift+Tab and Ctrl+Page Up) choose it.
+    void showNeighbourView(bool next);
     void crossFadeView(QWidget* oldView, QWidget* newView);
     // The window geometry that fits the view below the toolbar, keeping the top edge.
     QRect frameForView(QWidget* view);
@@ -106,5 +109,7 @@ private:
     QHash<QString, QAction*> items_in_toolbar_;
     QList<QPointer<QWidget>> subviews_;
     QParallelAnimationGroup* view_animation_ = nullptr;
+    // Set while the window itself checks a pane's item, which is not a choice of the user's.
+    bool checking_item_ = false;
     QList<QPointer<QObject>> qk_top_level_objects_; // may be adopted by the window
 };

@@ -46,17 +46,21 @@ void ConvertCaseLayout::convert_case_segmented_control_style() {
     auto* control = static_cast<platform::SegmentedControl*>(current_element());
     platform::set_autoresizing_mask(control, platform::ViewMaxXMargin | platform::ViewMinYMargin);
     // Sample letters, not words: shown as they are in every language.
+    // Assistive technology reads what each sample stands for, in the user's language.
     const struct {
         const char* label;
         qint64 tag;
+        const char* name;
     } segments[] = {
-        {"ab", ConvertCaseVantler::VTLowerCase},
-        {"AB", ConvertCaseVantler::VTUpperCase},
-        {"Ab", ConvertCaseVantler::VTMixedCase},
-        {"Ab cd", ConvertCaseVantler::VTSentenceCase},
+        {"ab", ConvertCaseVantler::VTLowerCase, "lower case"},
+        {"AB", ConvertCaseVantler::VTUpperCase, "UPPER CASE"},
+        {"Ab", ConvertCaseVantler::VTMixedCase, "Capitalize Every Word"},
+        {"Ab cd", ConvertCaseVantler::VTSentenceCase, "Sentence case"},
     };
-    for (const auto& s : segments)
+    for (const auto& s : segments) {
         add_segment(*control, QString::fromLatin1(s.label), int(s.tag));
+        control->set_accessible_label(localized(s.name), control->segment_count() - 1);
+    }
     // Sized to its segments, then centred on its label again at its new height.
     const QRectF before = platform::frame(control);
     const QSize hint = control->sizeHint();

@@ -70,9 +70,11 @@ void DateTimeLayout::layout() {
 }
 
 void DateTimeLayout::setup_next_key_views() {
-    // From the pop-up above to the field under it: Tab comes into the form at the pop-up.
-    set_next_key_view(date_time_pop_up(), format_field());
-    set_next_key_view(format_field(), date_time_pop_up());
+    // From the pop-up above to the field under it, then along the tokens offered for it: Tab
+    // comes into the form at the pop-up.
+    close_key_view_loop({date_time_pop_up(), format_field(), filename_token(), year_token(),
+                         month_token(), day_token(), hour_token(), minute_token(), second_token(),
+                         am_pm_token()});
 }
 
 void DateTimeLayout::setup_tokens() {
@@ -121,7 +123,10 @@ void DateTimeLayout::drag_format_label_style() {
 void DateTimeLayout::token_style(const QString& text) {
     label(text);
     size_to_fit();
-    static_cast<platform::TokenField*>(current_element())->set_delegate(this);
+    auto* token = static_cast<platform::TokenField*>(current_element());
+    token->set_delegate(this);
+    // Reached with Tab too: Return or Space puts the token in at the format's caret.
+    token->set_palette_target(format_field());
 }
 
 void DateTimeLayout::filename_token_style() {

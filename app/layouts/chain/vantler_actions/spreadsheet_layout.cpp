@@ -4,6 +4,7 @@
 #include "app/models/vantler_actions/spreadsheet_action.h"
 #include "app/views/spreadsheet_action_pairs.h"
 #include "platform/csv_reader.h"
+#include "platform/focus_frame.h"
 #include "platform/localized_string.h"
 #include "platform/regular_file.h"
 #include "platform/view_geometry.h"
@@ -74,7 +75,11 @@ void SpreadsheetLayout::show_rows_button_style() {
     // Right under "Choose File…", clear of its frame.
     place_from_top_left(20, 26);
     button->setText(localized("Details…"));
-    button->setEnabled(true);
+    // A flat button draws no focus of its own.
+    platform::show_focus_frame(button);
+    // Without a file there are no rows to show.
+    auto* spreadsheet = dynamic_cast<SpreadsheetAction*>(action().get());
+    button->setEnabled(spreadsheet && !spreadsheet->pairs().toMap().isEmpty());
     QObject::connect(button, &QPushButton::clicked, this, [this] { show_pairs(); });
 }
 

@@ -89,6 +89,8 @@ void TokenLayout::token_field_style(const QString& text) {
     if (!field)
         return;
     field->set_delegate(this);
+    // Reached with Tab too: Return or Space puts the token in at the format's caret.
+    field->set_palette_target(qobject_cast<platform::TokenField*>(token_layout_format_field()));
 }
 
 QString TokenLayout::displayStringForRepresentedObject(platform::TokenField& field,

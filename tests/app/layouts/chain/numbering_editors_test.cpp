@@ -12,6 +12,7 @@
 #include "app/models/vantler_actions/spreadsheet_action.h"
 #include "app/views/spreadsheet_action_pairs.h"
 #include "editor_fixtures.h"
+#include "platform/focus_frame.h"
 #include "platform/menu_validation.h"
 #include "platform/pop_up_button.h"
 #include "platform/stepper.h"
@@ -421,7 +422,9 @@ TEST_F(SpreadsheetEditor, ChoosingAFileStoresItsPathReadsItsPairsAndAsksForANewC
     EXPECT_EQ(editor.open_file_button()->text(), QStringLiteral("Choose File…"));
     EXPECT_EQ(editor.skip_headers_checkbox()->text(), QStringLiteral("Skip Headers"));
     EXPECT_EQ(editor.show_rows_button()->text(), QStringLiteral("Details…"));
-    EXPECT_TRUE(editor.show_rows_button()->isEnabled());
+    EXPECT_FALSE(editor.show_rows_button()->isEnabled()) << "no file, no rows to show";
+    EXPECT_NE(platform::focus_frame_of(editor.show_rows_button()), nullptr)
+        << "a flat button shows the focus with a frame";
     EXPECT_EQ(host.rect_of("open_file_button"), QRect(20, 0, 106, 26));
 
     // The panel opens on the Desktop every time, for one csv file.

@@ -14,6 +14,7 @@
 #include "app/models/tokens/music_token.h"
 #include "app/models/vantler_actions/token_action.h"
 #include "editor_fixtures.h"
+#include "platform/focus_frame.h"
 #include "platform/menu_validation.h"
 #include "platform/pop_up_button.h"
 #include "platform/stepper.h"
@@ -364,15 +365,49 @@ TEST(DateTimeEditor, TheDateSourceMenuThePaletteAndTheTabLoop) {
     EXPECT_EQ(host.rect_of("month_token").left(), host.rect_of("year_token").right() + 1);
     EXPECT_EQ(host.rect_of("minute_token").left(), host.rect_of("hour_token").right() + 21);
 
-    // Tab goes from the pop-up to the format field and on out of the form; the loop closes.
+    // Tab goes from the pop-up to the format field, then along the palette's tokens, and the
+    // loop closes at the pop-up.
     host.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.window()));
-    EXPECT_EQ(editor.next_key_view(editor.format_field()), editor.date_time_pop_up());
+    const QList<QWidget*> loop{editor.date_time_pop_up(), editor.format_field(),
+                               editor.filename_token(),   editor.year_token(),
+                               editor.month_token(),      editor.day_token(),
+                               editor.hour_token(),       editor.minute_token(),
+                               editor.second_token(),     editor.am_pm_token()};
+    EXPECT_EQ(editor.next_key_view(editor.am_pm_token()), editor.date_time_pop_up());
     editor.date_time_pop_up()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (qsizetype i = 1; i < loop.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), loop[i]) << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), editor.second_token());
+    while (QApplication::focusWidget() != editor.format_field() &&
+           QApplication::focusWidget() != editor.date_time_pop_up())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), editor.format_field());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), editor.date_time_pop_up());
+
+    // A token of the palette, focused from the keyboard, goes in at the format's caret with
+    // Return or Space, as a dragged one would: a token of its own, and the chain has it.
+    platform::TokenField* format = editor.format_field();
+    host.action().setProperty("tag_fields",
+                              TokenAction::tag_fields_value(TokenList{DateTimeToken::filename()}));
+    format->set_cursor_position(0);
+    editor.year_token()->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(platform::focus_frame_of(editor.year_token()), nullptr);
+    QTest::keyClick(editor.year_token(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editor.year_token()) << "the focus stays on the palette";
+    ASSERT_EQ(tokens_of(host.action()).size(), 2);
+    editor.hour_token()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor.hour_token(), Qt::Key_Space);
+    const TokenList now = tokens_of(host.action());
+    ASSERT_EQ(now.size(), 3);
+    EXPECT_EQ(now[0]->label().toString(), QStringLiteral("Year"));
+    EXPECT_NE(now[0], editor.all_tokens()[1]) << "a token of its own, not the palette's";
+    EXPECT_EQ(now[1]->label().toString(), QStringLiteral("Hour")) << "at the caret, after the last";
+    EXPECT_EQ(now[2]->label().toString(), QStringLiteral("Filename"));
 }
 
 TEST(TokenPasteboard, WritingClearsThePasteboardAndReadingGivesTheReadersKind) {
