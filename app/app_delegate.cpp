@@ -87,7 +87,7 @@ void AppDelegate::build_controllers() {
 }
 
 void AppDelegate::observe_notifications() {
-    listen_for_notification(ChainDidUpdateNotification, &AppDelegate::clear_new_names);
+    listen_for_notification(ChainDidUpdateNotification, &AppDelegate::chain_did_update);
     listen_for_notification(platform::UndoManager::DidRedoChangeNotification,
                             &AppDelegate::undo_manager_did_change);
     listen_for_notification(platform::UndoManager::DidUndoChangeNotification,
@@ -128,6 +128,10 @@ void AppDelegate::application_will_terminate() {
     services_.shutdown_queue();
     // Last, so that a save asked for by the batch that just ended is written too.
     services_.save_pending_presets();
+}
+
+void AppDelegate::chain_did_update(const Notification&) {
+    services_.update_status();
 }
 
 void AppDelegate::clear_new_names(const Notification&) {

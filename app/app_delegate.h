@@ -56,7 +56,9 @@ public:
     WindowLayout& main_layout();
     QMainWindow* main_window();
 
-    // Notification handlers.
+    // Notification handlers. A new chain has made the shown names stale already (the list
+    // hears its preview's change): only the status is drawn again.
+    void chain_did_update(const Notification& notification);
     void clear_new_names(const Notification& notification);
     void undo_manager_did_change(const Notification& notification);
     void logger_url_did_fail(const Notification& notification);

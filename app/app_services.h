@@ -62,6 +62,7 @@ public:
     virtual void perform(Target target, const QString& action, QAction* sender) = 0;
     virtual bool validate(Target target, QAction* item) = 0;
 
-    // Whether a rename batch is running; undo and redo wait for its end.
+    // Whether a rename batch is asked for, running or ending, or a batch's undo or redo runs:
+    // undo and redo are refused meanwhile.
     virtual bool is_renaming() { return false; }
 };

@@ -252,5 +252,5 @@ bool ProgramServices::validate(Target target, QAction* item) {
 }
 
 bool ProgramServices::is_renaming() {
-    return RenameController::instance().is_renaming();
+    return RenameController::instance().refuses_undo();
 }

@@ -358,19 +358,33 @@ void FileRepoController::willStopAccessing(const QUrl& url, bool authorized) {
 
 void FileRepoController::willScanFilesToAdd() {}
 
+// The adding callbacks come on the thread that reads the disk (the serial queue's in the
+// program): the signals reach the main thread queued, in order, and the add never waits for them.
 void FileRepoController::willAddFiles(unsigned long count) {
     progress_count_ = 0;
+    unshown_steps_ = 0;
+    last_step_shown_ = std::chrono::steady_clock::time_point{};
     Q_EMIT adding_started(static_cast<qint64>(count));
 }
 
 void FileRepoController::willAddFile() {
-    if (++progress_count_ == PROGRESS_COUNT_REFRESH) {
-        progress_count_ = 0;
-        Q_EMIT adding_advanced(PROGRESS_COUNT_REFRESH);
-    }
+    if (++progress_count_ != PROGRESS_COUNT_REFRESH)
+        return;
+    progress_count_ = 0;
+    unshown_steps_ += PROGRESS_COUNT_REFRESH;
+    // A large add on a fast disk would send thousands of steps: they go out together, at most
+    // every kProgressInterval, the first at once.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_step_shown_ < Job::kProgressInterval)
+        return;
+    last_step_shown_ = now;
+    Q_EMIT adding_advanced(std::exchange(unshown_steps_, 0));
 }
 
 void FileRepoController::didAddFiles() {
+    // Steps held back by the interval still show before the end, as whole steps of 20.
+    if (const qint64 steps = std::exchange(unshown_steps_, 0); steps > 0)
+        Q_EMIT adding_advanced(steps);
     Q_EMIT adding_ended();
     clear_new_names();
 }

@@ -25,6 +25,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -162,10 +163,11 @@ public:
     void set_shift_held_for_testing(std::optional<bool> held);
 
 Q_SIGNALS:
-    // An add is about to put `count` items in the list (main thread): the file table shows, the
-    // progress starts, the status says so.
+    // An add is about to put `count` items in the list: the file table shows, the progress
+    // starts, the status says so. Sent from the thread that reads the disk, as it starts.
     void adding_started(qint64 count);
-    // Another `count` items of the add were taken.
+    // Another `count` items of the add were looked at (whole steps of PROGRESS_COUNT_REFRESH,
+    // at most every Job::kProgressInterval), from the same thread, while it reads the disk.
     void adding_advanced(qint64 count);
     // The add put its items in the list.
     void adding_ended();
@@ -202,6 +204,11 @@ private:
     int number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
     // Touched only on the serial queue while adding; -1 until the first add.
     std::atomic<int> progress_count_{-1};
+    // Steps of the add not yet handed to the main thread, and when the last went: written by
+    // the add's callbacks, one add at a time (the last of them on the main thread, after the
+    // disk work has handed over).
+    qint64 unshown_steps_ = 0;
+    std::chrono::steady_clock::time_point last_step_shown_{};
     std::atomic<FileRepoPrompts*> prompts_{nullptr};
     std::atomic<const RenamePreview*> preview_{nullptr};
     std::atomic<int> shift_for_testing_{-1};

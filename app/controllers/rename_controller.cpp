@@ -208,10 +208,12 @@ void RenameController::rename_files_with_collision_warning(
 }
 
 void RenameController::undo_or_redo(bool undo) {
+    // The menu is disabled meanwhile; a call that comes all the same undoes nothing, here or
+    // later: a batch's group is never run on this thread.
+    if (refuses_undo())
+        return;
     platform::UndoManager& undo_manager = UndoManager::undo_manager();
-    const auto group = is_renaming() || has_unfinished_batch()
-                           ? std::nullopt
-                           : undo_manager.next_group_for_any_thread(undo);
+    const auto group = undo_manager.next_group_for_any_thread(undo);
     if (!group || !QCoreApplication::instance()) {
         undo ? undo_manager.undo() : undo_manager.redo();
         return;

@@ -103,12 +103,17 @@ public:
 
     // The Edit menu's Undo (or Redo): a batch's runs as a job on the serial queue, so the window
     // is not held while its items take their names back; any other step runs here, at once.
-    // Main thread.
+    // Refused (nothing is undone) while refuses_undo(). Main thread.
     void undo_or_redo(bool undo);
 
     // True from the start of a batch body to its end, and while a batch's undo or redo runs as
-    // a job; undo and redo are refused meanwhile.
+    // a job.
     bool is_renaming() const { return renaming_.load() || replay_job_.load() != nullptr; }
+    // Undo and redo are refused from the moment a batch is asked for until its job has
+    // finished, and while an undo or redo job runs: the step they would take back is the one
+    // a batch is still writing, or one that a batch waiting its turn is to rename on from.
+    // Main thread.
+    bool refuses_undo() const { return is_renaming() || has_unfinished_batch(); }
     VTFileVantlerPtr file_vantler() const;
     qint64 progress() const { return progress_.load(); }
 

@@ -234,17 +234,19 @@ VTAddSnapshot VTFileRepository::addSnapshot() const {
     snapshot.loaded_paths.reserve(filesArray_.size());
     for (const auto& f : filesArray_)
         snapshot.loaded_paths.push_back(f->filePath());
+    snapshot.loaded_records = filesArray_;
     return snapshot;
 }
 
 namespace {
 
-// The keys of the loaded records, in composed form.
-std::unordered_set<QString> loaded_keys(const std::vector<QString>& paths) {
-    std::unordered_set<QString> loaded;
-    loaded.reserve(paths.size());
-    for (const QString& p : paths)
-        loaded.insert(p.normalized(QString::NormalizationForm_C));
+// The loaded records by their keys, in composed form (the first of repeated ones).
+std::unordered_map<QString, VTFileWrapperPtr> loaded_keys(const VTAddSnapshot& snapshot) {
+    std::unordered_map<QString, VTFileWrapperPtr> loaded;
+    loaded.reserve(snapshot.loaded_paths.size());
+    for (std::size_t i = 0; i < snapshot.loaded_paths.size(); ++i)
+        loaded.emplace(snapshot.loaded_paths[i].normalized(QString::NormalizationForm_C),
+                       i < snapshot.loaded_records.size() ? snapshot.loaded_records[i] : nullptr);
     return loaded;
 }
 
@@ -294,11 +296,18 @@ VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_
         plan.expanded = true;
     }
     plan.offered = paths.size();
+    // Told while the disk is read, so that progress shows as it goes.
+    if (delegate) {
+        delegate->willScanFilesToAdd();
+        delegate->willAddFiles(static_cast<unsigned long>(plan.offered));
+    }
 
-    const std::unordered_set<QString> loaded = loaded_keys(snapshot.loaded_paths);
+    const std::unordered_map<QString, VTFileWrapperPtr> loaded = loaded_keys(snapshot);
     plan.records.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) {
         const QString nfc = path.normalized(QString::NormalizationForm_C);
+        if (delegate)
+            delegate->willAddFile();
         if (volumes.contains(path) || volumes.contains(nfc)) {
             plan.skipped_disk = true;
             continue;
@@ -322,12 +331,19 @@ VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_
                 continue;
             }
         }
-        if (loaded.count(nfc)) {
+        VTFileWrapperPtr record = VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc));
+        if (const auto it = loaded.find(nfc); it != loaded.end()) {
             const qsizetype slash = nfc.lastIndexOf(QLatin1Char('/'));
             qCInfo(lcFiles, "File %s already loaded, skipping", qPrintable(nfc.mid(slash + 1)));
-            continue;
+            // Kept aside with the record it is loaded as, in case that one leaves the list
+            // before the plan is applied.
+            if (plan.loaded_as.empty())
+                plan.loaded_as.resize(plan.records.size());
+            plan.loaded_as.push_back(it->second ? it->second : record);
+        } else if (!plan.loaded_as.empty()) {
+            plan.loaded_as.push_back(nullptr);
         }
-        plan.records.push_back(VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc)));
+        plan.records.push_back(std::move(record));
     }
     plan.skipped = std::move(skipped);
     return plan;
@@ -345,13 +361,6 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
     if (um)
         um->begin_undo_grouping();
 
-    if (delegate) {
-        delegate->willScanFilesToAdd();
-        delegate->willAddFiles(static_cast<unsigned long>(plan.offered));
-        for (qsizetype i = 0; i < plan.offered; ++i)
-            delegate->willAddFile();
-    }
-
     // Appended as one undo step: removing a large add record by record would search the whole
     // list once for every record. The step shares the records rather than copying them.
     auto pending = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(plan.records));
@@ -359,10 +368,37 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
     quint64 before = 0, after = 0, moves_after = 0;
     {
         std::lock_guard lock(mutex_);
+        const bool changed =
+            generation_ != plan.generation || VTFileWrapper::moves() != plan.moves;
+        if (!plan.loaded_as.empty()) {
+            // An item loaded when the plan was made stays out while its record is listed; one
+            // whose record left the list meanwhile (removed, its add undone) is added after
+            // all, where it is now.
+            std::unordered_set<const VTFileWrapper*> listed;
+            if (changed) {
+                listed.reserve(filesArray_.size());
+                for (const auto& f : filesArray_)
+                    listed.insert(f.get());
+            }
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < pending->size(); ++i) {
+                const VTFileWrapperPtr& was = plan.loaded_as[i];
+                VTFileWrapperPtr& record = (*pending)[i];
+                if (was) {
+                    if (!changed || listed.count(was.get()))
+                        continue;
+                    if (was != record && was->filePath() != record->filePath())
+                        record = VTFileWrapper::fileWrapperWithPath(was->filePath());
+                }
+                if (kept != i)
+                    (*pending)[kept] = std::move(record);
+                ++kept;
+            }
+            pending->resize(kept);
+        }
         // The list changed, or a record moved, since the plan left out what was loaded: what
         // stands in the list now is left out now.
-        if ((generation_ != plan.generation || VTFileWrapper::moves() != plan.moves) &&
-            !pending->empty()) {
+        if (changed && !pending->empty()) {
             std::unordered_set<QString> loaded;
             loaded.reserve(filesArray_.size());
             for (const auto& f : filesArray_)

@@ -168,6 +168,8 @@ struct VTPreviewsStamp {
 // moves (an undo or a batch can move a loaded record onto a path the add then finds).
 struct VTAddSnapshot {
     std::vector<QString> loaded_paths;
+    // The records of those paths, in the same order.
+    std::vector<VTFileWrapperPtr> loaded_records;
     quint64 generation = 0;
     quint64 moves = 0;
 };
@@ -176,6 +178,10 @@ struct VTAddSnapshot {
 // list on the main thread: the records to append, in order, and what was left out.
 struct VTAddPlan {
     std::vector<VTFileWrapperPtr> records;
+    // Beside each record (when any item was loaded already), the loaded record the item had
+    // when the plan was made, else null: such an item is left out only while that record is
+    // still listed; one taken out meanwhile is added after all.
+    std::vector<VTFileWrapperPtr> loaded_as;
     std::vector<VTSkippedItem> skipped;
     qsizetype offered = 0;  // the items the add looked at
     quint64 generation = 0; // of the list the loaded items were left out of
@@ -236,10 +242,12 @@ public:
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
     // The same in its parts, for an add run as a job: the paths of the given items (and those
-    // left out for their names; any thread), the snapshot (main thread), the plan (any thread: it reads the
-    // disk and its arguments only, and tells the delegate of the access to a folder it scans),
-    // and its application to the list (main thread), which tells the rest to the delegate and
-    // the observers, leaves out what was loaded since the snapshot and registers the undo step.
+    // left out for their names; any thread), the snapshot (main thread), the plan (any thread:
+    // it reads the disk and its arguments only, and tells the delegate of the access to a
+    // folder it scans, of the count, and of each item before it looks at it), and its
+    // application to the list (main thread), which tells the rest to the delegate and the
+    // observers, leaves out what is loaded then (an item loaded at the snapshot whose record
+    // has left the list since is added) and registers the undo step.
     struct AddRequest {
         QStringList paths;
         std::vector<VTSkippedItem> skipped;

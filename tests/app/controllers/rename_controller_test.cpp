@@ -11,6 +11,7 @@
 #include "app/models/tokens/token_metadata_cache.h"
 #include "app/models/vantler_actions/image_action.h"
 #include "app/models/vantlers/search_replace_vantler.h"
+#include "app/program_services.h"
 #include "app/views/rename_alerts.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
@@ -700,6 +701,41 @@ TEST_F(RenameControllerTest, TheMenusUndoAndRedoOfABatchRunAsAJobOffTheMainThrea
     EXPECT_TRUE(UndoManager::undo_manager().can_undo());
     EXPECT_EQ(error_sheets(), 0);
     platform::NotificationCenter::default_center().remove_observer(&undone_told);
+}
+
+// An undo asked for while a batch waits its turn on the queue, or has yet to end, would undo the
+// batch before it under that one's feet: it is refused, the Edit menu's Undo and Redo are
+// disabled meanwhile, and nothing is undone on the window's thread.
+TEST_F(RenameControllerTest, AnUndoAskedForWhileABatchWaitsItsTurnIsRefusedAndNeverRunsHere) {
+    write_file(p("x.txt"), "X");
+    auto x = record("x.txt", QStringLiteral("y.txt"));
+    repo().set_files_for_testing({x});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    ASSERT_EQ(read_file(p("y.txt")), "X");
+    ProgramServices services;
+    EXPECT_FALSE(services.is_renaming());
+
+    std::atomic<bool> release{false};
+    CentralOperationQueue::instance().launch_operation([&] {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    // The second batch waits behind the held queue.
+    controller.start_rename();
+    ASSERT_TRUE(controller.has_unfinished_batch());
+    EXPECT_TRUE(services.is_renaming()) << "the menu refuses undo and redo";
+    for (const bool undo : {true, false}) {
+        controller.undo_or_redo(undo);
+        EXPECT_EQ(read_file(p("y.txt")), "X") << "nothing was undone on this thread";
+        EXPECT_EQ(x->filePath(), p("y.txt"));
+    }
+    release = true;
+    ASSERT_TRUE(wait_for_batch(2));
+    test_env::spin_events();
+    // Refused, not put off: the first batch is still done, and undoes when asked again.
+    EXPECT_EQ(read_file(p("y.txt")), "X");
+    EXPECT_FALSE(services.is_renaming());
 }
 
 // What the job could not put back is shown, as after any undo; a step that is not a batch's is

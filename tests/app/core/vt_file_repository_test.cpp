@@ -254,6 +254,57 @@ TEST_F(Repository, AFileMovedOntoANameAnAddFoundIsNotListedTwice) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
 }
 
+// An item the add found loaded is left out only while it is: whatever happened to the list
+// between the add's look at it and the add's end, every item asked for is listed once after it.
+TEST_F(Repository, AnItemLoadedWhenTheAddLookedIsListedAfterItWhateverHappenedMeanwhile) {
+    struct Case {
+        const char* meanwhile;
+        std::function<void(VTFileRepository&, const QString& dir)> change;
+        QStringList listed; // after the add of a.txt and c.txt
+    };
+    const Case cases[] = {
+        {"nothing", [](VTFileRepository&, const QString&) {},
+         {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}},
+        {"another item listed",
+         [](VTFileRepository& repo, const QString& dir) {
+             repo.addFilePaths({dir + QStringLiteral("/d.txt")}, 0);
+         },
+         {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("d.txt"),
+          QStringLiteral("c.txt")}},
+        {"the item taken out",
+         [](VTFileRepository& repo, const QString&) { repo.removeFileDetailsAtIndexes({0}); },
+         {QStringLiteral("b.txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt")}},
+        {"every item taken out",
+         [](VTFileRepository& repo, const QString&) { repo.removeAll(); },
+         {QStringLiteral("a.txt"), QStringLiteral("c.txt")}},
+        {"the item renamed, then taken out",
+         [](VTFileRepository& repo, const QString& dir) {
+             ASSERT_TRUE(QFile::rename(dir + QStringLiteral("/a.txt"),
+                                       dir + QStringLiteral("/e.txt")));
+             repo.files().front()->setFilePath(dir + QStringLiteral("/e.txt"));
+             repo.removeFileDetailsAtIndexes({0});
+         },
+         {QStringLiteral("b.txt"), QStringLiteral("e.txt"), QStringLiteral("c.txt")}},
+    };
+    for (const Case& c : cases) {
+        repo_.removeAll();
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            file(QString::fromLatin1(name));
+        QFile::remove(dir_.filePath(QStringLiteral("e.txt")));
+        repo_.addFilePaths({dir_.filePath(QStringLiteral("a.txt")),
+                            dir_.filePath(QStringLiteral("b.txt"))},
+                           0);
+        const VTAddSnapshot looked = repo_.addSnapshot();
+        VTAddPlan plan = repo_.planAdd(
+            {dir_.filePath(QStringLiteral("a.txt")), dir_.filePath(QStringLiteral("c.txt"))}, 0, {},
+            looked);
+        c.change(repo_, dir_.path());
+        repo_.applyAdd(std::move(plan));
+        EXPECT_EQ(names(), c.listed) << c.meanwhile;
+        EXPECT_TRUE(delegate_.skipped.empty()) << c.meanwhile;
+    }
+}
+
 TEST_F(Repository, TwoEqualItemsInOneAddAreBothKeptUntilDuplicatesAreRemoved) {
     const QString a = file(QStringLiteral("a.txt"));
     repo_.addFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(a)}, 0);

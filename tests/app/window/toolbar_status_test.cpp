@@ -16,7 +16,9 @@
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
+#include "app/core/vt_file_repository.h"
 #include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
@@ -493,6 +495,41 @@ TEST_F(Toolbar, ABatchWithAFailureEndsOnTheFileCountWithoutSuccess) {
     EXPECT_TRUE(test_env::spin_until(
         [&] { return status().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }))
         << status().label(0).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// How many times every shown name has been made stale so far.
+quint64 clearings() {
+    return VTFileRepository::sharedFileRepository().previewsStamp().previews_cleared;
+}
+
+// An edit of the chain, and the end of a batch, make the shown names stale once each: the list
+// hears the preview's change itself, and the shell does not clear them again.
+TEST_F(Toolbar, AnEditAndABatchsEndEachMakeTheShownNamesStaleOnce) {
+    load({QStringLiteral("a1"), QStringLiteral("a2")});
+    select_replacing_preset();
+    quint64 before = clearings();
+    // What the chain pane sends when an editor is switched: the chain is made again.
+    platform::NotificationCenter::default_center().post(
+        notification_names::VantlerLayoutSwitchedNotification);
+    settle();
+    EXPECT_EQ(clearings() - before, 1u) << "an edit";
+
+    std::atomic<bool> ended{false};
+    QObject watching;
+    platform::NotificationCenter::default_center().add_observer(
+        &watching, RenameController::FilesDoneRenamingNotification,
+        [&](const platform::Notification&) { ended = true; });
+    before = clearings();
+    click_segment(1);
+    ASSERT_TRUE(test_env::spin_until([&] { return ended.load(); }, 15000));
+    settle();
+    EXPECT_EQ(names_on_disk(dir_), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
+    EXPECT_EQ(clearings() - before, 1u) << "a batch's end";
+    platform::NotificationCenter::default_center().remove_observer(&watching);
 }
 
 } // namespace
