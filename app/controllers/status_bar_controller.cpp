@@ -12,6 +12,8 @@
 #include "platform/main_thread.h"
 #include "platform/user_defaults.h"
 
+#include <QTimer>
+
 using platform::format_with_objects;
 using platform::localized;
 
@@ -21,6 +23,9 @@ void StatusBarController::startup(ToolbarController& toolbar_controller) {
 
 void StatusBarController::startup(ToolbarStatusItem* status_bar_item) {
     status_bar_item_ = status_bar_item;
+    // A hold from before has nothing left to put back.
+    ++hold_;
+    holding_success_ = false;
     stop_listening_for_notifications();
     listen_for_notification(RenameStatistics::RenameStatisticsDidPerformEnoughRenamesNotification,
                             [this](const Notification&) { show_stats_tab(); });
@@ -118,11 +123,21 @@ void StatusBarController::show_stats() {
     });
 }
 
+// During the success message the text saved when it came up is put back after it; only the
+// count that was still being worked out then (the batch's own end) takes its place.
 void StatusBarController::show_resting_text(const QString& text) {
-    if (holding_success_)
-        prev_label_ = text;
-    else
+    if (!holding_success_) {
         display_text(text);
+    } else if (count_to_put_back_) {
+        count_to_put_back_ = false;
+        prev_label_ = text;
+    }
+}
+
+void StatusBarController::display_work_text(const QString& text) {
+    if (holding_success_)
+        end_success_hold(false);
+    display_text(text);
 }
 
 void StatusBarController::rename_update(qint64 done, qint64 total) {
@@ -131,13 +146,14 @@ void StatusBarController::rename_update(qint64 done, qint64 total) {
             return;
         const QString format = total == 1 ? localized("%@ out of %@ file renamed")
                                           : localized("%@ out of %@ files renamed");
-        display_text(format_with_objects(format, {QString::number(done), QString::number(total)}));
+        display_work_text(
+            format_with_objects(format, {QString::number(done), QString::number(total)}));
     });
 }
 
 void StatusBarController::adding_files_update() {
-    ThreadHelpers::post_to_main_thread(nullptr,
-                                       [this] { display_text(localized("Adding files\u2026")); });
+    ThreadHelpers::post_to_main_thread(
+        nullptr, [this] { display_work_text(localized("Adding files\u2026")); });
 }
 
 void StatusBarController::files_renamed(const Notification& notification) {
@@ -148,34 +164,57 @@ void StatusBarController::files_renamed(const Notification& notification) {
         info.value(RenameController::CancelledKey).toBool())
         return;
     // Behind the batch that posted this on the serial queue, so the shell's end-of-batch redraw
-    // has happened; files added and batches started meanwhile wait until the text is back.
+    // has happened. The queue is not held: files added or a batch started meanwhile begin at
+    // once, and their own text ends the message.
     enqueue([this] {
-        // Quitting cuts the hold short and leaves the text as it is.
         if (platform::shutdown_requested())
             return;
-        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
-            prev_label_ = status_text();
-            holding_success_ = true;
-            display_text(localized("Files successfully renamed!"));
-        });
-        const auto hold = [this] {
-            if (!platform::sleep_unless_shutdown(success_hold_ms_.load()))
-                return false;
-            while (success_held_for_testing_.load())
-                if (!platform::sleep_unless_shutdown(10))
-                    return false;
-            return true;
-        };
-        if (!hold()) {
-            ThreadHelpers::perform_on_main_thread_without_waiting(
-                [this] { holding_success_ = false; });
-            return;
-        }
-        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
-            holding_success_ = false;
-            display_text(prev_label_);
-        });
+        ThreadHelpers::perform_on_main_thread_without_waiting([this] { begin_success_hold(); });
     });
+}
+
+void StatusBarController::set_timer_for_testing(Timer timer) {
+    timer_ = std::move(timer);
+}
+
+void StatusBarController::begin_success_hold() {
+    if (platform::shutdown_requested())
+        return;
+    const quint64 hold = ++hold_;
+    prev_label_ = status_text();
+    count_to_put_back_ = awaiting_count_.load();
+    holding_success_ = true;
+    success_time_over_ = false;
+    display_text(localized("Files successfully renamed!"));
+    auto over = [this, hold] { success_time_over(hold); };
+    if (timer_)
+        timer_(success_hold_ms_.load(), std::move(over));
+    else
+        QTimer::singleShot(success_hold_ms_.load(), &timer_context_, std::move(over));
+}
+
+void StatusBarController::success_time_over(quint64 hold) {
+    if (hold != hold_ || !holding_success_)
+        return;
+    success_time_over_ = true;
+    // Quitting leaves the text as it is.
+    if (platform::shutdown_requested())
+        end_success_hold(false);
+    else if (!success_held_for_testing_)
+        end_success_hold(true);
+}
+
+void StatusBarController::set_success_held_for_testing(bool held) {
+    success_held_for_testing_ = held;
+    if (!held && holding_success_ && success_time_over_)
+        end_success_hold(true);
+}
+
+void StatusBarController::end_success_hold(bool put_back) {
+    holding_success_ = false;
+    count_to_put_back_ = false;
+    if (put_back)
+        display_text(prev_label_);
 }
 
 void StatusBarController::show_stats_tab() {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 
 class ToolbarController;
 class ToolbarStatusItem;
@@ -66,11 +67,17 @@ public:
     // The status text shown now (main thread).
     QString status_text() const;
 
+    // Runs a block on the main thread once `milliseconds` have passed (a single-shot timer in
+    // the program). Tests hand in their own clock.
+    using Timer = std::function<void(int milliseconds, std::function<void()> block)>;
+    void set_timer_for_testing(Timer timer);
     // Tests shorten the success message's time.
     void set_success_hold_for_testing(int milliseconds) { success_hold_ms_ = milliseconds; }
     // Tests end the success message's time themselves: while held, the message stays after that
-    // time until it is let go (or quitting cuts it short, as it cuts the time).
-    void set_success_held_for_testing(bool held) { success_held_for_testing_ = held; }
+    // time until it is let go (main thread).
+    void set_success_held_for_testing(bool held);
+    // Whether the success message is up, its time not over (main thread).
+    bool holding_success() const { return holding_success_; }
 
 private:
     friend class Singleton<StatusBarController>;
@@ -84,11 +91,17 @@ private:
     // held, kept to come back after it. Main thread.
     void show_resting_text(const QString& text);
     void files_counted();
+    // The success message's time, on the main thread: its start, its timer's end, and its end,
+    // with the saved text put back or (work of the queue showing its own text) left as it is.
+    void begin_success_hold();
+    void success_time_over(quint64 hold);
+    void end_success_hold(bool put_back);
+    // A text of the queue's work ("Adding files…", the renaming progress) ends the hold.
+    void display_work_text(const QString& text);
 
     // Written on the main thread, read by update() on the serial queue's thread too.
     std::atomic<int> view_mode_{kUnsetViewMode};
     std::atomic<int> success_hold_ms_{kSuccessShownMs};
-    std::atomic<bool> success_held_for_testing_{false};
     // A file count was asked for before it was known: the next count kept is shown.
     std::atomic<bool> awaiting_count_{false};
     // Main thread only.
@@ -98,4 +111,12 @@ private:
     QString status_text_;
     QString prev_label_;
     bool holding_success_ = false;
+    // Which hold a timer belongs to: one of an earlier hold finds another running.
+    quint64 hold_ = 0;
+    bool success_held_for_testing_ = false;
+    bool success_time_over_ = false;
+    // The count asked for before the hold began had yet to come: it is the text to put back.
+    bool count_to_put_back_ = false;
+    Timer timer_;
+    QObject timer_context_;
 };

@@ -331,6 +331,87 @@ TEST_F(FileRepo, ProgressStartsWithTheCountAndAdvancesByTwentyOnly) {
     EXPECT_EQ(StatusBarController::instance().status_text(), QStringLiteral("Adding files\u2026"));
 }
 
+// Stands between the list and its controller, and holds the add's disk work at its twentieth
+// item until the main thread has drawn what it was told so far.
+struct HoldingDelegate : VTFilesDelegate {
+    FileRepoController& to = FileRepoController::instance();
+    std::function<void()> look; // on the main thread, while the add is held
+    std::atomic<int> told{0};
+    std::atomic<bool> told_on_main{false};
+    std::atomic<bool> looked{false};
+
+    void willAccess(const QUrl& url, bool authorized) override { to.willAccess(url, authorized); }
+    void willStopAccessing(const QUrl& url, bool authorized) override {
+        to.willStopAccessing(url, authorized);
+    }
+    void willScanFilesToAdd() override { to.willScanFilesToAdd(); }
+    void willAddFiles(unsigned long count) override { to.willAddFiles(count); }
+    void willAddFile() override {
+        to.willAddFile();
+        if (platform::is_main_thread())
+            told_on_main = true;
+        if (++told != FileRepoController::PROGRESS_COUNT_REFRESH || platform::is_main_thread())
+            return;
+        // Behind what the controller handed to the main thread so far.
+        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
+            look();
+            looked = true;
+        });
+        for (int i = 0; i < 10000 && !looked.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void didAddFiles() override { to.didAddFiles(); }
+    void didSkipItems(const std::vector<VTSkippedItem>& items) override { to.didSkipItems(items); }
+    QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) override {
+        return to.newNameForFile(file, index);
+    }
+    QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
+                           const VantlerPtr& vantler) override {
+        return to.newNameForFile(file, index, vantler);
+    }
+};
+
+// An add shows its progress while it reads the disk, not all at once when it is done: the bar
+// starts with the count and advances by twenty, "Adding files…" shows, while the list is
+// still without the new files.
+TEST_F(FileRepo, AddingShowsItsProgressWhileTheDiskIsRead) {
+    HoldingDelegate holding;
+    QStringList seen_progress;
+    QString seen_text;
+    std::size_t seen_count = ~std::size_t(0);
+    // The presets outline is disabled from the one to the other.
+    int runs_started = 0, runs_ended = 0, open_runs_seen = -1;
+    platform::NotificationCenter& center = platform::NotificationCenter::default_center();
+    center.add_observer(&runs_started, ProgressController::ProgressStartedNotification,
+                        [&](const platform::Notification&) { ++runs_started; });
+    center.add_observer(&runs_ended, ProgressController::ProgressEndedNotification,
+                        [&](const platform::Notification&) { ++runs_ended; });
+    holding.look = [&] {
+        open_runs_seen = runs_started - runs_ended;
+        seen_progress = control_.log;
+        seen_text = StatusBarController::instance().status_text();
+        seen_count = controller().file_count();
+    };
+    repo().setDelegate(&holding);
+    add_and_wait(files(45));
+    repo().setDelegate(&controller());
+    EXPECT_FALSE(holding.told_on_main.load()) << "the items are told as the disk is read";
+    EXPECT_EQ(holding.told.load(), 45);
+    ASSERT_TRUE(holding.looked.load());
+    EXPECT_EQ(seen_progress,
+              (QStringList{QStringLiteral("max 45"), QStringLiteral("start"), QStringLiteral("+20")}));
+    EXPECT_EQ(seen_text, QStringLiteral("Adding files\u2026"));
+    EXPECT_EQ(seen_count, 0u);
+    EXPECT_EQ(open_runs_seen, 1) << "the add's run was under way";
+    EXPECT_EQ(runs_started - runs_ended, 0);
+    center.remove_observer(&runs_started);
+    center.remove_observer(&runs_ended);
+    EXPECT_EQ(control_.log,
+              (QStringList{QStringLiteral("max 45"), QStringLiteral("start"), QStringLiteral("+20"),
+                           QStringLiteral("+20"), QStringLiteral("end")}));
+    EXPECT_EQ(controller().file_count(), 45u);
+}
+
 TEST_F(FileRepo, RemovalsAnnounceTheNewCountAndAnEmptySetLeavesNoStep) {
     add_and_wait(files(10));
     undo().remove_all_actions();

@@ -1,7 +1,8 @@
 // The status display: its texts for the file count, the renaming progress and the hours saved,
 // its view mode across launches and the View menu's item, the statistics' notice, and the end of
-// a batch: the success text only for a batch that renamed everything, held on the serial queue,
-// then the text from before it again, cut short when the program quits.
+// a batch: the success text only for a batch that renamed everything, shown behind it on the serial queue,
+// then the text from before it again, on a timer that holds nothing, cut short by the queue's
+// next work and left as it is when the program quits.
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"
@@ -21,7 +22,6 @@
 #include "support/test_env.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -260,37 +260,46 @@ TEST_F(StatusBar, FailedOrCancelledBatchesKeepTheirText) {
     }
 }
 
-// Holds the success text until the test lets it go, whatever the test's pace.
-struct HeldSuccess {
-    HeldSuccess() { StatusBarController::instance().set_success_held_for_testing(true); }
-    ~HeldSuccess() { let_go(); }
-    void let_go() { StatusBarController::instance().set_success_held_for_testing(false); }
+// The success text's clock, in the test's hands: its time is over when the test says so.
+struct TestClock {
+    TestClock() {
+        StatusBarController::instance().set_timer_for_testing(
+            [this](int ms, std::function<void()> block) {
+                asked_ms = ms;
+                pending.push_back(std::move(block));
+            });
+    }
+    ~TestClock() { StatusBarController::instance().set_timer_for_testing({}); }
+    void time_passes() {
+        auto due = std::move(pending);
+        pending.clear();
+        for (auto& block : due)
+            block();
+    }
+    int asked_ms = -1;
+    std::vector<std::function<void()>> pending;
 };
 
-TEST_F(StatusBar, ACompleteBatchHoldsTheQueueWithTheSuccessTextThenPutsTheTextBack) {
-    HeldSuccess held;
+TEST_F(StatusBar, ACompleteBatchShowsTheSuccessTextForItsTimeWithoutHoldingTheQueue) {
+    TestClock clock;
     item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
     ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 10000));
-    // Drawn meanwhile (a removal's new count, say): replaced by the saved text at the end.
-    item().labels[0] = QStringLiteral("drawn meanwhile");
-    // Work queued meanwhile (files dropped, another batch) starts only once the text is back.
+    EXPECT_EQ(clock.asked_ms, 300);
+    // Work queued meanwhile (files dropped, an undo) runs at once.
     std::atomic<bool> ran{false};
-    QString seen_by_next_job;
-    CentralOperationQueue::instance().launch_operation([&] {
-        ThreadHelpers::perform_on_main_thread_and_wait([&] { seen_by_next_job = item().label(0); });
-        ran = true;
-    });
-    test_env::spin_events();
-    EXPECT_FALSE(ran.load()) << "the queue is held";
-    held.let_go();
-    ASSERT_TRUE(test_env::spin_until([&] { return ran.load(); }, 10000));
-    EXPECT_EQ(seen_by_next_job, QStringLiteral("resting"));
+    CentralOperationQueue::instance().launch_operation([&] { ran = true; });
+    ASSERT_TRUE(test_env::spin_until([&] { return ran.load(); }, 10000)) << "the queue is free";
+    EXPECT_EQ(item().label(0), kSuccess);
+    clock.time_passes();
     EXPECT_EQ(item().label(0), QStringLiteral("resting"));
+    EXPECT_FALSE(status().holding_success());
 }
 
-TEST_F(StatusBar, ACountThatArrivesDuringTheSuccessTextComesAfterIt) {
-    HeldSuccess held;
+// The text saved when the success text came up wins: a count asked for meanwhile (a removal's,
+// say) neither replaces the success text nor comes back after it.
+TEST_F(StatusBar, ACountAskedForDuringTheSuccessTextDoesNotComeBackAfterIt) {
+    TestClock clock;
     chain_a_to_b();
     item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
@@ -300,10 +309,30 @@ TEST_F(StatusBar, ACountThatArrivesDuringTheSuccessTextComesAfterIt) {
     FileRepoController::instance().rename_counter().wait_until_idle();
     test_env::spin_events();
     EXPECT_EQ(item().label(0), kSuccess);
-    held.let_go();
-    EXPECT_TRUE(test_env::spin_until(
-        [&] { return item().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }, 10000))
-        << item().label(0).toStdString();
+    clock.time_passes();
+    test_env::spin_events();
+    EXPECT_EQ(item().label(0), QStringLiteral("resting"));
+}
+
+// The queue's work shows its own text at once, ending the success text, which then puts nothing
+// back over it.
+TEST_F(StatusBar, WorkStartedDuringTheSuccessTextShowsItsOwnText) {
+    for (const bool adding : {true, false}) {
+        TestClock clock;
+        item().labels[0] = QStringLiteral("resting");
+        post_batch_end(0, false);
+        ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 10000));
+        const QString work = adding ? QStringLiteral("Adding files\u2026")
+                                    : QStringLiteral("1 out of 5 files renamed");
+        if (adding)
+            status().adding_files_update();
+        else
+            status().rename_update(1, 5);
+        EXPECT_EQ(item().label(0), work);
+        clock.time_passes();
+        EXPECT_EQ(item().label(0), work);
+        EXPECT_FALSE(status().holding_success());
+    }
 }
 
 TEST_F(StatusBar, ACountWorkedOutBeforeTheHoursSavedShowDoesNotReplaceThem) {
@@ -324,18 +353,17 @@ TEST_F(StatusBar, ACountWorkedOutBeforeTheHoursSavedShowDoesNotReplaceThem) {
         << item().label(0).toStdString();
 }
 
-TEST_F(StatusBar, QuittingDuringTheHoldNeitherWaitsItOutNorDeadlocks) {
-    status().set_success_hold_for_testing(60000);
+TEST_F(StatusBar, QuittingDuringTheSuccessTextLeavesItAsItIs) {
+    TestClock clock;
     item().labels[0] = QStringLiteral("resting");
     post_batch_end(0, false);
     ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 5000));
-    QElapsedTimer clock;
-    clock.start();
+    EXPECT_FALSE(CentralOperationQueue::instance().busy()) << "nothing waits on the queue";
     platform::request_shutdown();
-    EXPECT_TRUE(
-        test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }, 5000));
-    EXPECT_LT(clock.elapsed(), 5000);
+    clock.time_passes();
     platform::reset_shutdown_for_testing();
+    EXPECT_EQ(item().label(0), kSuccess);
+    EXPECT_FALSE(status().holding_success());
 }
 
 } // namespace
