@@ -48,8 +48,11 @@ public:
     void startup(ProgressStatusItemSource& toolbar_controller);
     void startup(ProgressView* status_bar_item);
 
-    void start_progress_with_max_value(double max_value);
-    void stop_progress();
+    // A run starts and ends with ProgressStartedNotification and ProgressEndedNotification
+    // (the presets outline is disabled in between); a run that is not announced (the undo or
+    // redo of a batch) shows on the bar alone.
+    void start_progress_with_max_value(double max_value, bool announce = true);
+    void stop_progress(bool announce = true);
     void increment(double amount = 1.0);
 
 private:

@@ -3,6 +3,7 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/main_window_views.h"
 #include "app/controllers/progress_controller.h"
+#include "app/controllers/status_bar_controller.h"
 #include "app/controllers/undo_redo_job.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
@@ -220,20 +221,33 @@ void RenameController::undo_or_redo(bool undo) {
     }
     auto* job = new UndoRedoJob(undo_manager, undo, *group);
     replay_job_.store(job);
-    ProgressController::instance().start_progress_with_max_value(static_cast<double>(job->total()));
+    // No run of its own, so the presets stay as they are: the bar and the status text count the
+    // items back of the batch's records ("k out of n files renamed"), from its first item on.
     auto shown = std::make_shared<qint64>(0);
-    QObject::connect(job, &Job::progressed, job, [shown](qint64 done, qint64) {
-        if (done > *shown)
-            ProgressController::instance().increment(static_cast<double>(done - *shown));
+    auto bar = std::make_shared<bool>(false);
+    QObject::connect(job, &Job::progressed, job, [job, shown, bar](qint64 done, qint64) {
+        const qint64 of = job->batch_size();
+        if (of <= 0 || done <= *shown)
+            return;
+        ProgressController& progress = ProgressController::instance();
+        if (!*bar) {
+            progress.start_progress_with_max_value(static_cast<double>(of), false);
+            *bar = true;
+        }
+        progress.increment(static_cast<double>(done - *shown));
         *shown = done;
+        StatusBarController::instance().rename_update(done, of);
     });
-    QObject::connect(job, &Job::finished, job, [this, job] { replay_did_finish(job); });
+    QObject::connect(job, &Job::finished, job, [this, job, bar] {
+        if (*bar)
+            ProgressController::instance().stop_progress(false);
+        replay_did_finish(job);
+    });
     job->start(launch_on_queue);
 }
 
 void RenameController::replay_did_finish(UndoRedoJob* job) {
     replay_job_.store(nullptr);
-    ProgressController::instance().stop_progress();
     if (!job->failures().empty()) {
         std::vector<VTRenameFailure> failed;
         failed.reserve(job->failures().size());
@@ -350,13 +364,13 @@ void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString&
         authenticator.stopAccessingURL(folder);
 }
 
-void RenameController::didRenameItemAtPath(VTFileVantler&, const QString& path,
+void RenameController::didRenameItemAtPath(VTFileVantler& executor, const QString& path,
                                            const QString& to_path) {
     // A step of undo or redo. Only a job's run shows progress: an increment here would
     // otherwise be left on the bar for the next run.
     ++progress_;
     if (UndoRedoJob* job = replay_job_.load())
-        job->item_done();
+        job->item_done(executor.fileCount());
     VTLogger& logger = VTLogger::sharedLogger();
     if (!logger.isEnabled())
         return;

@@ -10,6 +10,8 @@
 #include "app/lib/job.h"
 #include "platform/undo_manager.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class UndoRedoJob : public Job {
@@ -18,8 +20,15 @@ public:
     UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
                 platform::UndoManager::NextGroup group);
 
-    // For the executor's delegate while the steps run: one item is back, one could not be.
-    void item_done() { advance(); }
+    // For the executor's delegate while the steps run: one item of a batch of `batch_size`
+    // records is back, one could not be.
+    void item_done(std::size_t batch_size) {
+        batch_size_.store(static_cast<qint64>(batch_size), std::memory_order_relaxed);
+        advance();
+    }
+    // The number of records of the batch being undone or redone, known from its first item on
+    // (0 before); any thread.
+    qint64 batch_size() const { return batch_size_.load(std::memory_order_relaxed); }
     void item_failed(const QString& path, const QString& new_name, const QString& reason);
 
 protected:
@@ -32,4 +41,5 @@ private:
     const std::uint64_t serial_;
     // Whether the group ran (it did not when another took its place before the job's turn).
     bool ran_ = false;
+    std::atomic<qint64> batch_size_{0};
 };

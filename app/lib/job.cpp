@@ -15,7 +15,8 @@ void Job::start(const Executor& executor) {
         throw std::logic_error("This should not be happening");
     started_ = true;
     running_ = true;
-    last_progress_ = std::chrono::steady_clock::now();
+    // The first progress goes out at once, the rest at most every kProgressInterval.
+    last_progress_ = {};
     executor([this] { run_work(); });
 }
 

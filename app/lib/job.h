@@ -53,7 +53,8 @@ public:
     const std::vector<JobFailure>& failures() const { return failures_; }
 
 Q_SIGNALS:
-    // On the main thread, at most every kProgressInterval while the work runs, and once at its end.
+    // On the main thread while the work runs (the first report at once, then at most every
+    // kProgressInterval), and once at its end.
     void progressed(qint64 processed, qint64 total);
     // On the main thread, once, after the last progressed() and complete().
     void finished();

@@ -1,6 +1,8 @@
 #include "app/controllers/rename_controller.h"
 
 #include "app/controllers/file_repo_controller.h"
+#include "app/controllers/progress_controller.h"
+#include "app/controllers/status_bar_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
@@ -736,6 +738,67 @@ TEST_F(RenameControllerTest, AnUndoAskedForWhileABatchWaitsItsTurnIsRefusedAndNe
     // Refused, not put off: the first batch is still done, and undoes when asked again.
     EXPECT_EQ(read_file(p("y.txt")), "X");
     EXPECT_FALSE(services.is_renaming());
+}
+
+// The progress look of the status control, as the progress shows on it.
+struct LoggedBar : ProgressView {
+    void set_max_progress(double v) override { log << QStringLiteral("max %1").arg(v); }
+    void start_progress() override { log << QStringLiteral("start"); }
+    void increment_by(double a) override { log << QStringLiteral("+%1").arg(a); }
+    void end_progress() override { log << QStringLiteral("end"); }
+    QStringList log;
+};
+
+// The undo of a batch says how far it is: the bar and "k out of n files renamed", n the batch's
+// records, while it runs; it is no run of the progress of its own, so the presets outline,
+// disabled from a run's start to its end, stays as it is.
+TEST_F(RenameControllerTest, AnUndoShowsHowManyOfTheBatchAreBackWhileItRuns) {
+    LoggedBar bar;
+    ProgressController::instance().startup(&bar);
+    int runs = 0;
+    platform::NotificationCenter& center = platform::NotificationCenter::default_center();
+    for (const QString& name : {ProgressController::ProgressStartedNotification,
+                                ProgressController::ProgressEndedNotification})
+        center.add_observer(&runs, name, [&](const platform::Notification&) { ++runs; });
+
+    // A batch's undo step as the executor leaves it, held after its first item until this
+    // thread has drawn what it was told.
+    std::vector<VTFileWrapperPtr> records{record("a1", std::nullopt), record("a2", std::nullopt),
+                                          record("a3", std::nullopt)};
+    const auto executor = VTFileVantler::initWithFiles(records, 0, &controller,
+                                                       &UndoManager::undo_manager());
+    std::atomic<bool> drawn{false};
+    QString text_while_held;
+    QStringList bar_while_held;
+    platform::UndoManager& um = UndoManager::undo_manager();
+    um.begin_undo_grouping();
+    um.mark_group_for_any_thread();
+    um.register_undo(this, [&] {
+        for (int i = 0; i < 10000 && !drawn.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    um.register_undo(this, [&] { controller.didRenameItemAtPath(*executor, p("b1"), p("a1")); });
+    um.end_undo_grouping();
+
+    controller.undo_or_redo(true);
+    ASSERT_TRUE(test_env::spin_until([&] {
+        if (StatusBarController::instance().status_text() !=
+            QStringLiteral("1 out of 3 files renamed"))
+            return false;
+        text_while_held = StatusBarController::instance().status_text();
+        bar_while_held = bar.log;
+        drawn = true;
+        return true;
+    })) << StatusBarController::instance().status_text().toStdString();
+    ASSERT_TRUE(test_env::spin_until(
+        [&] { return !controller.is_renaming() && !CentralOperationQueue::instance().busy(); }));
+    test_env::spin_events();
+    EXPECT_EQ(bar_while_held,
+              (QStringList{QStringLiteral("max 3"), QStringLiteral("start"), QStringLiteral("+1")}));
+    EXPECT_EQ(bar.log.mid(bar_while_held.size()), QStringList{QStringLiteral("end")});
+    EXPECT_EQ(runs, 0) << "no run announced: the presets outline stays enabled";
+    center.remove_observer(&runs);
+    ProgressController::instance().startup(static_cast<ProgressView*>(nullptr));
 }
 
 // What the job could not put back is shown, as after any undo; a step that is not a batch's is
