@@ -211,6 +211,14 @@ void FileTableModel::names_filled(const FilePreviewFiller::Filled& records) {
 
 // --- cells ----------------------------------------------------------------------------------
 
+// A table draws a row's cells in any order (the current name, the mark, the new name): whichever
+// comes first brings the name up to date for the others.
+std::optional<QString> FileTableModel::shown_destination(const VTFileWrapperPtr& record,
+                                                         int row) const {
+    filler_.fill(record, std::size_t(row));
+    return record->destinationName();
+}
+
 bool FileTableModel::vantlerlet_selected() const {
     return document_ && document_->vantlerlet_selected() && !document_->group_selected();
 }
@@ -230,17 +238,15 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
     case DestinationNameColumn:
         if (role == ImageNameRole) {
-            // Judged on the stored name, before this row's refresh.
             if (!vantlerlet_selected())
                 return QStringLiteral("notice");
-            return record->destinationName() == std::optional<QString>(record->name())
+            return shown_destination(record, index.row()) == std::optional<QString>(record->name())
                        ? QVariant(QStringLiteral("warning"))
                        : QVariant();
         }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == DisabledRole) {
-            filler_.fill(record, std::size_t(index.row()));
             const bool selected = vantlerlet_selected();
-            const std::optional<QString> destination = record->destinationName();
+            const std::optional<QString> destination = shown_destination(record, index.row());
             const bool unchanged = destination == std::optional<QString>(record->name());
             if (role == DisabledRole)
                 return !selected || unchanged;
@@ -255,7 +261,7 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
             return record->name();
         if (role == DisabledRole)
-            return record->destinationName() != std::optional<QString>(record->name());
+            return shown_destination(record, index.row()) != std::optional<QString>(record->name());
         return {};
     case IconColumn:
         if (role == Qt::DecorationRole) {

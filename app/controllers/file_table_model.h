@@ -10,6 +10,7 @@
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
 
+#include <optional>
 #include <QAbstractTableModel>
 #include <QSize>
 #include <QStringList>
@@ -85,6 +86,10 @@ public:
 
 private:
     bool vantlerlet_selected() const;
+    // The new name the row shows: brought up to date first where that is cheap (else it is on
+    // its way, and the row is told). Every cell that follows the new name (the name itself, its
+    // mark, the dimming of either name) is judged on this, so they never tell of two names.
+    std::optional<QString> shown_destination(const VTFileWrapperPtr& record, int row) const;
     void values_changed(unsigned values);
     void names_filled(const FilePreviewFiller::Filled& records);
     bool remove_rows_as_in(const std::vector<VTFileWrapperPtr>& now);

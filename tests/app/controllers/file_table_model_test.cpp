@@ -206,17 +206,43 @@ TEST_F(FileTableModelTest, NamesAreDimmedWhereTheyChangeAndMarkedWhereTheyDoNot)
         const auto dest = [&](int role) {
             return model.data(model.index(0, FileTableModel::DestinationNameColumn), role);
         };
+        // In the order a row is drawn: whichever cell comes first, each follows the name shown.
         EXPECT_EQ(name(Qt::DisplayRole).toString(), QStringLiteral("a")) << c.what;
-        EXPECT_TRUE(name(FileTableModel::DisabledRole).toBool())
-            << c.what << ": no new name yet counts as a change";
-        EXPECT_EQ(dest(FileTableModel::ImageNameRole).toString(),
-                  QString::fromUtf8(c.preset && !c.group ? "" : "notice"))
-            << c.what << ": judged before the row's name is computed";
+        EXPECT_EQ(name(FileTableModel::DisabledRole).toBool(), c.name_dimmed) << c.what;
+        EXPECT_EQ(dest(FileTableModel::ImageNameRole).toString(), QString::fromUtf8(c.image))
+            << c.what;
         EXPECT_EQ(dest(Qt::DisplayRole).toString(), QString::fromUtf8(c.new_name)) << c.what;
         EXPECT_EQ(dest(FileTableModel::DisabledRole).toBool(), c.new_name_dimmed) << c.what;
         EXPECT_EQ(name(FileTableModel::DisabledRole).toBool(), c.name_dimmed) << c.what;
         EXPECT_EQ(dest(FileTableModel::ImageNameRole).toString(), QString::fromUtf8(c.image))
             << c.what;
+    }
+}
+
+// A preset chosen while rows show the names of the chain before: the rows' names are stale, and
+// the first cell drawn (the current name's dimming, the mark) brings the row's name up to date,
+// so the mark and the dimming tell of the name the row then shows, never of the old one.
+TEST_F(FileTableModelTest, TheMarkAndTheDimmingFollowTheNameShownAfterANewChain) {
+    repo().set_files_for_testing(records({"a", "b"}));
+    RenameController::instance().set_vantlers({});
+    FileTableModel model(&document_);
+    for (int row = 0; row < 2; ++row)
+        ASSERT_EQ(text(model, row, FileTableModel::DestinationNameColumn),
+                  QStringLiteral("Filename will remain unchanged"));
+    chain(0); // every shown name is stale now
+    for (int row = 0; row < 2; ++row) {
+        const auto cell = [&](int column, int role) {
+            return model.data(model.index(row, column), role);
+        };
+        EXPECT_TRUE(cell(FileTableModel::NameColumn, FileTableModel::DisabledRole).toBool())
+            << "row " << row << ": the current name is dimmed, as it changes";
+        EXPECT_EQ(cell(FileTableModel::DestinationNameColumn, FileTableModel::ImageNameRole),
+                  QVariant())
+            << "row " << row << ": no mark of an unchanged name";
+        EXPECT_EQ(cell(FileTableModel::DestinationNameColumn, Qt::DisplayRole).toString(),
+                  QStringLiteral("%1-%2").arg(QChar(row == 0 ? 'a' : 'b')).arg(row));
+        EXPECT_FALSE(
+            cell(FileTableModel::DestinationNameColumn, FileTableModel::DisabledRole).toBool());
     }
 }
 
