@@ -92,7 +92,7 @@ void AppDelegate::observe_notifications() {
                             &AppDelegate::undo_manager_did_change);
     listen_for_notification(platform::UndoManager::DidUndoChangeNotification,
                             &AppDelegate::undo_manager_did_change);
-    listen_for_notification(FilesDoneRenamingNotification, &AppDelegate::clear_new_names);
+    listen_for_notification(FilesDoneRenamingNotification, &AppDelegate::files_done_renaming);
 }
 
 WindowLayout& AppDelegate::main_layout() {
@@ -136,6 +136,14 @@ void AppDelegate::chain_did_update(const Notification&) {
 
 void AppDelegate::clear_new_names(const Notification&) {
     ThreadHelpers::post_to_main_thread(this, [this] { services_.clear_new_names(); });
+    services_.update_status();
+}
+
+void AppDelegate::files_done_renaming(const Notification& notification) {
+    ThreadHelpers::post_to_main_thread(
+        this, [this, preview = notification.user_info.value(notification_names::FilesDoneRenamingPreviewKey)] {
+            services_.clear_new_names_after_batch(preview);
+        });
     services_.update_status();
 }
 

@@ -60,6 +60,7 @@ public:
     // hears its preview's change): only the status is drawn again.
     void chain_did_update(const Notification& notification);
     void clear_new_names(const Notification& notification);
+    void files_done_renaming(const Notification& notification);
     void undo_manager_did_change(const Notification& notification);
     void logger_url_did_fail(const Notification& notification);
     void vantlerlet_data_read_failed(const Notification& notification);

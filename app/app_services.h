@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     // The files side and the status display.
     virtual void add_files(const QList<QUrl>& urls) = 0;
     virtual void clear_new_names() = 0; // on the main thread
+    // After a batch whose end was told at `preview` (the preview's generation): unless the
+    // chain has been replaced since, which made them stale already. Main thread.
+    virtual void clear_new_names_after_batch(const QVariant& preview) {
+        (void)preview;
+        clear_new_names();
+    }
     virtual void update_status() = 0;   // from any thread
 
     // The rename log.

@@ -181,6 +181,13 @@ void ProgramServices::clear_new_names() {
     FileController::instance().clear_new_names();
 }
 
+void ProgramServices::clear_new_names_after_batch(const QVariant& preview) {
+    if (preview.isValid() &&
+        preview.toULongLong() != RenameController::instance().preview().generation())
+        return;
+    clear_new_names();
+}
+
 void ProgramServices::update_status() {
     StatusBarController::instance().update();
 }

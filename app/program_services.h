@@ -43,6 +43,7 @@ public:
 
     void add_files(const QList<QUrl>& urls) override;
     void clear_new_names() override;
+    void clear_new_names_after_batch(const QVariant& preview) override;
     void update_status() override;
 
     QString logger_basename() override;

@@ -10,12 +10,12 @@
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_file_wrapper.h"
 
-#include <optional>
 #include <QAbstractTableModel>
 #include <QSize>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Document;

@@ -14,11 +14,11 @@
 #include "app/models/rename_statistics.h"
 #include "app/models/vantlers/search_replace_vantler.h"
 #include "platform/file_rename.h"
+#include "platform/focus_order.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
-#include "platform/focus_order.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -284,7 +284,8 @@ void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files,
             post_notification(FilesDoneRenamingNotification, QVariant::fromValue(files),
                               QVariantMap{{ModeKey, inline_batch ? ModeInline : ModeRegular},
                                           {FailuresKey, static_cast<qulonglong>(failures)},
-                                          {CancelledKey, cancelled}});
+                                          {CancelledKey, cancelled},
+                                          {PreviewKey, preview_.generation()}});
         });
 }
 

@@ -54,6 +54,9 @@ public:
     inline static const QString ModeInline = QStringLiteral("inline");
     inline static const QString FailuresKey = QStringLiteral("failures");
     inline static const QString CancelledKey = QStringLiteral("cancelled");
+    // The preview's generation when the end was told: a chain replaced after that (numbering
+    // that goes on from batch to batch) has made the shown names stale already.
+    inline static const QString& PreviewKey = notification_names::FilesDoneRenamingPreviewKey;
 
     // Takes the toolbar's status item and makes a click on it send rename().
     void startup(RenameStatusItem* status_bar_item);

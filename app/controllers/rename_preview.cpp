@@ -8,12 +8,18 @@ std::shared_ptr<const ChainVantler> RenamePreview::vantler() const {
     return vantler_;
 }
 
+quint64 RenamePreview::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
 void RenamePreview::set_vantler(std::shared_ptr<const ChainVantler> vantler) {
     if (!vantler)
         vantler = Vantler::vantlerByChainingVantlers(VantlerList{});
     {
         std::lock_guard lock(mutex_);
         vantler_ = std::move(vantler);
+        ++generation_;
     }
     Q_EMIT changed();
 }

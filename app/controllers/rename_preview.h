@@ -20,6 +20,8 @@ public:
 
     // The current snapshot; any thread.
     std::shared_ptr<const ChainVantler> vantler() const;
+    // How many times the snapshot has been replaced; any thread.
+    quint64 generation() const;
     // Replaces the snapshot (none: the empty chain) and says so. Main thread.
     void set_vantler(std::shared_ptr<const ChainVantler> vantler);
     // Chains `vantlers` in order into the new snapshot.
@@ -42,4 +44,5 @@ Q_SIGNALS:
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<const ChainVantler> vantler_;
+    quint64 generation_ = 0;
 };

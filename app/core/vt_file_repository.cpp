@@ -368,8 +368,7 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
     quint64 before = 0, after = 0, moves_after = 0;
     {
         std::lock_guard lock(mutex_);
-        const bool changed =
-            generation_ != plan.generation || VTFileWrapper::moves() != plan.moves;
+        const bool changed = generation_ != plan.generation || VTFileWrapper::moves() != plan.moves;
         if (!plan.loaded_as.empty()) {
             // An item loaded when the plan was made stays out while its record is listed; one
             // whose record left the list meanwhile (removed, its add undone) is added after

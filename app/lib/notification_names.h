@@ -42,6 +42,8 @@ inline const QString FileSelectionChangedNotification =
 // Rename batches, progress, statistics and the log.
 inline const QString FilesDoneRenamingNotification =
     QStringLiteral("VTFilesDoneRenamingNotification");
+// Its user-info key for the preview's generation when the end was told.
+inline const QString FilesDoneRenamingPreviewKey = QStringLiteral("preview");
 inline const QString FinishedRenamingNotification = QStringLiteral("FinishedRenamingNotification");
 inline const QString ProgressStartedNotification = QStringLiteral("VTProgressStartedNotification");
 inline const QString ProgressEndedNotification = QStringLiteral("VTProgressEndedNotification");

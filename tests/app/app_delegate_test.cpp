@@ -683,10 +683,14 @@ TEST_F(Shell, UndoFromAFieldUndoesTheWindowsNewestStepAfterCommittingTheField) {
     undo.remove_all_actions();
 }
 
-TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
+// A chain edit has made the names stale already (the list hears the preview's change): the
+// shell draws the status again and clears nothing; a finished batch's names it clears.
+TEST_F(Shell, ChainEditsRedrawTheStatusAndFinishedBatchesClearNamesOnTheMainThread) {
     const int before = services().cleared;
+    services().status_thread = nullptr;
     platform::NotificationCenter::default_center().post(AppDelegate::ChainDidUpdateNotification);
-    EXPECT_EQ(services().cleared, before + 1);
+    EXPECT_EQ(services().cleared, before);
+    EXPECT_EQ(services().status_thread, QApplication::instance()->thread());
     // A batch ends on the background queue: the list work waits for the main thread.
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -697,7 +701,7 @@ TEST_F(Shell, ChainEditsAndFinishedBatchesClearNamesOnTheMainThread) {
     EXPECT_TRUE(test_env::spin_until([&] { return done.load(); }));
     worker.join();
     test_env::spin_events(); // the clearing is handed to the main thread
-    EXPECT_EQ(services().cleared, before + 2);
+    EXPECT_EQ(services().cleared, before + 1);
     EXPECT_TRUE(services().cleared_on_main);
     EXPECT_NE(services().status_thread, QApplication::instance()->thread())
         << "the status update runs on the calling thread";

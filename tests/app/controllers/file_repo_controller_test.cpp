@@ -398,8 +398,8 @@ TEST_F(FileRepo, AddingShowsItsProgressWhileTheDiskIsRead) {
     EXPECT_FALSE(holding.told_on_main.load()) << "the items are told as the disk is read";
     EXPECT_EQ(holding.told.load(), 45);
     ASSERT_TRUE(holding.looked.load());
-    EXPECT_EQ(seen_progress,
-              (QStringList{QStringLiteral("max 45"), QStringLiteral("start"), QStringLiteral("+20")}));
+    EXPECT_EQ(seen_progress, (QStringList{QStringLiteral("max 45"), QStringLiteral("start"),
+                                          QStringLiteral("+20")}));
     EXPECT_EQ(seen_text, QStringLiteral("Adding files\u2026"));
     EXPECT_EQ(seen_count, 0u);
     EXPECT_EQ(open_runs_seen, 1) << "the add's run was under way";

@@ -2,8 +2,8 @@
 
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/progress_controller.h"
-#include "app/controllers/status_bar_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
+#include "app/controllers/status_bar_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/constants.h"
@@ -765,8 +765,8 @@ TEST_F(RenameControllerTest, AnUndoShowsHowManyOfTheBatchAreBackWhileItRuns) {
     // thread has drawn what it was told.
     std::vector<VTFileWrapperPtr> records{record("a1", std::nullopt), record("a2", std::nullopt),
                                           record("a3", std::nullopt)};
-    const auto executor = VTFileVantler::initWithFiles(records, 0, &controller,
-                                                       &UndoManager::undo_manager());
+    const auto executor =
+        VTFileVantler::initWithFiles(records, 0, &controller, &UndoManager::undo_manager());
     std::atomic<bool> drawn{false};
     QString text_while_held;
     QStringList bar_while_held;
@@ -793,8 +793,8 @@ TEST_F(RenameControllerTest, AnUndoShowsHowManyOfTheBatchAreBackWhileItRuns) {
     ASSERT_TRUE(test_env::spin_until(
         [&] { return !controller.is_renaming() && !CentralOperationQueue::instance().busy(); }));
     test_env::spin_events();
-    EXPECT_EQ(bar_while_held,
-              (QStringList{QStringLiteral("max 3"), QStringLiteral("start"), QStringLiteral("+1")}));
+    EXPECT_EQ(bar_while_held, (QStringList{QStringLiteral("max 3"), QStringLiteral("start"),
+                                           QStringLiteral("+1")}));
     EXPECT_EQ(bar.log.mid(bar_while_held.size()), QStringList{QStringLiteral("end")});
     EXPECT_EQ(runs, 0) << "no run announced: the presets outline stays enabled";
     center.remove_observer(&runs);

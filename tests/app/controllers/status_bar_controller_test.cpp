@@ -1,8 +1,8 @@
 // The status display: its texts for the file count, the renaming progress and the hours saved,
 // its view mode across launches and the View menu's item, the statistics' notice, and the end of
-// a batch: the success text only for a batch that renamed everything, shown behind it on the serial queue,
-// then the text from before it again, on a timer that holds nothing, cut short by the queue's
-// next work and left as it is when the program quits.
+// a batch: the success text only for a batch that renamed everything, shown behind it on the serial
+// queue, then the text from before it again, on a timer that holds nothing, cut short by the
+// queue's next work and left as it is when the program quits.
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/status_bar_controller.h"

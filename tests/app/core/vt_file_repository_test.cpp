@@ -263,7 +263,8 @@ TEST_F(Repository, AnItemLoadedWhenTheAddLookedIsListedAfterItWhateverHappenedMe
         QStringList listed; // after the add of a.txt and c.txt
     };
     const Case cases[] = {
-        {"nothing", [](VTFileRepository&, const QString&) {},
+        {"nothing",
+         [](VTFileRepository&, const QString&) {},
          {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}},
         {"another item listed",
          [](VTFileRepository& repo, const QString& dir) {
@@ -279,8 +280,8 @@ TEST_F(Repository, AnItemLoadedWhenTheAddLookedIsListedAfterItWhateverHappenedMe
          {QStringLiteral("a.txt"), QStringLiteral("c.txt")}},
         {"the item renamed, then taken out",
          [](VTFileRepository& repo, const QString& dir) {
-             ASSERT_TRUE(QFile::rename(dir + QStringLiteral("/a.txt"),
-                                       dir + QStringLiteral("/e.txt")));
+             ASSERT_TRUE(
+                 QFile::rename(dir + QStringLiteral("/a.txt"), dir + QStringLiteral("/e.txt")));
              repo.files().front()->setFilePath(dir + QStringLiteral("/e.txt"));
              repo.removeFileDetailsAtIndexes({0});
          },
@@ -291,9 +292,8 @@ TEST_F(Repository, AnItemLoadedWhenTheAddLookedIsListedAfterItWhateverHappenedMe
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
             file(QString::fromLatin1(name));
         QFile::remove(dir_.filePath(QStringLiteral("e.txt")));
-        repo_.addFilePaths({dir_.filePath(QStringLiteral("a.txt")),
-                            dir_.filePath(QStringLiteral("b.txt"))},
-                           0);
+        repo_.addFilePaths(
+            {dir_.filePath(QStringLiteral("a.txt")), dir_.filePath(QStringLiteral("b.txt"))}, 0);
         const VTAddSnapshot looked = repo_.addSnapshot();
         VTAddPlan plan = repo_.planAdd(
             {dir_.filePath(QStringLiteral("a.txt")), dir_.filePath(QStringLiteral("c.txt"))}, 0, {},

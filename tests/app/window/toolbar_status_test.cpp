@@ -11,12 +11,12 @@
 #include "app/controllers/toolbar_controller.h"
 #include "app/controllers/vantlerlet_controller.h"
 #include "app/controllers/vantlerlets_outline_view_controller.h"
+#include "app/core/vt_file_repository.h"
 #include "app/layouts/files/drop_zone_layout.h"
 #include "app/layouts/files/files_layout.h"
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
-#include "app/core/vt_file_repository.h"
 #include "app/lib/constants.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/undo_manager.h"
@@ -529,6 +529,24 @@ TEST_F(Toolbar, AnEditAndABatchsEndEachMakeTheShownNamesStaleOnce) {
     settle();
     EXPECT_EQ(names_on_disk(dir_), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
     EXPECT_EQ(clearings() - before, 1u) << "a batch's end";
+
+    // A chain whose numbering goes on from batch to batch changes at the batch's end: the names
+    // go stale once all the same.
+    auto numbers = VantlerActionFactory::numbers_action();
+    numbers->setProperty("continue_numbering", true);
+    VantlerletItemPtr numbering = VantlerletItem::create(QStringLiteral("numbering on"),
+                                                         {VantlerActionPtr(std::move(numbers))});
+    VantlerletPersistenceStore::instance().root_vantlerlet_group()->add_child(numbering, 0);
+    presets_.append(numbering);
+    select(numbering);
+    settle();
+    ended = false;
+    before = clearings();
+    click_segment(1);
+    ASSERT_TRUE(test_env::spin_until([&] { return ended.load(); }, 15000));
+    settle();
+    EXPECT_NE(names_on_disk(dir_), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
+    EXPECT_EQ(clearings() - before, 1u) << "the end of a batch that moves the numbering on";
     platform::NotificationCenter::default_center().remove_observer(&watching);
 }
 
