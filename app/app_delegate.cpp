@@ -141,7 +141,8 @@ void AppDelegate::clear_new_names(const Notification&) {
 
 void AppDelegate::files_done_renaming(const Notification& notification) {
     ThreadHelpers::post_to_main_thread(
-        this, [this, preview = notification.user_info.value(notification_names::FilesDoneRenamingPreviewKey)] {
+        this, [this, preview = notification.user_info.value(
+                         notification_names::FilesDoneRenamingPreviewKey)] {
             services_.clear_new_names_after_batch(preview);
         });
     services_.update_status();

@@ -362,7 +362,6 @@ void FileRepoController::willScanFilesToAdd() {}
 // program): the signals reach the main thread queued, in order, and the add never waits for them.
 void FileRepoController::willAddFiles(unsigned long count) {
     progress_count_ = 0;
-    unshown_steps_ = 0;
     last_step_shown_ = std::chrono::steady_clock::time_point{};
     Q_EMIT adding_started(static_cast<qint64>(count));
 }
@@ -378,12 +377,12 @@ void FileRepoController::willAddFile() {
     if (now - last_step_shown_ < Job::kProgressInterval)
         return;
     last_step_shown_ = now;
-    Q_EMIT adding_advanced(std::exchange(unshown_steps_, 0));
+    Q_EMIT adding_advanced(unshown_steps_.exchange(0));
 }
 
 void FileRepoController::didAddFiles() {
     // Steps held back by the interval still show before the end, as whole steps of 20.
-    if (const qint64 steps = std::exchange(unshown_steps_, 0); steps > 0)
+    if (const qint64 steps = unshown_steps_.exchange(0); steps > 0)
         Q_EMIT adding_advanced(steps);
     Q_EMIT adding_ended();
     clear_new_names();

@@ -204,10 +204,10 @@ private:
     int number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
     // Touched only on the serial queue while adding; -1 until the first add.
     std::atomic<int> progress_count_{-1};
-    // Steps of the add not yet handed to the main thread, and when the last went: written by
-    // the add's callbacks, one add at a time (the last of them on the main thread, after the
-    // disk work has handed over).
-    qint64 unshown_steps_ = 0;
+    // Steps of the add not yet handed to the main thread, and when the last went (on the
+    // thread that reads the disk). The end of an add, on the main thread, may meet the next
+    // add's start on the queue.
+    std::atomic<qint64> unshown_steps_{0};
     std::chrono::steady_clock::time_point last_step_shown_{};
     std::atomic<FileRepoPrompts*> prompts_{nullptr};
     std::atomic<const RenamePreview*> preview_{nullptr};

@@ -5,6 +5,7 @@
 #include "app/controllers/rename_controller.h"
 #include "app/controllers/toolbar_controller.h"
 #include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/rename_statistics.h"
@@ -31,6 +32,13 @@ void StatusBarController::startup(ToolbarStatusItem* status_bar_item) {
                             [this](const Notification&) { show_stats_tab(); });
     listen_for_notification(RenameController::FilesDoneRenamingNotification,
                             &StatusBarController::files_renamed);
+    // The queue's next work (an add, a batch) cuts the success message short, and nothing is
+    // put back over what it shows.
+    listen_for_notification(notification_names::ProgressStartedNotification,
+                            [this](const Notification&) {
+                                if (holding_success_)
+                                    end_success_hold(false);
+                            });
     FilesToRenameCounter& counter = FileController::instance().rename_counter();
     QObject::disconnect(&counter, nullptr, &count_listener_, nullptr);
     QObject::connect(&counter, &FilesToRenameCounter::counted, &count_listener_,
@@ -123,15 +131,16 @@ void StatusBarController::show_stats() {
     });
 }
 
-// During the success message the text saved when it came up is put back after it; only the
-// count that was still being worked out then (the batch's own end) takes its place.
+// A resting text drawn during the success message shows, and the text saved when the message
+// came up is still the one put back after it. Only the count that was still being worked out
+// then (the batch's own end) takes the saved text's place, without showing.
 void StatusBarController::show_resting_text(const QString& text) {
-    if (!holding_success_) {
-        display_text(text);
-    } else if (count_to_put_back_) {
+    if (holding_success_ && count_to_put_back_) {
         count_to_put_back_ = false;
         prev_label_ = text;
+        return;
     }
+    display_text(text);
 }
 
 void StatusBarController::display_work_text(const QString& text) {

@@ -87,8 +87,8 @@ private:
     void show_stats_tab();
     void show_stats();
     void display_text(const QString& text);
-    // A resting text (the count, the hours saved): shown, or, while the success message is
-    // held, kept to come back after it. Main thread.
+    // A resting text (the count, the hours saved): shown (during the success message too,
+    // whose saved text still comes back after it). Main thread.
     void show_resting_text(const QString& text);
     void files_counted();
     // The success message's time, on the main thread: its start, its timer's end, and its end,

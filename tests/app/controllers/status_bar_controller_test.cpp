@@ -9,6 +9,7 @@
 #include "app/controllers/toolbar_controller.h"
 #include "app/core/vt_file_repository.h"
 #include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/rename_statistics.h"
@@ -297,7 +298,7 @@ TEST_F(StatusBar, ACompleteBatchShowsTheSuccessTextForItsTimeWithoutHoldingTheQu
 }
 
 // The text saved when the success text came up wins: a count asked for meanwhile (a removal's,
-// say) neither replaces the success text nor comes back after it.
+// say) is drawn, but does not come back after it.
 TEST_F(StatusBar, ACountAskedForDuringTheSuccessTextDoesNotComeBackAfterIt) {
     TestClock clock;
     chain_a_to_b();
@@ -307,8 +308,9 @@ TEST_F(StatusBar, ACountAskedForDuringTheSuccessTextDoesNotComeBackAfterIt) {
     load({QStringLiteral("a1"), QStringLiteral("x")});
     status().update();
     FileRepoController::instance().rename_counter().wait_until_idle();
-    test_env::spin_events();
-    EXPECT_EQ(item().label(0), kSuccess);
+    ASSERT_TRUE(test_env::spin_until(
+        [&] { return item().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }, 10000))
+        << item().label(0).toStdString();
     clock.time_passes();
     test_env::spin_events();
     EXPECT_EQ(item().label(0), QStringLiteral("resting"));
@@ -332,6 +334,21 @@ TEST_F(StatusBar, WorkStartedDuringTheSuccessTextShowsItsOwnText) {
         clock.time_passes();
         EXPECT_EQ(item().label(0), work);
         EXPECT_FALSE(status().holding_success());
+    }
+    // A run of the progress that starts (an add, a batch) cuts it short too.
+    {
+        TestClock clock;
+        item().labels[0] = QStringLiteral("resting");
+        post_batch_end(0, false);
+        ASSERT_TRUE(test_env::spin_until([&] { return item().label(0) == kSuccess; }, 10000));
+        platform::NotificationCenter::default_center().post(
+            notification_names::ProgressStartedNotification);
+        item().labels[0] = QStringLiteral("work");
+        clock.time_passes();
+        EXPECT_EQ(item().label(0), QStringLiteral("work"));
+        EXPECT_FALSE(status().holding_success());
+        platform::NotificationCenter::default_center().post(
+            notification_names::ProgressEndedNotification);
     }
 }
 
