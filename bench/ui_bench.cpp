@@ -8,6 +8,8 @@
 // 100,000 files are added, and that add is undone. Offscreen, in a
 // private home; the files are made empty in a temporary folder, but for one in a hundred, a
 // picture of 800 × 600 (whose thumbnails are what the table keeps in memory while it scrolls).
+// Each task is measured past its own end, until the window is idle again and at least two
+// seconds after: what a task leaves to the turns that follow it holds the window as much.
 #include "app/app_delegate.h"
 #include "app/controllers/file_controller.h"
 #include "app/controllers/file_list_controller.h"
@@ -20,9 +22,9 @@
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/main_layout.h"
 #include "app/layouts/window_layout.h"
-#include "app/main_menu.h"
 #include "app/lib/constants.h"
 #include "app/lib/notification_names.h"
+#include "app/main_menu.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
 #include "app/models/vantler_actions/find_replace_action.h"
@@ -78,13 +80,19 @@ public:
     }
     void start() {
         gaps_.clear();
+        end_ = 0;
         clock_.start();
         last_ = 0;
         timer_.start();
     }
     void stop() { timer_.stop(); }
+    // From here on the gaps come after the task's own end.
+    void mark_end() { end_ = gaps_.size(); }
     double longest() const {
         return gaps_.empty() ? 0 : *std::max_element(gaps_.begin(), gaps_.end());
+    }
+    double longest_after_end() const {
+        return end_ >= gaps_.size() ? 0 : *std::max_element(gaps_.begin() + end_, gaps_.end());
     }
     double median() const {
         if (gaps_.empty())
@@ -95,6 +103,7 @@ public:
     }
     void report(benchmark::State& state) const {
         state.counters["longest_stall_ms"] = longest();
+        state.counters["stall_after_end_ms"] = longest_after_end();
         state.counters["median_gap_ms"] = median();
         state.counters["turns"] = double(gaps_.size());
     }
@@ -104,6 +113,7 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     std::vector<double> gaps_;
+    std::size_t end_ = 0;
 };
 
 // Runs the event loop until `done` holds.
@@ -207,6 +217,37 @@ Pane& pane() {
     return *made;
 }
 
+bool queue_idle() {
+    RenameController& renamer = RenameController::instance();
+    return !renamer.has_unfinished_batch() && !renamer.is_renaming() &&
+           !CentralOperationQueue::instance().busy();
+}
+
+// Nothing the window started and waits for is under way: no job, sort, preview of a shown
+// row or thumbnail. (The count of files to rename, which a slow chain takes minutes over, runs
+// on the pool and only hands its figure to the window.)
+bool window_idle() {
+    Pane& p = pane();
+    return queue_idle() && !p.controller->sorter().busy() &&
+           p.controller->model().preview_filler().idle() &&
+           !FileRepoController::instance().icons_loading();
+}
+
+constexpr qint64 kAfterTaskMs = 2000;
+
+// A task has ended: the loop is measured on until the window is idle again, and for at least
+// two seconds after the end, then the meter reports the whole span.
+void settle(StallMeter& meter, benchmark::State& state) {
+    meter.mark_end();
+    QElapsedTimer after;
+    after.start();
+    run_until([&] { return after.elapsed() >= kAfterTaskMs && window_idle(); });
+    run_until([] { return true; });
+    meter.stop();
+    meter.report(state);
+    state.counters["settled_ms"] = double(after.elapsed());
+}
+
 void BM_ScrollTopToBottom(benchmark::State& state) {
     Pane& p = pane();
     QScrollBar* bar = p.table->verticalScrollBar();
@@ -229,9 +270,7 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
         scroller.start();
         run_until([&] { return done; });
         scroller.stop();
-        run_until([] { return true; });
-        meter.stop();
-        meter.report(state);
+        settle(meter, state);
     }
     // What the list holds of thumbnails once every row has been drawn.
     run_until([] { return !FileRepoController::instance().icons_loading(); });
@@ -267,8 +306,7 @@ void BM_SortByEachColumn(benchmark::State& state) {
             run_until([&] { return !p.controller->sorter().busy(); });
             run_until([] { return true; });
         }
-        meter.stop();
-        meter.report(state);
+        settle(meter, state);
     }
     for (int c = 0; c < FileTableModel::ColumnCount; ++c)
         header->setSectionHidden(c, c != FileTableModel::IconColumn &&
@@ -306,10 +344,7 @@ void chain_edits(benchmark::State& state, bool slow) {
             pause.start();
             run_until([&] { return pause.elapsed() >= 100; });
         }
-        p.controller->model().preview_filler().wait_until_idle();
-        run_until([] { return true; });
-        meter.stop();
-        meter.report(state);
+        settle(meter, state);
         state.counters["name_cost_us"] =
             double(p.controller->model().preview_filler().average_cost().count());
     }
@@ -331,7 +366,7 @@ void BM_EditASlowChain(benchmark::State& state) {
     chain_edits(state, true);
 }
 
-// Runs `start` from the event loop and measures the loop until `done` holds.
+// Runs `start` from the event loop and measures the loop until `done` holds, and after.
 void measure(benchmark::State& state, const std::function<void()>& start,
              const std::function<bool()>& done) {
     StallMeter meter;
@@ -341,16 +376,8 @@ void measure(benchmark::State& state, const std::function<void()>& start,
     QMetaObject::invokeMethod(qApp, start, Qt::QueuedConnection);
     run_until([] { return true; });
     run_until(done);
-    run_until([] { return true; });
-    meter.stop();
-    meter.report(state);
     state.counters["took_ms"] = double(took.elapsed());
-}
-
-bool queue_idle() {
-    RenameController& renamer = RenameController::instance();
-    return !renamer.has_unfinished_batch() && !renamer.is_renaming() &&
-           !CentralOperationQueue::instance().busy();
+    settle(meter, state);
 }
 
 // Every file renamed by the text chain, in one batch, started as "Apply Changes" starts it.

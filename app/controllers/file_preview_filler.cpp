@@ -131,6 +131,11 @@ void FilePreviewFiller::run() {
     }
 }
 
+bool FilePreviewFiller::idle() const {
+    std::lock_guard lock(mutex_);
+    return !running_;
+}
+
 void FilePreviewFiller::wait_until_idle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !running_; });

@@ -42,6 +42,8 @@ public:
     void set_limits(std::chrono::microseconds per_turn, std::chrono::microseconds slow_name);
     // Blocks until the pool has no row of this filler left to do (tests, benchmarks).
     void wait_until_idle();
+    // Whether the pool has no row of this filler left to do; never waits.
+    bool idle() const;
     // The average cost of one name as measured so far.
     std::chrono::microseconds average_cost() const;
 
