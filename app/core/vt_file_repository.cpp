@@ -788,13 +788,18 @@ void VTFileRepository::mark_previews_stale_locked() {
 }
 
 void VTFileRepository::clearNewNames() {
+    clearNewNames(0);
+}
+
+void VTFileRepository::clearNewNames(unsigned also_changed) {
     quint64 now = 0;
     {
         std::lock_guard lock(mutex_);
         mark_previews_stale_locked();
         now = generation_;
     }
-    notifyFilesUpdated(VTFilesChange::changed_values(VTFilesChange::previews).between(now, now));
+    notifyFilesUpdated(
+        VTFilesChange::changed_values(VTFilesChange::previews | also_changed).between(now, now));
 }
 
 void VTFileRepository::removeDuplicates() {
@@ -1050,7 +1055,8 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
         // Nothing has changed the list or moved a record since the add: its records are its
         // last ones, and none of the others stands on their paths (the add left out every path
         // loaded), so they are the first records equal to them.
-        const bool as_left = generation_ == generation && VTFileWrapper::moves() == moves &&
+        const bool unmoved = VTFileWrapper::moves() == moves;
+        const bool as_left = generation_ == generation && unmoved &&
                              filesArray_.size() >= files.size() &&
                              std::equal(files.begin(), files.end(),
                                         filesArray_.end() - std::ptrdiff_t(files.size()));
@@ -1061,6 +1067,31 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
                 removed.emplace_back(i, filesArray_[i]);
             filesArray_.resize(first);
             changed_locked();
+        } else if (unmoved) {
+            // Sorted or thinned since, but no record moved: no other record stands on an added
+            // one's path (later adds leave loaded paths out, and every later undoable change
+            // is undone by now), so each added record is the first equal to it, and is found
+            // by identity in one pass.
+            std::unordered_set<const VTFileWrapper*> added;
+            added.reserve(files.size());
+            for (const VTFileWrapperPtr& f : files)
+                added.insert(f.get());
+            PlacedRecords found;
+            found.reserve(files.size());
+            std::vector<VTFileWrapperPtr> kept;
+            kept.reserve(filesArray_.size());
+            for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+                if (added.count(filesArray_[i].get()) > 0)
+                    found.emplace_back(i, filesArray_[i]);
+                else
+                    kept.push_back(filesArray_[i]);
+            }
+            // Only when every one is there; else the search by path names what is missing.
+            if (added.size() == files.size() && found.size() == files.size()) {
+                filesArray_ = std::move(kept);
+                changed_locked();
+                removed = std::move(found);
+            }
         }
     }
     if (removed.empty()) {

@@ -540,6 +540,28 @@ TEST_F(Repository, UndoOfAnAddTakesOutItsRecordsWhereverTheyNowStand) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
 }
 
+// Sorted after the add, the added records stand among the others: the undo takes out exactly
+// them, the others keep their sorted order, and the redo puts them back where they stood.
+TEST_F(Repository, UndoOfAnAddAfterASortTakesOutItsRecordsAndKeepsTheOrder) {
+    repo_.set_files_for_testing(records({QStringLiteral("b"), QStringLiteral("d")}));
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString c = file(QStringLiteral("c.txt"));
+    repo_.addFiles({QUrl::fromLocalFile(c), QUrl::fromLocalFile(a)}, 0);
+    repo_.sortUsingDescriptors({VTSortDescriptor{QStringLiteral("name"), true, {}}});
+    const QStringList sorted{QStringLiteral("a.txt"), QStringLiteral("b"), QStringLiteral("c.txt"),
+                             QStringLiteral("d")};
+    ASSERT_EQ(names(), sorted);
+    const std::vector<VTFileWrapperPtr> before = repo_.files();
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
+    EXPECT_EQ(repo_.files()[0], before[1]);
+    EXPECT_EQ(repo_.files()[1], before[3]);
+    undo_.redo();
+    EXPECT_EQ(repo_.files(), before) << "the same records back at their sorted places";
+    undo_.undo();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
+}
+
 // A record moved since the add, with nothing added or taken out, may stand on an added path now:
 // the undo still takes, for each added record, the first record on its path.
 TEST_F(Repository, UndoOfAnAddAfterARecordMovedOntoItsPathTakesTheFirstOnThatPath) {
