@@ -1,5 +1,8 @@
 #include "app/app_delegate.h"
 
+#include "app/controllers/file_controller.h"
+#include "app/controllers/file_list_controller.h"
+
 #include "app/layouts/window_layout.h"
 #include "app/lib/app_mode.h"
 #include "app/lib/build_env.h"
@@ -22,13 +25,15 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
 using platform::localized;
 
-AppDelegate::AppDelegate(AppServices& services, QObject* parent)
+AppDelegate::AppDelegate(AppServices& services, QObject* parent, bool show_window)
     : QObject(parent), services_(services) {
     listen_for_notification(JSONToVantlerletConversionFailed,
                             &AppDelegate::vantlerlet_data_read_failed);
@@ -39,9 +44,49 @@ AppDelegate::AppDelegate(AppServices& services, QObject* parent)
     initialize_prefs();
     build_ui();
     services_.import_previous_version();
+    if (show_window)
+        show_main_window();
+}
+
+void AppDelegate::show_main_window() {
     QMainWindow* window = main_window();
+    if (window->isVisible())
+        return;
     window->show();
     window->raise();
+}
+
+void AppDelegate::show_main_window_once_files_are_listed(int bound_ms) {
+    FileListController* table = FileController::instance().active_view_controller();
+    if (!table) {
+        show_main_window();
+        return;
+    }
+    QAbstractItemModel* model = &table->model();
+    auto* waiting = new QObject(this);
+    // Queued behind what the list's change set off (the pane switching to the table).
+    const auto show = [this, waiting] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, gone = QPointer<QObject>(waiting)] {
+                show_main_window();
+                if (gone)
+                    gone->deleteLater();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto show_when_listed = [model, show, waiting] {
+        if (model->rowCount() > 0) {
+            QObject::disconnect(model, nullptr, waiting, nullptr);
+            show();
+        }
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, waiting, show_when_listed);
+    connect(model, &QAbstractItemModel::modelReset, waiting, show_when_listed);
+    QTimer::singleShot(bound_ms, waiting, [this, waiting] {
+        show_main_window();
+        waiting->deleteLater();
+    });
 }
 
 AppDelegate::~AppDelegate() {

@@ -31,8 +31,9 @@ public:
     inline static const QString& FilesDoneRenamingNotification =
         notification_names::FilesDoneRenamingNotification;
 
-    // Performs the whole start-up with `services` (kept, not owned).
-    explicit AppDelegate(AppServices& services, QObject* parent = nullptr);
+    // Performs the whole start-up with `services` (kept, not owned); the main window is shown
+    // at its end unless `show_window` is false (then show_main_window_once_files_are_listed()).
+    explicit AppDelegate(AppServices& services, QObject* parent = nullptr, bool show_window = true);
     ~AppDelegate() override;
 
     // The ten registered defaults, in the order of registration.
@@ -52,6 +53,12 @@ public:
     // file system that does not answer) is handed on all the same, for the add to tell of.
     void application_open_files(const QList<QUrl>& urls);
     bool application_open_file(const QString& path);
+
+    // Started with files: the window is shown once the file table lists the first of them, so
+    // its first frame holds the table's first rows instead of a pane left unpainted while they
+    // are read; when they take longer than `bound_ms`, it is shown then.
+    void show_main_window_once_files_are_listed(int bound_ms);
+    void show_main_window();
 
     WindowLayout& main_layout();
     QMainWindow* main_window();

@@ -117,7 +117,9 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
     server.listen();
 
     ProgramServices services;
-    AppDelegate delegate(services);
+    // Started with files, the window waits (briefly) until the table lists them.
+    constexpr int kWindowWaitsForFilesMs = 1000;
+    AppDelegate delegate(services, nullptr, paths.isEmpty());
     delegate.application_will_finish_launching();
     QObject::connect(&server, &platform::ExternalOpenServer::files_opened, &delegate,
                      [&delegate, &server](const QList<QUrl>& opened) {
@@ -131,6 +133,8 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
                      [&delegate] { delegate.application_will_terminate(); });
     // Files given at launch arrive before launching is reported finished.
     QTimer::singleShot(0, &delegate, [&delegate, paths, launched] {
+        if (!paths.isEmpty())
+            delegate.show_main_window_once_files_are_listed(kWindowWaitsForFilesMs);
         delegate.application_open_files(paths);
         delegate.application_did_finish_launching();
         if (launched)
