@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-SpreadsheetActionPairs::SpreadsheetActionPairs(const QVariantMap& pairs)
-    : pairs_(pairs), keys_(pairs.keys()) {}
+SpreadsheetActionPairs::SpreadsheetActionPairs(const NamePairs& pairs) : pairs_(pairs) {}
 
 SpreadsheetActionPairs::~SpreadsheetActionPairs() = default;
 
@@ -63,12 +62,13 @@ int SpreadsheetActionPairs::numberOfRowsInTableView() const {
 
 QVariant SpreadsheetActionPairs::objectValueForTableColumn(const QString& identifier,
                                                            int row) const {
-    if (row < 0 || row >= keys_.size())
+    if (row < 0 || row >= pairs_.size())
         return {};
+    const NamePairs::Entry& pair = pairs_.entries()[row];
     if (identifier == QLatin1String("name"))
-        return keys_[row];
+        return pair.first;
     if (identifier == QLatin1String("newName"))
-        return pairs_.value(keys_[row]);
+        return pair.second;
     return {};
 }
 

@@ -3,14 +3,14 @@
 // new name the action gives it, and OK. It shows the pairs it was made with and changes nothing;
 // a new sheet is made at each request. The controller lives until its sheet ends.
 //
-// The controller is the table's data source: row i shows the i-th current name of the pairs and
-// the new name stored under it. A header click shows the sort indicator, but the rows keep the
-// pairs' order.
+// The controller is the table's data source: row i shows the i-th current name of the pairs (in
+// the order the names were first read) and the new name stored under it. A header click shows
+// the sort indicator, but the rows keep the pairs' order.
+#include "app/models/vantler_actions/name_pairs.h"
 #include "app/views/target_action_helpers.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
-#include <QVariantMap>
 
 class QDialog;
 class QPushButton;
@@ -20,7 +20,7 @@ class SpreadsheetActionPairsLayout;
 class SpreadsheetActionPairs : public QAbstractTableModel, public TargetActionHelpers {
     Q_OBJECT
 public:
-    explicit SpreadsheetActionPairs(const QVariantMap& pairs);
+    explicit SpreadsheetActionPairs(const NamePairs& pairs);
     ~SpreadsheetActionPairs() override;
 
     // Builds the sheet and puts it, window-modal, on `window` (the main window); the sheet then
@@ -51,7 +51,6 @@ protected:
 private:
     QPushButton* confirm_button() const;
 
-    QVariantMap pairs_;
-    QStringList keys_;
+    const NamePairs pairs_;
     SpreadsheetActionPairsLayout* sheet_layout_ = nullptr;
 };

@@ -47,8 +47,7 @@ protected:
 
 } // namespace
 
-SpreadsheetActionPairsLayout::SpreadsheetActionPairsLayout(const QVariantMap& pairs,
-                                                           QObject* parent)
+SpreadsheetActionPairsLayout::SpreadsheetActionPairsLayout(const NamePairs& pairs, QObject* parent)
     : platform::Layout(parent), pairs_(pairs) {}
 
 QWidget* SpreadsheetActionPairsLayout::make_root() {

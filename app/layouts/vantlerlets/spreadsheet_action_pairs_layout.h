@@ -3,9 +3,8 @@
 // 35-point bar holding a separator line on its upper edge and OK at its right. The sheet can be
 // resized; the table fills everything above the bar.
 #include "app/layouts/vantlerlets/vantlerlet_layout_helpers.h"
+#include "app/models/vantler_actions/name_pairs.h"
 #include "platform/view_layout.h"
-
-#include <QVariantMap>
 
 class QDialog;
 class QPushButton;
@@ -26,7 +25,7 @@ public:
         bool hidden = false;
     };
 
-    explicit SpreadsheetActionPairsLayout(const QVariantMap& pairs, QObject* parent = nullptr);
+    explicit SpreadsheetActionPairsLayout(const NamePairs& pairs, QObject* parent = nullptr);
 
     // The sheet window, built with its elements on the first call.
     QDialog* window();
@@ -41,7 +40,7 @@ public:
                              bool editable, bool hidden);
 
 protected:
-    const QVariantMap& pairs() const { return pairs_; }
+    const NamePairs& pairs() const { return pairs_; }
     QWidget* make_root() override;
     void layout() override;
 
@@ -54,6 +53,6 @@ private:
     void bottom_separator_style();
     void confirm_button_style();
 
-    QVariantMap pairs_;
+    NamePairs pairs_;
     QList<Column> columns_;
 };

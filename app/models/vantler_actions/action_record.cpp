@@ -5,7 +5,22 @@
 
 #include <cmath>
 
+namespace {
+
+// A dictionary setting read from a preset (a record, to keep its order) still reads as one.
+QVariantMap as_map(const ActionRecord& record) {
+    QVariantMap map;
+    for (const auto& [key, value] : record.entries())
+        map.insert(key, value);
+    return map;
+}
+
+const bool registered = QMetaType::registerConverter<ActionRecord, QVariantMap>(&as_map);
+
+} // namespace
+
 void ActionRecord::insert(const QString& key, const QVariant& value) {
+    (void)registered;
     for (auto& e : entries_) {
         if (e.first == key) {
             e.second = value;
@@ -55,12 +70,29 @@ nlohmann::ordered_json ActionRecord::to_json() const {
     return out;
 }
 
+ActionRecord ActionRecord::from_entries(QList<Entry> entries) {
+    ActionRecord record;
+    record.entries_ = std::move(entries);
+    return record;
+}
+
 ActionRecord ActionRecord::from_json(const nlohmann::ordered_json& json) {
     ActionRecord record;
     if (!json.is_object())
         return record;
-    for (auto it = json.begin(); it != json.end(); ++it)
-        record.insert(QString::fromStdString(it.key()), value_from_json(it.value()));
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it.value().is_object()) {
+            // The members of one JSON object are distinct: taken in one pass, in order.
+            QList<Entry> members;
+            members.reserve(qsizetype(it.value().size()));
+            for (auto m = it.value().begin(); m != it.value().end(); ++m)
+                members.append({QString::fromStdString(m.key()), value_from_json(m.value())});
+            record.insert(key, QVariant::fromValue(from_entries(std::move(members))));
+        } else {
+            record.insert(key, value_from_json(it.value()));
+        }
+    }
     return record;
 }
 

@@ -18,6 +18,8 @@ public:
 
     ActionRecord() = default;
     ActionRecord(std::initializer_list<Entry> entries) : entries_(entries) {}
+    // A record of entries whose keys are already distinct, kept in their order.
+    static ActionRecord from_entries(QList<Entry> entries);
 
     // Appends a key; a key already present keeps its place and takes the new value.
     void insert(const QString& key, const QVariant& value);
@@ -36,8 +38,9 @@ public:
     bool operator!=(const ActionRecord& other) const { return !(*this == other); }
 
     nlohmann::ordered_json to_json() const;
-    // A JSON object read back; nested objects become records as well, except where a plain
-    // dictionary is wanted (see value_from_json).
+    // A JSON object read back. A value that is an object becomes a record too, so its members
+    // keep their order (a dictionary setting, such as name pairs); objects deeper down read as
+    // plain dictionaries (see value_from_json).
     static ActionRecord from_json(const nlohmann::ordered_json& json);
 
     // One value to JSON and back. JSON objects read back as QVariantMap (a dictionary).

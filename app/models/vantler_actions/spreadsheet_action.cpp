@@ -14,7 +14,7 @@ using namespace setting_values;
 SpreadsheetAction::SpreadsheetAction() {
     start_observing();
     set_path(QStringLiteral(""));
-    set_pairs(QVariantMap());
+    set_pairs(QVariant::fromValue(NamePairs()));
     set_skip_headers(false);
 }
 
@@ -22,9 +22,14 @@ QStringList SpreadsheetAction::key_paths() const {
     return {QStringLiteral("skip_headers"), QStringLiteral("pairs")};
 }
 
-QVariant SpreadsheetAction::pairs() const {
+NamePairs SpreadsheetAction::name_pairs() const {
     refresh_pairs();
     return pairs_;
+}
+
+QVariant SpreadsheetAction::pairs_to_h() const {
+    const NamePairs pairs = name_pairs();
+    return QVariant::fromValue(ActionRecord::from_entries(pairs.entries()));
 }
 
 void SpreadsheetAction::refresh_pairs() const {
@@ -39,28 +44,25 @@ void SpreadsheetAction::refresh_pairs() const {
                    .arg(path_, result.error);
         return;
     }
-    QVariantMap read;
+    // In file order; a later row with the same current name gives it its new name.
+    NamePairs read;
     for (const QStringList& row : result.rows) {
         if (row.isEmpty())
             continue;
         read.insert(row[0], row.size() > 1 ? QVariant(row[1]) : QVariant());
     }
     // Replaced quietly: reading the file is not a change of the setting.
-    if (pairs_.metaType().id() != QMetaType::QVariantMap || pairs_.toMap() != read)
+    if (pairs_ != read)
         pairs_ = read;
 }
 
 std::unique_ptr<Vantler> SpreadsheetAction::vantler() {
     auto table = std::make_shared<NameMatchVantler::Pairs>();
-    const QVariant stored = pairs();
-    if (stored.metaType().id() == QMetaType::QVariantMap ||
-        stored.metaType().id() == QMetaType::QVariantHash) {
-        const QVariantMap map = stored.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            // Only text names rename; anything else a record may hold is no pair.
-            if (const auto name = text(it.value()))
-                table->insert(it.key(), *name);
-        }
+    const NamePairs pairs = name_pairs();
+    for (const auto& [name, new_name] : pairs.entries()) {
+        // Only text names rename; anything else a record may hold is no pair.
+        if (const auto text_name = text(new_name))
+            table->insert(name, *text_name);
     }
     auto t = std::make_unique<NameMatchVantler>();
     t->setPairs(std::move(table));

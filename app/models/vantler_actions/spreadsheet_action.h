@@ -1,6 +1,7 @@
 #pragma once
 // Renames files from pairs of current and new whole names kept in a comma-separated file. The
 // pairs last read are kept in the action record, so the preset keeps working without the file.
+#include "app/models/vantler_actions/name_pairs.h"
 #include "app/models/vantler_actions/vantler_action.h"
 
 class SpreadsheetAction : public VantlerAction {
@@ -21,13 +22,18 @@ public:
     QString path() const { return path_; }
     void set_path(const QString& path) { path_ = path; }
 
-    // The pairs, first read again from the file when a path is set and something is there.
-    // A file that cannot be read or is malformed keeps the stored pairs.
-    QVariant pairs() const;
+    // The pairs (NamePairs, in the order their current names were first read), first read
+    // again from the file when a path is set and something is there. A file that cannot be read
+    // or is malformed keeps the stored pairs.
+    QVariant pairs() const { return name_pairs().to_variant(); }
+    NamePairs name_pairs() const;
+    // Pairs, a dictionary or a record's ordered dictionary; anything else holds no pairs.
     void set_pairs(const QVariant& pairs) {
-        pairs_ = pairs;
+        pairs_ = NamePairs::from_variant(pairs);
         Q_EMIT pairsChanged();
     }
+    // The record holds the pairs as a dictionary in their order; it reads back in that order.
+    Q_INVOKABLE QVariant pairs_to_h() const;
 
 Q_SIGNALS:
     void skip_headersChanged();
@@ -37,5 +43,5 @@ private:
     void refresh_pairs() const;
 
     QString path_;
-    mutable QVariant pairs_;
+    mutable NamePairs pairs_;
 };

@@ -139,14 +139,14 @@ void SpreadsheetLayout::file_chosen(const QString& path) {
         return;
     }
     spreadsheet->set_path(path);
-    show_rows_button()->setEnabled(spreadsheet->pairs().toMap().size() > 0);
+    show_rows_button()->setEnabled(!spreadsheet->name_pairs().isEmpty());
     post_notification(RandomNumbersLayout::RandomNumbersLayoutRefreshedNotification,
                       static_cast<QObject*>(this));
 }
 
 void SpreadsheetLayout::show_pairs() {
     auto* spreadsheet = dynamic_cast<SpreadsheetAction*>(action().get());
-    const QVariantMap pairs = spreadsheet ? spreadsheet->pairs().toMap() : QVariantMap();
+    const NamePairs pairs = spreadsheet ? spreadsheet->name_pairs() : NamePairs();
     (new SpreadsheetActionPairs(pairs))->show(view()->window());
 }
 
