@@ -102,7 +102,8 @@ QString Thumbnailer::cache_path_for(const QString& path, const QString& size_cla
            QString::fromLatin1(md5) + QStringLiteral(".png");
 }
 
-QImage Thumbnailer::cached_thumbnail(const QString& path, const QSize& size) {
+QImage Thumbnailer::cached_thumbnail(const QString& path, const QSize& size,
+                                     bool at_least_as_large) {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QImage();
@@ -116,9 +117,10 @@ QImage Thumbnailer::cached_thumbnail(const QString& path, const QSize& size) {
     for (const auto& c : kSizeClasses)
         if (c.edge >= edge)
             order.push_back(&c);
-    for (auto it = std::rbegin(kSizeClasses); it != std::rend(kSizeClasses); ++it)
-        if (it->edge < edge)
-            order.push_back(&*it);
+    if (!at_least_as_large)
+        for (auto it = std::rbegin(kSizeClasses); it != std::rend(kSizeClasses); ++it)
+            if (it->edge < edge)
+                order.push_back(&*it);
     for (const SizeClass* c : order) {
         const QString entry = cache_path_for(path, QLatin1String(c->name));
         // Whatever sits in the cache is read only when it is a regular file, so a pipe put
@@ -202,9 +204,11 @@ QImage Thumbnailer::image_with_preview_of_file_at_path(const QString& path, cons
                                                        bool /*as_icon*/) {
     if (path.isEmpty() || !size.isValid())
         return QImage();
-    QImage image = cached_thumbnail(path, size);
+    QImage image = cached_thumbnail(path, size, true);
     if (image.isNull())
         image = scaled_image(path, size);
+    if (image.isNull())
+        image = cached_thumbnail(path, size);
     if (image.isNull())
         image = type_icon(path, size);
     return image;

@@ -29,9 +29,7 @@ std::optional<QString> date_text(const QDateTime& date) {
 
 // The icon of the file's type at the preview's size, made on the main thread: the desktop
 // theme's, else the one the style draws for files and folders.
-QImage file_icon(const QString& path) {
-    const QSize size(FileInfoPanelController::kImagePreviewSide,
-                     FileInfoPanelController::kImagePreviewSide);
+QImage file_icon(const QString& path, const QSize& size) {
     QImage image = platform::Thumbnailer::type_icon(path, size);
     if (image.isNull()) {
         const QIcon icon = QFileIconProvider().icon(QFileInfo(path));
@@ -50,6 +48,17 @@ FileInfoPanelController::FileInfoPanelController(Document& document, InfoPanel* 
     listen_for_notification(notification_names::FileSelectionChangedNotification,
                             [this](const Notification&) { file_selection_changed(); });
     FileController::instance().register_file_observer(this);
+    if (panel_) {
+        // A picture made for a smaller preview is made again at the size it now shows.
+        QPointer<FileInfoPanelController> self(this);
+        panel_->set_preview_grown_handler([self, this] {
+            if (!self || document_.selected_file_count() != 1)
+                return;
+            const VTFileWrapperPtr file = document_.selected_file();
+            if (file && !shows_text_preview(*file))
+                load_preview(file);
+        });
+    }
     file_selection_changed();
 }
 
@@ -157,8 +166,10 @@ void FileInfoPanelController::load_preview(const VTFileWrapperPtr& file) {
         panel_->select_preview_tab(IMAGE_FILE_TAB);
         panel_->set_preview_image(QImage());
     }
+    // The picture is made at the size the preview shows it.
+    const QSize size = text ? QSize() : panel_->preview_image_pixel_size();
     QPointer<FileInfoPanelController> self(this);
-    previews_.launch([self, this, generation, path, text] {
+    previews_.launch([self, this, generation, path, text, size] {
         if (generation != generation_.load())
             return;
         QString preview_text;
@@ -166,18 +177,19 @@ void FileInfoPanelController::load_preview(const VTFileWrapperPtr& file) {
         if (text)
             preview_text = text_preview(path);
         else
-            preview_image = platform::Thumbnailer::image_with_preview_of_file_at_path(
-                path, QSize(kImagePreviewSide, kImagePreviewSide), false);
-        ThreadHelpers::perform_on_main_thread_without_waiting([self, this, generation, path, text,
-                                                               preview_text, preview_image] {
-            if (!self || generation != generation_.load() || !panel_)
-                return;
-            if (text) {
-                panel_->set_preview_text(preview_text);
-            } else {
-                panel_->set_preview_image(preview_image.isNull() ? file_icon(path) : preview_image);
-            }
-            Q_EMIT preview_shown();
-        });
+            preview_image =
+                platform::Thumbnailer::image_with_preview_of_file_at_path(path, size, false);
+        ThreadHelpers::perform_on_main_thread_without_waiting(
+            [self, this, generation, path, text, size, preview_text, preview_image] {
+                if (!self || generation != generation_.load() || !panel_)
+                    return;
+                if (text) {
+                    panel_->set_preview_text(preview_text);
+                } else {
+                    panel_->set_preview_image(preview_image.isNull() ? file_icon(path, size)
+                                                                     : preview_image);
+                }
+                Q_EMIT preview_shown();
+            });
     });
 }

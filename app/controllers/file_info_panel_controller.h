@@ -26,7 +26,6 @@ public:
     static constexpr int IMAGE_FILE_TAB = 1;
     // How much of a text file the preview shows: its start.
     static constexpr qint64 kTextPreviewBytes = 256 * 1024;
-    static constexpr int kImagePreviewSide = 800;
 
     // Follows `document`'s selection into `panel` (not owned); `toggle` shows or hides the panel.
     FileInfoPanelController(Document& document, InfoPanel* panel, std::function<void()> toggle);

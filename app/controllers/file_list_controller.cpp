@@ -25,7 +25,6 @@ FileListController::FileListController(FileTable& table, Document& document)
     : table_(table), document_(document), model_(&document), selection_(&model_) {
     table_.set_table_delegate(this);
     table_.set_model(&model_, &selection_);
-    model_.set_icon_pixel_size([this] { return table_.icon_pixel_size(); });
     model_.set_commit(
         [this](const VTFileWrapperPtr& record, const QString& value, const QString& column) {
             tableView_setObjectValue(record, value, column);

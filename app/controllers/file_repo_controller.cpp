@@ -2,6 +2,7 @@
 
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_add_files_job.h"
+#include "app/layouts/theme.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
@@ -45,7 +46,8 @@ void FileRepoController::startup(Document& document) {
     }
     listen_for_notification(notification_names::FilesDoneRenamingNotification,
                             &FileRepoController::remove_duplicates);
-    icon_loader_ = std::make_unique<AsyncIconLoader>(this);
+    icon_loader_ = std::make_unique<AsyncIconLoader>(this, AsyncIconLoader::ThumbnailFunction(),
+                                                     [] { return Theme::file_icon_size(); });
     number_of_loaded_icons_ = 0;
     number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
 }
@@ -313,18 +315,17 @@ FileRepoController::set_metadata_for_file_wrapper_at_path(const QString& path,
 
 // --- icons and observers --------------------------------------------------------------------
 
-void FileRepoController::async_load_icon_for_file(const VTFileWrapperPtr& file,
-                                                  const QSize& pixel_size) {
+void FileRepoController::async_load_icon_for_file(const VTFileWrapperPtr& file) {
     if (icon_loader_ && file)
-        icon_loader_->load_icon_for_file(file->URL(), file, pixel_size);
+        icon_loader_->load_icon_for_file(file->URL(), file);
 }
 
 bool FileRepoController::icons_loading() {
     return icon_loader_ && !icon_loader_->idle();
 }
 
-bool FileRepoController::icon_loaded(const VTFileWrapperPtr& file, const QSize& pixel_size) {
-    return icon_cache_.has_icon(file, pixel_size);
+bool FileRepoController::icon_loaded(const VTFileWrapperPtr& file) {
+    return icon_loader_ && icon_cache_.has_icon(file, icon_loader_->icon_size());
 }
 
 void FileRepoController::register_file_observer(VTFilesObserver* observer) {
@@ -456,19 +457,20 @@ bool FileRepoController::all_icons_loaded() {
     return all;
 }
 
-// New icons change no name: the list is told that icons changed, and every preview keeps its
-// computed name (marking them stale would recompute every name of the list each time).
+// Every twentieth icon, and the one that completes the list, refresh the list: every preview is
+// marked stale and the table reloads, showing the new thumbnails and computing again the names
+// of the rows it shows.
 void FileRepoController::didLoadIcon(const QImage& icon, const VTFileWrapperPtr& file,
                                      const QSize& pixel_size) {
     const int loaded = ++number_of_loaded_icons_;
     if (file)
         icon_cache_.store(file, icon, pixel_size);
-    const VTFilesChange icons = VTFilesChange::changed_values(VTFilesChange::icons);
+    // As clear_new_names, also telling the table that thumbnails arrived.
     if (all_icons_loaded()) {
         number_of_loaded_icons_ = 0;
-        file_repo().notifyFilesUpdated(icons);
+        file_repo().clearNewNames(VTFilesChange::icons);
     } else if (loaded % number_of_loaded_icons_after_which_to_refresh_ui_ == 0) {
-        file_repo().notifyFilesUpdated(icons);
+        file_repo().clearNewNames(VTFilesChange::icons);
     }
 }
 

@@ -116,13 +116,11 @@ public:
     std::optional<QVariantMap> metadata_for_file_wrapper_at_path(const QString& path);
     std::optional<QVariantMap> set_metadata_for_file_wrapper_at_path(const QString& path,
                                                                      const QVariantMap& metadata);
-    // Asks for the file's thumbnail no larger than `pixel_size` (what its row shows, in device
-    // pixels); it arrives on the record, and only the icons of the rows drawn last are kept.
-    void async_load_icon_for_file(const VTFileWrapperPtr& file,
-                                  const QSize& pixel_size = QSize(FileIconCache::kIconEdge,
-                                                                  FileIconCache::kIconEdge));
-    // Whether the record holds its icon made for `pixel_size`; marks it as drawn just now.
-    bool icon_loaded(const VTFileWrapperPtr& file, const QSize& pixel_size);
+    // Asks for the file's thumbnail, made at the icons' own size (the rows draw it scaled to
+    // fit); it arrives on the record, and only the icons of the rows drawn last are kept.
+    void async_load_icon_for_file(const VTFileWrapperPtr& file);
+    // Whether the record holds its icon made at the icons' size now; marks it as drawn just now.
+    bool icon_loaded(const VTFileWrapperPtr& file);
     FileIconCache& icon_cache() { return icon_cache_; }
     // Whether thumbnails asked for have yet to arrive (tests, benchmarks: a delivery may wait
     // on the main thread, so the main thread spins its events until this turns false).

@@ -265,14 +265,10 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
         return {};
     case IconColumn:
         if (role == Qt::DecorationRole) {
-            // An icon of another size (before a change of screen) shows until the new one is
-            // there.
-            const QSize size = icon_pixel_size_
-                                   ? icon_pixel_size_()
-                                   : QSize(FileIconCache::kIconEdge, FileIconCache::kIconEdge);
+            // A row drawn without its icon asks for it (again, once a kept icon was let go).
             FileRepoController& files = FileRepoController::instance();
-            if (!files.icon_loaded(record, size))
-                files.async_load_icon_for_file(record, size);
+            if (!files.icon_loaded(record))
+                files.async_load_icon_for_file(record);
             if (record->hasIcon())
                 return record->icon();
         }

@@ -55,9 +55,6 @@ public:
     ~FileTableModel() override;
 
     void set_commit(Commit commit) { commit_ = std::move(commit); }
-    // The size, in device pixels, at which the table draws a row's icon (asked as rows are
-    // drawn, so a change of screen is followed); without one, the icon edge in points.
-    void set_icon_pixel_size(std::function<QSize()> size) { icon_pixel_size_ = std::move(size); }
 
     // Brings the rows in step with the list after `change` was reported.
     void sync(const VTFilesChange& change = VTFilesChange());
@@ -102,5 +99,4 @@ private:
     quint64 generation_ = 0;
     mutable FilePreviewFiller filler_;
     Commit commit_;
-    std::function<QSize()> icon_pixel_size_;
 };

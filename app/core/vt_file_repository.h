@@ -234,10 +234,10 @@ public:
     platform::UndoManager* undoManager() const;
 
     // Adds the items at `urls` (see SingleFolderMode for one folder), all at once on the calling
-    // thread, the main one (tests and benchmarks; the program adds with a job, below). An item is left out, and told to the delegate, when its name is not valid UTF-8, when it
-    // does not exist, or when its file system does not answer within a bound (each file system
-    // of the add is asked once, all at once); the mount table, which asks no file system, tells
-    // which items are disks.
+    // thread, the main one (tests and benchmarks; the program adds with a job, below). An item is
+    // left out, and told to the delegate, when its name is not valid UTF-8, when it does not exist,
+    // or when its file system does not answer within a bound (each file system of the add is asked
+    // once, all at once); the mount table, which asks no file system, tells which items are disks.
     void addFiles(const QList<QUrl>& urls, int single_folder_mode);
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
@@ -288,6 +288,8 @@ public:
     // there. Answers whether it does (its preview is then up to date).
     bool refreshNewNameForFileDetailsAtRow(const VTFileWrapperPtr& file, std::size_t row);
     void clearNewNames();
+    // The same, telling the observers that these values changed too (new thumbnails).
+    void clearNewNames(unsigned also_changed);
     void removeDuplicates();
     // The list's part of a batch's end, in two halves, so that 100,000 paths are compared off
     // the main thread and the list still changes only there. The plan (any thread) works out,

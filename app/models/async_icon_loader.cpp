@@ -2,8 +2,9 @@
 
 #include "platform/thumbnailer.h"
 
-AsyncIconLoader::AsyncIconLoader(AsyncIconLoaderDelegate* delegate, ThumbnailFunction thumbnail)
-    : delegate_(delegate), thumbnail_(std::move(thumbnail)) {
+AsyncIconLoader::AsyncIconLoader(AsyncIconLoaderDelegate* delegate, ThumbnailFunction thumbnail,
+                                 EdgeFunction edge)
+    : delegate_(delegate), thumbnail_(std::move(thumbnail)), edge_(std::move(edge)) {
     if (!thumbnail_)
         thumbnail_ = [](const QString& path, const QSize& size, bool as_icon) {
             return platform::Thumbnailer::image_with_preview_of_file_at_path(path, size, as_icon);
@@ -30,39 +31,37 @@ void AsyncIconLoader::run_loads() {
     idle_cv_.notify_all();
 }
 
-void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file,
-                                         const QSize& pixel_size) {
+void AsyncIconLoader::load_icon_for_file(const QUrl& url, const VTFileWrapperPtr& file) {
     if (file_pending(url))
         return;
     mark_file_as_pending(url);
-    std::vector<QUrl> dropped;
     bool start_task = false;
     {
         std::lock_guard lock(queue_mutex_);
-        operations_.push_front(Load{url, file, pixel_size});
-        while (operations_.size() > MAX_WAITING_LOADS) {
-            dropped.push_back(operations_.back().url);
-            operations_.pop_back();
-        }
+        operations_.push_back(Load{url, file});
         // Tasks are started as loads arrive, up to the limit; each ends when nothing waits.
         if (tasks_ < MAX_CONCURRENT_LOADS && operations_.size() > std::size_t(tasks_ - running_)) {
             ++tasks_;
             start_task = true;
         }
     }
-    for (const QUrl& gone : dropped)
-        mark_file_as_complete(gone);
     if (start_task)
         pool_.start([this] { run_loads(); });
 }
 
+QSize AsyncIconLoader::icon_size() const {
+    const int edge = edge_ ? edge_() : DEFAULT_ICON_EDGE;
+    return QSize(edge, edge);
+}
+
 void AsyncIconLoader::real_load_icon_for_file(const Load& load) {
     will_access_url(load.url);
-    const QImage image = thumbnail_(load.url.toLocalFile(), load.pixel_size, true);
+    const QSize size = icon_size();
+    const QImage image = thumbnail_(load.url.toLocalFile(), size, true);
     mark_file_as_complete(load.url);
     did_access_url(load.url);
     if (delegate_)
-        delegate_->didLoadIcon(image, load.file, load.pixel_size);
+        delegate_->didLoadIcon(image, load.file, size);
 }
 
 void AsyncIconLoader::will_access_url(const QUrl& url) {

@@ -19,7 +19,7 @@ void FileIconCache::erase_locked(Order::iterator it, bool let_go_of_icon) {
     if (let_go_of_icon)
         if (const VTFileWrapperPtr record = it->record.lock())
             record->setIcon(QImage());
-    bytes_ -= it->bytes;
+    uncount_image_locked(it->image);
     entries_.erase(it->key);
     order_.erase(it);
 }
@@ -43,10 +43,28 @@ void FileIconCache::store(const VTFileWrapperPtr& record, const QImage& icon,
     if (const auto it = find_locked(record); it != order_.end())
         erase_locked(it, false);
     record->setIcon(icon);
-    order_.push_front(Entry{record.get(), record, pixel_size, icon.sizeInBytes()});
+    order_.push_front(Entry{record.get(), record, pixel_size, icon.cacheKey()});
     entries_[record.get()] = order_.begin();
-    bytes_ += order_.front().bytes;
+    count_image_locked(icon);
     trim_locked();
+}
+
+void FileIconCache::count_image_locked(const QImage& icon) {
+    Image& image = images_[icon.cacheKey()];
+    if (image.holders++ == 0) {
+        image.bytes = icon.sizeInBytes();
+        bytes_ += image.bytes;
+    }
+}
+
+void FileIconCache::uncount_image_locked(qint64 key) {
+    const auto it = images_.find(key);
+    if (it == images_.end())
+        return;
+    if (--it->second.holders == 0) {
+        bytes_ -= it->second.bytes;
+        images_.erase(it);
+    }
 }
 
 void FileIconCache::trim_locked() {

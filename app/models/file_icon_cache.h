@@ -1,9 +1,9 @@
 #pragma once
-// Which loaded files hold a thumbnail. The file table draws each row's icon at the size the row
-// shows (its icon's edge times the screen's pixel ratio), and thumbnails are made at that size;
-// only the icons of the rows drawn most recently are kept, within a budget of bytes and of
-// icons, so what is held stays bounded however far a long list is scrolled. A row whose icon was
-// let go asks for it again when it is drawn again.
+// Which loaded files hold a thumbnail. Thumbnails are made at the icons' own size and the file
+// table draws them scaled to its rows; only the icons of the rows drawn most recently are kept,
+// within a budget of bytes and of icons, so what is held stays bounded however far a long list
+// is scrolled. An image shared by many records (the icon of a file type) counts once. A row
+// whose icon was let go asks for it again when it is drawn again.
 #include "app/core/vt_file_wrapper.h"
 
 #include <QImage>
@@ -17,8 +17,6 @@
 
 class FileIconCache {
 public:
-    // The edge, in points, of the icons the file table draws.
-    static constexpr int kIconEdge = 32;
     // What is kept by default: at most this many bytes of images and this many icons.
     static constexpr qint64 kDefaultMaxBytes = 48ll * 1024 * 1024;
     static constexpr std::size_t kDefaultMaxIcons = 4000;
@@ -44,7 +42,7 @@ private:
         const VTFileWrapper* key = nullptr;
         std::weak_ptr<VTFileWrapper> record;
         QSize pixel_size;
-        qint64 bytes = 0;
+        qint64 image = 0; // the image's cache key
     };
     using Order = std::list<Entry>;
 
@@ -52,6 +50,8 @@ private:
     Order::iterator find_locked(const VTFileWrapperPtr& record);
     void erase_locked(Order::iterator it, bool let_go_of_icon);
     void trim_locked();
+    void count_image_locked(const QImage& icon);
+    void uncount_image_locked(qint64 image);
 
     mutable std::mutex mutex_;
     qint64 max_bytes_;
@@ -60,4 +60,10 @@ private:
     // Most recently drawn first.
     Order order_;
     std::unordered_map<const VTFileWrapper*, Order::iterator> entries_;
+    // Images held, by cache key: how many entries hold each, and its bytes.
+    struct Image {
+        std::size_t holders = 0;
+        qint64 bytes = 0;
+    };
+    std::unordered_map<qint64, Image> images_;
 };

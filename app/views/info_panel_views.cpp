@@ -1,8 +1,10 @@
 #include "app/views/info_panel_views.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 InfoPanelFileView::InfoPanelFileView(QWidget* parent) : QWidget(parent) {
     platform::set_flipped(this, true);
@@ -47,6 +49,28 @@ PreviewImageView::PreviewImageView(QWidget* parent) : QWidget(parent) {
 void PreviewImageView::set_image(const QImage& image) {
     image_ = image;
     update();
+}
+
+QSize PreviewImageView::pixel_size() const {
+    const qreal ratio = devicePixelRatioF();
+    if (width() <= 0 || height() <= 0 || !testAttribute(Qt::WA_Resized))
+        return QSize(int(std::ceil(kUnlaidSide * ratio)), int(std::ceil(kUnlaidSide * ratio)));
+    return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+}
+
+QSize PreviewImageView::pixel_size_asked() {
+    asked_ = pixel_size();
+    return asked_;
+}
+
+void PreviewImageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize now = pixel_size();
+    if (asked_.isValid() && (now.width() > asked_.width() || now.height() > asked_.height())) {
+        asked_ = QSize();
+        if (grown_)
+            grown_();
+    }
 }
 
 QRectF PreviewImageView::image_rect() const {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class InfoPanelFileView : public QWidget, public platform::SubviewResizer {
     Q_OBJECT
 public:
@@ -38,15 +40,27 @@ private:
 class PreviewImageView : public QWidget {
     Q_OBJECT
 public:
+    // The size the picture is asked at before the view has one of its own, in points.
+    static constexpr int kUnlaidSide = 800;
+
     explicit PreviewImageView(QWidget* parent = nullptr);
     void set_image(const QImage& image);
+    // The size, in device pixels, a picture is shown at now; it is remembered as the size
+    // asked, and growing past it later calls the grown handler.
+    QSize pixel_size_asked();
+    void set_grown_handler(std::function<void()> handler) { grown_ = std::move(handler); }
     QImage image() const { return image_; }
     // Where the picture is drawn: as large as fits, in proportion, centred.
     QRectF image_rect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize pixel_size() const;
+
     QImage image_;
+    QSize asked_;
+    std::function<void()> grown_;
 };

@@ -420,7 +420,7 @@ const std::vector<FileReader>& file_readers() {
              SpreadsheetAction a;
              a.set_pairs(QVariantMap{{"a.txt", "b.txt"}});
              a.set_path(p);
-             return Outcome{a.pairs() != QVariant(QVariantMap{{"a.txt", "b.txt"}}), {}};
+             return Outcome{a.pairs().toMap() != QVariantMap{{"a.txt", "b.txt"}}, {}};
          }},
         {"previous-version presets store", "Presets.sqlite",
          [](const QString& p) {

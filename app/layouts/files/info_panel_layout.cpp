@@ -239,8 +239,7 @@ void InfoPanelLayout::name_row(const QString& name, const QString& title, const 
             label, QRectF(FIELD_LABEL_X_OFFSET, bottom - height, FIELD_LABEL_WIDTH, height));
         set_resizing_mask(platform::ViewMaxXMargin | platform::ViewMinYMargin);
     });
-    value_field(name + QStringLiteral("_field"), label_id, large_font(),
-                platform::ViewMinYMargin);
+    value_field(name + QStringLiteral("_field"), label_id, large_font(), platform::ViewMinYMargin);
 }
 
 void InfoPanelLayout::big_centered_label(const QString& text) {
@@ -312,6 +311,14 @@ void InfoPanelLayout::set_preview_text(const QString& text) {
 
 void InfoPanelLayout::set_preview_image(const QImage& image) {
     file_preview_image_view()->set_image(image);
+}
+
+QSize InfoPanelLayout::preview_image_pixel_size() const {
+    return file_preview_image_view()->pixel_size_asked();
+}
+
+void InfoPanelLayout::set_preview_grown_handler(std::function<void()> handler) {
+    file_preview_image_view()->set_grown_handler(std::move(handler));
 }
 
 void InfoPanelLayout::set_field(Field which, const QString& text) {

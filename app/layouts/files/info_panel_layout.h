@@ -31,6 +31,8 @@ public:
     int selected_preview_tab() const override;
     void set_preview_text(const QString& text) override;
     void set_preview_image(const QImage& image) override;
+    QSize preview_image_pixel_size() const override;
+    void set_preview_grown_handler(std::function<void()> handler) override;
     void set_field(Field field, const QString& text) override;
 
     QStackedWidget* file_preview_tab_view() const;

@@ -574,8 +574,11 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     for (int i = 0; i < 19; ++i)
         controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 0);
+    EXPECT_FALSE(all[44]->dirty()) << "no refresh before the twentieth icon";
     controller().didLoadIcon(icon, all[19], kIconSize);
     EXPECT_EQ(observer_.updates, 1);
+    EXPECT_TRUE(all[44]->dirty()) << "the twentieth icon marks every preview stale";
+    controller().refresh();
     for (int i = 20; i < 40; ++i)
         controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 2);
@@ -586,9 +589,9 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     controller().didLoadIcon(icon, all[40], kIconSize);
     EXPECT_EQ(observer_.updates, 3) << "the last missing icon refreshes and restarts the count";
     EXPECT_EQ(observer_.last.kind, VTFilesChange::Kind::values);
-    EXPECT_EQ(observer_.last.values, unsigned(VTFilesChange::icons));
+    EXPECT_EQ(observer_.last.values, unsigned(VTFilesChange::previews | VTFilesChange::icons));
     for (const auto& record : all)
-        EXPECT_FALSE(record->dirty()) << "new icons leave every computed name as it is";
+        EXPECT_TRUE(record->dirty()) << "the refresh marks every preview stale";
     observer_.updates = 0;
     all[0]->setIcon(QImage());
     for (int i = 0; i < 19; ++i)
@@ -616,7 +619,8 @@ TEST_F(FileRepo, RequestedThumbnailsArriveOnTheRecordsAndRefreshTheList) {
                 return false;
         return observer_.updates >= 1;
     }));
-    EXPECT_EQ(controller().files()[0]->icon().size(), QSize(32, 16)) << "the size a row shows";
+    EXPECT_EQ(controller().files()[0]->icon().size(), QSize(400, 200))
+        << "made at the icons' own size, whatever the row draws";
 }
 
 TEST_F(FileRepo, ActivationDropsVanishedFilesAndTellsTheUserUnlessSuppressed) {

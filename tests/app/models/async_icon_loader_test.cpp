@@ -87,8 +87,6 @@ public:
     std::vector<QString> entered;
 };
 
-const QSize kSize(64, 64);
-
 VTFileWrapperPtr record(const QString& name) {
     return VTFileWrapper::fileWrapperWithPath(QStringLiteral("/tmp/icon-test/") + name);
 }
@@ -101,13 +99,13 @@ TEST(IconLoader, OneLoadPerPendingUrlAndANewOneOnceItFinished) {
     delegate.loader = &loader;
     const auto first = record(QStringLiteral("a.png"));
     const auto second = record(QStringLiteral("a.png"));
-    loader.load_icon_for_file(first->URL(), first, kSize);
-    loader.load_icon_for_file(second->URL(), second, kSize);
+    loader.load_icon_for_file(first->URL(), first);
+    loader.load_icon_for_file(second->URL(), second);
     gate.release();
     loader.wait_until_idle();
     ASSERT_EQ(delegate.delivered.size(), 1u);
     EXPECT_EQ(delegate.delivered[0], first) << "the record of the second request is not used";
-    loader.load_icon_for_file(second->URL(), second, kSize);
+    loader.load_icon_for_file(second->URL(), second);
     loader.wait_until_idle();
     EXPECT_EQ(gate.made, 2);
 }
@@ -119,7 +117,7 @@ TEST(IconLoader, AtMostFourLoadsRunAtOnceAndEveryRecordIsDelivered) {
                            [&](const QString& p, const QSize&, bool) { return gate.make(p); });
     for (int i = 0; i < 12; ++i) {
         const auto f = record(QStringLiteral("f%1.png").arg(i));
-        loader.load_icon_for_file(f->URL(), f, kSize);
+        loader.load_icon_for_file(f->URL(), f);
     }
     while (gate.running < 4)
         std::this_thread::yield();
@@ -141,7 +139,7 @@ TEST(IconLoader, StuckLoadsLeaveTheSharedPoolFree) {
                            [&](const QString& p, const QSize&, bool) { return gate.make(p); });
     for (int i = 0; i < 2 * AsyncIconLoader::MAX_CONCURRENT_LOADS; ++i) {
         const auto f = record(QStringLiteral("stuck%1.png").arg(i));
-        loader.load_icon_for_file(f->URL(), f, kSize);
+        loader.load_icon_for_file(f->URL(), f);
     }
     while (gate.running < AsyncIconLoader::MAX_CONCURRENT_LOADS)
         std::this_thread::yield();
@@ -158,57 +156,52 @@ TEST(IconLoader, StuckLoadsLeaveTheSharedPoolFree) {
     EXPECT_EQ(delegate.delivered.size(), std::size_t(2 * AsyncIconLoader::MAX_CONCURRENT_LOADS));
 }
 
-// Rows scrolled past asked for loads that nobody waits for any more: the newest run first, and
-// only so many wait, so what a long scroll leaves queued stays bounded.
-TEST(IconLoader, TheNewestLoadsRunFirstAndOnlySoManyWait) {
+// A long scroll asks for many more loads than run at once: they run in the order they were
+// asked for, four at a time, and none is dropped, so every row that asked gets its icon.
+TEST(IconLoader, LoadsRunInTheOrderAskedAndNoneIsDropped) {
     RecordingDelegate delegate;
     Gate gate;
     AsyncIconLoader loader(&delegate,
                            [&](const QString& p, const QSize&, bool) { return gate.make(p); });
+    constexpr int kWorkers = AsyncIconLoader::MAX_CONCURRENT_LOADS;
     std::vector<VTFileWrapperPtr> asked;
-    const int total = int(AsyncIconLoader::MAX_WAITING_LOADS) + 100;
-    for (int i = 0; i < total; ++i) {
+    constexpr int kTotal = 600;
+    for (int i = 0; i < kTotal; ++i) {
         asked.push_back(record(QStringLiteral("r%1.png").arg(i)));
-        loader.load_icon_for_file(asked.back()->URL(), asked.back(), kSize);
-        // The first four are under way before the rest are asked for.
-        if (i == AsyncIconLoader::MAX_CONCURRENT_LOADS - 1)
-            while (gate.running < AsyncIconLoader::MAX_CONCURRENT_LOADS)
-                std::this_thread::yield();
+        loader.load_icon_for_file(asked.back()->URL(), asked.back());
     }
-    const int waiting_first = AsyncIconLoader::MAX_CONCURRENT_LOADS;
-    const int dropped = total - waiting_first - int(AsyncIconLoader::MAX_WAITING_LOADS);
-    for (int i = waiting_first; i < waiting_first + dropped; ++i)
-        EXPECT_FALSE(loader.file_pending(asked[std::size_t(i)]->URL())) << "dropped: " << i;
-    EXPECT_TRUE(loader.file_pending(asked.back()->URL()));
-    // The four that were running end; the four workers take the four newest, which wait in turn.
-    gate.let_through(gate.began());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (gate.began().size() < std::size_t(2 * waiting_first) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    std::vector<QString> began = gate.began();
-    ASSERT_EQ(began.size(), std::size_t(2 * waiting_first));
-    std::vector<QString> taken_next(began.begin() + waiting_first, began.end());
-    std::vector<QString> newest;
-    for (int i = total - waiting_first; i < total; ++i)
-        newest.push_back(asked[std::size_t(i)]->filePath());
-    std::sort(taken_next.begin(), taken_next.end());
-    std::sort(newest.begin(), newest.end());
-    EXPECT_EQ(taken_next, newest) << "the newest run first";
+    for (const VTFileWrapperPtr& f : asked)
+        EXPECT_TRUE(loader.file_pending(f->URL()))
+            << "still waiting: " << f->filePath().toStdString();
+    // Stage by stage: the four under way are let go, and the next four asked for take their
+    // place (each held at the gate, so the four that began are known exactly).
+    const auto began_at_least = [&](std::size_t n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (gate.began().size() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return gate.began().size() >= n;
+    };
+    for (int stage = 0; stage < 5; ++stage) {
+        ASSERT_TRUE(began_at_least(std::size_t((stage + 1) * kWorkers)));
+        std::vector<QString> began = gate.began();
+        ASSERT_EQ(began.size(), std::size_t((stage + 1) * kWorkers));
+        std::vector<QString> running(began.end() - kWorkers, began.end());
+        std::vector<QString> expected;
+        for (int i = stage * kWorkers; i < (stage + 1) * kWorkers; ++i)
+            expected.push_back(asked[std::size_t(i)]->filePath());
+        std::sort(running.begin(), running.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(running, expected) << "stage " << stage << ": the oldest waiting run next";
+        gate.let_through(running);
+    }
     gate.release();
     loader.wait_until_idle();
-    ASSERT_EQ(delegate.delivered.size(), std::size_t(AsyncIconLoader::MAX_CONCURRENT_LOADS) +
-                                             AsyncIconLoader::MAX_WAITING_LOADS);
-    // The oldest that waited is taken last: with four workers, it begins among the last four.
-    began = gate.began();
-    const QString oldest = asked[std::size_t(waiting_first + dropped)]->filePath();
-    EXPECT_TRUE(std::find(began.end() - waiting_first, began.end(), oldest) != began.end())
-        << "the oldest that waited runs last";
-    // A dropped load is asked for again when its row comes back.
-    loader.load_icon_for_file(asked[std::size_t(waiting_first)]->URL(),
-                              asked[std::size_t(waiting_first)], kSize);
-    loader.wait_until_idle();
-    EXPECT_EQ(delegate.delivered.back(), asked[std::size_t(waiting_first)]);
+    EXPECT_EQ(delegate.delivered.size(), std::size_t(kTotal)) << "every load asked for arrives";
+    std::set<const VTFileWrapper*> delivered;
+    for (const VTFileWrapperPtr& f : delegate.delivered)
+        delivered.insert(f.get());
+    for (const VTFileWrapperPtr& f : asked)
+        EXPECT_EQ(delivered.count(f.get()), 1u) << f->filePath().toStdString();
 }
 
 TEST(IconLoader, EachLoadOpensAndClosesAccessBeforeTheIconArrivesEvenWithoutAnImage) {
@@ -216,15 +209,17 @@ TEST(IconLoader, EachLoadOpensAndClosesAccessBeforeTheIconArrivesEvenWithoutAnIm
     Gate gate;
     gate.release();
     AsyncIconLoader loader(&delegate, [&](const QString& p, const QSize& size, bool as_icon) {
-        EXPECT_EQ(size, kSize) << "the size the row shows";
+        EXPECT_EQ(size,
+                  QSize(AsyncIconLoader::DEFAULT_ICON_EDGE, AsyncIconLoader::DEFAULT_ICON_EDGE))
+            << "the icons' own size";
         EXPECT_TRUE(as_icon);
         return gate.make(p);
     });
     delegate.loader = &loader;
     const auto some = record(QStringLiteral("some.png"));
     const auto none = record(QStringLiteral("nothing"));
-    loader.load_icon_for_file(some->URL(), some, kSize);
-    loader.load_icon_for_file(none->URL(), none, kSize);
+    loader.load_icon_for_file(some->URL(), some);
+    loader.load_icon_for_file(none->URL(), none);
     loader.wait_until_idle();
     const std::vector<std::string> with_icon{"access", "stop", "icon"};
     const std::vector<std::string> without{"access", "stop", "none"};
@@ -232,6 +227,26 @@ TEST(IconLoader, EachLoadOpensAndClosesAccessBeforeTheIconArrivesEvenWithoutAnIm
     EXPECT_EQ(delegate.events[none->URL()], without);
     EXPECT_FALSE(delegate.pending_at_delivery);
     EXPECT_FALSE(loader.file_pending(none->URL()));
+}
+
+// The icons' edge is read by every load, so a change of it reaches the next load; the delegate
+// is told the size each icon was made at.
+TEST(IconLoader, EveryLoadReadsTheIconEdgeAfresh) {
+    RecordingDelegate delegate;
+    std::atomic<int> edge{400};
+    AsyncIconLoader loader(
+        &delegate,
+        [](const QString&, const QSize& size, bool) { return QImage(size, QImage::Format_ARGB32); },
+        [&] { return edge.load(); });
+    EXPECT_EQ(loader.icon_size(), QSize(400, 400));
+    const auto first = record(QStringLiteral("first.png"));
+    loader.load_icon_for_file(first->URL(), first);
+    loader.wait_until_idle();
+    edge = 512;
+    const auto second = record(QStringLiteral("second.png"));
+    loader.load_icon_for_file(second->URL(), second);
+    loader.wait_until_idle();
+    EXPECT_EQ(delegate.sizes, (std::vector<QSize>{QSize(400, 400), QSize(512, 512)}));
 }
 
 } // namespace

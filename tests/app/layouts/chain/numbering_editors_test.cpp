@@ -536,8 +536,12 @@ TEST_F(SpreadsheetEditor, NamesThatLeaveTheFolderRenameNothingAndOnlyRegularCsvF
 
 TEST_F(SpreadsheetEditor, DetailsShowsThePairsInASheetThatOnlyOkOrReturnEnds) {
     auto action = action_of("spreadsheet");
-    action->setProperty(
-        "pairs", QVariantMap{{"b.jpg", "Two.jpg"}, {"a.jpg", QVariant()}, {"c.jpg", "Three.jpg"}});
+    // As read from a file: b.jpg first.
+    NamePairs pairs;
+    pairs.insert(QStringLiteral("b.jpg"), QStringLiteral("Two.jpg"));
+    pairs.insert(QStringLiteral("a.jpg"), QVariant());
+    pairs.insert(QStringLiteral("c.jpg"), QStringLiteral("Three.jpg"));
+    action->setProperty("pairs", pairs.to_variant());
     Host host(action);
     auto& editor = static_cast<SpreadsheetLayout&>(host.editor());
     for (const bool by_return : {false, true}) {
@@ -557,8 +561,10 @@ TEST_F(SpreadsheetEditor, DetailsShowsThePairsInASheetThatOnlyOkOrReturnEnds) {
         const QStringList names{model->index(0, 0).data().toString(),
                                 model->index(1, 0).data().toString(),
                                 model->index(2, 0).data().toString()};
-        EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg", "c.jpg"})) << "the pairs' own order";
-        EXPECT_TRUE(model->index(0, 1).data().toString().isEmpty()) << "no new name";
+        EXPECT_EQ(names, (QStringList{"b.jpg", "a.jpg", "c.jpg"}))
+            << "the pairs' own order: as first read, not sorted";
+        EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Two.jpg"));
+        EXPECT_TRUE(model->index(1, 1).data().toString().isEmpty()) << "no new name";
         EXPECT_EQ(model->index(2, 1).data().toString(), QStringLiteral("Three.jpg"));
         EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
         EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);
@@ -566,7 +572,7 @@ TEST_F(SpreadsheetEditor, DetailsShowsThePairsInASheetThatOnlyOkOrReturnEnds) {
         EXPECT_GE(table->horizontalHeader()->sectionSize(0), 102);
         // A header click shows the indicator; the rows stay.
         table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-        EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("a.jpg"));
+        EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("b.jpg"));
         // The sheet shows what was current when it opened.
         action->setProperty("pairs", QVariantMap{{"z.jpg", "Z.jpg"}});
         EXPECT_EQ(model->rowCount(), 3);
@@ -587,9 +593,7 @@ TEST_F(SpreadsheetEditor, DetailsShowsThePairsInASheetThatOnlyOkOrReturnEnds) {
         EXPECT_FALSE(sheet->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(gone.isNull()) << "the sheet and its controller go when it ends";
-        action->setProperty(
-            "pairs",
-            QVariantMap{{"b.jpg", "Two.jpg"}, {"a.jpg", QVariant()}, {"c.jpg", "Three.jpg"}});
+        action->setProperty("pairs", pairs.to_variant());
     }
 }
 

@@ -252,8 +252,8 @@ TEST_F(FilesPane, TheSpaceBarShowsTheSelectedFileInThePreviewWindow) {
 }
 
 // However far a long list of pictures is scrolled, the table keeps the thumbnails of the rows
-// it drew last only, each made at the size a row shows.
-TEST_F(FilesPane, ScrollingAListOfPicturesKeepsTheIconsOfTheRowsDrawnLastAtTheirSize) {
+// it drew last only, each made at the icons' own size and drawn scaled to the row.
+TEST_F(FilesPane, ScrollingAListOfPicturesKeepsTheIconsOfTheRowsDrawnLast) {
     constexpr int kPictures = 240;
     constexpr std::size_t kKept = 60;
     QImage picture(300, 200, QImage::Format_RGB32);
@@ -288,7 +288,7 @@ TEST_F(FilesPane, ScrollingAListOfPicturesKeepsTheIconsOfTheRowsDrawnLastAtTheir
         if (!record->hasIcon())
             continue;
         ++with_icon;
-        EXPECT_EQ(record->icon().size(), QSize(32, 21)) << "the picture fitted to the row's square";
+        EXPECT_EQ(record->icon().size(), QSize(300, 200)) << "the picture, never enlarged";
     }
     EXPECT_LE(with_icon, kKept);
     EXPECT_LE(cache.icons(), kKept);

@@ -121,6 +121,39 @@ TEST_F(Spreadsheet, RecordHoldsThePairsButNoPathAndReadsBack) {
                  ActionRecordError);
 }
 
+// The pairs keep the order in which their current names were first read from the file (a
+// later row for a name changes its new name, not its place), through the preset's record and
+// back, and a record written before (its pairs in key order) reads in the order it holds.
+TEST_F(Spreadsheet, PairsKeepTheOrderOfFirstReadingThroughTheRecord) {
+    SpreadsheetAction a;
+    a.set_path(write("c.txt,1.txt\na.txt,2.txt\nb.txt,3.txt\na.txt,4.txt\n"));
+    const QStringList file_order{"c.txt", "a.txt", "b.txt"};
+    EXPECT_EQ(a.name_pairs().keys(), file_order);
+    EXPECT_EQ(a.name_pairs().value(QStringLiteral("a.txt")), QVariant(QStringLiteral("4.txt")))
+        << "the later row still wins";
+    EXPECT_EQ(rename(a, "a.txt"), QStringLiteral("4.txt"));
+    const std::string text = a.to_h().to_json().dump();
+    EXPECT_EQ(
+        text,
+        R"({"identifier":"spreadsheet","pairs":{"c.txt":"1.txt","a.txt":"4.txt","b.txt":"3.txt"}})");
+    SpreadsheetAction b;
+    b.assign_from_h(ActionRecord::from_json(nlohmann::ordered_json::parse(text)));
+    EXPECT_EQ(b.name_pairs().keys(), file_order);
+    EXPECT_EQ(b.to_h().to_json().dump(), text) << "written back as read";
+    EXPECT_EQ(rename(b, "a.txt"), QStringLiteral("4.txt"));
+    SpreadsheetAction sorted;
+    sorted.assign_from_h(ActionRecord::from_json(nlohmann::ordered_json::parse(
+        R"({"identifier":"spreadsheet","pairs":{"a.txt":"x.txt","b.txt":null,"c.txt":"z.txt"}})")));
+    EXPECT_EQ(sorted.name_pairs().keys(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(rename(sorted, "c.txt"), QStringLiteral("z.txt"));
+    EXPECT_EQ(rename(sorted, "b.txt"), QStringLiteral("b.txt"));
+    // Pairs handed in as a plain dictionary (code, older readers) keep working.
+    SpreadsheetAction given;
+    given.set_pairs(QVariantMap{{"b.txt", "y.txt"}, {"a.txt", "x.txt"}});
+    EXPECT_EQ(given.pairs().toMap(), (QVariantMap{{"a.txt", "x.txt"}, {"b.txt", "y.txt"}}));
+    EXPECT_EQ(rename(given, "b.txt"), QStringLiteral("y.txt"));
+}
+
 TEST_F(Spreadsheet, ChangesOnDiskArePickedUpAtTheNextRebuild) {
     SpreadsheetAction a;
     a.set_path(write("a.txt,b.txt\n"));
