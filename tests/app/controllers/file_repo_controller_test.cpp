@@ -571,14 +571,16 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     QImage icon(2, 2, QImage::Format_ARGB32);
     icon.fill(Qt::red);
     observer_.updates = 0;
+    // The previews' state: it changes with every clearing of the previews.
+    const auto clearings = [&] { return repo().previewsStamp().previews_cleared; };
+    const quint64 at_start = clearings();
     for (int i = 0; i < 19; ++i)
         controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 0);
-    EXPECT_FALSE(all[44]->dirty()) << "no refresh before the twentieth icon";
+    EXPECT_EQ(clearings(), at_start) << "no refresh before the twentieth icon";
     controller().didLoadIcon(icon, all[19], kIconSize);
     EXPECT_EQ(observer_.updates, 1);
-    EXPECT_TRUE(all[44]->dirty()) << "the twentieth icon marks every preview stale";
-    controller().refresh();
+    EXPECT_EQ(clearings(), at_start + 1) << "the twentieth icon marks every preview stale";
     for (int i = 20; i < 40; ++i)
         controller().didLoadIcon(icon, all[std::size_t(i)], kIconSize);
     EXPECT_EQ(observer_.updates, 2);
@@ -590,8 +592,7 @@ TEST_F(FileRepo, IconsRefreshTheListEveryTwentyAndWhenAllHaveOne) {
     EXPECT_EQ(observer_.updates, 3) << "the last missing icon refreshes and restarts the count";
     EXPECT_EQ(observer_.last.kind, VTFilesChange::Kind::values);
     EXPECT_EQ(observer_.last.values, unsigned(VTFilesChange::previews | VTFilesChange::icons));
-    for (const auto& record : all)
-        EXPECT_TRUE(record->dirty()) << "the refresh marks every preview stale";
+    EXPECT_EQ(clearings(), at_start + 3) << "each refresh marks every preview stale";
     observer_.updates = 0;
     all[0]->setIcon(QImage());
     for (int i = 0; i < 19; ++i)

@@ -20,9 +20,11 @@
 #include "app/views/info_panel_views.h"
 #include "app/views/right_aligned_vertical_split_view.h"
 #include "app/views/vertical_split_view.h"
+#include "platform/thumbnailer.h"
 #include "platform/view_geometry.h"
 #include "running_window.h"
 #include "support/log_capture.h"
+#include "support/media_fixtures.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -34,10 +36,13 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 namespace {
 
@@ -178,6 +183,57 @@ TEST_F(InfoPanelTest, ATextFileShowsItsNamesDetailsAndItsText) {
     EXPECT_EQ(field(Field::current_name), QStringLiteral("alpha.txt"));
     select({});
     EXPECT_TRUE(only_shown(panel().no_file_selected_view()));
+}
+
+// A large picture is shown at the size of the preview (in device pixels), made from the picture
+// itself: a row-sized thumbnail of it in the desktop's cache is never what is shown enlarged.
+// Grown larger, the preview makes it again at its new size.
+TEST_F(InfoPanelTest, APictureIsMadeAtTheSizeThePreviewShowsIt) {
+    const QString photo = dir_.filePath(QStringLiteral("photo.png"));
+    {
+        QImage big(QSize(3000, 1500), QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        ASSERT_TRUE(big.save(photo, "PNG"));
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(photo).constData(), &st), 0);
+    const QString entry = platform::Thumbnailer::cache_path_for(photo, QStringLiteral("normal"));
+    QDir().mkpath(QFileInfo(entry).path());
+    {
+        QImage small(QSize(128, 64), QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QFile out(entry);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(media_fixtures::png_with_text(
+            small, {{"Thumb::URI", QUrl::fromLocalFile(photo).toEncoded()},
+                    {"Thumb::MTime", QByteArray::number(qint64(st.st_mtim.tv_sec))}}));
+    }
+    QMainWindow* window = WindowLayout::instance().window();
+    const QSize window_before = window->size();
+    files().toggle_info_panel();
+    test_env::spin_events();
+    load({photo});
+    select({QStringLiteral("photo.png")});
+    PreviewImageView* view = panel().file_preview_image_view();
+    ASSERT_EQ(panel().selected_preview_tab(), FileInfoPanelController::IMAGE_FILE_TAB);
+    const qreal ratio = view->devicePixelRatioF();
+    const QSize shown(int(std::ceil(view->width() * ratio)),
+                      int(std::ceil(view->height() * ratio)));
+    ASSERT_GT(shown.width(), 128);
+    QImage image = view->image();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::darkGreen)) << "the picture, not the cache's";
+    EXPECT_EQ(image.size(), QSize(3000, 1500).scaled(shown, Qt::KeepAspectRatio));
+    // The preview grows: the picture is made again for it.
+    view->resize(view->width() + 200, view->height() + 100);
+    previews_shown();
+    const QSize grown(int(std::ceil(view->width() * ratio)),
+                      int(std::ceil(view->height() * ratio)));
+    image = view->image();
+    EXPECT_EQ(image.size(), QSize(3000, 1500).scaled(grown, Qt::KeepAspectRatio));
+    QFile::remove(entry);
+    files().toggle_info_panel();
+    window->resize(window_before);
+    test_env::spin_events();
 }
 
 TEST_F(InfoPanelTest, AFolderShowsItsIconKindAndNoSize) {
