@@ -1064,7 +1064,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             const std::size_t first = filesArray_.size() - files.size();
             removed.reserve(files.size());
             for (std::size_t i = first; i < filesArray_.size(); ++i)
-                removed.emplace_back(i, filesArray_[i]);
+                removed.emplace_back(i, std::move(filesArray_[i]));
             filesArray_.resize(first);
             changed_locked();
         } else if (unmoved) {
@@ -1076,21 +1076,29 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             added.reserve(files.size());
             for (const VTFileWrapperPtr& f : files)
                 added.insert(f.get());
-            PlacedRecords found;
-            found.reserve(files.size());
-            std::vector<VTFileWrapperPtr> kept;
-            kept.reserve(filesArray_.size());
-            for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+            std::vector<std::size_t> at;
+            at.reserve(files.size());
+            for (std::size_t i = 0; i < filesArray_.size(); ++i)
                 if (added.count(filesArray_[i].get()) > 0)
-                    found.emplace_back(i, filesArray_[i]);
-                else
-                    kept.push_back(filesArray_[i]);
-            }
-            // Only when every one is there; else the search by path names what is missing.
-            if (added.size() == files.size() && found.size() == files.size()) {
-                filesArray_ = std::move(kept);
+                    at.push_back(i);
+            // Only when every one is there; else the search by path names what is missing. The
+            // records are moved, not copied: a copy of each costs as much as the search.
+            if (added.size() == files.size() && at.size() == files.size()) {
+                removed.reserve(at.size());
+                std::size_t kept = 0;
+                auto next = at.begin();
+                for (std::size_t i = 0; i < filesArray_.size(); ++i) {
+                    if (next != at.end() && *next == i) {
+                        removed.emplace_back(i, std::move(filesArray_[i]));
+                        ++next;
+                    } else {
+                        if (kept != i)
+                            filesArray_[kept] = std::move(filesArray_[i]);
+                        ++kept;
+                    }
+                }
+                filesArray_.resize(kept);
                 changed_locked();
-                removed = std::move(found);
             }
         }
     }
@@ -1098,7 +1106,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
         removeAddedFileDetails(files);
         return;
     }
-    register_undo([this, removed] { reinsertFileDetails(removed); });
+    register_undo([this, removed = std::move(removed)] { reinsertFileDetails(removed); });
 }
 
 void VTFileRepository::reinsertFileDetails(const PlacedRecords& placed) {
