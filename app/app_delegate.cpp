@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using platform::localized;
 
@@ -50,10 +51,19 @@ AppDelegate::AppDelegate(AppServices& services, QObject* parent, bool show_windo
 
 void AppDelegate::show_main_window() {
     QMainWindow* window = main_window();
-    if (window->isVisible())
-        return;
-    window->show();
-    window->raise();
+    if (!window->isVisible()) {
+        window->show();
+        window->raise();
+    }
+    for (const auto& then : std::exchange(when_shown_, {}))
+        then();
+}
+
+void AppDelegate::when_main_window_shown(std::function<void()> then) {
+    if (main_window()->isVisible())
+        then();
+    else
+        when_shown_.push_back(std::move(then));
 }
 
 void AppDelegate::show_main_window_once_files_are_listed(int bound_ms) {

@@ -14,6 +14,9 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+#include <vector>
+
 class QMainWindow;
 class WindowLayout;
 
@@ -59,6 +62,8 @@ public:
     // are read; when they take longer than `bound_ms`, it is shown then.
     void show_main_window_once_files_are_listed(int bound_ms);
     void show_main_window();
+    // Runs `then` once the main window is shown (at once when it is).
+    void when_main_window_shown(std::function<void()> then);
 
     WindowLayout& main_layout();
     QMainWindow* main_window();
@@ -100,4 +105,6 @@ private:
     void disable_logging_and_revert_to_default_log_file();
 
     AppServices& services_;
+    // What waits for the main window to be shown.
+    std::vector<std::function<void()>> when_shown_;
 };

@@ -138,7 +138,7 @@ int run_program(int argc, char** argv, const std::function<void(AppDelegate&)>& 
         delegate.application_open_files(paths);
         delegate.application_did_finish_launching();
         if (launched)
-            launched(delegate);
+            delegate.when_main_window_shown([&delegate, launched] { launched(delegate); });
     });
     return app.exec();
 }

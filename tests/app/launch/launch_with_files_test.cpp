@@ -71,6 +71,9 @@ TEST(Launch, WithManyFilesTheWindowShowsOnceTheTableListsThem) {
                        ->files_table();
     qApp->installEventFilter(&frames);
     EXPECT_FALSE(frames.window->isVisible()) << "nothing shown before the files are listed";
+    // What the program's entry runs once it is up (its tests drive the window) waits for it.
+    bool up_with_window = false;
+    delegate.when_main_window_shown([&] { up_with_window = frames.window->isVisible(); });
     delegate.application_will_finish_launching();
     QTimer::singleShot(0, &delegate, [&] {
         // A bound far beyond the add, so the window waits for the rows here.
@@ -81,6 +84,7 @@ TEST(Launch, WithManyFilesTheWindowShowsOnceTheTableListsThem) {
     ASSERT_TRUE(test_env::spin_until([&] { return frames.window->isVisible(); }, 120000));
     ASSERT_TRUE(test_env::spin_until([&] { return frames.rows_at_first_table_paint >= 0; }));
     qApp->removeEventFilter(&frames);
+    EXPECT_TRUE(up_with_window);
     EXPECT_GT(frames.rows_when_shown, 0) << "the table lists files when the window shows";
     EXPECT_TRUE(frames.table_visible_when_shown) << "the pane shows the table, not the drop zone";
     EXPECT_GT(frames.rows_at_first_table_paint, 0) << "the table's first paint has its rows";
