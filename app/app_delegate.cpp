@@ -55,8 +55,16 @@ void AppDelegate::show_main_window() {
         window->show();
         window->raise();
     }
-    for (const auto& then : std::exchange(when_shown_, {}))
-        then();
+    // Queued: what waits may run an event loop of its own, which must not run inside the
+    // caller's handler.
+    if (!when_shown_.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [waiting = std::exchange(when_shown_, {})] {
+                for (const auto& then : waiting)
+                    then();
+            },
+            Qt::QueuedConnection);
 }
 
 void AppDelegate::when_main_window_shown(std::function<void()> then) {
@@ -94,8 +102,8 @@ void AppDelegate::show_main_window_once_files_are_listed(int bound_ms) {
     connect(model, &QAbstractItemModel::rowsInserted, waiting, show_when_listed);
     connect(model, &QAbstractItemModel::modelReset, waiting, show_when_listed);
     QTimer::singleShot(bound_ms, waiting, [this, waiting] {
-        show_main_window();
         waiting->deleteLater();
+        show_main_window();
     });
 }
 

@@ -83,8 +83,8 @@ TEST(Launch, WithManyFilesTheWindowShowsOnceTheTableListsThem) {
     });
     ASSERT_TRUE(test_env::spin_until([&] { return frames.window->isVisible(); }, 120000));
     ASSERT_TRUE(test_env::spin_until([&] { return frames.rows_at_first_table_paint >= 0; }));
+    EXPECT_TRUE(test_env::spin_until([&] { return up_with_window; }));
     qApp->removeEventFilter(&frames);
-    EXPECT_TRUE(up_with_window);
     EXPECT_GT(frames.rows_when_shown, 0) << "the table lists files when the window shows";
     EXPECT_TRUE(frames.table_visible_when_shown) << "the pane shows the table, not the drop zone";
     EXPECT_GT(frames.rows_at_first_table_paint, 0) << "the table's first paint has its rows";
