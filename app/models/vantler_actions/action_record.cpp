@@ -65,8 +65,13 @@ bool ActionRecord::operator==(const ActionRecord& other) const {
 
 nlohmann::ordered_json ActionRecord::to_json() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    // A record's keys are distinct: appended, not looked for first (a record of name pairs is
+    // as long as its file).
+    auto& members = out.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(std::size_t(entries_.size()));
     for (const auto& e : entries_)
-        out[e.first.toStdString()] = value_to_json(e.second);
+        static_cast<nlohmann::ordered_json::object_t::Container&>(members).emplace_back(
+            e.first.toStdString(), value_to_json(e.second));
     return out;
 }
 
