@@ -135,8 +135,11 @@ QString VTFileVantler::destinationPathWhenRenamingFile(const VTFileWrapper& file
 }
 
 void VTFileVantler::register_undo(std::function<void()> step) {
-    if (undoManager_)
-        undoManager_->register_undo(this, std::move(step));
+    if (!undoManager_)
+        return;
+    undoManager_->register_undo(this, std::move(step));
+    if (in_batch_)
+        ++batch_steps_;
 }
 
 bool VTFileVantler::replaying() const {
@@ -171,6 +174,9 @@ bool VTFileVantler::stop_requested() const {
 quint64 VTFileVantler::renameFiles() {
     in_batch_ = true;
     batch_named_ = false;
+    batch_steps_ = 0;
+    batch_rename_steps_ = 0;
+    kept_aside_ = false;
     renamed_ = 0;
     failures_.clear();
     cancelled_ = false;
@@ -255,10 +261,24 @@ quint64 VTFileVantler::renameFiles() {
     standing_at_.reset();
     end_journal();
     in_batch_ = false;
+    drop_undo_of_batch_that_changed_nothing(sorted, paths);
     if (renamed_ > 0)
         NotifierAndListener::post_notification(FinishedRenamingNotification,
                                                QVariant::fromValue<qint64>(renamed_));
     return failures_.size();
+}
+
+void VTFileVantler::drop_undo_of_batch_that_changed_nothing(
+    const std::vector<VTFileWrapperPtr>& sorted, const std::vector<QString>& paths) {
+    // A given-up cycle moves its items and back: its steps, undone, would only move them about
+    // again. When they are all the batch did, Undo offers nothing.
+    if (!undoManager_ || batch_steps_ == 0 || renamed_ > 0 || kept_aside_ ||
+        batch_rename_steps_ != batch_steps_)
+        return;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i]->filePath() != paths[i])
+            return;
+    undoManager_->remove_all_actions_with_target(this);
 }
 
 VTFileVantler::Plan VTFileVantler::make_plan(const std::vector<VTFileWrapperPtr>& sorted,
@@ -1000,6 +1020,8 @@ bool VTFileVantler::perform_rename(const VTFileWrapperPtr& file, const QString& 
     register_undo([self = shared_from_this(), file, old_path, moved] {
         self->replay_rename(file, platform::last_path_component(old_path), moved);
     });
+    if (in_batch_)
+        ++batch_rename_steps_;
     // A batch's group is named once; a replayed step names the group it makes.
     if (undoManager_ && !(in_batch_ && batch_named_)) {
         undoManager_->set_action_name(undo_action_name_);
@@ -1142,6 +1164,7 @@ bool VTFileVantler::backupItemAtPath(const QString& path) {
             continue;
         int error = 0;
         if (rename_item(existing, candidate, false, &error)) {
+            kept_aside_ = true;
             for (std::size_t i = 1; i < records.size(); ++i)
                 follow_record(records[i], path, existing->filePath());
             return true;

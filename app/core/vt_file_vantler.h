@@ -227,6 +227,8 @@ private:
     void begin_journal(const Plan& plan, const std::vector<QString>& paths);
     // Whether the plan moves an item through a temporary name: a cycle, or a change of case.
     static bool plan_needs_park(const Plan& plan, const std::vector<QString>& paths);
+    void drop_undo_of_batch_that_changed_nothing(const std::vector<VTFileWrapperPtr>& sorted,
+                                                 const std::vector<QString>& paths);
     // The journal a rename of the running batch, or of an undo or redo, is noted in.
     VTRenameJournal* active_journal() const;
     // Why an item stays under a temporary name, for the failure sheet.
@@ -326,6 +328,12 @@ private:
     // Inside renameFiles, and whether its undo group has its name yet.
     bool in_batch_ = false;
     bool batch_named_ = false;
+    // The undo steps the running batch registered, those that were plain renames, and whether
+    // it kept an item aside: a batch whose every item is back where it was, through renames
+    // alone, leaves no undo step.
+    std::size_t batch_steps_ = 0;
+    std::size_t batch_rename_steps_ = 0;
+    bool kept_aside_ = false;
     // The running batch in path order, and its plan.
     const std::vector<VTFileWrapperPtr>* sorted_ = nullptr;
     const std::vector<QString>* sorted_paths_ = nullptr;

@@ -1507,3 +1507,45 @@ TEST(VTFileVantlerNames, KeptNamesAndTheirFreeCandidates) {
               QStringLiteral("Report.orig 2.pdf"));
     EXPECT_EQ(uniqueNameCandidate(QStringLiteral("Notes.orig"), 3), QStringLiteral("Notes 3.orig"));
 }
+
+// A batch whose every cycle was given up moved its items and back: Undo offers nothing of it,
+// and what could be undone before it still can.
+TEST_P(VTFileVantlerTest, ABatchWhoseCyclesWereAllGivenUpLeavesNoUndoStep) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> renames;
+        const char* immutable;
+    } cases[] = {
+        {"swap whose partner cannot move", {{"a", "b"}, {"b", "a"}}, "a"},
+        {"swap whose parked item cannot move", {{"a", "b"}, {"b", "a"}}, "b"},
+        {"3-cycle with an immutable member", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir d;
+        dir.swap(d);
+        bool earlier_undone = false;
+        undo.begin_undo_grouping();
+        undo.register_undo(&earlier_undone, [&earlier_undone] { earlier_undone = true; });
+        undo.set_action_name(QStringLiteral("Earlier"));
+        undo.end_undo_grouping();
+        std::vector<VTFileWrapperPtr> files;
+        for (const auto& [from, to] : c.renames) {
+            write_file(p(from), from.toUtf8());
+            files.push_back(record(from, to));
+        }
+        make_immutable(QString::fromLatin1(c.immutable));
+        run(files);
+        platform::set_rename_hook_for_testing(nullptr);
+        EXPECT_EQ(vantler->renamed_count(), 0u);
+        EXPECT_EQ(vantler->failures().size(), c.renames.size());
+        for (const auto& [from, to] : c.renames)
+            EXPECT_EQ(read_file(p(from)), from.toUtf8());
+        EXPECT_EQ(undo.undo_action_name(), QStringLiteral("Earlier"));
+        undo.undo();
+        EXPECT_TRUE(earlier_undone);
+        EXPECT_FALSE(undo.can_undo());
+        undo.remove_all_actions();
+        dir.swap(d);
+    }
+}
