@@ -80,6 +80,19 @@ bool is_line_break(QChar c) {
     return is_line_terminator(c.unicode());
 }
 
+// The line (from 1) of the character at `at`: CR LF ends one line, any other break one each.
+int line_at(const QString& text, qsizetype at) {
+    int line = 1;
+    for (qsizetype i = 0; i < at && i < text.size(); ++i) {
+        if (!is_line_break(text[i]))
+            continue;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        ++line;
+    }
+    return line;
+}
+
 } // namespace
 
 QString CsvReader::decode(const QByteArray& data) {
@@ -109,8 +122,8 @@ QString CsvReader::decode(const QByteArray& data) {
     if (reads_as_utf8(data.constData(), std::min<qsizetype>(n, 512)))
         return convert(data, "UTF-8");
     qCWarning(lcPlatform).noquote()
-        << QStringLiteral("unable to determine stream encoding; assuming MacOSRoman");
-    return convert(data, "macintosh");
+        << QStringLiteral("unable to determine stream encoding; assuming Windows-1252");
+    return convert(data, "windows-1252");
 }
 
 CsvReader::Result CsvReader::parse(const QString& text, const Options& options) {
@@ -123,15 +136,21 @@ CsvReader::Result CsvReader::parse(const QString& text, const Options& options) 
     qsizetype i = 0;
     bool in_record = false;
 
-    auto fail = [&](const QString& why) {
+    // Where each record starts, for the line an error is about.
+    QList<qsizetype> record_starts;
+    qsizetype record_start = 0;
+    auto fail = [&](const QString& why, qsizetype at) {
         Result r;
         r.ok = false;
         r.error = why;
+        r.line = line_at(text, at);
         return r;
     };
 
     while (i < n) {
         // Start of a field: spaces before an opening quote stay part of it.
+        if (!in_record)
+            record_start = i;
         qsizetype j = i;
         while (j < n && (text[j] == u' ' || text[j] == u'\t'))
             ++j;
@@ -139,7 +158,7 @@ CsvReader::Result CsvReader::parse(const QString& text, const Options& options) 
             qsizetype k = j + 1;
             while (true) {
                 if (k >= n)
-                    return fail(QStringLiteral("unterminated quoted field"));
+                    return fail(QStringLiteral("a quoted field is never closed"), j);
                 if (text[k] == u'"') {
                     if (k + 1 < n && text[k + 1] == u'"') {
                         k += 2;
@@ -152,7 +171,9 @@ CsvReader::Result CsvReader::parse(const QString& text, const Options& options) 
             field = text.mid(i, k + 1 - i);
             i = k + 1;
             if (i < n && text[i] != delim && !is_line_break(text[i]))
-                return fail(QStringLiteral("unexpected character after a closing quote"));
+                return fail(QStringLiteral("a closing quote is followed by something other than "
+                                           "a comma or the end of the line"),
+                            i);
         } else {
             qsizetype k = i;
             while (k < n && text[k] != delim && !is_line_break(text[k]))
@@ -172,11 +193,14 @@ CsvReader::Result CsvReader::parse(const QString& text, const Options& options) 
         while (i < n && is_line_break(text[i]))
             ++i;
         records.append(fields);
+        record_starts.append(record_start);
         fields.clear();
         in_record = false;
     }
-    if (in_record)
+    if (in_record) {
         records.append(fields);
+        record_starts.append(record_start);
+    }
 
     if (options.first_line_as_keys) {
         if (records.isEmpty()) {
@@ -186,10 +210,10 @@ CsvReader::Result CsvReader::parse(const QString& text, const Options& options) 
         result.keys = records.takeFirst();
         for (qsizetype r = 0; r < records.size(); ++r) {
             if (records[r].size() != result.keys.size())
-                return fail(QStringLiteral("record %1 has %2 fields, the header has %3")
-                                .arg(r + 2)
+                return fail(QStringLiteral("it has %1 fields where the first line has %2")
                                 .arg(records[r].size())
-                                .arg(result.keys.size()));
+                                .arg(result.keys.size()),
+                            record_starts[r + 1]);
         }
     }
     result.ok = true;

@@ -2,7 +2,8 @@
 // Reads a comma-separated file into rows of raw fields: enclosing double quotes, doubled quotes
 // and surrounding spaces are kept as written. A run of line breaks ends one record, so blank
 // lines are skipped. The encoding comes from a byte order mark, else UTF-8 when the start of the
-// file reads as UTF-8, else Mac OS Roman. A malformed file yields no rows at all.
+// file reads as UTF-8, else Windows-1252 (the legacy encoding such files come in on Linux). A
+// malformed file yields no rows at all, and says which line is wrong and why.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,7 +24,10 @@ public:
         bool ok = false;
         QStringList keys;
         QList<QStringList> rows;
+        // Why the file was not read, in words for the user; empty when it was.
         QString error;
+        // The line (from 1) the error is about; 0 when it is about no line.
+        int line = 0;
     };
 
     // Files larger than this are refused unread.

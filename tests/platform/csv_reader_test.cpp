@@ -39,12 +39,28 @@ TEST(CsvReader, TrailingCommaGivesAnEmptyField) {
     EXPECT_EQ(parse("a.txt,").rows.value(0), (QStringList{"a.txt", ""}));
 }
 
-TEST(CsvReader, MalformedFilesYieldNoRows) {
-    for (const QByteArray& bytes : {QByteArray("\"a\"x,b\n"), QByteArray("\"open,b\n")}) {
-        const auto r = parse(bytes);
-        EXPECT_FALSE(r.ok) << bytes.toStdString();
+// A malformed file yields no rows, and says on which line it goes wrong and why: the line a
+// record starts on, counting blank lines, CR LF once and the breaks inside a quoted field.
+TEST(CsvReader, MalformedFilesYieldNoRowsAndTellTheLineAndWhy) {
+    struct Case {
+        QByteArray bytes;
+        bool keys;
+        int line;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a,b\r\n\r\n\"a\"x,b\n", false, 3, "a closing quote is followed by"},
+        {"a,b\n\"q\nr\",s\n\"open,b\nc,d\n", false, 4, "a quoted field is never closed"},
+        {"Old,New\n\na.txt,b.txt\nc.txt\n", true, 4, "it has 1 fields where the first line has 2"},
+    };
+    for (const Case& c : cases) {
+        const auto r = parse(c.bytes, c.keys);
+        EXPECT_FALSE(r.ok) << c.bytes.toStdString();
         EXPECT_TRUE(r.rows.isEmpty());
+        EXPECT_EQ(r.line, c.line) << c.bytes.toStdString();
+        EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.why))) << r.error.toStdString();
     }
+    EXPECT_EQ(parse("a,b\n").line, 0) << "no line for a file that reads";
 }
 
 TEST(CsvReader, HeaderKeysAndFieldCounts) {
@@ -98,12 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                                               12),
                                    "ca"},
                       EncodingCase{"utf32be", QByteArray("\0\0\xFE\xFF\0\0\0c", 8), "c"},
-                      EncodingCase{"mac roman", QByteArray("caf\x8E"), kCafe}));
+                      // Neither marked nor UTF-8: the legacy encoding of files on Linux.
+                      EncodingCase{"windows-1252", QByteArray("r\xE9sum\xE9 \x80\x9C\x85"),
+                                   QString::fromUtf8("r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"
+                                                     "\xC5\x93\xE2\x80\xA6")}));
 
-TEST(CsvReader, MacRomanFallbackIsLogged) {
+TEST(CsvReader, TheLegacyEncodingFallbackIsLogged) {
     LogCapture log;
-    CsvReader::decode(QByteArray("\x8E"));
-    EXPECT_TRUE(log.lines().contains("unable to determine stream encoding; assuming MacOSRoman"));
+    CsvReader::decode(QByteArray("caf\xE9.txt"));
+    EXPECT_TRUE(log.lines().contains("unable to determine stream encoding; assuming Windows-1252"));
 }
 
 TEST(CsvReader, AUtf8CharacterCutAtThe512thByteStillReadsAsUtf8) {

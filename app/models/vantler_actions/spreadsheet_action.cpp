@@ -5,6 +5,7 @@
 #include "app/models/vantlers/name_match_vantler.h"
 #include "platform/csv_reader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QVariantMap>
@@ -33,6 +34,7 @@ QVariant SpreadsheetAction::pairs_to_h() const {
 }
 
 void SpreadsheetAction::refresh_pairs() const {
+    read_problem_.clear();
     if (path_.isEmpty() || !QFileInfo::exists(path_))
         return;
     platform::CsvReader::Options options;
@@ -42,6 +44,11 @@ void SpreadsheetAction::refresh_pairs() const {
         qCWarning(lcActions).noquote()
             << QStringLiteral("cannot read the name pairs in %1: %2; keeping the stored pairs")
                    .arg(path_, result.error);
+        read_problem_ = result.line > 0
+                            ? QCoreApplication::translate("SpreadsheetAction", "line %1: %2")
+                                  .arg(result.line)
+                                  .arg(result.error)
+                            : result.error;
         return;
     }
     // In file order; a later row with the same current name gives it its new name.

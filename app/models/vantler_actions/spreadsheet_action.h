@@ -28,6 +28,9 @@ public:
     QVariant pairs() const { return name_pairs().to_variant(); }
     NamePairs name_pairs() const;
     // Pairs, a dictionary or a record's ordered dictionary; anything else holds no pairs.
+    // Why the file was not read when the pairs were last asked for, with the line it is about
+    // ("line 3: a quoted field is never closed"); empty when it was read or none is set.
+    QString read_problem() const { return read_problem_; }
     void set_pairs(const QVariant& pairs) {
         pairs_ = NamePairs::from_variant(pairs);
         Q_EMIT pairsChanged();
@@ -44,4 +47,5 @@ private:
 
     QString path_;
     mutable NamePairs pairs_;
+    mutable QString read_problem_;
 };

@@ -102,8 +102,10 @@ void SpreadsheetLayout::open_file() {
     panel->setFileMode(QFileDialog::ExistingFile);
     // Opens on the Desktop every time, whichever folder was used last.
     panel->setDirectory(desktop_folder());
-    // The extension in any letter case; folders are entered, never chosen.
-    panel->setNameFilter(localized("Spreadsheets (*.[cC][sS][vV])"));
+    // The extension in any letter case; folders are entered, never chosen. The pattern that
+    // matches every case is hidden: the list shows the plain one.
+    panel->setOption(QFileDialog::HideNameFilterDetails);
+    panel->setNameFilter(localized("Spreadsheets (*.csv) (*.[cC][sS][vV])"));
     panel_ = panel;
     QObject::connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
         const QStringList chosen = panel->selectedFiles();
@@ -138,7 +140,25 @@ void SpreadsheetLayout::file_chosen(const QString& path) {
         alert->open();
         return;
     }
+    const QString before = spreadsheet->path();
     spreadsheet->set_path(path);
+    // A malformed file renames nothing: it is refused, saying where it goes wrong, and the
+    // pairs read before stay.
+    spreadsheet->name_pairs();
+    if (const QString problem = spreadsheet->read_problem(); !problem.isEmpty()) {
+        spreadsheet->set_path(before);
+        auto* alert = new QMessageBox(view()->window());
+        alert->setObjectName(QStringLiteral("spreadsheet_unreadable_alert"));
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->setIcon(QMessageBox::Warning);
+        alert->setText(platform::format_with_objects(localized("The file “%@” could not be read."),
+                                                     {QFileInfo(path).fileName()}));
+        alert->setInformativeText(platform::format_with_objects(
+            localized("It is not a comma-separated list of names: %@."), {problem}));
+        alert->open();
+        return;
+    }
     show_rows_button()->setEnabled(!spreadsheet->name_pairs().isEmpty());
     post_notification(RandomNumbersLayout::RandomNumbersLayoutRefreshedNotification,
                       static_cast<QObject*>(this));

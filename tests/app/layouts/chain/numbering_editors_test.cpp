@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -437,7 +438,11 @@ TEST_F(SpreadsheetEditor, ChoosingAFileStoresItsPathReadsItsPairsAndAsksForANewC
     ASSERT_EQ(panel->nameFilters().size(), 1);
     const QString filter = panel->nameFilters().constFirst();
     const QStringList patterns =
-        filter.mid(filter.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(' '));
+        filter.mid(filter.lastIndexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(' '));
+    // What the list shows is the plain pattern.
+    auto* types = panel->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), QStringLiteral("Spreadsheets (*.csv)"));
     auto listed = [&](const QString& name) {
         for (const QString& p : patterns)
             if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
@@ -532,6 +537,31 @@ TEST_F(SpreadsheetEditor, NamesThatLeaveTheFolderRenameNothingAndOnlyRegularCsvF
     EXPECT_EQ(static_cast<SpreadsheetAction&>(host.action()).path(), mixed_case.path);
     EXPECT_EQ(host.preview(QStringLiteral("/p/IMG_9.jpg")), QStringLiteral("Cove.jpg"));
     EXPECT_EQ(refreshes.count, 1) << "the csv file only";
+}
+
+// A malformed file is refused saying which line is wrong and why; the pairs read before stay.
+TEST_F(SpreadsheetEditor, AMalformedFileIsRefusedSayingWhereAndWhy) {
+    Host host(QStringLiteral("spreadsheet"));
+    auto& editor = static_cast<SpreadsheetLayout&>(host.editor());
+    Sheet good("IMG_1.jpg,Beach.jpg\n");
+    choose_file(editor, good.path);
+    Refreshes refreshes;
+    Sheet bad("IMG_1.jpg,Dunes.jpg\n\"IMG_2.jpg,Cliff.jpg\n", "broken.csv");
+    choose_file(editor, bad.path);
+    QMessageBox* alert = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            alert = box;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("The file “broken.csv” could not be read."));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("It is not a comma-separated list of names: line 2: a quoted field "
+                             "is never closed."));
+    alert->close();
+    test_env::spin_events();
+    EXPECT_EQ(static_cast<SpreadsheetAction&>(host.action()).path(), good.path);
+    EXPECT_EQ(host.preview(QStringLiteral("/p/IMG_1.jpg")), QStringLiteral("Beach.jpg"));
+    EXPECT_EQ(refreshes.count, 0);
 }
 
 TEST_F(SpreadsheetEditor, DetailsShowsThePairsInASheetThatOnlyOkOrReturnEnds) {
