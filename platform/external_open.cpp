@@ -71,6 +71,11 @@ QList<QUrl> urls_from_arguments(const QList<QByteArray>& arguments_after_program
             const QUrl url = QUrl::fromEncoded(encoded);
             if (!url.isLocalFile())
                 continue;
+            // A file of another computer goes on as its URL, for the add to refuse and tell of.
+            if (!is_local_host(url.host())) {
+                out.append(url);
+                continue;
+            }
             path = local_path_bytes(url);
         }
         if (path.isEmpty())
@@ -90,7 +95,7 @@ QByteArray make_hand_off_message(const QList<QUrl>& urls, const Activation& acti
     if (!activation.startup_id.isEmpty())
         m += kStartupIdRecord + activation.startup_id + '\0';
     for (const QUrl& url : urls) {
-        m += local_path_bytes(url);
+        m += is_file_url_of_this_machine(url) ? local_path_bytes(url) : url.toEncoded();
         m += '\0';
     }
     m += '\0';
@@ -124,6 +129,8 @@ QList<QUrl> parse_hand_off_message(const QByteArray& message, bool* complete,
         // A name that is not UTF-8 goes on as its bytes, for the add to leave alone and tell of.
         if (rec.startsWith('/'))
             out.append(clean_file_url(rec));
+        else if (rec.startsWith("file://"))
+            out.append(QUrl::fromEncoded(rec));
     }
     if (complete)
         *complete = ended;

@@ -83,7 +83,8 @@ private:
 };
 
 // The arguments after the program name (their bytes as given), as file URLs of absolute paths
-// against `working_dir`.
+// against `working_dir`. A file URL of another computer's host is kept as it is (the add
+// refuses it, saying so); one of this machine ("localhost", its host name) is its path.
 QList<QUrl> urls_from_arguments(const QList<QByteArray>& arguments_after_program,
                                 const QString& working_dir);
 
@@ -124,10 +125,11 @@ private:
     Activation last_activation_;
 };
 
-// Splits a hand-off message (the bytes of paths, each ended by a NUL byte) keeping only absolute
-// paths within the limits; `complete` tells whether the message ended with the end marker. The
-// activation travels in records of their own ("activation-token:…", "startup-id:…"), which a
-// reader that knows only paths passes over.
+// Splits a hand-off message (the bytes of paths, each ended by a NUL byte; a file of another
+// computer as its file URL) keeping only absolute paths and such URLs within the limits;
+// `complete` tells whether the message ended with the end marker. The activation travels in
+// records of their own ("activation-token:…", "startup-id:…"), which a reader that knows only
+// paths passes over.
 QList<QUrl> parse_hand_off_message(const QByteArray& message, bool* complete = nullptr,
                                    Activation* activation = nullptr);
 QByteArray make_hand_off_message(const QList<QUrl>& urls, const Activation& activation = {});

@@ -1,5 +1,7 @@
 #include "platform/path_bytes.h"
 
+#include <QSysInfo>
+
 namespace platform {
 
 namespace {
@@ -73,12 +75,22 @@ QByteArray local_path_bytes(const QUrl& url) {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
+bool is_local_host(const QString& host) {
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString machine = QSysInfo::machineHostName();
+    return !machine.isEmpty() && host.compare(machine, Qt::CaseInsensitive) == 0;
+}
+
+bool is_file_url_of_this_machine(const QUrl& url) {
+    return url.isLocalFile() && is_local_host(url.host());
+}
+
 std::optional<QString> utf8_local_path(const QUrl& url) {
-    if (!url.isLocalFile())
+    if (!is_file_url_of_this_machine(url))
         return std::nullopt;
-    if (!utf8_text(local_path_bytes(url)))
-        return std::nullopt;
-    return url.toLocalFile();
+    // The path alone: a host of this machine is no part of it.
+    return utf8_text(local_path_bytes(url));
 }
 
 QUrl file_url_from_bytes(const QByteArray& path) {

@@ -17,9 +17,16 @@ std::optional<QString> utf8_text(const QByteArray& bytes);
 // `bytes` for showing: valid UTF-8 as it is, every other byte as \xHH.
 QString shown_bytes(const QByteArray& bytes);
 
+// True when a file URL's host is this machine: none, "localhost" or this machine's host name
+// (in any letter case). A file URL of another host names a file on another computer.
+bool is_local_host(const QString& host);
+// True for a file URL of this machine (see is_local_host).
+bool is_file_url_of_this_machine(const QUrl& url);
+
 // The bytes of a local file URL's path, percent-encoding decoded and nothing else.
 QByteArray local_path_bytes(const QUrl& url);
-// The local path of a file URL when its bytes are valid UTF-8; none for any other URL.
+// The local path of a file URL of this machine when its bytes are valid UTF-8; none for any
+// other URL.
 std::optional<QString> utf8_local_path(const QUrl& url);
 // A file URL that holds the path's bytes exactly.
 QUrl file_url_from_bytes(const QByteArray& path);

@@ -525,6 +525,11 @@ void FileRepoController::show_skipped_items_alert(const std::vector<VTSkippedIte
         case VTSkippedItem::Reason::not_responding:
             lines << tr("\u201c%1\u201d is on a disk that does not respond.").arg(item.path);
             break;
+        case VTSkippedItem::Reason::other_computer:
+            lines << tr("\u201c%1\u201d is on another computer (\u201c%2\u201d). Only files on "
+                        "this computer can be renamed.")
+                         .arg(item.path, item.host);
+            break;
         }
     }
     if (items.size() > std::size_t(kSkippedItemsNamed))

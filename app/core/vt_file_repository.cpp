@@ -205,7 +205,13 @@ VTFileRepository::AddRequest VTFileRepository::addRequest(const QList<QUrl>& url
     for (const QUrl& url : urls) {
         // A name of other bytes than UTF-8 would come out of its URL as another name (its bytes
         // turned into U+FFFD), maybe that of another item beside it.
-        if (const std::optional<QString> path = platform::utf8_local_path(url)) {
+        if (url.isLocalFile() && !platform::is_file_url_of_this_machine(url)) {
+            // A file on another computer, named by its host: never taken for the file of the
+            // same path here.
+            const QString shown = url.toDisplayString();
+            qCWarning(lcFiles, "File %s is on another computer, skipping", qPrintable(shown));
+            skipped.push_back({shown, VTSkippedItem::Reason::other_computer, url.host()});
+        } else if (const std::optional<QString> path = platform::utf8_local_path(url)) {
             paths.append(*path);
         } else if (url.isLocalFile()) {
             const QString shown = platform::shown_bytes(platform::local_path_bytes(url));
@@ -320,14 +326,11 @@ VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_
                 skipped.push_back({path, VTSkippedItem::Reason::not_responding});
                 continue;
             }
+            // The paths given are text already (a name that is not UTF-8 was left out before):
+            // one with U+FFFD in it is a valid name like any other.
             if (nothing_at(path)) {
-                // A name read as text where it was not UTF-8 holds replacement characters and
-                // no longer names the item it came from.
-                const bool not_utf8 = path.contains(QChar::ReplacementCharacter);
-                qCWarning(lcFiles, "File %s %s, skipping", qPrintable(path),
-                          not_utf8 ? "has a name that is not valid UTF-8" : "does not exist");
-                skipped.push_back({path, not_utf8 ? VTSkippedItem::Reason::not_utf8
-                                                  : VTSkippedItem::Reason::missing});
+                qCWarning(lcFiles, "File %s does not exist, skipping", qPrintable(path));
+                skipped.push_back({path, VTSkippedItem::Reason::missing});
                 continue;
             }
         }

@@ -121,9 +121,11 @@ struct VTSkippedItem {
         missing,        // nothing is there
         not_utf8,       // its name is not valid UTF-8: left alone, it cannot be renamed safely
         not_responding, // the file system that holds it did not answer in time
+        other_computer, // a file URL of another host: a file on another computer
     };
     QString path; // as the user knows it; bytes that are not UTF-8 shown as \xHH
     Reason reason;
+    QString host = {}; // the other computer's name, for other_computer
 };
 
 // The delegate role: progress and access while adding, trimming, and the two naming calls

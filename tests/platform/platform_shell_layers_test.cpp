@@ -90,6 +90,17 @@ TEST(ProgramLock, OneHolderAtATimeAndFreeOnceItsHolderIsGone) {
     EXPECT_TRUE(second.held());
 }
 
+// A file of another computer reaches the running program as its URL, for the add to refuse;
+// one of this machine as its path.
+TEST(ExternalOpen, AFileOfAnotherComputerIsHandedOnAsItsUrl) {
+    const QList<QUrl> given = platform::urls_from_arguments(
+        {"file://elsewhere.example/tmp/a", "file://localhost/tmp/b"}, QStringLiteral("/"));
+    ASSERT_EQ(given.size(), 2);
+    EXPECT_EQ(given[0], QUrl(QStringLiteral("file://elsewhere.example/tmp/a")));
+    EXPECT_EQ(given[1], QUrl::fromLocalFile(QStringLiteral("/tmp/b")));
+    EXPECT_EQ(platform::parse_hand_off_message(platform::make_hand_off_message(given)), given);
+}
+
 TEST(ExternalOpen, ASecondStartHandsItsPathsToTheRunningOne) {
     platform::ExternalOpenServer server;
     ASSERT_TRUE(server.listen());

@@ -15,6 +15,7 @@
 #include "app/lib/undo_manager.h"
 #include "app/models/central_operation_queue.h"
 #include "app/models/document.h"
+#include "platform/external_open.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "platform/path_bytes.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -701,6 +703,65 @@ TEST_F(FileRepo, WhatAnAddLeavesOutIsToldOnceNamingTheFirstFewAndCountingTheRest
     ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
     EXPECT_EQ(prompts_.alerts[0], QStringLiteral("\u201c%1\u201d was not added.").arg(shown));
     EXPECT_EQ(prompts_.informatives[0], not_utf8);
+}
+
+// A file URL names this machine's file when its host is none, "localhost" or this machine's
+// name (in any case); one of another host is a file on another computer, refused saying so. A
+// drop and the command line take the same URLs the same way.
+TEST_F(FileRepo, FileUrlsOfThisMachineAreTakenAndThoseOfAnotherComputerRefusedSayingSo) {
+    const QString machine = QSysInfo::machineHostName();
+    ASSERT_FALSE(machine.isEmpty());
+    const QString file = files(1)[0].path();
+    struct Case {
+        QString url;
+        bool taken;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("file://") + file, true},
+        {QStringLiteral("file://localhost") + file, true},
+        {QStringLiteral("file://LocalHost") + file, true},
+        {QStringLiteral("file://") + machine + file, true},
+        {QStringLiteral("file://") + machine.toUpper() + file, true},
+        {QStringLiteral("file://elsewhere.example") + file, false},
+    };
+    for (const bool by_command_line : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.url.toStdString() + (by_command_line ? " (command line)" : " (drop)"));
+            repo().set_files_for_testing({});
+            prompts_.alerts.clear();
+            prompts_.informatives.clear();
+            const QList<QUrl> urls =
+                by_command_line
+                    ? platform::urls_from_arguments({c.url.toUtf8()}, QStringLiteral("/"))
+                    : QList<QUrl>{QUrl(c.url)};
+            ASSERT_EQ(urls.size(), 1);
+            add_and_wait(urls);
+            if (c.taken) {
+                EXPECT_EQ(controller().file_count(), 1u);
+                test_env::spin_events();
+                EXPECT_TRUE(prompts_.alerts.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(controller().file_count(), 0u);
+            ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
+            EXPECT_EQ(prompts_.alerts[0],
+                      QStringLiteral("\u201c%1\u201d was not added.").arg(c.url));
+            EXPECT_EQ(prompts_.informatives[0],
+                      QStringLiteral("\u201c%1\u201d is on another computer "
+                                     "(\u201celsewhere.example\u201d). Only files on this "
+                                     "computer can be renamed.")
+                          .arg(c.url));
+        }
+    }
+}
+
+// A valid name that holds U+FFFD itself is a name like any other: missing, it does not exist.
+TEST_F(FileRepo, AMissingItemWhoseValidNameHoldsTheReplacementCharacterDoesNotExist) {
+    const QString missing = dir_.filePath(QStringLiteral("caf\uFFFD-gone.txt"));
+    add_and_wait({QUrl::fromLocalFile(missing)});
+    ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
+    EXPECT_EQ(prompts_.informatives[0],
+              QStringLiteral("\u201c%1\u201d does not exist.").arg(missing));
 }
 
 TEST_F(FileRepo, AFinishedBatchDropsRepeatedRecordsAndAnnouncesTheCount) {
