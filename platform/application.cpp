@@ -2,9 +2,11 @@
 
 #include "platform/logging.h"
 #include "platform/readable_style.h"
+#include "platform/workspace.h"
 
 #include <QDebug>
 #include <QEvent>
+#include <QInputEvent>
 
 #include <exception>
 
@@ -27,6 +29,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    // The time of the user's last input event goes with the windows others are asked to show.
+    if (event && event->isInputEvent())
+        Workspace::note_user_input_time(static_cast<QInputEvent*>(event)->timestamp());
     return deliver_guarded([&] { return QApplication::notify(receiver, event); },
                            receiver ? receiver->metaObject()->className() : "an event");
 }
