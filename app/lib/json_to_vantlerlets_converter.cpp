@@ -6,6 +6,8 @@
 #include <QDebug>
 
 void JsonToVantlerletsConverter::post_failure() {
+    if (!announces_failures_)
+        return;
     post_notification(JSONToVantlerletConversionFailed, static_cast<QObject*>(this));
 }
 
@@ -22,6 +24,14 @@ JsonToVantlerletsConverter::vantlerlets_from_json(const std::optional<QString>& 
     }
     if (!data) {
         result.unusable = true;
+        if (!text)
+            result.problem = tr("it is not UTF-8 text");
+        else if (text->trimmed().isEmpty())
+            result.problem = tr("it is empty");
+        else if (!document)
+            result.problem = tr("it is not JSON text");
+        else
+            result.problem = tr("it holds no list of Vantlerlets");
         post_failure();
         return result;
     }

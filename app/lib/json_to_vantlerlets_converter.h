@@ -24,6 +24,8 @@ public:
         int failed = 0;
         // The text is missing, is not JSON or holds no list of entries.
         bool unusable = false;
+        // Why it is unusable, in words for the user ("it is empty").
+        QString problem;
         bool ok() const { return failed == 0 && !unusable; }
     };
 
@@ -32,6 +34,10 @@ public:
     // Calls `callback` with each readable top-level entry (no parent yet), in document order.
     Result vantlerlets_from_json(const std::optional<QString>& text, const EntryCallback& callback);
 
+    // Posts no failure notice: the caller tells the user itself, naming the file.
+    void set_announces_failures(bool announces) { announces_failures_ = announces; }
+
 private:
     void post_failure();
+    bool announces_failures_ = true;
 };

@@ -39,6 +39,11 @@ void PresetsAlerts::import_refused(const QString& path, const QString& reason) {
     qCWarning(lcPresets).noquote() << "Did not import" << path + ":" << reason;
 }
 
+void PresetsAlerts::import_incomplete(const QString& path, int failed, int total) {
+    qCWarning(lcPresets).noquote()
+        << "Imported" << path + ":" << failed << "of" << total << "entries could not be read";
+}
+
 PresetsAlerts& PresetsAlerts::presenter() {
     PresetsAlerts* p = installed().load();
     return p ? *p : logging_presenter();

@@ -17,6 +17,9 @@ public:
     virtual void export_failed(const QString& path, const QString& reason);
     // A file chosen for import was not read at all (not a regular file, too large, unreadable).
     virtual void import_refused(const QString& path, const QString& reason);
+    // A file chosen for import was read, but `failed` of its `total` Vantlerlets could not be
+    // (the others were imported).
+    virtual void import_incomplete(const QString& path, int failed, int total);
 
     // The installed presenter (a logging one when none is installed).
     static PresetsAlerts& presenter();

@@ -328,15 +328,20 @@ void VantlerletPersistenceStore::import_vantlerlets_at_path(const QString& path,
     QString reason;
     int error = 0;
     const auto text = read_utf8_file(path, &reason, &error);
-    // A missing file reads as an unusable document, like a malformed one; anything else that
-    // is not read is refused with its reason.
-    if (!text && error != ENOENT) {
+    // The user hears of the file by its name, and why it was not read (or not all of it).
+    if (!text && !reason.isEmpty()) {
         PresetsAlerts::presenter().import_refused(path, reason);
         return;
     }
     JsonToVantlerletsConverter converter;
-    converter.vantlerlets_from_json(
+    converter.set_announces_failures(false);
+    const auto result = converter.vantlerlets_from_json(
         text, [&into_group](const VantlerletPtr& entry) { into_group->add_child(entry); });
+    if (result.unusable)
+        PresetsAlerts::presenter().import_refused(path, result.problem);
+    else if (result.failed > 0)
+        PresetsAlerts::presenter().import_incomplete(path, result.failed,
+                                                     result.failed + result.delivered);
 }
 
 bool VantlerletPersistenceStore::export_single_vantlerlet(const VantlerletPtr& vantlerlet,

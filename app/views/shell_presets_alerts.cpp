@@ -47,6 +47,14 @@ void ShellPresetsAlerts::import_refused(const QString& path, const QString& reas
          format_with_objects(localized("“%@” was not read: %@."), {path, reason}));
 }
 
+void ShellPresetsAlerts::import_incomplete(const QString& path, int failed, int total) {
+    PresetsAlerts::import_incomplete(path, failed, total);
+    show(localized("Not all of the Vantlerlets could be imported."),
+         format_with_objects(localized("%@ of the %@ Vantlerlets in “%@” could not be read; the "
+                                       "others were imported."),
+                             {QString::number(failed), QString::number(total), path}));
+}
+
 void ShellPresetsAlerts::export_failed(const QString& path, const QString& reason) {
     PresetsAlerts::export_failed(path, reason);
     show(localized("The Vantlerlets could not be exported."),

@@ -9,6 +9,7 @@ public:
     void presets_file_kept_unchanged(const QString& file_path, const QString& reason) override;
     void export_failed(const QString& path, const QString& reason) override;
     void import_refused(const QString& path, const QString& reason) override;
+    void import_incomplete(const QString& path, int failed, int total) override;
 
 private:
     friend class Singleton<ShellPresetsAlerts>;

@@ -57,6 +57,10 @@ struct RecordingAlerts : PresetsAlerts {
     void import_refused(const QString& p, const QString& reason) override {
         refused.append({p, reason});
     }
+    void import_incomplete(const QString& p, int failed, int total) override {
+        incomplete.append(QStringLiteral("%1: %2 of %3").arg(p).arg(failed).arg(total));
+    }
+    QStringList incomplete;
     QList<QPair<QString, QString>> set_aside;
     QList<QPair<QString, QString>> refused;
     QStringList kept;
@@ -298,7 +302,8 @@ TEST_F(PersistenceStore, APartlyUnreadableFileKeepsItsUnreadContent) {
 }
 
 // An action record with a key that is none of its kind's settings is unreadable: the top-level
-// entry that holds it is dropped, at any depth, and one failure is announced per load or import.
+// entry that holds it is dropped, at any depth, and one failure is announced per load; an import
+// tells how many of the file's entries were not read, naming it.
 TEST_F(PersistenceStore, AnActionKeyThatIsNoSettingOfItsKindDropsItsEntry) {
     RecordingAlerts alerts;
     const QString extra_key = QStringLiteral(
@@ -320,7 +325,8 @@ TEST_F(PersistenceStore, AnActionKeyThatIsNoSettingOfItsKindDropsItsEntry) {
     store->root_vantlerlet_group()->add_child(target);
     store->import_vantlerlets_at_path(import, target);
     EXPECT_EQ(names(target), QStringList{"x"});
-    EXPECT_EQ(failures.count, 2);
+    EXPECT_EQ(alerts.incomplete, QStringList{import + QStringLiteral(": 2 of 3")});
+    EXPECT_EQ(failures.count, 1);
 }
 
 TEST_F(PersistenceStore, AFileThatCannotBeSetAsideIsNeverOverwritten) {
@@ -460,12 +466,35 @@ TEST_F(PersistenceStore, ImportAppendsReadableEntriesUndoably) {
     undo().undo();
     EXPECT_EQ(target->number_of_vantlerlets(), 0);
 
+    // What is not read is told naming the file and why, and only that: no notice that some
+    // Vantlerlets somewhere could not be read.
+    RecordingAlerts alerts;
     write_file(import, document({kEntry.arg("z"), QStringLiteral("[]")}));
     store->import_vantlerlets_at_path(import, target);
     EXPECT_EQ(names(target), QStringList{"z"});
-    EXPECT_EQ(failures.count, 1);
-    store->import_vantlerlets_at_path(dir.filePath("missing.vantlerlets"), target);
-    EXPECT_EQ(failures.count, 2);
+    EXPECT_EQ(alerts.incomplete, QStringList{import + QStringLiteral(": 1 of 2")});
+    const QString missing = dir.filePath("missing.vantlerlets");
+    store->import_vantlerlets_at_path(missing, target);
+    const QString empty = dir.filePath("empty.vantlerlets");
+    write_file(empty, "");
+    store->import_vantlerlets_at_path(empty, target);
+    const QString binary = dir.filePath("binary.vantlerlets");
+    write_file(binary, QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10));
+    store->import_vantlerlets_at_path(binary, target);
+    const QString prose = dir.filePath("prose.vantlerlets");
+    write_file(prose, "Dear diary");
+    store->import_vantlerlets_at_path(prose, target);
+    const QString other = dir.filePath("other.vantlerlets");
+    write_file(other, "{\"something\": []}");
+    store->import_vantlerlets_at_path(other, target);
+    EXPECT_EQ(alerts.refused, (QList<QPair<QString, QString>>{
+                                  {missing, QStringLiteral("No such file or directory")},
+                                  {empty, QStringLiteral("it is empty")},
+                                  {binary, QStringLiteral("it is not UTF-8 text")},
+                                  {prose, QStringLiteral("it is not JSON text")},
+                                  {other, QStringLiteral("it holds no list of Vantlerlets")}}));
+    EXPECT_EQ(names(target), QStringList{"z"});
+    EXPECT_EQ(failures.count, 0);
 }
 
 TEST_F(PersistenceStore, DuplicateAppendsACopyAtTheEndOfTheParent) {

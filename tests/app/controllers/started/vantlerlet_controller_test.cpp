@@ -25,9 +25,11 @@
 #include "support/test_env.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -173,6 +175,67 @@ TEST_F(Running, AddedFilesRebuildTheChainSoPreviewsAndTheStatusFollow) {
               QStringLiteral("First1.txt"));
     FileController::instance().remove_all_files();
     EXPECT_EQ(updates_, 2) << "removing files rebuilds the chain too";
+}
+
+} // namespace
+
+namespace {
+
+// The open alert of the presets store, if any.
+QMessageBox* presets_alert() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->objectName() == QLatin1String("presets_file_alert"))
+            return box;
+    return nullptr;
+}
+
+// An import that reads nothing, or not all, says so naming the file and why.
+TEST(RunningImport, AnImportThatReadsNothingOrNotAllNamesTheFileAndWhy) {
+    RunningProgram::instance();
+    QTemporaryDir dir;
+    const VantlerletGroupPtr into = VantlerletGroup::create(QStringLiteral("Imported"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+        QString informative;
+    };
+    const QString binary = dir.filePath(QStringLiteral("binary.vantlerlets"));
+    const QString empty = dir.filePath(QStringLiteral("empty.vantlerlets"));
+    const QString partly = dir.filePath(QStringLiteral("partly.vantlerlets"));
+    const QList<Case> cases{
+        {"binary.vantlerlets", QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10),
+         QStringLiteral("The Vantlerlets could not be imported."),
+         QStringLiteral("“%1” was not read: it is not UTF-8 text.").arg(binary)},
+        {"empty.vantlerlets", QByteArray(),
+         QStringLiteral("The Vantlerlets could not be imported."),
+         QStringLiteral("“%1” was not read: it is empty.").arg(empty)},
+        {"partly.vantlerlets", R"({"vantlerlet_data":[{"name":"ok","actions":[]},[]]})",
+         QStringLiteral("Not all of the Vantlerlets could be imported."),
+         QStringLiteral("1 of the 2 Vantlerlets in “%1” could not be read; the others were "
+                        "imported.")
+             .arg(partly)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        VantlerletPersistenceStore::instance().import_vantlerlets_at_path(path, into);
+        ASSERT_TRUE(test_env::spin_until([] { return presets_alert() != nullptr; }));
+        QMessageBox* alert = presets_alert();
+        EXPECT_EQ(alert->text(), c.text);
+        EXPECT_EQ(alert->informativeText(), c.informative);
+        alert->close();
+        test_env::spin_events();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                ADD_FAILURE() << "another alert: " << box->text().toStdString() << " "
+                              << box->informativeText().toStdString();
+    }
 }
 
 } // namespace
