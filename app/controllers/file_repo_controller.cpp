@@ -528,7 +528,11 @@ void FileRepoController::show_skipped_items_alert(const std::vector<VTSkippedIte
         case VTSkippedItem::Reason::other_computer:
             lines << tr("\u201c%1\u201d is on another computer (\u201c%2\u201d). Only files on "
                         "this computer can be renamed.")
-                         .arg(item.path, item.host);
+                         .arg(item.path, item.detail);
+            break;
+        case VTSkippedItem::Reason::unreadable:
+            lines << tr("The contents of \u201c%1\u201d could not be read: %2.")
+                         .arg(item.path, item.detail);
             break;
         }
     }

@@ -299,6 +299,8 @@ VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_
             skipped.push_back({name, VTSkippedItem::Reason::not_utf8});
         for (const QString& folder_path : scan.not_responding)
             skipped.push_back({folder_path, VTSkippedItem::Reason::not_responding});
+        for (const auto& [folder_path, reason] : scan.unreadable)
+            skipped.push_back({folder_path, VTSkippedItem::Reason::unreadable, reason});
         plan.expanded = true;
     }
     plan.offered = paths.size();

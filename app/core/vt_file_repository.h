@@ -122,10 +122,13 @@ struct VTSkippedItem {
         not_utf8,       // its name is not valid UTF-8: left alone, it cannot be renamed safely
         not_responding, // the file system that holds it did not answer in time
         other_computer, // a file URL of another host: a file on another computer
+        unreadable,     // a folder whose contents could not be read
     };
     QString path; // as the user knows it; bytes that are not UTF-8 shown as \xHH
     Reason reason;
-    QString host = {}; // the other computer's name, for other_computer
+    // What more the user is told: the other computer's name (other_computer), the system's
+    // reason (unreadable).
+    QString detail = {};
 };
 
 // The delegate role: progress and access while adding, trimming, and the two naming calls

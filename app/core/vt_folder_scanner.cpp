@@ -15,6 +15,7 @@
 
 #include <QSet>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -34,6 +35,7 @@ struct Mounts {
 void scan(int dir_fd, const QString& folder, bool recursive, Mounts& mounts, VTFolderScan& out) {
     DIR* dir = ::fdopendir(dir_fd);
     if (!dir) {
+        out.unreadable.append({folder, QString::fromLocal8Bit(std::strerror(errno))});
         ::close(dir_fd);
         return;
     }
@@ -78,8 +80,14 @@ void scan(int dir_fd, const QString& folder, bool recursive, Mounts& mounts, VTF
             continue;
         const int child =
             ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0)
+        if (child >= 0) {
             scan(child, full, recursive, mounts, out);
+        } else {
+            const int error = errno;
+            qCWarning(lcFiles, "Folder %s cannot be read (%s), skipping its contents",
+                      qPrintable(full), std::strerror(error));
+            out.unreadable.append({full, QString::fromLocal8Bit(std::strerror(error))});
+        }
     }
     ::closedir(dir);
 }
@@ -94,8 +102,13 @@ VTFolderScan VTFolderScanner::scanFolder(const QString& folder, bool recursive) 
     VTFolderScan out;
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        qCWarning(lcFiles, "Folder %s cannot be read (%s)", qPrintable(folder),
+                  std::strerror(error));
+        out.unreadable.append({folder, QString::fromLocal8Bit(std::strerror(error))});
         return out;
+    }
     const QStringList points = platform::mount_points();
     Mounts mounts{QSet<QString>(points.begin(), points.end()), platform::FileSystemAnswers(points)};
     scan(fd, folder, recursive, mounts, out);

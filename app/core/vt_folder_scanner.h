@@ -1,5 +1,7 @@
 #pragma once
 // Lists a folder's contents for the single-folder expansion of an add.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,9 @@ struct VTFolderScan {
     QStringList not_utf8;
     // Folders where another file system is mounted that did not answer in time: not entered.
     QStringList not_responding;
+    // Folders that could not be read (the scanned one or one below it), with the system's
+    // reason ("Permission denied").
+    QList<QPair<QString, QString>> unreadable;
 };
 
 class VTFolderScanner {

@@ -36,6 +36,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -753,6 +754,51 @@ TEST_F(FileRepo, FileUrlsOfThisMachineAreTakenAndThoseOfAnotherComputerRefusedSa
                           .arg(c.url));
         }
     }
+}
+
+// A folder whose contents cannot be read is no empty folder: the user hears which one, and why.
+// (Root reads any folder; its file-system identity is lowered while the folder is read.)
+TEST_F(FileRepo, AFolderThatCannotBeReadIsToldWithTheReason) {
+    const QString top = dir_.filePath(QStringLiteral("locked"));
+    file(QStringLiteral("locked/a.txt"));
+    const QString outer = dir_.filePath(QStringLiteral("outer"));
+    file(QStringLiteral("outer/b.txt"));
+    const QString inner = dir_.filePath(QStringLiteral("outer/inner"));
+    file(QStringLiteral("outer/inner/c.txt"));
+    // Everything else open to the lowered identity.
+    for (const QString& open : {dir_.path(), outer})
+        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(top).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0), 0);
+    struct Case {
+        QString folder;
+        int mode;
+        QString told;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {top, VTFileRepository::VTSingleFolderAddContent, top, 0},
+        {outer, VTFileRepository::VTSingleFolderAddContentRecursively, inner, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        repo().set_files_for_testing({});
+        prompts_.alerts.clear();
+        prompts_.informatives.clear();
+        const uid_t own = ::getuid();
+        ::setfsuid(own == 0 ? 65534 : own);
+        VTAddPlan plan = repo().planAdd({c.folder}, c.mode, {}, repo().addSnapshot());
+        ::setfsuid(own);
+        repo().applyAdd(std::move(plan));
+        EXPECT_EQ(controller().file_count(), c.added);
+        ASSERT_TRUE(test_env::spin_until([&] { return !prompts_.alerts.isEmpty(); }));
+        EXPECT_EQ(prompts_.informatives[0],
+                  QStringLiteral("The contents of \u201c%1\u201d could not be read: "
+                                 "Permission denied.")
+                      .arg(c.told));
+    }
+    ::chmod(QFile::encodeName(top).constData(), 0700);
+    ::chmod(QFile::encodeName(inner).constData(), 0700);
 }
 
 // A valid name that holds U+FFFD itself is a name like any other: missing, it does not exist.
