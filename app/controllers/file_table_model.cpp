@@ -1,5 +1,7 @@
 #include "app/controllers/file_table_model.h"
 
+#include "platform/file_rename.h"
+
 #include "app/controllers/file_repo_controller.h"
 #include "app/models/document.h"
 #include "platform/date_text.h"
@@ -231,6 +233,29 @@ int FileTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QString FileTableModel::new_name_problem(const VTFileWrapperPtr& record,
+                                         const std::optional<QString>& destination) {
+    if (!record || !destination || *destination == record->name())
+        return QString();
+    switch (platform::check_filesystem_name(platform::filesystem_name_from_display(*destination))) {
+    case platform::NameProblem::None:
+        return QString();
+    case platform::NameProblem::TooLong:
+        return platform::localized(
+            "The new name is longer than the 255 bytes a name can have: it cannot be given.");
+    case platform::NameProblem::Empty:
+        return platform::localized("The new name is empty: it cannot be given.");
+    case platform::NameProblem::Dot:
+    case platform::NameProblem::DotDot:
+        return platform::localized("“.” and “..” name folders: they cannot be given as names.");
+    case platform::NameProblem::ContainsNul:
+    case platform::NameProblem::ContainsSlash:
+        return platform::localized(
+            "The new name holds a character no name can have: it cannot be given.");
+    }
+    return QString();
+}
+
 QVariant FileTableModel::data(const QModelIndex& index, int role) const {
     const VTFileWrapperPtr record = record_at(index.row());
     if (!record)
@@ -240,7 +265,10 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
         if (role == ImageNameRole) {
             if (!vantlerlet_selected())
                 return QStringLiteral("notice");
-            return shown_destination(record, index.row()) == std::optional<QString>(record->name())
+            const std::optional<QString> shown = shown_destination(record, index.row());
+            if (!new_name_problem(record, shown).isEmpty())
+                return QStringLiteral("problem");
+            return shown == std::optional<QString>(record->name())
                        ? QVariant(QStringLiteral("warning"))
                        : QVariant();
         }
@@ -254,6 +282,11 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
                 return platform::localized("No Vantlerlet Selected");
             if (unchanged)
                 return platform::localized("Filename will remain unchanged");
+            // A name the file system cannot hold is told before Apply, beside the name.
+            if (role == Qt::ToolTipRole)
+                if (const QString problem = new_name_problem(record, destination);
+                    !problem.isEmpty())
+                    return destination.value_or(QString()) + QStringLiteral("\n\n") + problem;
             return destination.value_or(QString());
         }
         return {};

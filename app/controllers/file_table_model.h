@@ -37,9 +37,15 @@ public:
     enum Role {
         // True where the text is shown dimmed (a name about to change, a placeholder text).
         DisabledRole = Qt::UserRole + 1,
-        // The name of the image drawn before the text ("notice", "warning"), or nothing.
+        // The name of the image drawn before the text ("notice", "warning", "problem": a new
+        // name the file system cannot hold), or nothing.
         ImageNameRole,
     };
+
+    // Why `destination`, the new name of `record`, cannot be given (longer than 255 bytes,
+    // empty…), in words for the user; empty when it can or when the name stays.
+    static QString new_name_problem(const VTFileWrapperPtr& record,
+                                    const std::optional<QString>& destination);
 
     // "icon", "name", "destinationName", "lastModified", "fileCreated", "fileSize", "path".
     static const QStringList& column_identifiers();

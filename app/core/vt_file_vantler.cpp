@@ -804,6 +804,7 @@ void VTFileVantler::count_failure(const QString& path, const QString& new_name,
 
 void VTFileVantler::count_failure(const QString& path, const QString& new_name, int error) {
     count_failure(path, new_name, QString::fromLocal8Bit(error_text(error != 0 ? error : EIO)));
+    failures_.back().name_refused = error == ENAMETOOLONG;
 }
 
 VTFileVantler::Outcome
@@ -839,6 +840,7 @@ VTFileVantler::handle_record(const VTFileWrapperPtr& file, const QString& path,
         qCWarning(lcRename).noquote()
             << QStringLiteral("ERROR renaming %1 to \"%2\": %3").arg(path, new_name, problem);
         count_failure(path, new_name, problem);
+        failures_.back().name_refused = true;
         return Outcome::Failed;
     }
 

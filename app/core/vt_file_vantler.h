@@ -48,6 +48,9 @@ struct VTRenameFailure {
     QString path;     // where the item is
     QString new_name; // as shown (a "/" is written as ":")
     QString reason;
+    // The new name is one no file system here can hold (longer than 255 bytes…): neither the
+    // permissions nor the disk are to blame.
+    bool name_refused = false;
 };
 
 // The executor's questions and reports, called synchronously on the thread that runs the batch,

@@ -180,6 +180,10 @@ void FileTableCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
         // ones to see.
         if (image_name == QLatin1String("warning"))
             paint_tinted(*painter, image_named(image_name), image_rect, color);
+        else if (image_name == QLatin1String("problem"))
+            // A name that cannot be given: the same mark, in the colour of an error.
+            paint_tinted(*painter, image_named(QStringLiteral("warning")), image_rect,
+                         Theme::readable_text_color(QColor(0xD0, 0x21, 0x21), ground));
         else
             image_named(image_name).paint(painter, image_rect);
         rect.setLeft(image_rect.right() + 1 + kCellMargin);

@@ -70,10 +70,15 @@ void RenameAlerts::show_rename_errors(QWidget* window,
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setIcon(QMessageBox::Warning);
     sheet->setText(tr("There was a problem renaming %1 of the files.").arg(failures.size()));
+    // Advice about permissions and disks only where they may be the cause: a name no file
+    // system can hold fails wherever it is given.
+    const bool only_names = std::all_of(failures.begin(), failures.end(),
+                                        [](const VTRenameFailure& f) { return f.name_refused; });
     sheet->setInformativeText(
-        failure_lines(failures) + QStringLiteral("\n\n") +
-        tr("Please make sure you have permissions to write over the files, and that the files are "
-           "on a writable disk, then please try again."));
+        only_names ? failure_lines(failures)
+                   : failure_lines(failures) + QStringLiteral("\n\n") +
+                         tr("Please make sure you have permissions to write over the files, and "
+                            "that the files are on a writable disk, then please try again."));
     sheet->setStandardButtons(QMessageBox::Ok);
     sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     sheet->open();

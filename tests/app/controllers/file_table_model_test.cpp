@@ -246,6 +246,50 @@ TEST_F(FileTableModelTest, TheMarkAndTheDimmingFollowTheNameShownAfterANewChain)
     }
 }
 
+// Appends a text to every name.
+class AppendVantler : public Vantler {
+public:
+    explicit AppendVantler(QString tail) : tail_(std::move(tail)) {}
+    QString stringByRenamingString(const QString& part, const QString&, quint64) const override {
+        return part + tail_;
+    }
+
+private:
+    QString tail_;
+};
+
+// A new name the file system cannot hold is shown as a problem before Apply: marked, named in
+// full with the reason in its tooltip. 255 bytes is a name; 256 bytes (in any script) is not.
+TEST_F(FileTableModelTest, ANewNameLongerThan255BytesIsShownAsAProblemBeforeApply) {
+    struct Case {
+        const char* what;
+        QString tail; // after "a"
+        bool problem;
+    };
+    const Case cases[] = {
+        {"255 bytes", QString(254, QLatin1Char('x')), false},
+        {"256 bytes", QString(255, QLatin1Char('x')), true},
+        {"256 bytes of two-byte letters", QString(127, QChar(0xE9)) + QLatin1Char('x'), true},
+        {"254 bytes of two-byte letters", QString(126, QChar(0xE9)) + QLatin1Char('x'), false},
+    };
+    for (const Case& c : cases) {
+        repo().set_files_for_testing(records({"a"}));
+        RenameController::instance().set_vantlers({std::make_shared<AppendVantler>(c.tail)});
+        FileTableModel model(&document_);
+        const QModelIndex cell = model.index(0, FileTableModel::DestinationNameColumn);
+        const QString shown = model.data(cell, Qt::DisplayRole).toString();
+        EXPECT_EQ(shown, QStringLiteral("a") + c.tail) << c.what;
+        EXPECT_EQ(model.data(cell, FileTableModel::ImageNameRole).toString(),
+                  c.problem ? QStringLiteral("problem") : QString())
+            << c.what;
+        EXPECT_EQ(model.data(cell, Qt::ToolTipRole).toString(),
+                  c.problem ? shown + QStringLiteral("\n\nThe new name is longer than the 255 "
+                                                     "bytes a name can have: it cannot be given.")
+                            : shown)
+            << c.what;
+    }
+}
+
 TEST_F(FileTableModelTest, OtherColumnsShowTheFilesFactsOrNothing) {
     QDir(dir_.path()).mkdir(QStringLiteral("folder"));
     const QString data = file(QStringLiteral("data.bin"));

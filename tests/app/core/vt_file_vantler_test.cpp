@@ -248,6 +248,10 @@ TEST_P(VTFileVantlerTest, FailuresNameTheItemTheNameItWasToTakeAndWhy) {
     EXPECT_EQ(failures[2].path, p("a"));
     EXPECT_EQ(failures[2].new_name, QStringLiteral(".."));
     EXPECT_EQ(failures[2].reason, platform::describe_name_problem(platform::NameProblem::DotDot));
+    // Which are of a name no file system here can hold, whatever the permissions and the disk.
+    EXPECT_FALSE(failures[0].name_refused);
+    EXPECT_TRUE(failures[1].name_refused);
+    EXPECT_TRUE(failures[2].name_refused);
     EXPECT_EQ(read_file(p("b")), "B");
     EXPECT_EQ(read_file(p(long_name)), "L");
 

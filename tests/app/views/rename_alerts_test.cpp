@@ -149,4 +149,29 @@ TEST(RenameAlerts, ABatchWithoutTemporaryNamesIsToldItRunsWithoutItsJournal) {
     test_env::spin_events();
 }
 
+// A name no file system can hold fails wherever it is given: no advice about permissions or
+// disks then. Beside another failure the advice stays.
+TEST(RenameAlerts, NamesThatCannotBeGivenGetNoAdviceAboutPermissionsOrDisks) {
+    QMainWindow window;
+    window.show();
+    const VTRenameFailure too_long{QStringLiteral("/d/a"), QString(300, QLatin1Char('y')),
+                                   QStringLiteral("the name is longer than 255 bytes"), true};
+    for (const bool with_other : {false, true}) {
+        std::vector<VTRenameFailure> list{too_long};
+        if (with_other)
+            list.push_back(failures(1).front());
+        RenameAlerts::instance().show_rename_errors(&window, list);
+        QMessageBox* sheet = nullptr;
+        for (QMessageBox* shown : window.findChildren<QMessageBox*>())
+            if (shown->isVisible())
+                sheet = shown;
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->informativeText().contains(QStringLiteral("permissions")), with_other);
+        EXPECT_TRUE(
+            sheet->informativeText().contains(QStringLiteral("the name is longer than 255 bytes")));
+        sheet->close();
+        test_env::spin_events();
+    }
+}
+
 } // namespace
