@@ -1,13 +1,16 @@
 #include "app/main_menu.h"
 
+#include "app/layouts/menu_commands.h"
+#include "app/program_help.h"
+
 #include "app/controllers/rename_controller.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/window_undo_keys.h"
+#include "platform/focus_order.h"
 #include "platform/localized_string.h"
 #include "platform/token_field.h"
-#include "platform/focus_order.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -251,14 +254,25 @@ QMenuBar* MainMenu::build_menu() {
         add_target_item(m, "Apply Changes", QStringLiteral("start_rename:"), QString(QChar(0x0D)),
                         T::Rename, Constants::ApplyChangesItem, Qt::ControlModifier, true);
         // Opening files is adding them: the desktop's Open key, shown, and the program's own.
-        follow_standard_key(add_target_item(m, "Add Files…", QStringLiteral("prompt_to_add_files"),
-                                            QStringLiteral("+"), T::Files),
-                            QKeySequence::Open, true);
-        add_target_item(m, "Remove Selected Files", QStringLiteral("remove_selected_files"),
-                        QStringLiteral("-"), T::Files, Constants::RemoveSelectedFilesMenuItem);
-        add_target_item(m, "Remove All Files", QStringLiteral("remove_all_files"),
-                        QStringLiteral("-"), T::Files, Constants::RemoveAllFilesMenuItem,
-                        Qt::ShiftModifier | Qt::ControlModifier, true);
+        using namespace menu_commands;
+        // A command that other menus show too keeps their letter.
+        auto letter = [](QAction* item, const Command& command) {
+            platform::set_menu_item_mnemonic(item, QLatin1Char(command.mnemonic));
+            return item;
+        };
+        follow_standard_key(
+            letter(add_target_item(m, kAddFiles.title, QStringLiteral("prompt_to_add_files"),
+                                   QStringLiteral("+"), T::Files),
+                   kAddFiles),
+            QKeySequence::Open, true);
+        letter(add_target_item(m, kRemoveSelectedFiles.title,
+                               QStringLiteral("remove_selected_files"), QStringLiteral("-"),
+                               T::Files, Constants::RemoveSelectedFilesMenuItem),
+               kRemoveSelectedFiles);
+        letter(add_target_item(m, kRemoveAllFiles.title, QStringLiteral("remove_all_files"),
+                               QStringLiteral("-"), T::Files, Constants::RemoveAllFilesMenuItem,
+                               Qt::ShiftModifier | Qt::ControlModifier, true),
+               kRemoveAllFiles);
         add_target_item(m, "Remove Unaffected Files", QStringLiteral("remove_unaffected_files"), {},
                         T::Files, Constants::RemoveUnaffectedFilesMenuItem);
         m->addSeparator();
@@ -266,16 +280,23 @@ QMenuBar* MainMenu::build_menu() {
                         T::Vantlerlets);
         add_target_item(m, "New Group…", QStringLiteral("add_vantlerlet_group"),
                         QStringLiteral("N"), T::Vantlerlets);
-        add_target_item(m, "Edit Vantlerlet…", QStringLiteral("edit_single:"), {}, T::Vantlerlets,
-                        Constants::EditVantlerletMenuItem);
+        letter(add_target_item(m, kEditVantlerlet.title, QStringLiteral("edit_single:"), {},
+                               T::Vantlerlets, Constants::EditVantlerletMenuItem),
+               kEditVantlerlet);
         m->addSeparator();
-        add_target_item(m, "Duplicate Vantlerlet", QStringLiteral("duplicate_vantlerlet:"), {},
-                        T::Vantlerlets, Constants::DuplicateVantlerlet);
-        add_target_item(m, "Export All Vantlerlets…", QStringLiteral("export_all:"), {},
-                        T::Vantlerlets);
-        add_target_item(m, "Export Vantlerlet…", QStringLiteral("export_single:"), {},
-                        T::Vantlerlets, Constants::ExportSingleVantlerletMenuItem);
-        add_target_item(m, "Import Vantlerlets…", QStringLiteral("import:"), {}, T::Vantlerlets);
+        letter(add_target_item(m, kDuplicateVantlerlet.title,
+                               QStringLiteral("duplicate_vantlerlet:"), {}, T::Vantlerlets,
+                               Constants::DuplicateVantlerlet),
+               kDuplicateVantlerlet);
+        letter(add_target_item(m, kExportAllVantlerlets.title, QStringLiteral("export_all:"), {},
+                               T::Vantlerlets),
+               kExportAllVantlerlets);
+        letter(add_target_item(m, kExportVantlerlet.title, QStringLiteral("export_single:"), {},
+                               T::Vantlerlets, Constants::ExportSingleVantlerletMenuItem),
+               kExportVantlerlet);
+        letter(add_target_item(m, kImportVantlerlets.title, QStringLiteral("import:"), {},
+                               T::Vantlerlets),
+               kImportVantlerlets);
         m->addSeparator();
         QAction* close = add_item(m, localized("Close Window"), QStringLiteral("close_window"),
                                   QStringLiteral("w"), delegate_validator(),
@@ -504,13 +525,8 @@ void MainMenu::perform_standard_action(const QString& action) {
     } else if (action == QLatin1String("terminate:")) {
         QCoreApplication::quit();
     } else if (action == QLatin1String("orderFrontStandardAboutPanel:")) {
-        const QString name = WindowLayout::bundle_name();
-        QMessageBox::about(QApplication::activeWindow(), name,
-                           name + QLatin1Char(' ') + QCoreApplication::applicationVersion());
+        ProgramHelp::show_about(QApplication::activeWindow());
     } else if (action == QLatin1String("showHelp:")) {
-        QMessageBox::information(
-            QApplication::activeWindow(), WindowLayout::bundle_name(),
-            platform::format_with_objects(platform::localized("Help isn't available for %@."),
-                                          {WindowLayout::bundle_name()}));
+        ProgramHelp::show_help(QApplication::activeWindow());
     }
 }

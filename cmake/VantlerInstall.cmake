@@ -44,6 +44,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/vantler-rename.desktop
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                     WORLD_EXECUTE)
 
+# Help ▸ Vantler Help: the README's tour with its pictures, which the program makes into a page.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantler)
+file(GLOB _vantler_tour_pictures ${CMAKE_SOURCE_DIR}/docs/tour-*.png)
+install(FILES ${_vantler_tour_pictures} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantler/docs)
+
 # Started from the build folder, the program finds its icon beside itself.
 get_target_property(_vantler_program_dir Vantler RUNTIME_OUTPUT_DIRECTORY)
 if(NOT _vantler_program_dir)

@@ -180,12 +180,20 @@ void assign_mnemonics(const QList<QAction*>& items) {
         else
             waiting.append(item);
     }
+    // A letter asked for is served first: a command keeps one letter in every menu it is in,
+    // whatever items stand before it here.
+    QList<QAction*> rest;
     for (QAction* item : waiting) {
+        const QString preferred = item->property(kPreferredMnemonicProperty).toString();
+        if (!preferred.isEmpty() && !taken.contains(preferred[0]) &&
+            mnemonic_position(menu_item_title(item), preferred[0]) >= 0)
+            take(item, preferred[0]);
+        else
+            rest.append(item);
+    }
+    for (QAction* item : rest) {
         const QString title = menu_item_title(item);
         QList<QChar> candidates;
-        const QString preferred = item->property(kPreferredMnemonicProperty).toString();
-        if (!preferred.isEmpty())
-            candidates.append(preferred[0]);
         for (qsizetype i = 0; i < title.size(); ++i)
             if (title[i].isLetterOrNumber() && (i == 0 || !title[i - 1].isLetterOrNumber()))
                 candidates.append(title[i].toCaseFolded());

@@ -139,6 +139,10 @@ void PreferencesWindowController::windowDidLoad() {
     QKPreferencesWindowController::windowDidLoad();
 }
 
+QString PreferencesWindowController::windowTitleForPane(const QString& label) const {
+    return platform::format_with_objects(platform::localized("%@ — Vantler Preferences"), {label});
+}
+
 void PreferencesWindowController::setupToolbar() {
     setup_stats();
     setup_logger();

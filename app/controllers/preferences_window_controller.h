@@ -75,6 +75,8 @@ public:
 protected:
     void windowDidLoad() override;
     void setupToolbar() override;
+    // "General — Vantler Preferences": the pane, then whose preferences they are.
+    QString windowTitleForPane(const QString& label) const override;
 
 private:
     void setup_stats();

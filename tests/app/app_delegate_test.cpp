@@ -1,7 +1,9 @@
 // The application shell driven offscreen: start-up order, default settings, the menu bar with
 // its tags and validation, files opened from outside, alerts and quitting.
 #include "app/app_delegate.h"
+#include "app/layouts/file_list_view_context_menu.h"
 #include "app/layouts/main_layout.h"
+#include "app/layouts/vantlerlets/vantlerlet_action_menu.h"
 #include "app/layouts/window_layout.h"
 #include "app/lib/app_mode.h"
 #include "app/lib/constants.h"
@@ -14,22 +16,27 @@
 #include "support/qt_printers.h"
 #include "support/stuck_mount.h"
 #include "support/test_env.h"
+#include "support/url_catcher.h"
 #include "support/without_main_loop.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -463,6 +470,82 @@ QChar mnemonic(const QAction* a) {
         return text[i + 1].toCaseFolded();
     }
     return {};
+}
+
+// A command in more than one menu has one title and one letter in all of them.
+TEST_F(Shell, ACommandHasOneTitleAndOneLetterInEveryMenu) {
+    QMenu* file = top(0);
+    Q_EMIT file->aboutToShow();
+    FileListViewContextMenu files_menu;
+    VantlerletActionMenu presets_menu;
+    for (QMenu* other : {files_menu.menu(), presets_menu.menu()}) {
+        Q_EMIT other->aboutToShow();
+        for (QAction* a : other->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString title = platform::menu_item_title(a);
+            QAction* in_main = item(0, title);
+            if (!in_main) {
+                // The file list's own commands (Edit Name, Show in Folder, Open).
+                EXPECT_TRUE(other == files_menu.menu()) << title.toStdString();
+                continue;
+            }
+            EXPECT_EQ(mnemonic(a), mnemonic(in_main)) << title.toStdString();
+        }
+        Q_EMIT other->aboutToHide();
+    }
+    QStringList shared;
+    for (QAction* a : files_menu.menu()->actions())
+        if (!a->isSeparator())
+            shared << platform::menu_item_title(a);
+    EXPECT_EQ(shared.mid(0, 3),
+              (QStringList{QStringLiteral("Remove All Files"), QStringLiteral("Add Files…"),
+                           QStringLiteral("Remove Selected Files")}));
+    EXPECT_EQ(item(0, QStringLiteral("Export All Vantlerlets…"))->text(),
+              QStringLiteral("E&xport All Vantlerlets…"));
+    EXPECT_EQ(item(0, QStringLiteral("Remove All Files"))->text(),
+              QStringLiteral("Remove A&ll Files"));
+    Q_EMIT file->aboutToHide();
+}
+
+// Help shows the README's tour, with its pictures, in the desktop's browser; About names the
+// version, the copyright, the licence and the project's web address.
+TEST_F(Shell, HelpShowsTheToursPageAndAboutNamesCopyrightLicenceAndAddress) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    item(4, QStringLiteral("Vantler Help"))->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(find_top_level<QMessageBox>(QStringLiteral("help_failed_alert")), nullptr);
+    QFile page(catcher.opened[0].toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("A short tour")));
+    const QRegularExpression base(QStringLiteral("<base href=\"([^\"]+)\""));
+    const QRegularExpressionMatch found = base.match(html);
+    ASSERT_TRUE(found.hasMatch());
+    for (const char* picture : {"docs/tour-preview.png", "docs/tour-collision.png"}) {
+        EXPECT_TRUE(html.contains(QLatin1String(picture))) << picture;
+        EXPECT_TRUE(QFileInfo::exists(
+            QUrl(found.captured(1)).resolved(QUrl(QLatin1String(picture))).toLocalFile()))
+            << picture;
+    }
+
+    item(4, QStringLiteral("About Vantler"))->trigger();
+    auto* about = find_top_level<QMessageBox>(QStringLiteral("about_box"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Vantler"));
+    const QString text = about->text();
+    for (const QString& part : {QStringLiteral("Vantler ") + QCoreApplication::applicationVersion(),
+                                QStringLiteral("Copyright © 2026 the Vantler developers"),
+                                QStringLiteral("GNU General Public License, version 3 or later"),
+                                QStringLiteral("href=\"https://www.vantler.app\"")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    QPointer<QMessageBox> gone(about);
+    about->close();
+    EXPECT_TRUE(test_env::spin_until([&] { return gone.isNull(); }));
+    WindowLayout::instance().window()->activateWindow();
+    test_env::spin_events();
 }
 
 TEST_F(Shell, EveryMenuTitleAndItemHasAMnemonicOfItsOwnAndF10OpensTheMenuBar) {

@@ -91,6 +91,13 @@ TEST(Install, InstallsAProgramThatStartsFromThePrefix) {
     EXPECT_TRUE(
         read_text(service_menu.filePath()).contains(QStringLiteral("Name=Rename with Vantler")));
 
+    // The help: the README and the pictures of its tour.
+    const QString help = prefix.filePath(QStringLiteral("share/doc/vantler"));
+    EXPECT_TRUE(read_text(help + QStringLiteral("/README.md")).contains(QStringLiteral("tour")));
+    for (const char* picture : {"tour-preview.png", "tour-collision.png", "tour-renamed.png"})
+        EXPECT_TRUE(QFileInfo(help + QStringLiteral("/docs/") + QLatin1String(picture)).isFile())
+            << picture;
+
     // Started from the prefix, with nothing pointing at the build folder, it loads the installed
     // libraries.
     QTemporaryDir home;

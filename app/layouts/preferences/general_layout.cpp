@@ -150,8 +150,9 @@ void GeneralLayout::rename_with_radio_buttons_style() {
 }
 
 void GeneralLayout::rename_with_detail_text_style() {
-    detail_text_field_style(localized("Renaming via the system is considerably faster, however "
-                                      "file icons in file managers will be rearranged."));
+    detail_text_field_style(localized("Renaming via the system is considerably faster; via the "
+                                      "file manager, each item is renamed through GIO, as the "
+                                      "file manager renames it itself."));
     place_at(kControlX, kAddingFilesTop + kRowStep + 23);
 }
 

@@ -1,6 +1,7 @@
 #include "app/layouts/vantlerlets/vantlerlet_action_menu.h"
 
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/layouts/menu_commands.h"
 #include "app/lib/constants.h"
 #include "platform/localized_string.h"
 #include "platform/menu_validation.h"
@@ -8,15 +9,18 @@
 using platform::localized;
 
 void VantlerletActionMenu::layout() {
-    add_item_with_title(localized("Edit Vantlerlet…"), Constants::EditVantlerletMenuItem,
-                        QStringLiteral("edit_single:"));
+    using namespace menu_commands;
+    auto add = [this](const Command& command, int tag, const char* action) {
+        platform::set_menu_item_mnemonic(
+            add_item_with_title(localized(command.title), tag, QString::fromLatin1(action)),
+            QLatin1Char(command.mnemonic));
+    };
+    add(kEditVantlerlet, Constants::EditVantlerletMenuItem, "edit_single:");
     add_separator();
-    add_item_with_title(localized("Duplicate Vantlerlet"), Constants::DuplicateVantlerlet,
-                        QStringLiteral("duplicate_vantlerlet:"));
-    add_item_with_title(localized("Export All Vantlerlets…"), 0, QStringLiteral("export_all:"));
-    add_item_with_title(localized("Export Vantlerlet…"), Constants::ExportSingleVantlerletMenuItem,
-                        QStringLiteral("export_single:"));
-    add_item_with_title(localized("Import Vantlerlets…"), 0, QStringLiteral("import:"));
+    add(kDuplicateVantlerlet, Constants::DuplicateVantlerlet, "duplicate_vantlerlet:");
+    add(kExportAllVantlerlets, 0, "export_all:");
+    add(kExportVantlerlet, Constants::ExportSingleVantlerletMenuItem, "export_single:");
+    add(kImportVantlerlets, 0, "import:");
     platform::install_menu_validation(current_menu());
 }
 

@@ -278,8 +278,8 @@ TEST_F(Keyboard, OneCommandShowsOneShortcutWhereverItIsOffered) {
         const char* in_main_menu;
         const char* in_context_menu;
     } same[] = {{"Add Files…", "Add Files…"},
-                {"Remove Selected Files", "Remove"},
-                {"Remove All Files", "Empty List"}};
+                {"Remove Selected Files", "Remove Selected Files"},
+                {"Remove All Files", "Remove All Files"}};
     for (const auto& s : same) {
         QAction* a = main_item(QString::fromUtf8(s.in_main_menu));
         QAction* b = context_item(QString::fromUtf8(s.in_context_menu));

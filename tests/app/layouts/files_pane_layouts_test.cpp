@@ -135,9 +135,9 @@ TEST(FileListViewContextMenu, SixCommandsInThreeGroupsAlwaysEnabled) {
         entries << (a->isSeparator() ? QStringLiteral("-")
                                      : platform::menu_item_title(a) + QLatin1Char(' ') +
                                            a->shortcut().toString());
-    EXPECT_EQ(entries,
-              (QStringList{"Empty List Ctrl+Shift+-", "-", "Add Files… Ctrl+O", "Remove Ctrl+-",
-                           "-", "Edit Name F2", "-", "Show in Folder ", "Open "}));
+    EXPECT_EQ(entries, (QStringList{"Remove All Files Ctrl+Shift+-", "-", "Add Files… Ctrl+O",
+                                    "Remove Selected Files Ctrl+-", "-", "Edit Name F2", "-",
+                                    "Show in Folder ", "Open "}));
     platform::validate_menu(menu);
     for (QAction* a : menu->actions())
         EXPECT_TRUE(a->isEnabled()) << platform::menu_item_title(a).toStdString();

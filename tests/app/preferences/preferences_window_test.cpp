@@ -192,8 +192,9 @@ TEST_F(Panes, GeneralControlsWriteTheirSettingsAtOnce) {
     EXPECT_EQ(system->text(), QStringLiteral("System"));
     EXPECT_EQ(finder->text(), QStringLiteral("File manager"));
     EXPECT_EQ(element<QLabel>(layout, "rename_with_detail_text")->text(),
-              QStringLiteral("Renaming via the system is considerably faster, however file icons "
-                             "in file managers will be rearranged."));
+              QStringLiteral("Renaming via the system is considerably faster; via the file "
+                             "manager, each item is renamed through GIO, as the file manager "
+                             "renames it itself."));
     EXPECT_EQ(element<QWidget>(layout, "logging_show_in_finder_button")->toolTip(),
               QStringLiteral("Show in Folder"));
     finder->click();
@@ -345,7 +346,7 @@ TEST_F(Window, OpensOnGeneralWithTheListCheckBoxFocusedWhateverItShowedBefore) {
               (QStringList{QStringLiteral("General"), QStringLiteral("Statistics"),
                            QStringLiteral("Updates")}));
     EXPECT_EQ(controller().currentView(), controller().general_layout()->view());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("General — Vantler Preferences"));
     EXPECT_EQ(QApplication::focusWidget(), controller().general_layout()->adding_files_checkbox());
 
     // The toolbar's Statistics item from the Updates pane: General first, then Statistics.
@@ -355,7 +356,7 @@ TEST_F(Window, OpensOnGeneralWithTheListCheckBoxFocusedWhateverItShowedBefore) {
     settle();
     EXPECT_EQ(controller().currentView(), controller().statistics_layout()->view());
     EXPECT_TRUE(controller().toolbarItemForIdentifier(QStringLiteral("Statistics"))->isChecked());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Statistics"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Statistics — Vantler Preferences"));
     controller().showWindow();
     settle();
     EXPECT_EQ(controller().currentView(), controller().general_layout()->view());

@@ -127,7 +127,8 @@ protected:
             urls << QUrl::fromLocalFile(f.fileName());
         }
         files().add_files(urls);
-        ASSERT_TRUE(test_env::spin_until([&] { return files().files().size() == static_cast<std::size_t>(names.size()); }));
+        ASSERT_TRUE(test_env::spin_until(
+            [&] { return files().files().size() == static_cast<std::size_t>(names.size()); }));
         settle();
     }
     static QStringList names_on_disk(const QTemporaryDir& dir) {
@@ -365,7 +366,8 @@ TEST_F(Toolbar, ItemsOpenThePromptThePreviewTheInfoPanelAndTheStatistics) {
     EXPECT_TRUE(preferences.window()->isVisible());
     test_env::spin_until([&] { return !preferences.isAnimating(); }, 2000);
     EXPECT_EQ(preferences.currentView(), preferences.statistics_layout()->view());
-    EXPECT_EQ(preferences.window()->windowTitle(), QStringLiteral("Statistics"));
+    EXPECT_EQ(preferences.window()->windowTitle(),
+              QStringLiteral("Statistics — Vantler Preferences"));
     preferences.window()->close();
 }
 
@@ -492,9 +494,9 @@ TEST_F(Toolbar, ABatchWithAFailureEndsOnTheFileCountWithoutSuccess) {
     EXPECT_EQ(names_on_disk(dir_), (QStringList{QStringLiteral("x1"), QStringLiteral("y2")}));
     EXPECT_FALSE(labels.contains(QStringLiteral("Files successfully renamed!")))
         << labels.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(test_env::spin_until(
-        [&] { return status().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }))
-        << status().label(0).toStdString();
+    EXPECT_TRUE(test_env::spin_until([&] {
+        return status().label(0) == QStringLiteral("1 out of 2 files to be renamed");
+    })) << status().label(0).toStdString();
 }
 
 } // namespace

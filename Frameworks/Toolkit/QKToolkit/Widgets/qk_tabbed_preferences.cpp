@@ -308,7 +308,7 @@ void QKTabbedPreferences::displayViewForIdentifier(const QString& identifier, bo
     }
     view->setFocus(Qt::OtherFocusReason);
     if (QAction* item = toolbar_items_.value(identifier)) {
-        window()->setWindowTitle(item->text());
+        window()->setWindowTitle(windowTitleForPane(item->text()));
         checking_item_ = true;
         item->setChecked(true);
         checking_item_ = false;

@@ -93,6 +93,8 @@ protected:
     virtual void loadWindow();
     virtual void windowDidLoad() {}
     virtual void setupToolbar() {}
+    // The window's title while the pane of toolbar label `label` is shown (the label itself).
+    virtual QString windowTitleForPane(const QString& label) const { return label; }
     void animationDidEnd();
 
 private:

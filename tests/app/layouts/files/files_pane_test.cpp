@@ -220,16 +220,17 @@ TEST_F(FilesPane, TheContextMenuActsOnTheRowClicked) {
 
     EXPECT_TRUE(files().selected());
     EXPECT_TRUE(files().validateMenuItem(Constants::RemoveSelectedFilesMenuItem));
-    context_item(QStringLiteral("Remove"))->trigger();
+    context_item(QStringLiteral("Remove Selected Files"))->trigger();
     settle();
     EXPECT_EQ(rows(), (QStringList{"a", "c", "d"}));
     EXPECT_FALSE(files().selected());
     EXPECT_FALSE(files().validateMenuItem(Constants::RemoveSelectedFilesMenuItem));
     EXPECT_TRUE(files().validateMenuItem(Constants::RemoveAllFilesMenuItem));
-    context_item(QStringLiteral("Remove"))->trigger(); // nothing selected: nothing removed
+    context_item(QStringLiteral("Remove Selected Files"))
+        ->trigger(); // nothing selected: nothing removed
     settle();
     EXPECT_EQ(rows().size(), 3);
-    context_item(QStringLiteral("Empty List"))->trigger();
+    context_item(QStringLiteral("Remove All Files"))->trigger();
     settle();
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(files().validateMenuItem(Constants::RemoveAllFilesMenuItem));
