@@ -133,4 +133,10 @@ QString numbered_name(const QString& name, int number) {
     return name.left(dot) + counter + name.mid(dot);
 }
 
+QString path_for_wrapped_text(const QString& path) {
+    QString out = path;
+    out.replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+    return out;
+}
+
 } // namespace platform

@@ -36,4 +36,8 @@ QStringView extension_view(QStringView name);
 // "Report 3.pdf", … (the number goes before the extension: "notes 2", ".profile 2", "notes 2.").
 QString numbered_name(const QString& name, int number);
 
+// `path` for a text that wraps (an alert's): a word joiner (U+2060) after every "/", so that a
+// line never breaks inside the path at a "/" but only at its spaces.
+QString path_for_wrapped_text(const QString& path);
+
 } // namespace platform

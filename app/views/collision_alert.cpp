@@ -2,6 +2,7 @@
 
 #include "app/lib/thread_helpers.h"
 #include "platform/main_thread.h"
+#include "platform/path_names.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -29,8 +30,8 @@ VTCollisionChoice CollisionAlert::run(QWidget* window, const QString& object_nam
         QMessageBox box(window);
         box.setObjectName(object_name);
         box.setIcon(QMessageBox::Warning);
-        box.setText(message);
-        box.setInformativeText(informative);
+        box.setText(platform::path_for_wrapped_text(message));
+        box.setInformativeText(platform::path_for_wrapped_text(informative));
         std::vector<QAbstractButton*> added;
         for (const Button& b : buttons) {
             QPushButton* button = box.addButton(b.title, b.role);

@@ -1,6 +1,7 @@
 #include "app/views/file_repo_alerts.h"
 
 #include "app/layouts/window_layout.h"
+#include "platform/path_names.h"
 #include "platform/user_defaults.h"
 
 #include <QCheckBox>
@@ -87,8 +88,9 @@ void FileRepoAlerts::show_info_alert(const QString& message, const QString& info
     alert->setObjectName(QStringLiteral("InfoAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
-    alert->setText(message);
-    alert->setInformativeText(informative_text);
+    // The paths it names break at their spaces, never at a "/".
+    alert->setText(platform::path_for_wrapped_text(message));
+    alert->setInformativeText(platform::path_for_wrapped_text(informative_text));
     alert->addButton(QMessageBox::Ok);
     if (!suppression_key.isEmpty()) {
         auto* box = new QCheckBox(tr_alert("Do not show this message again"), alert);

@@ -7,11 +7,13 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QToolTip>
 
 #include <cmath>
 #include <mutex>
@@ -368,6 +370,20 @@ QImage ProgressSegmentedControl::render_image(qreal device_pixel_ratio) const {
         }
     }
     return image;
+}
+
+bool ProgressSegmentedControl::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = segments_.empty() ? QString() : segments_.front().label;
+    const bool cut = segment_at(help->pos()) == 0 &&
+                     QFontMetricsF(label_font()).horizontalAdvance(text) > label_rect().width();
+    if (cut)
+        QToolTip::showText(help->globalPos(), text, this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void ProgressSegmentedControl::paintEvent(QPaintEvent*) {

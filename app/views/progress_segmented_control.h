@@ -83,6 +83,8 @@ Q_SIGNALS:
     void progress_changed();
 
 protected:
+    // A status text cut short shows whole in the display's tooltip.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

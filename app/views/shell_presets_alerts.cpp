@@ -3,6 +3,7 @@
 #include "app/layouts/window_layout.h"
 #include "app/lib/thread_helpers.h"
 #include "platform/localized_string.h"
+#include "platform/path_names.h"
 
 #include <QMessageBox>
 
@@ -15,7 +16,8 @@ void ShellPresetsAlerts::show(const QString& message, const QString& informative
         alert->setObjectName(QStringLiteral("presets_file_alert"));
         alert->setIcon(QMessageBox::Warning);
         alert->setText(message);
-        alert->setInformativeText(informative);
+        // The paths it names break at their spaces, never at a "/".
+        alert->setInformativeText(platform::path_for_wrapped_text(informative));
         alert->addButton(localized("OK"), QMessageBox::AcceptRole);
         alert->setWindowModality(Qt::WindowModal);
         alert->setAttribute(Qt::WA_DeleteOnClose);

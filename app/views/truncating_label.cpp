@@ -1,7 +1,9 @@
 #include "app/views/truncating_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 TruncatingLabel::TruncatingLabel(QWidget* parent) : QLabel(parent) {
     setWordWrap(false);
@@ -15,6 +17,18 @@ QString TruncatingLabel::shown_text() const {
 QSize TruncatingLabel::minimumSizeHint() const {
     // Any width will do: the text gives way in its middle.
     return {0, QLabel::minimumSizeHint().height()};
+}
+
+bool TruncatingLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (shown_text() != text())
+            QToolTip::showText(help->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void TruncatingLabel::paintEvent(QPaintEvent*) {

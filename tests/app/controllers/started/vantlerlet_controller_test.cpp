@@ -228,7 +228,8 @@ TEST(RunningImport, AnImportThatReadsNothingOrNotAllNamesTheFileAndWhy) {
         ASSERT_TRUE(test_env::spin_until([] { return presets_alert() != nullptr; }));
         QMessageBox* alert = presets_alert();
         EXPECT_EQ(alert->text(), c.text);
-        EXPECT_EQ(alert->informativeText(), c.informative);
+        // The path is shown with joiners after its slashes, so that it never breaks there.
+        EXPECT_EQ(alert->informativeText().remove(QChar(0x2060)), c.informative);
         alert->close();
         test_env::spin_events();
         for (QWidget* w : QApplication::topLevelWidgets())
