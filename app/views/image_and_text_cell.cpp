@@ -2,11 +2,14 @@
 
 #include "app/lib/constants.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +109,34 @@ QRectF ImageAndTextCell::edit_frame(const QRectF& frame, const QModelIndex&) con
     return frame;
 }
 
+QRectF ImageAndTextCell::text_rect_for(const QRectF& frame, const QModelIndex& index) const {
+    const QSizeF size = image_size(index);
+    const QRectF text_frame =
+        text_draw_frame(text_frame_for_frame(frame, size, image_size_multiplier(index)), index);
+    QRectF text_rect = text_frame.adjusted(kTextInset, 0, -kTextInset, 0);
+    // The indent moves the text frame past the cell's right edge; a long name ends in an
+    // ellipsis inside the cell rather than being cut off by it.
+    text_rect.setRight(std::min(text_rect.right(), frame.right() - kTextInset));
+    return text_rect;
+}
+
+bool ImageAndTextCell::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    // A name cut short shows whole in its tooltip, where the model gives none of its own.
+    if (event && event->type() == QEvent::ToolTip && index.isValid() &&
+        !index.data(Qt::ToolTipRole).isValid()) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (QFontMetricsF(font(index)).horizontalAdvance(text) >
+            text_rect_for(option.rect, index).width()) {
+            QToolTip::showText(event->globalPos(), text, view);
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void ImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
@@ -128,7 +159,6 @@ void ImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
             (option.state & QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled;
         image(index).paint(painter, r.toAlignedRect(), Qt::AlignCenter, mode);
     }
-    const QRectF text_frame = text_draw_frame(text_frame_for_frame(frame, size, m), index);
     const QFont f = font(index);
     painter->setFont(f);
     QColor color;
@@ -145,10 +175,7 @@ void ImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else
         color = option.palette.color(group, QPalette::Text);
     painter->setPen(color);
-    QRectF text_rect = text_frame.adjusted(kTextInset, 0, -kTextInset, 0);
-    // The indent moves the text frame past the cell's right edge; a long name ends in an
-    // ellipsis inside the cell rather than being cut off by it.
-    text_rect.setRight(std::min(text_rect.right(), frame.right() - kTextInset));
+    const QRectF text_rect = text_rect_for(frame, index);
     const QString text = QFontMetricsF(f).elidedText(index.data(Qt::DisplayRole).toString(),
                                                      elide_mode_, text_rect.width());
     painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -45,6 +45,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
@@ -58,6 +60,8 @@ protected:
 
 private:
     Qt::TextElideMode elide_mode_ = Qt::ElideRight;
+    // Where the text of `index` is drawn in the cell `frame`.
+    QRectF text_rect_for(const QRectF& frame, const QModelIndex& index) const;
 };
 
 class VTImageAndTextCell : public ImageAndTextCell {

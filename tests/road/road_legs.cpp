@@ -953,8 +953,8 @@ void names_as_on_disk(User& user) {
 }
 
 // Leg eleven: the context menu acts on the row pointed at. With one row selected, a right click on
-// another and its Remove take that other row off the list; its Edit Name edits the row pointed
-// at, and the name typed there is the one the disk gets.
+// another and its Remove Selected Files take that other row off the list; its Edit Name edits the
+// row pointed at, and the name typed there is the one the disk gets.
 void context_menu_on_the_row_pointed_at(User& user) {
     user.drop({in_files(QStringLiteral("a.txt")), in_files(QStringLiteral("b.txt")),
                in_files(QStringLiteral("c.txt"))});
@@ -963,7 +963,7 @@ void context_menu_on_the_row_pointed_at(User& user) {
     const auto row_of = [&](const QString& name) { return int(user.names().indexOf(name)); };
     user.click_row(row_of(QStringLiteral("a.txt")));
     user.right_click_row(row_of(QStringLiteral("b.txt")));
-    ASSERT_TRUE(user.choose_in_open_menu(QStringLiteral("Remove")));
+    ASSERT_TRUE(user.choose_in_open_menu(QStringLiteral("Remove Selected Files")));
     User::settle();
     EXPECT_TRUE(User::wait_until([&] {
         return sorted(user.names()) ==

@@ -1,6 +1,7 @@
 // Text that does not fit: a text cut short in its middle shows whole in its tooltip, and a path
 // in an alert's wrapped text breaks at its spaces, never at a "/".
 #include "app/views/file_repo_alerts.h"
+#include "app/views/image_and_text_cell.h"
 #include "app/views/progress_segmented_control.h"
 #include "app/views/truncating_label.h"
 #include "support/test_env.h"
@@ -10,16 +11,18 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QStandardItemModel>
 #include <QTextLayout>
 #include <QToolTip>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The tooltip `widget` shows when the pointer rests at `at`; empty when none.
 QString tooltip_at(QWidget* widget, QPoint at) {
-    QToolTip::hideText();
-    test_env::spin_events();
+    QToolTip::hideText(); // after a moment
+    test_env::spin_until([] { return !QToolTip::isVisible(); }, 3000);
     QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -56,6 +59,28 @@ TEST(CutText, AStatusTextCutShortShowsWholeInTheDisplaysTooltip) {
         QStringLiteral("Renaming “") + QString(200, QLatin1Char('x')) + QStringLiteral(".txt”");
     control.set_label(long_text, 0);
     EXPECT_EQ(tooltip_at(&control, inside), long_text);
+    QToolTip::hideText();
+}
+
+TEST(CutText, ANameCutShortInAListShowsWholeInItsTooltip) {
+    QStandardItemModel model;
+    const QString long_name = QStringLiteral("A preset whose name is much longer than its row");
+    model.appendRow(new QStandardItem(long_name));
+    model.appendRow(new QStandardItem(QStringLiteral("Short")));
+    // As the presets sidebar: a column as wide as the view.
+    QTreeView list;
+    list.setHeaderHidden(true);
+    ImageAndTextCell cell;
+    list.setItemDelegate(&cell);
+    list.setModel(&model);
+    list.resize(120, 100);
+    list.setColumnWidth(0, 110);
+    list.show();
+    test_env::spin_events(); // the rows are laid out
+    const QPoint first = list.visualRect(model.index(0, 0)).center();
+    const QPoint second = list.visualRect(model.index(1, 0)).center();
+    EXPECT_EQ(tooltip_at(list.viewport(), first), long_name);
+    EXPECT_TRUE(tooltip_at(list.viewport(), second).isEmpty());
     QToolTip::hideText();
 }
 
