@@ -542,7 +542,8 @@ TEST_F(Keyboard, TheSettingsFollowAToggleOrTextFromAssistiveTechnology) {
     statistics_button->setFocus();
     toggle(statistics_button);
     EXPECT_EQ(preferences.currentView(), statistics);
-    EXPECT_EQ(preferences.window()->windowTitle(), QStringLiteral("Statistics"));
+    EXPECT_EQ(preferences.window()->windowTitle(),
+              QStringLiteral("Statistics — Vantler Preferences"));
 
     // The manual rename time set as text: stored, and the time saved follows.
     QLineEdit* manual = preferences.statistics_layout()->time_saved_seconds_field();

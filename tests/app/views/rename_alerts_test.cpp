@@ -92,8 +92,12 @@ bool answer_no_journal(QWidget* window, const std::function<void(QMessageBox&)>&
             EXPECT_EQ(box->windowModality(), Qt::WindowModal);
             EXPECT_EQ(box->text(),
                       QStringLiteral("Vantler cannot keep the journal of this rename."));
-            EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral(
-                "The journal could not be written in “/state/Vantler”: No space left on device.")))
+            // The folder's path is shown with joiners after its slashes: it never breaks there.
+            EXPECT_TRUE(
+                box->informativeText()
+                    .remove(QChar(0x2060))
+                    .startsWith(QStringLiteral("The journal could not be written in "
+                                               "“/state/Vantler”: No space left on device.")))
                 << box->informativeText().toStdString();
             act(*box);
             return;
