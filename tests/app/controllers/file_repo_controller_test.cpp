@@ -453,16 +453,14 @@ TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
     for (const auto& record : controller().files())
         ASSERT_FALSE(record->dirty());
     RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
-    const auto listed = controller().files();
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        if (!listed[i]->dirty())
-            EXPECT_EQ(listed[i]->destinationName(),
-                      std::optional<QString>(
-                          RenameController::instance().new_name_for_file(listed[i], i)))
-                << listed[i]->name().toStdString();
+    // Stale before any refresh and before the main loop turns again.
+    for (const auto& record : controller().files())
+        EXPECT_TRUE(record->dirty()) << record->name().toStdString();
     const auto to_rename = controller().files_to_be_renamed();
     ASSERT_EQ(to_rename.size(), 3u);
-    EXPECT_EQ(to_rename[0]->destinationName(), std::optional<QString>(QStringLiteral("FILE0.txt")));
+    for (std::size_t i = 0; i < to_rename.size(); ++i)
+        EXPECT_EQ(to_rename[i]->destinationName(),
+                  std::optional<QString>(QStringLiteral("FILE%1.txt").arg(i)));
 }
 
 // After every edit of the chain the start segment, the status display and "Apply Changes" ask
