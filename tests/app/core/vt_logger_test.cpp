@@ -24,6 +24,9 @@ protected:
         auto& d = platform::UserDefaults::standard();
         d.remove_object(VTLogger::VTLogFileBookmarkKey);
         d.remove_object(VTLogger::VTEnableLoggingKey);
+        // A logger made while the default file existed registered its bookmark; these tests
+        // start from a default location that has none.
+        d.register_defaults({{VTLogger::VTLogFileBookmarkKey, QVariant()}});
         failures = 0;
         platform::NotificationCenter::default_center().add_observer(
             this, VTLogger::VTLoggerURLDidFailNotification,

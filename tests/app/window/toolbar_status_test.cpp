@@ -127,7 +127,8 @@ protected:
             urls << QUrl::fromLocalFile(f.fileName());
         }
         files().add_files(urls);
-        ASSERT_TRUE(test_env::spin_until([&] { return files().files().size() == static_cast<std::size_t>(names.size()); }));
+        ASSERT_TRUE(test_env::spin_until(
+            [&] { return files().files().size() == static_cast<std::size_t>(names.size()); }));
         settle();
     }
     static QStringList names_on_disk(const QTemporaryDir& dir) {
@@ -371,8 +372,11 @@ TEST_F(Toolbar, ItemsOpenThePromptThePreviewTheInfoPanelAndTheStatistics) {
 
 TEST_F(Toolbar, TheStatusControlFollowsAWholeBatch) {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    // A slow hand: three files saved 83 hours, enough for the statistics' notice.
+    // A slow hand: three files saved 83 hours, enough for the statistics' notice (counted from
+    // none: other tests of this program renamed files too).
     defaults.set_integer(Constants::VTManualRenameTime, 100000);
+    defaults.remove_object(Constants::VTNumberOfFilesRenamed);
+    defaults.remove_object(Constants::VTNumberOfRenames);
     load({QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
     select_replacing_preset();
     EXPECT_EQ(status().label(0), QStringLiteral("3 out of 3 files to be renamed"));
@@ -492,9 +496,9 @@ TEST_F(Toolbar, ABatchWithAFailureEndsOnTheFileCountWithoutSuccess) {
     EXPECT_EQ(names_on_disk(dir_), (QStringList{QStringLiteral("x1"), QStringLiteral("y2")}));
     EXPECT_FALSE(labels.contains(QStringLiteral("Files successfully renamed!")))
         << labels.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(test_env::spin_until(
-        [&] { return status().label(0) == QStringLiteral("1 out of 2 files to be renamed"); }))
-        << status().label(0).toStdString();
+    EXPECT_TRUE(test_env::spin_until([&] {
+        return status().label(0) == QStringLiteral("1 out of 2 files to be renamed");
+    })) << status().label(0).toStdString();
 }
 
 } // namespace
