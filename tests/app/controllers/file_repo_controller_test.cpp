@@ -453,9 +453,14 @@ TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
     for (const auto& record : controller().files())
         ASSERT_FALSE(record->dirty());
     RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
-    // Stale before any refresh and before the main loop turns again.
-    for (const auto& record : controller().files())
-        EXPECT_TRUE(record->dirty()) << record->name().toStdString();
+    // Before the main loop turns again, each shown name is stale, or already the new chain's
+    // (the count of files to rename works on its own thread and may have got there first).
+    const auto listed = controller().files();
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_TRUE(listed[i]->dirty() ||
+                    listed[i]->destinationName() ==
+                        std::optional<QString>(QStringLiteral("FILE%1.txt").arg(i)))
+            << listed[i]->name().toStdString();
     const auto to_rename = controller().files_to_be_renamed();
     ASSERT_EQ(to_rename.size(), 3u);
     for (std::size_t i = 0; i < to_rename.size(); ++i)
