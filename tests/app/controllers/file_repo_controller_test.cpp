@@ -20,6 +20,7 @@
 #include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
+#include "support/interface/list_controller_started.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
@@ -114,14 +115,9 @@ public:
     std::atomic<int> off_main_thread{0};
 };
 
-Document& document() {
-    static Document* d = new Document();
-    return *d;
-}
-
 class FileRepo : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { FileRepoController::instance().startup(document()); }
+    static void SetUpTestSuite() { list_controller::start_once(); }
 
     void SetUp() override {
         // The controllers know each other as in the program.
@@ -729,15 +725,20 @@ TEST_F(FileRepo, TheOpenPanelAddsWhatWasChosenAndACancelChangesNothing) {
 }
 
 TEST_F(FileRepo, EveryUpdateRebuildsThePathListAndAnnouncesIt) {
-    int announced = 0;
+    // Counted on the main thread only: the icons of the files added load meanwhile, and each
+    // one made is an update announced on the loader's thread.
+    std::atomic<int> announced{0};
     platform::NotificationCenter::default_center().add_observer(
         static_cast<const void*>(this), FileRepoController::FilesWillBeRenamedNotification,
-        [&](const platform::Notification&) { ++announced; });
+        [&](const platform::Notification&) {
+            if (platform::is_main_thread())
+                ++announced;
+        });
     add_and_wait(files(2));
     EXPECT_EQ(controller().paths().size(), 2);
-    const int before = announced;
+    const int before = announced.load();
     controller().clear_new_names();
-    EXPECT_EQ(announced, before + 1);
+    EXPECT_EQ(announced.load(), before + 1);
 }
 
 } // namespace
