@@ -76,7 +76,7 @@ protected:
         platform::add_subview(window_.get(), main_->view());
         platform::set_frame(main_->view(), QRectF(0, 0, 1021, 564));
         window_->show();
-        pane_ = main_->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+        pane_ = &chain_fixtures::pane_of(*main_);
         views_.main = main_.get();
         previous_views_ = MainWindowViews::current();
         MainWindowViews::set_current(&views_);

@@ -31,6 +31,7 @@
 #include "platform/token_field.h"
 #include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/qt_printers.h"
 
 #include <QAbstractButton>
@@ -168,8 +169,7 @@ TEST_F(Keyboard, TabWalksEveryPaneInReadingOrderAndComesRoundBothWays) {
     const qsizetype at_list = forward.indexOf(
         pane("chain_sidebar_layout")->findChild<QWidget*>(QStringLiteral("chain_collection_view")));
     EXPECT_GE(at_list, at_chain);
-    auto* chain =
-        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    auto* chain = &chain_fixtures::pane_of(main_layout());
     ASSERT_FALSE(chain->chain_collection_view()->items().empty());
     VantlerActionLayout* editor = chain->chain_collection_view()->items().front()->action_layout();
     ASSERT_NE(editor, nullptr);
@@ -349,8 +349,7 @@ TEST_F(Keyboard, EveryControlHasAnAccessibleNameAndRole) {
     // What a few of them read out: a field by its label, a stepper by its field's label, the
     // status control as a group whose start segment is a button.
     select_preset(QStringLiteral("Number"));
-    auto* chain =
-        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    auto* chain = &chain_fixtures::pane_of(main_layout());
     ASSERT_FALSE(chain->chain_collection_view()->items().empty());
     VantlerActionLayout* editor = chain->chain_collection_view()->items().front()->action_layout();
     const auto name_of = [](QWidget* w) {
