@@ -98,6 +98,10 @@ protected:
         running_window::settle();
         window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        // A window an earlier test closed can keep the application's focus widget (and with it
+        // where keys and focus go): the main window is made the active one outright.
+        QApplication::setActiveWindow(window());
+        test_env::spin_events();
     }
     static FilesTableView* table() { return window()->findChild<FilesTableView*>(); }
     static QWidget* pane(const char* id) { return main_layout().get_view(QString::fromLatin1(id)); }
