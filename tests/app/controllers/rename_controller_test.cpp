@@ -770,8 +770,10 @@ TEST_F(RenameControllerTest, AnUndoShowsHowManyOfTheBatchAreBackWhileItRuns) {
 
     controller.undo_or_redo(true);
     ASSERT_TRUE(test_env::spin_until([&] {
-        if (StatusBarController::instance().status_text() !=
-            QStringLiteral("1 out of 3 files renamed"))
+        // The bar tells that the undo's text is drawn, not one an earlier batch left.
+        if (!bar.log.contains(QStringLiteral("+1")) ||
+            StatusBarController::instance().status_text() !=
+                QStringLiteral("1 out of 3 files renamed"))
             return false;
         text_while_held = StatusBarController::instance().status_text();
         bar_while_held = bar.log;
