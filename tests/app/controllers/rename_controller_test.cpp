@@ -983,6 +983,9 @@ TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBack
 // run as a job on the queue, puts it back where it stood, and its redo takes it off again.
 TEST_F(RenameControllerTest, ARecordRepeatedByABatchLeavesTheListAndItsUndoPutsItBack) {
     const auto [folder, first, second] = folder_with_a_file_loaded_twice();
+    // On disk, as every listed item is: the list's controller, when another test started it,
+    // takes a vanished item out at a batch's end.
+    write_file(p("z"), "z");
     auto after = record("z", QStringLiteral("z"));
     repo().set_files_for_testing({folder, first, second, after});
     PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
