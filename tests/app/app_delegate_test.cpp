@@ -126,16 +126,26 @@ public:
 FakeServices* g_services = nullptr;
 AppDelegate* g_delegate = nullptr;
 QStringList g_startup_calls;
+// The registered defaults that launching gave a stored value.
+QStringList g_stored_by_launch;
 
 class Shell : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (g_delegate)
             return;
+        QStringList stored_before;
+        for (const QString& key : AppDelegate::default_settings().keys())
+            if (platform::UserDefaults::standard().has_stored_value(key))
+                stored_before << key;
         g_services = new FakeServices;
         g_delegate = new AppDelegate(*g_services);
         g_startup_calls = g_services->calls;
         g_delegate->application_did_finish_launching();
+        for (const QString& key : AppDelegate::default_settings().keys())
+            if (platform::UserDefaults::standard().has_stored_value(key) &&
+                !stored_before.contains(key))
+                g_stored_by_launch << key;
     }
     void SetUp() override {
         services().calls.clear();
@@ -143,6 +153,11 @@ protected:
         services().added.clear();
         services().answers.clear();
         close_alerts();
+        // An alert or a panel an earlier test opened took the window's activation with it; keys
+        // go to the active window.
+        QMainWindow* window = WindowLayout::instance().window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     void TearDown() override { close_alerts(); }
     static void close_alerts() {
@@ -351,8 +366,9 @@ TEST_F(Shell, RegistersTheTenDefaultsWithoutWritingThem) {
     EXPECT_EQ(AppDelegate::default_settings(), expected);
     EXPECT_FALSE(AppDelegate::default_settings().contains(QStringLiteral("UseStatusItem")));
     for (auto it = expected.begin(); it != expected.end(); ++it) {
-        EXPECT_EQ(d.object_for_key(it.key()), it.value()) << it.key().toStdString();
-        EXPECT_FALSE(d.has_stored_value(it.key())) << it.key().toStdString();
+        EXPECT_EQ(d.registered_defaults().value(it.key()), it.value()) << it.key().toStdString();
+        // Other tests of this program store some of them later, as a user would.
+        EXPECT_FALSE(g_stored_by_launch.contains(it.key())) << it.key().toStdString();
     }
     d.synchronize();
     QFile file(d.path());
@@ -389,7 +405,8 @@ TEST_F(Shell, MenuBarOrderTitlesShortcutsAndTags) {
                            QStringLiteral("Quit Vantler")}));
     EXPECT_EQ(entries(top(1)).mid(entries(top(1)).size() - 2),
               (QStringList{QStringLiteral("-"), QStringLiteral("Preferences…")}));
-    EXPECT_EQ(entries(top(3)),
+    // The open windows follow these once the menu has been shown.
+    EXPECT_EQ(entries(top(3)).mid(0, 2),
               (QStringList{QStringLiteral("Minimize"), QStringLiteral("Maximize")}));
     EXPECT_EQ(entries(top(4)).mid(0, 3),
               (QStringList{QStringLiteral("Vantler Help"), QStringLiteral("-"),

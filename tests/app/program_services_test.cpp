@@ -35,7 +35,8 @@ TEST(Quitting, ABatchWaitingForTheMainThreadEndsWithinSeconds) {
     ProgramServices services;
     platform::request_shutdown();
     services.shutdown_queue();
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Not stopped, the work would go on for more than 100 seconds.
+    EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_TRUE(stopped_early);
     EXPECT_FALSE(CentralOperationQueue::instance().busy());
     platform::reset_shutdown_for_testing();

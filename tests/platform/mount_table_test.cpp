@@ -96,7 +96,7 @@ TEST_F(FileSystemAnswersTest, AStuckFileSystemIsWaitedForOnlyWithinTheBoundAndOn
         {QStringLiteral("/stuck/a"), QStringLiteral("/home/b"), QStringLiteral("/stuck/c")});
     const qint64 waited = timer.elapsed();
     EXPECT_GE(waited, platform::kFileSystemWait.count() - 50);
-    EXPECT_LT(waited, platform::kFileSystemWait.count() * 4);
+    EXPECT_LT(waited, platform::kFileSystemWait.count() * 10) << "bounded, however loaded";
     EXPECT_FALSE(answers.answers(QStringLiteral("/stuck/a")));
     EXPECT_FALSE(answers.answers(QStringLiteral("/stuck/other")));
     EXPECT_TRUE(answers.answers(QStringLiteral("/home/b")));

@@ -109,6 +109,21 @@ void wait_for_batch(User& user) {
         << "no count of the files to rename after the batch";
 }
 
+// Presses Rename and waits until the batch has ended.
+void rename_and_wait(User& user) {
+    user.press_rename();
+    wait_for_batch(user);
+}
+
+// Presses Rename with the next prompt of that name answered by `button` (its check box ticked
+// first when `tick` is set), and waits until the batch has ended; `answered` and `text` tell
+// whether the prompt came and what it said.
+void rename_answering(User& user, const QString& prompt, const QString& button, bool tick,
+                      bool& answered, QString* text = nullptr) {
+    User::answer_when_shown(prompt, button, tick, text, &answered);
+    rename_and_wait(user);
+}
+
 // Saves the window as a picture when the test asked for pictures.
 void picture(User& user, const QString& name) {
     const QString folder = qEnvironmentVariable(ShotsVariable);
@@ -342,10 +357,8 @@ void second_start(User& user) {
     // Cancel: nothing moves, nothing is logged.
     QString text;
     bool answered = false;
-    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Cancel"), false,
-                            &text, &answered);
-    user.press_rename();
-    wait_for_batch(user);
+    rename_answering(user, QStringLiteral("OverwriteAlert"), QStringLiteral("Cancel"), false,
+                     answered, &text);
     EXPECT_TRUE(answered);
     // The deepest paths go first, and of two in one folder the later name.
     EXPECT_EQ(text, QStringLiteral("“b.txt” already exists. Do you want to replace it?"));
@@ -405,10 +418,8 @@ void second_start(User& user) {
     // Replace, for all: the user agreed to both files being replaced.
     bool replaced = false;
     text.clear();
-    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Replace"), true,
-                            &text, &replaced);
-    user.press_rename();
-    wait_for_batch(user);
+    rename_answering(user, QStringLiteral("OverwriteAlert"), QStringLiteral("Replace"), true,
+                     replaced, &text);
     EXPECT_TRUE(replaced) << text.toStdString();
     EXPECT_EQ(User::prompt(QStringLiteral("OverwriteAlert"), 300), nullptr)
         << "the answer held for the rest of the batch";
@@ -430,10 +441,8 @@ void second_start(User& user) {
                      [&] { shown << user.status_text(); });
     QString problem;
     bool told = false;
-    User::answer_when_shown(QStringLiteral("RenameErrorSheet"), QStringLiteral("OK"), false,
-                            &problem, &told);
-    user.press_rename();
-    wait_for_batch(user);
+    rename_answering(user, QStringLiteral("RenameErrorSheet"), QStringLiteral("OK"), false, told,
+                     &problem);
     EXPECT_TRUE(User::wait_until([&] { return told; }));
     EXPECT_EQ(problem, QStringLiteral("There was a problem renaming 1 of the files."));
     EXPECT_FALSE(shown.contains(QStringLiteral("Files successfully renamed!")))
@@ -519,8 +528,7 @@ void folder_and_its_file(User& user) {
     User::settle();
     EXPECT_EQ(sorted(user.new_names()),
               sorted({QStringLiteral("image album"), QStringLiteral("image-1.txt")}));
-    user.press_rename();
-    wait_for_batch(user);
+    rename_and_wait(user);
     const QString renamed = in_files(QStringLiteral("image album"));
     EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
@@ -550,8 +558,7 @@ void folder_and_its_file(User& user) {
     })) << "the records are back on their old paths: "
         << user.new_names().join(QLatin1Char(' ')).toStdString();
     // And once more, from the records the undo put back.
-    user.press_rename();
-    wait_for_batch(user);
+    rename_and_wait(user);
     EXPECT_EQ(names_in(files()), QStringList{QStringLiteral("image album")});
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("image-1.txt")});
 
@@ -562,8 +569,7 @@ void folder_and_its_file(User& user) {
     EXPECT_TRUE(user.new_names().contains(QStringLiteral("day 1:2.txt")))
         << user.new_names().join(QLatin1Char(' ')).toStdString();
     const qsizetype logged = log_lines(home()).size();
-    user.press_rename();
-    wait_for_batch(user);
+    rename_and_wait(user);
     EXPECT_EQ(names_in(renamed), QStringList{QStringLiteral("day 1:2.txt")});
     EXPECT_TRUE(User::wait_until([&] {
         for (int row = 0; row < user.rows(); ++row)
@@ -614,20 +620,16 @@ void folders_combined(User& user) {
 
     QString text;
     bool cancelled = false;
-    User::answer_when_shown(QStringLiteral("MergeFolderAlert"), QStringLiteral("Cancel"), false,
-                            &text, &cancelled);
-    user.press_rename();
-    wait_for_batch(user);
+    rename_answering(user, QStringLiteral("MergeFolderAlert"), QStringLiteral("Cancel"), false,
+                     cancelled, &text);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(text, QStringLiteral("“trip” already exists. Do you want to combine both folders?"));
     EXPECT_EQ(names_in(source), QStringList({QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
     EXPECT_EQ(names_in(target), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 
     bool combined = false;
-    User::answer_when_shown(QStringLiteral("MergeFolderAlert"), QStringLiteral("Combine"), false,
-                            nullptr, &combined);
-    user.press_rename();
-    wait_for_batch(user);
+    rename_answering(user, QStringLiteral("MergeFolderAlert"), QStringLiteral("Combine"), false,
+                     combined);
     EXPECT_TRUE(combined);
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(names_in(target), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"),
@@ -691,8 +693,7 @@ void numbering_goes_on(User& user) {
     ASSERT_TRUE(User::wait_until([&] { return user.rows() == 2; })) << user.rows();
     User::settle();
     const QStringList first_names = sorted(user.new_names());
-    user.press_rename();
-    wait_for_batch(user);
+    rename_and_wait(user);
     EXPECT_EQ(sorted(names_in(files())), first_names);
 
     // Two files renamed from 1: the next batch starts at 3.
@@ -785,10 +786,8 @@ void many_onto_one_name(User& user) {
         return sorted(shown) == sorted(names_in(files()));
     };
     bool kept = false;
-    User::answer_when_shown(QStringLiteral("OverwriteAlert"), QStringLiteral("Keep Original"), true,
-                            nullptr, &kept);
-    user.press_rename();
-    wait_for_batch(user);
+    rename_answering(user, QStringLiteral("OverwriteAlert"), QStringLiteral("Keep Original"), true,
+                     kept);
     EXPECT_TRUE(kept);
     EXPECT_EQ(User::prompt(QStringLiteral("OverwriteAlert"), 300), nullptr)
         << "the answer held for the rest of the batch";
@@ -945,8 +944,7 @@ void names_as_on_disk(User& user) {
                             QStringLiteral("readme 2012-01-05.txt")};
     EXPECT_TRUE(User::wait_until([&] { return sorted(user.new_names()) == shown; }))
         << user.new_names().join(QLatin1Char(' ')).toStdString();
-    user.press_rename();
-    wait_for_batch(user);
+    rename_and_wait(user);
     EXPECT_EQ(names_in(files()), shown) << "the disk has the names the preview showed";
     EXPECT_TRUE(User::wait_until([&] { return sorted(user.names()) == shown; }))
         << user.names().join(QLatin1Char(' ')).toStdString();

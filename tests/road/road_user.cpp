@@ -251,10 +251,12 @@ void User::make_preset(const QString& name) {
 
 // Chain pane ------------------------------------------------------------------------------------
 
+ChainSidebarLayout& User::chain_pane() {
+    return *main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+}
+
 CollectionView* User::chain() {
-    return main_layout()
-        .get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-        ->chain_collection_view();
+    return chain_pane().chain_collection_view();
 }
 
 int User::chain_items() {
@@ -266,9 +268,7 @@ bool User::chain_shown() {
 }
 
 QCheckBox* User::show_chain_check_box() {
-    return main_layout()
-        .get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-        ->show_chain_checkbox();
+    return chain_pane().show_chain_checkbox();
 }
 
 bool User::click_toolbar_item(const QString& tool_tip) {
@@ -282,10 +282,7 @@ bool User::click_toolbar_item(const QString& tool_tip) {
 }
 
 void User::add_action() {
-    QAbstractButton* add =
-        main_layout()
-            .get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->add_button();
+    QAbstractButton* add = chain_pane().add_button();
     QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
     QCoreApplication::processEvents();
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+class ChainSidebarLayout;
 class CollectionView;
 class FilesTableView;
 class ProgressSegmentedControl;
@@ -63,6 +64,7 @@ public:
     void make_preset(const QString& name);
 
     // Chain pane ----------------------------------------------------------------------------
+    ChainSidebarLayout& chain_pane();
     CollectionView* chain();
     int chain_items();
     bool chain_shown();

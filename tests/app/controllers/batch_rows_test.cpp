@@ -14,6 +14,7 @@
 #include "platform/user_defaults.h"
 
 #include "support/file_fixtures.h"
+#include "support/interface/list_controller_started.h"
 #include "support/qt_printers.h"
 #include "support/scratch_mount.h"
 #include "support/state_home.h"
@@ -88,11 +89,6 @@ public:
     std::atomic<int> errors{0};
 };
 
-Document& document() {
-    static Document* d = new Document();
-    return *d;
-}
-
 struct Case {
     const char* name;
     VTCollisionChoice choice;
@@ -106,13 +102,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 // controller's questions answered from a script.
 class BatchRowsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const bool started = [] {
-            FileRepoController::instance().startup(document());
-            return true;
-        }();
-        (void)started;
-    }
+    static void SetUpTestSuite() { list_controller::start_once(); }
 
     void SetUp() override {
         // The controllers know each other as in the program.

@@ -76,7 +76,7 @@ protected:
         platform::add_subview(window_.get(), main_->view());
         platform::set_frame(main_->view(), QRectF(0, 0, 1021, 564));
         window_->show();
-        pane_ = main_->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+        pane_ = &chain_fixtures::pane_of(*main_);
         views_.main = main_.get();
         previous_views_ = MainWindowViews::current();
         MainWindowViews::set_current(&views_);
@@ -405,13 +405,8 @@ TEST_F(Chain, WorkersHandTheirCallsOverWithoutWaitingForTheMainThread) {
                  QVariant::fromValue<QObject*>(numbered.get()));
          },
          1},
-        {"the end of a batch",
-         [&] {
-             platform::NotificationCenter::default_center().post(
-                 RenameController::FilesDoneRenamingNotification, QVariant(),
-                 {{RenameController::ModeKey, RenameController::ModeRegular}});
-         },
-         1},
+        // The end of a batch is told on the main thread (its listeners change the list): see
+        // ARegularBatchMovesContinuedNumberingOnAndAnInlineOneDoesNot.
     };
     for (const Case& c : cases) {
         updates_ = 0;
@@ -431,17 +426,13 @@ TEST_F(Chain, ARegularBatchMovesContinuedNumberingOnAndAnInlineOneDoesNot) {
     VTFileRepository::sharedFileRepository().set_files_for_testing(
         {VTFileWrapper::fileWrapperWithPath(QStringLiteral("/f/1")),
          VTFileWrapper::fileWrapperWithPath(QStringLiteral("/f/2"))});
+    // The end of a batch is told on the main thread, as the rename controller tells it (its
+    // other listeners change the list, which only the main thread does).
     const auto batch_ends = [](const QString& mode) {
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            platform::NotificationCenter::default_center().post(
-                RenameController::FilesDoneRenamingNotification, QVariant(),
-                {{RenameController::ModeKey, mode}});
-            done = true;
-        });
-        test_env::spin_until([&] { return done.load(); });
-        worker.join();
-        test_env::spin_events(); // the end is handed to the main thread
+        platform::NotificationCenter::default_center().post(
+            RenameController::FilesDoneRenamingNotification, QVariant(),
+            {{RenameController::ModeKey, mode}});
+        test_env::spin_events();
     };
     updates_ = 0;
     batch_ends(RenameController::ModeInline);

@@ -21,6 +21,7 @@
 #include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 #include "platform/user_defaults.h"
+#include "support/interface/list_controller_started.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
@@ -117,14 +118,9 @@ public:
     std::atomic<int> off_main_thread{0};
 };
 
-Document& document() {
-    static Document* d = new Document();
-    return *d;
-}
-
 class FileRepo : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { FileRepoController::instance().startup(document()); }
+    static void SetUpTestSuite() { list_controller::start_once(); }
 
     void SetUp() override {
         // The controllers know each other as in the program.
@@ -456,16 +452,19 @@ TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
     for (const auto& record : controller().files())
         ASSERT_FALSE(record->dirty());
     RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
+    // Before the main loop turns again, each shown name is stale, or already the new chain's
+    // (the count of files to rename works on its own thread and may have got there first).
     const auto listed = controller().files();
     for (std::size_t i = 0; i < listed.size(); ++i)
-        if (!listed[i]->dirty())
-            EXPECT_EQ(listed[i]->destinationName(),
-                      std::optional<QString>(
-                          RenameController::instance().new_name_for_file(listed[i], i)))
-                << listed[i]->name().toStdString();
+        EXPECT_TRUE(listed[i]->dirty() ||
+                    listed[i]->destinationName() ==
+                        std::optional<QString>(QStringLiteral("FILE%1.txt").arg(i)))
+            << listed[i]->name().toStdString();
     const auto to_rename = controller().files_to_be_renamed();
     ASSERT_EQ(to_rename.size(), 3u);
-    EXPECT_EQ(to_rename[0]->destinationName(), std::optional<QString>(QStringLiteral("FILE0.txt")));
+    for (std::size_t i = 0; i < to_rename.size(); ++i)
+        EXPECT_EQ(to_rename[i]->destinationName(),
+                  std::optional<QString>(QStringLiteral("FILE%1.txt").arg(i)));
 }
 
 // After every edit of the chain the start segment, the status display and "Apply Changes" ask
@@ -833,15 +832,20 @@ TEST_F(FileRepo, TheOpenPanelAddsWhatWasChosenAndACancelChangesNothing) {
 }
 
 TEST_F(FileRepo, EveryUpdateRebuildsThePathListAndAnnouncesIt) {
-    int announced = 0;
+    // Counted on the main thread only: the icons of the files added load meanwhile, and each
+    // one made is an update announced on the loader's thread.
+    std::atomic<int> announced{0};
     platform::NotificationCenter::default_center().add_observer(
         static_cast<const void*>(this), FileRepoController::FilesWillBeRenamedNotification,
-        [&](const platform::Notification&) { ++announced; });
+        [&](const platform::Notification&) {
+            if (platform::is_main_thread())
+                ++announced;
+        });
     add_and_wait(files(2));
     EXPECT_EQ(controller().paths().size(), 2);
-    const int before = announced;
+    const int before = announced.load();
     controller().clear_new_names();
-    EXPECT_EQ(announced, before + 1);
+    EXPECT_EQ(announced.load(), before + 1);
 }
 
 } // namespace

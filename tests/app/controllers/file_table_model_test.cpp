@@ -187,6 +187,12 @@ TEST_F(FileTableModelTest, NamesAreDimmedWhereTheyChangeAndMarkedWhereTheyDoNot)
         {"no preset", false, false, true, "No Vantlerlet Selected", true, true, "notice"},
         {"a group", true, true, true, "No Vantlerlet Selected", true, true, "notice"},
     };
+    // The count of files to rename computes names too, on the pool, when the list's controller
+    // was started by another test of this program: held, so that no name is there before the
+    // row asks for it.
+    FilesToRenameCounter& counter = FileRepoController::instance().rename_counter();
+    counter.wait_until_idle();
+    counter.set_held_for_testing(true);
     for (const Case& c : cases) {
         repo().set_files_for_testing(records({"a"}));
         if (!c.preset)
@@ -217,6 +223,7 @@ TEST_F(FileTableModelTest, NamesAreDimmedWhereTheyChangeAndMarkedWhereTheyDoNot)
         EXPECT_EQ(dest(FileTableModel::ImageNameRole).toString(), QString::fromUtf8(c.image))
             << c.what;
     }
+    counter.set_held_for_testing(false);
 }
 
 // A preset chosen while rows show the names of the chain before: the rows' names are stale, and

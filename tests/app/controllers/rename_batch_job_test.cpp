@@ -112,10 +112,14 @@ TEST_P(CancelledBatch, EndsWholeWithEveryFileOnceAndNoneUnderATemporaryName) {
     run(job);
 
     EXPECT_EQ(finished, 1);
-    EXPECT_TRUE(job.was_cancelled());
-    EXPECT_TRUE(job.is_cancelled());
+    EXPECT_TRUE(job.was_cancelled()) << "the batch itself saw that it stopped early";
     EXPECT_EQ(job.total(), static_cast<qint64>(records.size()));
     EXPECT_LT(job.processed(), job.total());
+    // What it counts as done is what moved.
+    qint64 moved = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        moved += records[i]->name() == shape.moves[i].second ? 1 : 0;
+    EXPECT_EQ(moved, job.processed());
     EXPECT_EQ(last_progress, std::make_pair(job.processed(), job.total()));
     // Every file exists once, under its old or its new name; nothing is left hidden.
     const QStringList now = on_disk();

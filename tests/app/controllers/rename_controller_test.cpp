@@ -52,19 +52,28 @@ namespace {
 using file_fixtures::read_file;
 using file_fixtures::write_file;
 
-QMessageBox* visible_box(const QString& object_name) {
+// The alerts of the kind on screen.
+QList<QMessageBox*> visible_boxes(const QString& object_name) {
+    QList<QMessageBox*> boxes;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w);
             box && box->isVisible() && box->objectName() == object_name)
-            return box;
-    return nullptr;
+            boxes << box;
+    return boxes;
+}
+
+QMessageBox* visible_box(const QString& object_name) {
+    const QList<QMessageBox*> boxes = visible_boxes(object_name);
+    return boxes.isEmpty() ? nullptr : boxes.first();
 }
 
 // Answers every prompt of the kind with the scripted buttons, in order, and counts them.
 struct PromptAnswerer {
     struct Answer {
-        QString button;
+        QString button; // none: the prompt is left as it is
         bool apply_to_all = false;
+        // Done while the prompt is up, before it is answered.
+        std::function<void()> meanwhile = {};
     };
     QString object_name;
     std::vector<Answer> answers;
@@ -88,6 +97,8 @@ struct PromptAnswerer {
             had_check_box.push_back(box->checkBox() != nullptr);
             texts << box->text();
             informative_texts << box->informativeText();
+            if (a.meanwhile)
+                a.meanwhile();
             if (a.apply_to_all && box->checkBox())
                 box->checkBox()->setChecked(true);
             for (QAbstractButton* b : box->buttons())
@@ -205,22 +216,14 @@ protected:
     }
 
     int error_sheets(QString* text = nullptr) {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w);
-                box && box->isVisible() && box->objectName() == QLatin1String("RenameErrorSheet")) {
-                ++n;
-                if (text)
-                    *text = box->text();
-            }
-        return n;
+        const QList<QMessageBox*> sheets = visible_boxes(QStringLiteral("RenameErrorSheet"));
+        if (text && !sheets.isEmpty())
+            *text = sheets.last()->text();
+        return int(sheets.size());
     }
     QString error_sheet_details() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w);
-                box && box->isVisible() && box->objectName() == QLatin1String("RenameErrorSheet"))
-                return box->informativeText();
-        return QString();
+        QMessageBox* sheet = visible_box(QStringLiteral("RenameErrorSheet"));
+        return sheet ? sheet->informativeText() : QString();
     }
     void close_error_sheets() {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -318,16 +321,10 @@ TEST_F(RenameControllerTest, ALogOnAFullDiskLetsTheBatchGoOnAndSaysSoOnce) {
     for (int i = 0; i < 300; ++i)
         EXPECT_EQ(read_file(p(QStringLiteral("g%1").arg(i))), "F") << i;
     ASSERT_TRUE(test_env::spin_until([] { return visible_box("RenameLogIncompleteSheet"); }));
-    int sheets = 0;
-    QString details;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w);
-            box && box->isVisible() && box->objectName() == "RenameLogIncompleteSheet") {
-            ++sheets;
-            details = box->informativeText();
-            box->close();
-        }
-    EXPECT_EQ(sheets, 1);
+    const QList<QMessageBox*> sheets = visible_boxes(QStringLiteral("RenameLogIncompleteSheet"));
+    ASSERT_EQ(sheets.size(), 1);
+    const QString details = sheets.first()->informativeText();
+    sheets.first()->close();
     EXPECT_TRUE(details.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << details.toStdString();
     EXPECT_TRUE(details.contains(full_log)) << details.toStdString();
@@ -640,21 +637,12 @@ TEST_F(RenameControllerTest, UndoIsRefusedWhileABatchRuns) {
     // While the second batch waits on its prompt, undo must not touch the first batch.
     bool renaming_seen = false;
     QByteArray during;
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        QMessageBox* box = visible_box(QStringLiteral("OverwriteAlert"));
-        if (!box)
-            return;
-        probe.stop();
-        renaming_seen = controller.is_renaming();
-        UndoManager::undo_manager().undo();
-        during = read_file(p("two"));
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == QLatin1String("Skip"))
-                QTest::mouseClick(b, Qt::LeftButton);
-    });
-    probe.start();
+    PromptAnswerer skip(QStringLiteral("OverwriteAlert"), {{QStringLiteral("Skip"), false, [&] {
+                                                                renaming_seen =
+                                                                    controller.is_renaming();
+                                                                UndoManager::undo_manager().undo();
+                                                                during = read_file(p("two"));
+                                                            }}});
     controller.start_rename();
     ASSERT_TRUE(wait_for_batch(2));
     EXPECT_TRUE(renaming_seen);
@@ -782,8 +770,10 @@ TEST_F(RenameControllerTest, AnUndoShowsHowManyOfTheBatchAreBackWhileItRuns) {
 
     controller.undo_or_redo(true);
     ASSERT_TRUE(test_env::spin_until([&] {
-        if (StatusBarController::instance().status_text() !=
-            QStringLiteral("1 out of 3 files renamed"))
+        // The bar tells that the undo's text is drawn, not one an earlier batch left.
+        if (!bar.log.contains(QStringLiteral("+1")) ||
+            StatusBarController::instance().status_text() !=
+                QStringLiteral("1 out of 3 files renamed"))
             return false;
         text_while_held = StatusBarController::instance().status_text();
         bar_while_held = bar.log;
@@ -929,15 +919,9 @@ TEST_F(RenameControllerTest, QuittingDuringAPromptEndsTheBatchWholeAndWithoutHan
     repo().set_files_for_testing({record("a", QStringLiteral("A1")),
                                   record("b", QStringLiteral("B1")),
                                   record("c", QStringLiteral("C1"))});
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (visible_box(QStringLiteral("OverwriteAlert"))) {
-            probe.stop();
-            platform::request_shutdown();
-        }
-    });
-    probe.start();
+    // The prompt is left unanswered: the program quits under it.
+    PromptAnswerer quit(QStringLiteral("OverwriteAlert"),
+                        {{QString(), false, [] { platform::request_shutdown(); }}});
     controller.start_rename();
     const bool ended = wait_for_batch(1);
     platform::reset_shutdown_for_testing();
@@ -999,6 +983,9 @@ TEST_F(RenameControllerTest, LoadedRecordsInsideAMergedFolderFollowItAndComeBack
 // run as a job on the queue, puts it back where it stood, and its redo takes it off again.
 TEST_F(RenameControllerTest, ARecordRepeatedByABatchLeavesTheListAndItsUndoPutsItBack) {
     const auto [folder, first, second] = folder_with_a_file_loaded_twice();
+    // On disk, as every listed item is: the list's controller, when another test started it,
+    // takes a vanished item out at a batch's end.
+    write_file(p("z"), "z");
     auto after = record("z", QStringLiteral("z"));
     repo().set_files_for_testing({folder, first, second, after});
     PromptAnswerer folders(QStringLiteral("MergeFolderAlert"), {{QStringLiteral("Combine")}});
@@ -1040,19 +1027,9 @@ TEST_F(RenameControllerTest, ABatchAskedForDuringAnotherTakesTheListItsEndLeaves
         [&](const platform::Notification& n) {
             counts.push_back(static_cast<int>(n.object.value<VTFileWrapperList>().size()));
         });
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        QMessageBox* box = visible_box(QStringLiteral("OverwriteAlert"));
-        if (!box)
-            return;
-        probe.stop();
-        controller.start_rename();
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == QLatin1String("Replace"))
-                QTest::mouseClick(b, Qt::LeftButton);
-    });
-    probe.start();
+    PromptAnswerer replace(
+        QStringLiteral("OverwriteAlert"),
+        {{QStringLiteral("Replace"), false, [&] { controller.start_rename(); }}});
     controller.start_rename();
     ASSERT_TRUE(wait_for_batch(2));
     platform::NotificationCenter::default_center().remove_observer(&counts);

@@ -97,6 +97,8 @@ protected:
                                    Constants::VTNumberOfRenames, Constants::VTManualRenameTime})
             defaults().remove_object(key);
         status().set_view_mode(Constants::StatusTabViewFileCount);
+        // The other tests of this program hold the success text as the program does.
+        status().set_success_hold_for_testing(StatusBarController::kSuccessShownMs);
     }
     static StatusBarController& status() { return StatusBarController::instance(); }
     static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }

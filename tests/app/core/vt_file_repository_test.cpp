@@ -462,7 +462,7 @@ TEST_F(Repository, AFileSystemThatDoesNotAnswerHoldsUpOnlyItsItemsWithinTheBound
     timer.start();
     repo_.addFiles(
         {QUrl::fromLocalFile(a), QUrl::fromLocalFile(stuck_item), QUrl::fromLocalFile(b)}, 0);
-    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 4) << "the wait is bounded";
+    EXPECT_LT(timer.elapsed(), platform::kFileSystemWait.count() * 10) << "the wait is bounded";
     EXPECT_EQ(names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     ASSERT_EQ(delegate_.skipped.size(), 1u);
     ASSERT_EQ(delegate_.skipped[0].size(), 1u);

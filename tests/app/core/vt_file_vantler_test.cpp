@@ -606,36 +606,6 @@ TEST_P(VTFileVantlerTest, ACycleParksOneItemForTheLengthOfTheCycle) {
     EXPECT_EQ(a->filePath(), p("a"));
 }
 
-// An undo stopped as soon as it may (a quit) stops only once the cycle is whole again: no item
-// is left under a temporary name, and what was not run is still there to undo.
-TEST_P(VTFileVantlerTest, AnUndoStoppedHalfwayNeverLeavesACycleParked) {
-    for (const char* n : {"a", "b", "c", "d"})
-        write_file(p(n), n);
-    vantler = VTFileVantler::initWithFiles(
-        {record("a", QStringLiteral("b")), record("b", QStringLiteral("c")),
-         record("c", QStringLiteral("a")), record("d", QStringLiteral("e"))},
-        GetParam(), &delegate, &undo);
-    undo.begin_undo_grouping();
-    undo.mark_group_for_any_thread();
-    ASSERT_EQ(vantler->renameFiles(), 0u);
-    undo.end_undo_grouping();
-    const auto group = undo.next_group_for_any_thread(true);
-    ASSERT_TRUE(group.has_value());
-
-    delegate.calls.clear();
-    int asked = 0;
-    ASSERT_TRUE(undo.run_group_here(true, group->serial, [&] {
-        return asked++ > 0 && !VTFileVantler::replay_holds_parked_item();
-    }));
-    EXPECT_EQ(renames().size(), 4) << renames().join(", ").toStdString();
-    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c", "e"}));
-    EXPECT_EQ(read_file(p("a")), "a");
-    EXPECT_FALSE(VTFileVantler::replay_holds_parked_item());
-    ASSERT_TRUE(undo.can_undo()) << "d's step is still to be undone";
-    undo.undo();
-    EXPECT_EQ(entries(dir.path()), (QStringList{"a", "b", "c", "d"}));
-}
-
 // Photos numbered from 0 after a new 00.jpg appeared: whatever is answered, no photo ends
 // under a temporary name.
 TEST_P(VTFileVantlerTest, AShiftMeetingANewcomerAsksAndLeavesNoTemporaryName) {

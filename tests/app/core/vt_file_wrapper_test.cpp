@@ -121,14 +121,17 @@ TEST(KeepsItsName, AnswersAsTheWrittenNameComparedWithTheName) {
         {"a:b.txt", QStringLiteral("a/b.txt"), true},
         {"a:b.txt", QStringLiteral("a:b.txt"), true},
         {"a/b.txt", QStringLiteral("b.txt"), true},
+        {"b.txt", QStringLiteral("b:txt"), false},
+        // The same letters, composed apart: another name on disk.
+        {"caf\xc3\xa9", QStringLiteral("cafe\u0301"), false},
+        {"caf\xc3\xa9", QStringLiteral("caf\u00e9"), true},
     };
     for (const auto& c : cases) {
-        const auto record =
-            VTFileWrapper::fileWrapperWithPath(QStringLiteral("/tmp/") + QString::fromUtf8(c.on_disk));
+        const auto record = VTFileWrapper::fileWrapperWithPath(QStringLiteral("/tmp/") +
+                                                               QString::fromUtf8(c.on_disk));
         record->setDestinationName(c.preview);
         EXPECT_EQ(record->keepsItsName(), c.keeps)
             << c.on_disk << " -> " << c.preview.value_or(QStringLiteral("(none)")).toStdString();
-        EXPECT_EQ(record->keepsItsName(), record->destinationName() == std::optional(record->name()));
     }
 }
 

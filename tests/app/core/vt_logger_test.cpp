@@ -24,6 +24,9 @@ protected:
         auto& d = platform::UserDefaults::standard();
         d.remove_object(VTLogger::VTLogFileBookmarkKey);
         d.remove_object(VTLogger::VTEnableLoggingKey);
+        // A logger made while the default file existed registered its bookmark; these tests
+        // start from a default location that has none.
+        d.register_defaults({{VTLogger::VTLogFileBookmarkKey, QVariant()}});
         failures = 0;
         platform::NotificationCenter::default_center().add_observer(
             this, VTLogger::VTLoggerURLDidFailNotification,
@@ -120,11 +123,21 @@ TEST_F(VTLoggerTest, VanishedLocationFailsToResolveButKeepsItsName) {
     EXPECT_EQ(failures, 1);
 }
 
-TEST_F(VTLoggerTest, SharedLoggerIsOneObject) {
-    EXPECT_EQ(&VTLogger::sharedLogger(), &VTLogger::sharedLogger());
-}
-
 #include <thread>
+
+// A batch logs from its worker while the window logs from the main thread: both reach the one
+// logger, however they race to make it.
+TEST_F(VTLoggerTest, EveryThreadReachesTheOneLogger) {
+    constexpr int kThreads = 6;
+    std::vector<VTLogger*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &VTLogger::sharedLogger(); });
+    for (auto& t : threads)
+        t.join();
+    for (VTLogger* p : seen)
+        EXPECT_EQ(p, &VTLogger::sharedLogger());
+}
 
 TEST_F(VTLoggerTest, ABatchsLinesAreWrittenWholeAndInOrderByFlushOrAClose) {
     auto logger = VTLogger::make_for_testing();

@@ -31,6 +31,7 @@
 #include "platform/token_field.h"
 #include "platform/user_defaults.h"
 #include "platform/view_geometry.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/qt_printers.h"
 
 #include <QAbstractButton>
@@ -97,6 +98,10 @@ protected:
         running_window::settle();
         window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        // A window an earlier test closed can keep the application's focus widget (and with it
+        // where keys and focus go): the main window is made the active one outright.
+        QApplication::setActiveWindow(window());
+        test_env::spin_events();
     }
     static FilesTableView* table() { return window()->findChild<FilesTableView*>(); }
     static QWidget* pane(const char* id) { return main_layout().get_view(QString::fromLatin1(id)); }
@@ -168,8 +173,7 @@ TEST_F(Keyboard, TabWalksEveryPaneInReadingOrderAndComesRoundBothWays) {
     const qsizetype at_list = forward.indexOf(
         pane("chain_sidebar_layout")->findChild<QWidget*>(QStringLiteral("chain_collection_view")));
     EXPECT_GE(at_list, at_chain);
-    auto* chain =
-        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    auto* chain = &chain_fixtures::pane_of(main_layout());
     ASSERT_FALSE(chain->chain_collection_view()->items().empty());
     VantlerActionLayout* editor = chain->chain_collection_view()->items().front()->action_layout();
     ASSERT_NE(editor, nullptr);
@@ -349,8 +353,7 @@ TEST_F(Keyboard, EveryControlHasAnAccessibleNameAndRole) {
     // What a few of them read out: a field by its label, a stepper by its field's label, the
     // status control as a group whose start segment is a button.
     select_preset(QStringLiteral("Number"));
-    auto* chain =
-        main_layout().get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    auto* chain = &chain_fixtures::pane_of(main_layout());
     ASSERT_FALSE(chain->chain_collection_view()->items().empty());
     VantlerActionLayout* editor = chain->chain_collection_view()->items().front()->action_layout();
     const auto name_of = [](QWidget* w) {

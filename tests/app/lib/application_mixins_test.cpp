@@ -9,12 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
 
-class First : public Singleton<First> {};
-class Second : public Singleton<Second> {};
+// Counts how often it is made, and is slow to make, so that callers racing for the first
+// instance overlap while it is being built.
+class Counted : public Singleton<Counted> {
+public:
+    inline static std::atomic<int> made{0};
+    Counted() {
+        ++made;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+};
+class Other : public Singleton<Other> {};
 
 // Asks for its own instance while setting itself up, as a store that loads a file does.
 class Reentrant : public Singleton<Reentrant> {
@@ -62,9 +72,28 @@ private:
 
 } // namespace
 
-TEST(Singleton, OneObjectPerClass) {
-    EXPECT_EQ(&First::instance(), &First::instance());
-    EXPECT_NE(static_cast<void*>(&First::instance()), static_cast<void*>(&Second::instance()));
+TEST(Singleton, ThreadsRacingForTheFirstInstanceAllGetTheOneMadeOnce) {
+    ASSERT_FALSE(Counted::has_instance()) << "only this test asks for it";
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<Counted*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            seen[i] = &Counted::instance();
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(Counted::made.load(), 1);
+    EXPECT_TRUE(Counted::has_instance());
+    for (Counted* p : seen)
+        EXPECT_EQ(p, seen[0]);
+    EXPECT_EQ(&Counted::instance(), seen[0]);
+    EXPECT_EQ(Counted::made.load(), 1) << "never replaced";
+    EXPECT_NE(static_cast<void*>(&Other::instance()), static_cast<void*>(seen[0]));
 }
 
 TEST(Singleton, SetUpHookSeesTheStoredInstance) {
@@ -128,8 +157,23 @@ TEST(ThreadHelpers, NonWaitingFormQueuesEvenOnTheMainThreadInOrder) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(UndoManagerAccess, IsOneManager) {
-    EXPECT_EQ(&UndoManager::undo_manager(), &UndoManager::undo_manager());
+// Every part of the program registers on, and undoes through, the same manager, whichever
+// thread reaches it first.
+TEST(UndoManagerAccess, EveryThreadReachesTheManagerThatHoldsTheSteps) {
+    platform::UndoManager* from_worker = nullptr;
+    std::thread worker([&] { from_worker = &UndoManager::undo_manager(); });
+    worker.join();
+    platform::UndoManager& manager = UndoManager::undo_manager();
+    EXPECT_EQ(from_worker, &manager);
+    manager.remove_all_actions();
+    int undone = 0;
+    manager.begin_undo_grouping();
+    manager.register_undo(&undone, [&] { ++undone; });
+    manager.end_undo_grouping();
+    EXPECT_TRUE(UndoManager::undo_manager().can_undo());
+    UndoManager::undo_manager().undo();
+    EXPECT_EQ(undone, 1);
+    manager.remove_all_actions();
 }
 
 TEST(KeyValueObserver, ChangeCarriesOnlyTheKindUntilStopped) {

@@ -96,7 +96,10 @@ TEST(Job, ACancelledJobStopsAtItsNextBoundaryAndStillFinishesOnce) {
     ASSERT_TRUE(finished.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_LT(job.counted, 1000000);
+    // The work waits at its first item until the gate opens: cancelled by then, it does that
+    // one item at most (none when it began after the cancel).
+    EXPECT_LE(job.counted, 1);
+    EXPECT_LE(job.processed(), 1);
 }
 
 TEST(Job, StartsOnce) {

@@ -96,10 +96,19 @@ protected:
 };
 
 TEST_F(FilesTableViewTest, TheArrowsReloadTheClosedPreviewWindowNeverAndTheSpaceBarTogglesIt) {
+    // Another test of this program may have made (and closed) the window already.
+    ASSERT_FALSE(PreviewPanel::isSharedPreviewPanelVisible());
+    const bool made_before = PreviewPanel::sharedPreviewPanelExists();
+    const int reloads_before = made_before ? PreviewPanel::sharedPreviewPanel()->reload_count() : 0;
     table_.selectRow(1);
     QTest::keyClick(&table_, Qt::Key_Down);
-    EXPECT_FALSE(PreviewPanel::sharedPreviewPanelExists())
+    EXPECT_EQ(PreviewPanel::sharedPreviewPanelExists(), made_before)
         << "nothing makes the window but opening it";
+    EXPECT_FALSE(PreviewPanel::isSharedPreviewPanelVisible());
+    if (made_before) {
+        EXPECT_EQ(PreviewPanel::sharedPreviewPanel()->reload_count(), reloads_before)
+            << "nor reloads it while it is closed";
+    }
     EXPECT_EQ(table_.currentIndex().row(), 2);
 
     delegate_.item = QUrl::fromLocalFile(QStringLiteral("/nonexistent/a.txt"));

@@ -134,11 +134,6 @@ protected:
 TEST_F(InfoPanelTest, StartsCollapsedWithNoFileAndShowsOneOfItsThreeStates) {
     EXPECT_TRUE(files_layout().files_split_view()->collapsed());
     EXPECT_TRUE(only_shown(panel().no_file_selected_view()));
-    // Nothing filled yet: the placeholders, and the drop zone's picture as the image preview.
-    for (Field f : {Field::current_name, Field::new_name, Field::kind, Field::size, Field::path,
-                    Field::created, Field::modified})
-        EXPECT_EQ(field(f), QStringLiteral("test_name"));
-    EXPECT_FALSE(panel().file_preview_image_view()->image().isNull());
     EXPECT_FALSE(panel().file_preview_image_view()->acceptDrops()) << "nothing is dropped on it";
     struct Case {
         std::size_t count;
@@ -159,6 +154,17 @@ TEST_F(InfoPanelTest, StartsCollapsedWithNoFileAndShowsOneOfItsThreeStates) {
     for (const char* title :
          {"kind_label", "size_label", "path_label", "created_label", "modified_label"})
         EXPECT_FALSE(panel().get_view_as<QLabel>(QString::fromLatin1(title))->text().isEmpty());
+}
+
+// Nothing filled yet (a panel as the window first builds it; the window's own has shown files
+// in other tests): the placeholders, and the drop zone's picture as the image preview.
+TEST_F(InfoPanelTest, AFreshPanelShowsThePlaceholdersAndTheDropZonesPicture) {
+    InfoPanelLayout fresh;
+    ASSERT_NE(fresh.view(), nullptr);
+    for (Field f : {Field::current_name, Field::new_name, Field::kind, Field::size, Field::path,
+                    Field::created, Field::modified})
+        EXPECT_EQ(fresh.field(f)->text(), QStringLiteral("test_name"));
+    EXPECT_FALSE(fresh.file_preview_image_view()->image().isNull());
 }
 
 TEST_F(InfoPanelTest, ATextFileShowsItsNamesDetailsAndItsText) {
@@ -392,6 +398,10 @@ TEST_F(InfoPanelTest, TheBandsStayBetweenTheirWidthsAndThePreviewTakesTheTopHalf
 TEST_F(InfoPanelTest, OpeningThePanelLeavesTheTableItsMinimumWidth) {
     MainLayout& main = *WindowLayout::instance().main_layout();
     QMainWindow* window = WindowLayout::instance().window();
+    // As the program first shows it (another test may have widened it).
+    window->resize(1100, 650);
+    window->move(window->screen()->availableGeometry().topLeft());
+    test_env::spin_events();
     const QSize before = window->size();
     const auto table_width = [] {
         return platform::frame(files_layout().files_list_layout()->view()).width();

@@ -373,8 +373,11 @@ TEST_F(Toolbar, ItemsOpenThePromptThePreviewTheInfoPanelAndTheStatistics) {
 
 TEST_F(Toolbar, TheStatusControlFollowsAWholeBatch) {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    // A slow hand: three files saved 83 hours, enough for the statistics' notice.
+    // A slow hand: three files saved 83 hours, enough for the statistics' notice (counted from
+    // none: other tests of this program renamed files too).
     defaults.set_integer(Constants::VTManualRenameTime, 100000);
+    defaults.remove_object(Constants::VTNumberOfFilesRenamed);
+    defaults.remove_object(Constants::VTNumberOfRenames);
     load({QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
     select_replacing_preset();
     EXPECT_EQ(status().label(0), QStringLiteral("3 out of 3 files to be renamed"));

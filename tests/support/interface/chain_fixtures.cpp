@@ -1,5 +1,7 @@
 #include "support/interface/chain_fixtures.h"
 
+#include "app/layouts/main_layout.h"
+#include "app/layouts/window_layout.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "platform/view_geometry.h"
 #include "support/test_env.h"
@@ -11,6 +13,18 @@ namespace chain_fixtures {
 
 VantlerActionLayout::VantlerActionPtr find_replace_action() {
     return VantlerActionFactory::find_and_replace_action();
+}
+
+ChainSidebarLayout& pane_of(MainLayout& main) {
+    return *main.get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+}
+
+ChainSidebarLayout& window_pane() {
+    return pane_of(*WindowLayout::instance().main_layout());
+}
+
+CollectionView* window_list() {
+    return window_pane().chain_collection_view();
 }
 
 Pane::Pane(double width, double height)

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class MainLayout;
+
 template <int Height> class TestEditor : public VantlerActionLayout {
 public:
     int vantler_height() const override { return Height; }
@@ -50,6 +52,11 @@ private:
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<ChainSidebarLayout> layout_;
 };
+
+// The chain pane of a main layout (the program window's when none is named), and its list.
+ChainSidebarLayout& pane_of(MainLayout& main);
+ChainSidebarLayout& window_pane();
+CollectionView* window_list();
 
 // Points in the list's coordinates.
 void press(CollectionView* list, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -51,11 +51,7 @@ TEST(ChainPaneLook, SeveralItemsShowTheirKindsTheSelectionAndTheSeparators) {
     VantlerletController::instance().outline()->select_item(preset);
     auto& chain =
         *static_cast<ChainController*>(VantlerletController::instance().chain_controller());
-    CollectionView* list =
-        WindowLayout::instance()
-            .main_layout()
-            ->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->chain_collection_view();
+    CollectionView* list = chain_fixtures::window_list();
     ASSERT_TRUE(WindowLayout::instance().main_layout()->vantlerlet_chain_shown());
     test_env::spin_events();
     list->adjust_frames(false);
@@ -170,18 +166,17 @@ TEST(ChainPaneLook, OneItemOfEachTextEditorInANarrowAndAWidePane) {
     root->add_child(preset, 0);
     VantlerletController::instance().outline()->select_item(preset);
     MainLayout* main = WindowLayout::instance().main_layout();
-    CollectionView* list =
-        main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->chain_collection_view();
+    CollectionView* list = chain_fixtures::pane_of(*main).chain_collection_view();
     ASSERT_TRUE(main->vantlerlet_chain_shown());
     ASSERT_EQ(list->items().size(), 9u);
-    in_a_narrow_and_a_wide_pane(window, main, list, [&](const QString& dir, const QString& name,
-                                                        const QString& look, qreal scale) {
-        window->grab().save(QDir(dir).filePath(
-            QStringLiteral("editors_window_%1_%2_x%3.png").arg(name, look).arg(scale)));
-        list->grab().save(QDir(dir).filePath(
-            QStringLiteral("editors_list_%1_%2_x%3.png").arg(name, look).arg(scale)));
-    });
+    in_a_narrow_and_a_wide_pane(
+        window, main, list,
+        [&](const QString& dir, const QString& name, const QString& look, qreal scale) {
+            window->grab().save(QDir(dir).filePath(
+                QStringLiteral("editors_window_%1_%2_x%3.png").arg(name, look).arg(scale)));
+            list->grab().save(QDir(dir).filePath(
+                QStringLiteral("editors_list_%1_%2_x%3.png").arg(name, look).arg(scale)));
+        });
     root->delete_child(preset);
 }
 
@@ -205,20 +200,19 @@ TEST(ChainPaneLook, TheNumberingSpreadsheetAndTokenEditorsInANarrowAndAWidePane)
     root->add_child(preset, 0);
     VantlerletController::instance().outline()->select_item(preset);
     MainLayout* main = WindowLayout::instance().main_layout();
-    CollectionView* list =
-        main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->chain_collection_view();
+    CollectionView* list = chain_fixtures::pane_of(*main).chain_collection_view();
     ASSERT_TRUE(main->vantlerlet_chain_shown());
     ASSERT_EQ(list->items().size(), 6u);
-    in_a_narrow_and_a_wide_pane(window, main, list, [&](const QString& dir, const QString& name,
-                                                        const QString& look, qreal scale) {
-        for (const CollectionViewItemPtr& item : list->items()) {
-            QString kind = item->vantler_action()->identifier();
-            kind.replace(QLatin1Char(' '), QLatin1Char('_'));
-            item->view()->grab().save(QDir(dir).filePath(
-                QStringLiteral("editor_%1_%2_%3_x%4.png").arg(kind, name, look).arg(scale)));
-        }
-    });
+    in_a_narrow_and_a_wide_pane(
+        window, main, list,
+        [&](const QString& dir, const QString& name, const QString& look, qreal scale) {
+            for (const CollectionViewItemPtr& item : list->items()) {
+                QString kind = item->vantler_action()->identifier();
+                kind.replace(QLatin1Char(' '), QLatin1Char('_'));
+                item->view()->grab().save(QDir(dir).filePath(
+                    QStringLiteral("editor_%1_%2_%3_x%4.png").arg(kind, name, look).arg(scale)));
+            }
+        });
     root->delete_child(preset);
 }
 
@@ -255,9 +249,7 @@ TEST(ChainPaneLook, EveryEditorAndTheFileTableRowsGrowWithALargerDesktopFont) {
         root->add_child(preset, 0);
         VantlerletController::instance().outline()->select_item(preset);
         MainLayout* main = WindowLayout::instance().main_layout();
-        CollectionView* list =
-            main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-                ->chain_collection_view();
+        CollectionView* list = chain_fixtures::pane_of(*main).chain_collection_view();
         ASSERT_EQ(list->items().size(), 15u);
         test_env::spin_events();
         main->sub_split_view()->move_divider_to_position_by_resizing_views(620);

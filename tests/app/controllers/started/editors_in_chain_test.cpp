@@ -22,6 +22,7 @@
 #include "platform/segmented_control.h"
 #include "platform/token_field.h"
 #include "running_program.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/qt_printers.h"
 #include "support/scoped_time_zone.h"
@@ -65,11 +66,7 @@ TEST(EditorsInTheChain, EveryKeystrokeChangesThePreviewAndTheSavedPreset) {
     root->add_child(preset, 0);
     VantlerletController::instance().outline()->select_item(preset);
     test_env::spin_events();
-    CollectionView* list =
-        WindowLayout::instance()
-            .main_layout()
-            ->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->chain_collection_view();
+    CollectionView* list = chain_fixtures::window_list();
     ASSERT_EQ(list->items().size(), 3u);
     const auto editor = [&](size_t i) {
         return list->items()[i]->prototype_layout().action_layout();
@@ -139,11 +136,7 @@ TEST(EditorsInTheChain, TokenEditsRefreshesAndAChosenSpreadsheetRebuildTheChain)
     root->add_child(preset, 0);
     VantlerletController::instance().outline()->select_item(preset);
     test_env::spin_events();
-    CollectionView* list =
-        WindowLayout::instance()
-            .main_layout()
-            ->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->chain_collection_view();
+    CollectionView* list = chain_fixtures::window_list();
     ASSERT_EQ(list->items().size(), 3u);
     auto* date_editor =
         dynamic_cast<DateTimeLayout*>(list->items()[0]->prototype_layout().action_layout());

@@ -19,6 +19,7 @@
 #include "platform/font_growth.h"
 #include "platform/toolbar.h"
 #include "running_program.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/interface/dark_palette.h"
 #include "support/test_env.h"
 
@@ -53,7 +54,7 @@ VantlerletItemPtr first_preset_with_a_chain(const VantlerletGroupPtr& group) {
 std::vector<std::pair<QString, QAbstractButton*>> grown_buttons(MainLayout* main,
                                                                 platform::Toolbar* toolbar) {
     auto* presets = main->get_layout<VantlerletsLayout>(QStringLiteral("vantlerlets_layout"));
-    auto* chain = main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"));
+    auto* chain = &chain_fixtures::pane_of(*main);
     std::vector<std::pair<QString, QAbstractButton*>> buttons = {
         {QStringLiteral("presets add"), presets->add_button()},
         {QStringLiteral("presets remove"), presets->remove_button()},
@@ -106,9 +107,7 @@ TEST(PresetsLook, TheFactoryPresetsWithTheSelectedPresetsChain) {
 
     MainLayout* main = WindowLayout::instance().main_layout();
     ASSERT_TRUE(main->vantlerlet_chain_shown());
-    CollectionView* list =
-        main->get_layout<ChainSidebarLayout>(QStringLiteral("chain_sidebar_layout"))
-            ->chain_collection_view();
+    CollectionView* list = chain_fixtures::pane_of(*main).chain_collection_view();
     ASSERT_TRUE(test_env::spin_until([&] { return !list->is_animating(); }));
     test_env::spin_events();
     EXPECT_EQ(list->items().size(), std::size_t(preset->actions().size()));

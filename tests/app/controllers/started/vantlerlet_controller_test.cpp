@@ -22,6 +22,7 @@
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "running_program.h"
+#include "support/interface/chain_fixtures.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -96,8 +97,7 @@ protected:
 
 TEST_F(Running, TheChainPaneShowsTheSidebarsSelection) {
     ASSERT_NE(VantlerletController::instance().chain_controller(), nullptr);
-    EXPECT_EQ(&chain().pane(), static_cast<ChainPane*>(main_layout().get_layout<ChainSidebarLayout>(
-                                   QStringLiteral("chain_sidebar_layout"))));
+    EXPECT_EQ(&chain().pane(), static_cast<ChainPane*>(&chain_fixtures::pane_of(main_layout())));
     select(presets_[0]);
     EXPECT_TRUE(main_layout().vantlerlet_chain_shown());
     EXPECT_EQ(chain().actions(), presets_[0]->actions());

@@ -7,6 +7,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 class AppInfoFeed : public ::testing::Test {
@@ -90,7 +93,19 @@ TEST_F(AppInfoFeed, IdentityComesFromTheBundleInformation) {
     EXPECT_EQ(info.version(), QStringLiteral("4.1.2"));
     EXPECT_FALSE(info.displayName().isEmpty());
     EXPECT_EQ(info.commonURLAppQueryParameters().size(), 3);
-    EXPECT_EQ(&QKAppInfo::sharedInfo(), &QKAppInfo::sharedInfo());
+}
+
+// The updater and the about box read the shared info from whichever thread asks first.
+TEST_F(AppInfoFeed, EveryThreadReachesTheOneSharedInfo) {
+    std::vector<const QKAppInfo*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &QKAppInfo::sharedInfo(); });
+    for (auto& t : threads)
+        t.join();
+    for (const QKAppInfo* p : seen)
+        EXPECT_EQ(p, &QKAppInfo::sharedInfo());
+    EXPECT_FALSE(QKAppInfo::sharedInfo().name().isEmpty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,12 +50,16 @@ TEST(StatusItemAnimator, CyclesFramesAndGivesTheIconBack) {
     QList<qint64> seen;
     QElapsedTimer timer;
     timer.start();
-    while (seen.size() < 5 && timer.elapsed() < 5000) {
-        test_env::spin_events();
+    // One pass of the loop at a time, each woken by the next event: a frame's timer fires at
+    // most once a pass, so however late a pass comes, no frame goes by unseen. (The idle timer
+    // only wakes the loop should the frames stop.)
+    QTimer wake;
+    wake.start(100);
+    while (seen.size() < 5 && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 key = item.icon().cacheKey();
         if (key != own.cacheKey() && (seen.isEmpty() || seen.last() != key))
             seen.append(key);
-        QTest::qWait(2);
     }
     ASSERT_GE(seen.size(), 5);
     EXPECT_EQ(seen.mid(0, 4), (QList<qint64>{frames[0].cacheKey(), frames[1].cacheKey(),
