@@ -1146,9 +1146,10 @@ void keyboard_walk(User& user) {
     })) << "Ctrl+Tab shows Statistics";
     User::wait(400);
     const QString folder = qEnvironmentVariable(ShotsVariable);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(
             preferences.window()->grab().save(folder + QStringLiteral("/keys-statistics.png")));
+    }
     preferences.window()->close();
     User::wait_until([&] { return !preferences.window()->isVisible(); });
 }

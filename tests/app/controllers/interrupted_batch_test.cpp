@@ -204,8 +204,9 @@ TEST_P(InterruptedBatchTest, NextStartPutsEveryFileBackAndTheLogTellsEveryRename
                 ? r.original
                 : platform::sibling_path(
                       r.original, platform::numbered_name(QFileInfo(r.original).fileName(), 2));
-        if (as != QLatin1String("any"))
+        if (as != QLatin1String("any")) {
             EXPECT_EQ(r.now_at, expected);
+        }
     }
 
     // The log, played over the folder as it was, gives the folder as it is (a line written
