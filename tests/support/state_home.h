@@ -2,8 +2,10 @@
 // XDG_STATE_HOME, where the program keeps its batch journals, pointed at a folder of a test's own
 // for as long as the object lives.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 class StateHome {
 public:
@@ -17,3 +19,9 @@ public:
 private:
     QByteArray before_;
 };
+
+// The journals of batches, undos and redos that are in `folder` now (a state folder's Vantler
+// folder).
+inline QStringList batch_journals_in(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("batch-*.journal")}, QDir::Files | QDir::Hidden);
+}

@@ -4,6 +4,7 @@
 #include "app/core/vt_rename_journal.h"
 #include "platform/mount_table.h"
 #include "support/file_fixtures.h"
+#include "support/state_home.h"
 #include "support/stuck_mount.h"
 
 #include <QDir>
@@ -21,8 +22,7 @@ using file_fixtures::read_file;
 using file_fixtures::write_file;
 
 QStringList journals() {
-    return QDir(VTRenameJournal::folder())
-        .entryList({QStringLiteral("batch-*.journal")}, QDir::Files | QDir::Hidden);
+    return batch_journals_in(VTRenameJournal::folder());
 }
 
 TEST(StuckRecovery, AParkedItemOnADiskThatDoesNotAnswerIsLeftForALaterStart) {

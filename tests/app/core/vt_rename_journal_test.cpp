@@ -23,8 +23,7 @@ using file_fixtures::read_file;
 using file_fixtures::write_file;
 
 QStringList journals() {
-    return QDir(VTRenameJournal::folder())
-        .entryList({QStringLiteral("batch-*.journal")}, QDir::Files | QDir::Hidden);
+    return batch_journals_in(VTRenameJournal::folder());
 }
 
 QStringList entries(const QString& folder) {
