@@ -37,6 +37,12 @@ QWidget* FileRepoAlerts::window() const {
 }
 
 void FileRepoAlerts::ask_single_folder_mode(std::function<void(int mode)> completion) {
+    // A folder given at launch is asked about before the window shows (it waits for the table to
+    // list the files): a sheet on a hidden window would never be seen, so the window shows now.
+    if (QWidget* top = window()->window(); !top->isVisible()) {
+        top->show();
+        top->raise();
+    }
     auto* alert = new QMessageBox(window());
     alert->setObjectName(QStringLiteral("SingleFolderQuestion"));
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -66,6 +66,23 @@ TEST_F(Alerts, EachButtonOfTheFolderQuestionAddsTheFolderItsOwnWay) {
     }
 }
 
+// One folder given at launch is asked about while the window still waits to show: the question
+// brings the window up, so that it is seen and can be answered.
+TEST_F(Alerts, TheFolderQuestionShowsAWindowThatHasNotShownYet) {
+    window_.hide();
+    int answered = -1;
+    FileRepoAlerts::instance().ask_single_folder_mode([&](int mode) { answered = mode; });
+    QMessageBox* box = open_alert(QStringLiteral("SingleFolderQuestion"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_TRUE(box->isVisible());
+    QAbstractButton* b = button(box, QStringLiteral("Folder Content"));
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(test_env::spin_until([&] { return answered >= 0; }));
+    EXPECT_EQ(answered, 1);
+}
+
 TEST_F(Alerts, CancelOrEscapeOnTheFolderQuestionAddsNothing) {
     for (const bool by_escape : {false, true}) {
         bool answered = false;
