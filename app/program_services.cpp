@@ -132,7 +132,10 @@ void ProgramServices::startup_progress() {
 void ProgramServices::startup_files() {
     FileRepoController::instance().set_prompts(&FileRepoAlerts::instance());
     files_pane_ = std::make_unique<FilesPaneLayouts>(*WindowLayout::instance().main_layout());
-    FileController::instance().startup(*document_, *files_pane_);
+    FileController::instance().startup(
+        *document_, *files_pane_, [](const VTFileWrapperPtr& file, const QString& name) {
+            RenameController::instance().rename_single_file(file, name);
+        });
     // The actions and tokens read the loaded files through the files side from now on.
     LoadedFiles::set_current(&FileController::instance());
 }

@@ -11,13 +11,18 @@
 FileController::FileController() = default;
 FileController::~FileController() = default;
 
-void FileController::startup(Document& document, FilesPaneViews& views) {
+void FileController::startup(
+    Document& document, FilesPaneViews& views,
+    std::function<void(const VTFileWrapperPtr& file, const QString& name)> inline_rename) {
     FileRepoController::instance().startup(document);
     views_ = &views;
-    // Its controllers register as file observers through this facade while they are built.
-    file_tab_view_controller_ = std::make_unique<FileTabViewController>(document, views);
+    // Its controllers register as observers of the list while they are built, after the file
+    // list model's controller.
+    VTFileRepository& repository = VTFileRepository::sharedFileRepository();
+    file_tab_view_controller_ = std::make_unique<FileTabViewController>(document, views, repository,
+                                                                        std::move(inline_rename));
     file_info_panel_controller_ =
-        std::make_unique<FileInfoPanelController>(document, views.info_panel(), [this] {
+        std::make_unique<FileInfoPanelController>(document, repository, views.info_panel(), [this] {
             if (views_)
                 views_->toggle_info_panel();
         });

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,8 +32,11 @@ class FilesPaneViews;
 class FileController : public Singleton<FileController>, public LoadedFiles {
 public:
     // Starts the file list model with the window's selection document, then builds the
-    // controllers of the files pane on its views. Once, at start-up.
-    void startup(Document& document, FilesPaneViews& views);
+    // controllers of the files pane on its views; a name typed into the file table goes to
+    // `inline_rename`. Once, at start-up.
+    void
+    startup(Document& document, FilesPaneViews& views,
+            std::function<void(const VTFileWrapperPtr& file, const QString& name)> inline_rename);
 
     // Forwarded to the file list model.
     void add_files(const QList<QUrl>& urls);

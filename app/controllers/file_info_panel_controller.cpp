@@ -1,6 +1,5 @@
 #include "app/controllers/file_info_panel_controller.h"
 
-#include "app/controllers/file_controller.h"
 #include "app/controllers/info_panel.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/lib/logging.h"
@@ -42,12 +41,12 @@ QImage file_icon(const QString& path, const QSize& size) {
 
 } // namespace
 
-FileInfoPanelController::FileInfoPanelController(Document& document, InfoPanel* panel,
-                                                 std::function<void()> toggle)
-    : document_(document), panel_(panel), toggle_(std::move(toggle)) {
+FileInfoPanelController::FileInfoPanelController(Document& document, VTFileRepository& repository,
+                                                 InfoPanel* panel, std::function<void()> toggle)
+    : document_(document), repository_(repository), panel_(panel), toggle_(std::move(toggle)) {
     listen_for_notification(notification_names::FileSelectionChangedNotification,
                             [this](const Notification&) { file_selection_changed(); });
-    FileController::instance().register_file_observer(this);
+    repository_.addObserver(this);
     if (panel_) {
         // A picture made for a smaller preview is made again at the size it now shows.
         QPointer<FileInfoPanelController> self(this);
@@ -125,7 +124,7 @@ void FileInfoPanelController::wire_up_file_details_for_file_wrapper(const VTFile
     if (!file)
         return;
     // This file's new name is current once every missing or stale one of the list is.
-    FileController::instance().refresh_new_names();
+    repository_.refreshNewNames();
 
     SandboxAuthenticator::instance().startAccessingURL(file->URL());
     load_preview(file);

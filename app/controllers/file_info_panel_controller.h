@@ -27,8 +27,10 @@ public:
     // How much of a text file the preview shows: its start.
     static constexpr qint64 kTextPreviewBytes = 256 * 1024;
 
-    // Follows `document`'s selection into `panel` (not owned); `toggle` shows or hides the panel.
-    FileInfoPanelController(Document& document, InfoPanel* panel, std::function<void()> toggle);
+    // Follows `document`'s selection and `repository`'s list into `panel` (not owned); `toggle`
+    // shows or hides the panel.
+    FileInfoPanelController(Document& document, VTFileRepository& repository, InfoPanel* panel,
+                            std::function<void()> toggle);
     ~FileInfoPanelController() override;
 
     void toggle_info_panel();
@@ -59,6 +61,7 @@ private:
     void load_preview(const VTFileWrapperPtr& file);
 
     Document& document_;
+    VTFileRepository& repository_;
     InfoPanel* panel_;
     std::function<void()> toggle_;
     // Each fill asks for a preview; only the latest one is shown.

@@ -1,8 +1,6 @@
 #include "app/controllers/file_list_controller.h"
 
-#include "app/controllers/file_controller.h"
 #include "app/controllers/file_repo_controller.h"
-#include "app/controllers/rename_controller.h"
 #include "app/controllers/show_in_folder.h"
 #include "app/lib/constants.h"
 #include "app/lib/thread_helpers.h"
@@ -21,8 +19,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-FileListController::FileListController(FileTable& table, Document& document)
-    : table_(table), document_(document), model_(&document), selection_(&model_) {
+FileListController::FileListController(FileTable& table, Document& document,
+                                       VTFileRepository& repository, InlineRename inline_rename)
+    : table_(table), document_(document), repository_(repository),
+      inline_rename_(std::move(inline_rename)), model_(&document), selection_(&model_) {
     table_.set_table_delegate(this);
     table_.set_model(&model_, &selection_);
     model_.set_commit(
@@ -38,7 +38,7 @@ FileListController::FileListController(FileTable& table, Document& document)
     listen_for_notification(
         platform::ApplicationWillTerminateNotification,
         [this](const Notification&) { save_sort_column_and_descriptors_to_prefs(); });
-    FileController::instance().register_file_observer(this);
+    repository_.addObserver(this);
     listen_for_notification(
         platform::ApplicationWillFinishLaunchingNotification,
         [this](const Notification&) { restore_sort_column_and_descriptors_from_prefs(); });
@@ -48,7 +48,7 @@ FileListController::~FileListController() {
     stop_listening_for_notifications();
     // The program's controller lives as long as the list; one made for a while must not be told
     // of changes after it is gone.
-    VTFileRepository::sharedFileRepository().removeObserver(this);
+    repository_.removeObserver(this);
 }
 
 FileRepoController* FileListController::file_repo_controller() const {
@@ -236,7 +236,8 @@ void FileListController::tableView_setObjectValue(const VTFileWrapperPtr& record
         table_.beep();
         return;
     }
-    RenameController::instance().rename_single_file(record, value);
+    if (inline_rename_)
+        inline_rename_(record, value);
 }
 
 void FileListController::tableView_editSelectedName(FileTable&) {
@@ -285,8 +286,7 @@ void FileListController::sort() {
     // The keys are read away from the interface; the selected files are selected again where
     // they land, and the last of them is scrolled to.
     quint64 generation = 0;
-    std::vector<VTFileWrapperPtr> snapshot =
-        VTFileRepository::sharedFileRepository().files(&generation);
+    std::vector<VTFileWrapperPtr> snapshot = repository_.files(&generation);
     sorter_.sort(std::move(snapshot), descriptor->key, descriptor->ascending,
                  [this, generation](FileTableSorter::Order order) {
                      FileRepoController::instance().reorder_files(std::move(order), generation);

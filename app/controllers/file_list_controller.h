@@ -4,7 +4,8 @@
 // (deselect, remove, reveal, open, start an inline rename), and the one place where the table's
 // selection is copied into the document. It sorts the list by the table's columns (undoably,
 // the selected files staying selected), keeps the sort from one launch to the next, moves rows
-// dragged within the table, adds files dropped on it, and answers the preview window.
+// dragged within the table, adds files dropped on it, and answers the preview window. A name
+// typed into a cell goes to the rename handed in.
 #include "app/controllers/file_table.h"
 #include "app/controllers/file_table_model.h"
 #include "app/controllers/file_table_sorter.h"
@@ -14,11 +15,16 @@
 
 #include <QItemSelectionModel>
 #include <QObject>
+#include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class Document;
+
+// Renames one record to the name typed into its cell, as a batch of its own.
+using InlineRename = std::function<void(const VTFileWrapperPtr& file, const QString& name)>;
 
 class FileListController : public QObject,
                            public FileViewController,
@@ -27,7 +33,9 @@ class FileListController : public QObject,
                            public NotifierAndListener {
     Q_OBJECT
 public:
-    FileListController(FileTable& table, Document& document);
+    // Follows `repository` (registered as its observer while this lives).
+    FileListController(FileTable& table, Document& document, VTFileRepository& repository,
+                       InlineRename inline_rename);
     ~FileListController() override;
 
     FileTableModel& model() { return model_; }
@@ -117,6 +125,8 @@ private:
 
     FileTable& table_;
     Document& document_;
+    VTFileRepository& repository_;
+    InlineRename inline_rename_;
     FileTableModel model_;
     QItemSelectionModel selection_;
     FileTableSorter sorter_;

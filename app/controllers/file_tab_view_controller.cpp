@@ -1,21 +1,23 @@
 #include "app/controllers/file_tab_view_controller.h"
 
-#include "app/controllers/file_controller.h"
 #include "app/lib/thread_helpers.h"
 
 using Slot = FilesPaneViews::Slot;
 
-FileTabViewController::FileTabViewController(Document& document, FilesPaneViews& views)
-    : views_(views) {
-    file_list_controller_ = std::make_unique<FileListController>(views.files_table(), document);
+FileTabViewController::FileTabViewController(Document& document, FilesPaneViews& views,
+                                             VTFileRepository& repository,
+                                             InlineRename inline_rename)
+    : views_(views), repository_(repository) {
+    file_list_controller_ = std::make_unique<FileListController>(
+        views.files_table(), document, repository, std::move(inline_rename));
     file_well_controller_ = std::make_unique<FileWellController>(views.drop_zone());
     // After the table's controller: on every update the table has its rows before the swap is
     // decided.
-    FileController::instance().register_file_observer(this);
+    repository_.addObserver(this);
 }
 
 FileTabViewController::~FileTabViewController() {
-    VTFileRepository::sharedFileRepository().removeObserver(this);
+    repository_.removeObserver(this);
 }
 
 void FileTabViewController::show_file_table() {

@@ -16,7 +16,10 @@ class Document;
 
 class FileTabViewController : public VTFilesObserver {
 public:
-    FileTabViewController(Document& document, FilesPaneViews& views);
+    // Follows `repository`; the file table's controller follows it too, and sends a name typed
+    // into the table to `inline_rename`.
+    FileTabViewController(Document& document, FilesPaneViews& views, VTFileRepository& repository,
+                          InlineRename inline_rename);
     ~FileTabViewController() override;
 
     // The file list in place of the drop zone: at once on the main thread, else queued there.
@@ -30,6 +33,7 @@ private:
     void files_added_or_removed(VTFileRepository& repository);
 
     FilesPaneViews& views_;
+    VTFileRepository& repository_;
     // What a change told from another thread is queued for: dropped with this controller.
     QObject queued_for_;
     std::unique_ptr<FileListController> file_list_controller_;

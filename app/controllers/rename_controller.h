@@ -7,6 +7,7 @@
 #include "app/controllers/rename_batch_job.h"
 #include "app/controllers/rename_preview.h"
 #include "app/controllers/rename_prompts.h"
+#include "app/controllers/rename_status_item.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_vantler.h"
@@ -32,15 +33,6 @@ class UndoRedoJob;
 using VTFileWrapperList = std::vector<VTFileWrapperPtr>;
 Q_DECLARE_METATYPE(VTFileWrapperList)
 
-// The toolbar's status item as the rename controller uses it: segment 1 starts a rename.
-class RenameStatusItem {
-public:
-    virtual ~RenameStatusItem() = default;
-    virtual int selected_segment() const = 0;
-    // The controller's action for a click on either segment.
-    virtual void set_click_action(std::function<void()> action) = 0;
-};
-
 class RenameController : public Singleton<RenameController>,
                          public NotifierAndListener,
                          public RenameBatchHost,
@@ -52,8 +44,8 @@ public:
     inline static const QString ModeKey = QStringLiteral("mode");
     inline static const QString ModeRegular = QStringLiteral("regular");
     inline static const QString ModeInline = QStringLiteral("inline");
-    inline static const QString FailuresKey = QStringLiteral("failures");
-    inline static const QString CancelledKey = QStringLiteral("cancelled");
+    inline static const QString& FailuresKey = notification_names::FilesDoneRenamingFailuresKey;
+    inline static const QString& CancelledKey = notification_names::FilesDoneRenamingCancelledKey;
     // The preview's generation when the end was told: a chain replaced after that (numbering
     // that goes on from batch to batch) has made the shown names stale already.
     inline static const QString& PreviewKey = notification_names::FilesDoneRenamingPreviewKey;

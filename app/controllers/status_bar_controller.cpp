@@ -2,7 +2,6 @@
 
 #include "app/controllers/file_controller.h"
 #include "app/controllers/main_window_views.h"
-#include "app/controllers/rename_controller.h"
 #include "app/controllers/toolbar_controller.h"
 #include "app/lib/constants.h"
 #include "app/lib/notification_names.h"
@@ -30,7 +29,7 @@ void StatusBarController::startup(ToolbarStatusItem* status_bar_item) {
     stop_listening_for_notifications();
     listen_for_notification(RenameStatistics::RenameStatisticsDidPerformEnoughRenamesNotification,
                             [this](const Notification&) { show_stats_tab(); });
-    listen_for_notification(RenameController::FilesDoneRenamingNotification,
+    listen_for_notification(notification_names::FilesDoneRenamingNotification,
                             &StatusBarController::files_renamed);
     // The queue's next work (an add, a batch) cuts the success message short, and nothing is
     // put back over what it shows.
@@ -169,8 +168,8 @@ void StatusBarController::files_renamed(const Notification& notification) {
     const QVariantMap& info = notification.user_info;
     // A batch that failed or was cancelled is never announced as a success; its error sheet
     // (or the user's own cancel) has said what happened.
-    if (info.value(RenameController::FailuresKey).toULongLong() > 0 ||
-        info.value(RenameController::CancelledKey).toBool())
+    if (info.value(notification_names::FilesDoneRenamingFailuresKey).toULongLong() > 0 ||
+        info.value(notification_names::FilesDoneRenamingCancelledKey).toBool())
         return;
     // Behind the batch that posted this on the serial queue, so the shell's end-of-batch redraw
     // has happened. The queue is not held: files added or a batch started meanwhile begin at

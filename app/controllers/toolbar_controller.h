@@ -7,7 +7,7 @@
 // rename controller and the progress controller take its status item at start-up; of that item
 // this controller only keeps the start segment's enabled state.
 #include "app/controllers/progress_controller.h"
-#include "app/controllers/rename_controller.h"
+#include "app/controllers/rename_status_item.h"
 #include "app/core/vt_file_repository.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/toolbar.h"

@@ -44,6 +44,9 @@ inline const QString FilesDoneRenamingNotification =
     QStringLiteral("VTFilesDoneRenamingNotification");
 // Its user-info key for the preview's generation when the end was told.
 inline const QString FilesDoneRenamingPreviewKey = QStringLiteral("preview");
+// Its user-info keys for how many files failed and whether the batch was cancelled.
+inline const QString FilesDoneRenamingFailuresKey = QStringLiteral("failures");
+inline const QString FilesDoneRenamingCancelledKey = QStringLiteral("cancelled");
 inline const QString FinishedRenamingNotification = QStringLiteral("FinishedRenamingNotification");
 inline const QString ProgressStartedNotification = QStringLiteral("VTProgressStartedNotification");
 inline const QString ProgressEndedNotification = QStringLiteral("VTProgressEndedNotification");

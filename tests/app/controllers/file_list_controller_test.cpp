@@ -103,7 +103,7 @@ protected:
         platform::NotificationCenter::default_center().add_observer(
             this, Document::FileSelectionChangedNotification,
             [this](const platform::Notification&) { ++selection_notices_; });
-        controller_ = std::make_unique<FileListController>(table_, document_);
+        controller_ = make_controller(table_);
     }
     void TearDown() override {
         // The queue's jobs may wait for the main thread: it keeps serving them meanwhile.
@@ -114,6 +114,13 @@ protected:
         RenameController::instance().set_vantlers({});
         repo().set_files_for_testing({});
         undo().remove_all_actions();
+    }
+    // A table's controller as the program makes it: a typed name starts the rename road.
+    std::unique_ptr<FileListController> make_controller(FileTable& table) {
+        return std::make_unique<FileListController>(
+            table, document_, repo(), [](const VTFileWrapperPtr& file, const QString& name) {
+                RenameController::instance().rename_single_file(file, name);
+            });
     }
     static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
     static platform::UndoManager& undo() { return UndoManager::undo_manager(); }
@@ -533,7 +540,7 @@ TEST_F(FileListControllerTest, TheSortIsKeptFromOneLaunchToTheNext) {
         defaults().set_object(Constants::VTFileTableSortColumnIdentifier, c.column);
         defaults().set_object(Constants::VTFileTableSortDescriptor, c.descriptors);
         FakeTable table;
-        FileListController launched(table, document_);
+        const std::unique_ptr<FileListController> launched = make_controller(table);
         undo().remove_all_actions();
         platform::NotificationCenter::default_center().post(
             platform::ApplicationWillFinishLaunchingNotification);
@@ -542,7 +549,7 @@ TEST_F(FileListControllerTest, TheSortIsKeptFromOneLaunchToTheNext) {
         end_of_event();
         EXPECT_FALSE(undo().can_undo()) << c.what << ": restoring is no step to undo";
         controller_.reset(); // only one controller hears the launch at a time
-        controller_ = std::make_unique<FileListController>(table_, document_);
+        controller_ = make_controller(table_);
     }
 }
 

@@ -96,7 +96,8 @@ protected:
 
 TEST_F(FilesPaneControllers, TheSlotShowsTheListFromTheStartOfAnAddWhileItHoldsFiles) {
     using Slot = FilesPaneViews::Slot;
-    FileTabViewController swapper(document_, views_);
+    // No name is typed into the table here: it is handed no rename.
+    FileTabViewController swapper(document_, views_, repo(), InlineRename());
     ASSERT_NE(views_.zone.delegate, nullptr) << "the drop zone's controller is its well's delegate";
 
     // The start of an add, before any file is listed, shows the list at once.
