@@ -1,11 +1,12 @@
 #pragma once
 // The facade of the files side: the one object through which the shell, the menu, the toolbar
-// and status display, rename execution, the token readers, the presets sidebar and the info
-// panel reach the loaded files and the files pane. It owns no list, selection or view: each
-// request goes to the file list model's controller, to the drop-zone/list swapper or through it
-// to the file table's controller; it answers whether anything is selected or would be renamed,
-// and enables three File menu items. It is also the loaded files the actions and tokens ask
-// (LoadedFiles), installed at start-up.
+// and status display, rename execution, the token readers and the presets sidebar reach the
+// loaded files and the files pane. It owns no list, selection or view: each request goes to the
+// file list model's controller, to the drop-zone/list swapper or through it to the file table's
+// controller; it answers whether anything is selected or would be renamed, and enables three
+// File menu items. It is also the loaded files the actions and tokens ask (LoadedFiles),
+// installed at start-up. The controllers it builds never call it back: they are handed what
+// they need.
 #include "app/controllers/files_to_rename_counter.h"
 #include "app/core/loaded_files.h"
 #include "app/core/vantler.h"
