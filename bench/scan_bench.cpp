@@ -6,7 +6,6 @@
 #include "app/core/chain_vantler.h"
 #include "app/core/vt_file_repository.h"
 #include "app/lib/undo_manager.h"
-#include "app/models/document.h"
 #include "app/models/vantlers/character_vantler.h"
 #include "app/models/vantlers/convert_case_vantler.h"
 #include "app/models/vantlers/numerize_vantler.h"
@@ -95,11 +94,6 @@ void BM_BareReaddirLstatWalk(benchmark::State& state) {
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BareReaddirLstatWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-Document& document() {
-    static Document* d = new Document();
-    return *d;
-}
 
 // The count of the files to rename works on a snapshot of the list after every add: until it
 // is done it holds the records of the list it counted, and its previews are part of what a
@@ -226,7 +220,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     make_tree();
-    FileRepoController::instance().startup(document());
+    FileRepoController::instance().startup();
     benchmark::RunSpecifiedBenchmarks();
     std::FILE* status = std::fopen("/proc/self/status", "r");
     char line[256];

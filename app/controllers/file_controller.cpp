@@ -14,7 +14,7 @@ FileController::~FileController() = default;
 void FileController::startup(
     Document& document, FilesPaneViews& views,
     std::function<void(const VTFileWrapperPtr& file, const QString& name)> inline_rename) {
-    FileRepoController::instance().startup(document);
+    FileRepoController::instance().startup();
     views_ = &views;
     // Its controllers register as observers of the list while they are built, after the file
     // list model's controller.

@@ -31,8 +31,7 @@ int FileRepoController::single_folder_mode_for_response(int response) {
     }
 }
 
-void FileRepoController::startup(Document& document) {
-    document_.store(&document);
+void FileRepoController::startup() {
     VTFileRepository& repo = file_repo();
     repo.setUndoManager(&UndoManager::undo_manager());
     repo.setDelegate(this);

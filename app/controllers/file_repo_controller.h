@@ -1,8 +1,9 @@
 #pragma once
-// The application-side owner of the list of loaded files: how files are added (clearing first,
-// the single-folder question, the hand-over to the serial queue), undoable removals with the
-// file-count announcement, moves and sorts, the lazy previews, the per-file tag cache by path
-// and the thumbnails. It is also the repository's delegate and first observer and the icon
+// The application side of the list of loaded files, which the shared VTFileRepository holds:
+// how files are added (clearing first, the single-folder question, the add job on the serial
+// queue), undoable removals with the file-count announcement, moves and sorts, the new names
+// from the preview handed in, the per-file tag cache by path and the thumbnails. It is also the
+// repository's delegate (the add's progress, the new names) and first observer, and the icon
 // loader's delegate.
 #include "app/controllers/files_to_rename_counter.h"
 #include "app/controllers/rename_preview.h"
@@ -31,8 +32,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-class Document;
 
 // The questions and notices the controller puts to the user, shown on the main window by the
 // interface side. Every call comes on the main thread; the two questions return at once and
@@ -74,7 +73,7 @@ public:
     // "Folder Only".
     static int single_folder_mode_for_response(int response);
 
-    void startup(Document& document);
+    void startup();
     // Where the questions and notices go; set by the interface side at start-up.
     void set_prompts(FileRepoPrompts* prompts);
     // The preview the list's new names come from; handed in at start-up. Without one the new
@@ -195,7 +194,6 @@ private:
     VTFileWrapperPtr loaded_file_at_path(const QString& path);
     VTFileRepository& file_repo() const { return VTFileRepository::sharedFileRepository(); }
 
-    std::atomic<Document*> document_{nullptr};
     std::unique_ptr<AsyncIconLoader> icon_loader_;
     FileIconCache icon_cache_;
     std::atomic<int> number_of_loaded_icons_{0};

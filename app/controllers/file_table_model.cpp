@@ -102,6 +102,24 @@ void FileTableModel::sync(const VTFilesChange& change) {
             values_changed(values);
         return;
     }
+    // Records appended, as described, to the rows as they stand: only those are taken (a large
+    // add comes in slices, each told so, and a copy of the whole list for each would cost the
+    // square of the add).
+    if (change.kind == VTFilesChange::Kind::inserted && change.count > 0 && change.before != 0 &&
+        change.before == generation_ && change.first == rows_.size()) {
+        quint64 generation = 0;
+        std::vector<VTFileWrapperPtr> added = repository.filesFrom(change.first, &generation);
+        if (generation == change.after && added.size() == change.count) {
+            generation_ = generation;
+            beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + added.size() - 1));
+            rows_.insert(rows_.end(), std::make_move_iterator(added.begin()),
+                         std::make_move_iterator(added.end()));
+            endInsertRows();
+            if (values)
+                values_changed(values);
+            return;
+        }
+    }
     quint64 generation = 0;
     std::vector<VTFileWrapperPtr> now = repository.files(&generation);
     const std::size_t before = rows_.size();

@@ -1,6 +1,7 @@
 #pragma once
 // Adding files as a job: the disk is read on the executor's thread (the serial queue, so that an
-// add and a batch never overlap), and the records go into the list on the main thread.
+// add and a batch never overlap), and the records go into the list on the main thread, a slice
+// in each turn of its loop for a large add; finished() comes once they are all in.
 #include "app/core/vt_file_repository.h"
 #include "app/lib/job.h"
 
@@ -14,19 +15,17 @@ public:
     VTAddFilesJob(VTFileRepository& repository, const QList<QUrl>& urls, int single_folder_mode,
                   QObject* parent = nullptr);
 
-    // How many records the add put into the list; known once finished().
-    std::size_t added() const { return added_; }
-
 protected:
     void run() override;
     void complete() override;
 
 private:
+    void put_in_next_slice(quint64 add);
+
     VTFileRepository& repository_;
     // Made into paths by the work: for 100,000 files that is a twentieth of a second.
     QList<QUrl> urls_;
     int single_folder_mode_;
     VTAddSnapshot snapshot_;
     VTAddPlan plan_;
-    std::size_t added_ = 0;
 };

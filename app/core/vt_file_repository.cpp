@@ -1,68 +1,24 @@
 #include "app/core/vt_file_repository.h"
 
-#include "app/core/vt_folder_scanner.h"
 #include "app/lib/logging.h"
+#include "app/lib/thread_helpers.h"
 #include "platform/main_thread.h"
 #include "platform/mount_table.h"
-#include "platform/path_bytes.h"
 #include "platform/undo_manager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include <sys/stat.h>
-
-#include <cerrno>
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-std::mutex g_volumes_mutex;
-std::optional<QStringList> g_volumes_for_testing;
-
-// Where file systems are mounted, from the mount table: asking every mounted file system (as a
-// list of volumes with their sizes does) waits on any one of them that is stuck, anywhere.
-QStringList mounted_volume_paths() {
-    {
-        std::lock_guard lock(g_volumes_mutex);
-        if (g_volumes_for_testing)
-            return *g_volumes_for_testing;
-    }
-    QStringList roots;
-    for (const QString& point : platform::mount_points())
-        roots.append(QDir::cleanPath(point));
-    return roots;
-}
-
-bool same_item(const QString& a, const QString& b) {
-    struct stat sa, sb;
-    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-// Linux file systems keep the bytes a name was given, so a path is brought to its composed form
-// only when that form names the very same item; duplicates are still found by composed form.
-QString stored_path_for(const QString& path, const QString& nfc) {
-    if (nfc == path)
-        return path;
-    return same_item(nfc, path) ? nfc : path;
-}
-
-// Whether nothing is at `path` (an item the add cannot read otherwise is still taken, as before).
-bool nothing_at(const QString& path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 &&
-           (errno == ENOENT || errno == ENOTDIR);
-}
 
 QString localized(const char* key) {
     return QCoreApplication::translate("VTFileRepository", key);
@@ -89,6 +45,48 @@ int compare_values(const QVariant& a, const QVariant& b) {
         return 1;
     return 0;
 }
+
+// Records by identity, for one pass over a large list: open addressing in one block, with no
+// allocation for each record (100,000 of those cost more than the pass).
+class RecordSet {
+public:
+    explicit RecordSet(const std::vector<VTFileWrapperPtr>& records) {
+        int bits = 4;
+        while ((std::size_t(1) << bits) < records.size() * 2)
+            ++bits;
+        shift_ = 64 - bits;
+        slots_.assign(std::size_t(1) << bits, nullptr);
+        for (const VTFileWrapperPtr& record : records) {
+            std::size_t i = slot(record.get());
+            while (slots_[i] && slots_[i] != record.get())
+                i = (i + 1) & (slots_.size() - 1);
+            if (!slots_[i]) {
+                slots_[i] = record.get();
+                ++size_;
+            }
+        }
+    }
+    bool contains(const VTFileWrapper* record) const {
+        for (std::size_t i = slot(record);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == record)
+                return true;
+            if (!slots_[i])
+                return false;
+        }
+    }
+    // The distinct records.
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t slot(const VTFileWrapper* record) const {
+        return std::size_t((quint64(reinterpret_cast<quintptr>(record)) * 0x9E3779B97F4A7C15ull) >>
+                           shift_);
+    }
+
+    std::vector<const VTFileWrapper*> slots_;
+    int shift_ = 60;
+    std::size_t size_ = 0;
+};
 
 } // namespace
 
@@ -128,6 +126,22 @@ std::vector<VTFileWrapperPtr> VTFileRepository::files(VTPreviewsStamp* stamp) co
 VTPreviewsStamp VTFileRepository::previewsStamp() const {
     std::lock_guard lock(mutex_);
     return {generation_, previews_cleared_};
+}
+
+std::vector<VTFileWrapperPtr> VTFileRepository::filesArray() {
+    if (!platform::is_other_than_main_thread())
+        finish_pending_add();
+    return files();
+}
+
+std::vector<VTFileWrapperPtr> VTFileRepository::filesFrom(std::size_t first,
+                                                          quint64* generation) const {
+    std::lock_guard lock(mutex_);
+    if (generation)
+        *generation = generation_;
+    if (first >= filesArray_.size())
+        return {};
+    return {filesArray_.begin() + std::ptrdiff_t(first), filesArray_.end()};
 }
 
 quint64 VTFileRepository::generation() const {
@@ -197,34 +211,8 @@ void VTFileRepository::register_undo(UndoSteps steps) {
 
 // --- adding ---------------------------------------------------------------------------------
 
-VTFileRepository::AddRequest VTFileRepository::addRequest(const QList<QUrl>& urls) {
-    AddRequest request;
-    QStringList& paths = request.paths;
-    std::vector<VTSkippedItem>& skipped = request.skipped;
-    paths.reserve(urls.size());
-    for (const QUrl& url : urls) {
-        // A name of other bytes than UTF-8 would come out of its URL as another name (its bytes
-        // turned into U+FFFD), maybe that of another item beside it.
-        if (url.isLocalFile() && !platform::is_file_url_of_this_machine(url)) {
-            // A file on another computer, named by its host: never taken for the file of the
-            // same path here.
-            const QString shown = url.toDisplayString();
-            qCWarning(lcFiles, "File %s is on another computer, skipping", qPrintable(shown));
-            skipped.push_back({shown, VTSkippedItem::Reason::other_computer, url.host()});
-        } else if (const std::optional<QString> path = platform::utf8_local_path(url)) {
-            paths.append(*path);
-        } else if (url.isLocalFile()) {
-            const QString shown = platform::shown_bytes(platform::local_path_bytes(url));
-            qCWarning(lcFiles, "File %s has a name that is not valid UTF-8, skipping",
-                      qPrintable(shown));
-            skipped.push_back({shown, VTSkippedItem::Reason::not_utf8});
-        }
-    }
-    return request;
-}
-
 void VTFileRepository::addFiles(const QList<QUrl>& urls, int single_folder_mode) {
-    AddRequest request = addRequest(urls);
+    VTAddRequest request = addRequestForURLs(urls);
     add_paths(request.paths, single_folder_mode, std::move(request.skipped));
 }
 
@@ -232,145 +220,33 @@ void VTFileRepository::addFilePaths(const QStringList& paths, int single_folder_
     add_paths(paths, single_folder_mode, {});
 }
 
-VTAddSnapshot VTFileRepository::addSnapshot() const {
+VTAddSnapshot VTFileRepository::addSnapshot() {
+    finish_pending_add();
     VTAddSnapshot snapshot;
     std::lock_guard lock(mutex_);
     snapshot.generation = generation_;
     snapshot.moves = VTFileWrapper::moves();
-    snapshot.loaded_paths.reserve(filesArray_.size());
-    for (const auto& f : filesArray_)
-        snapshot.loaded_paths.push_back(f->filePath());
     snapshot.loaded_records = filesArray_;
     return snapshot;
 }
 
-namespace {
-
-// The loaded records by their keys, in composed form (the first of repeated ones).
-std::unordered_map<QString, VTFileWrapperPtr> loaded_keys(const VTAddSnapshot& snapshot) {
-    std::unordered_map<QString, VTFileWrapperPtr> loaded;
-    loaded.reserve(snapshot.loaded_paths.size());
-    for (std::size_t i = 0; i < snapshot.loaded_paths.size(); ++i)
-        loaded.emplace(snapshot.loaded_paths[i].normalized(QString::NormalizationForm_C),
-                       i < snapshot.loaded_records.size() ? snapshot.loaded_records[i] : nullptr);
-    return loaded;
-}
-
-} // namespace
-
-VTAddPlan VTFileRepository::planAdd(const QStringList& given, int single_folder_mode,
-                                    std::vector<VTSkippedItem> skipped,
-                                    const VTAddSnapshot& snapshot) const {
-    VTAddPlan plan;
-    plan.generation = snapshot.generation;
-    plan.moves = snapshot.moves;
-    VTFilesDelegate* const delegate = this->delegate();
-    if (given.isEmpty()) {
-        plan.given_empty = true;
-        plan.skipped = std::move(skipped);
-        return plan;
-    }
-
-    QStringList paths;
-    paths.reserve(given.size());
-    for (const QString& p : given)
-        paths.append(p.size() > 1 ? QDir::cleanPath(p) : p);
-
-    // Disks are known from the mount table; the file systems of the items are asked once
-    // each, all at once, and waited for within a bound.
-    const QStringList volume_list = mounted_volume_paths();
-    const QSet<QString> volumes(volume_list.begin(), volume_list.end());
-    platform::FileSystemAnswers answers(volume_list);
-    answers.ask(paths);
-
-    if (paths.size() == 1 && single_folder_mode != VTSingleFolderAddFolderOnly &&
-        answers.answers(paths.first()) && QKFileWrapper::isDirectoryAtPath(paths.first())) {
-        const QUrl folder = QUrl::fromLocalFile(paths.first());
-        if (delegate) {
-            delegate->willAddPermanentNewFile(folder);
-            delegate->willAccess(folder, true);
-        }
-        VTFolderScan scan = VTFolderScanner::scanFolder(
-            paths.first(), single_folder_mode == VTSingleFolderAddContentRecursively);
-        if (delegate)
-            delegate->willStopAccessing(folder, true);
-        paths = std::move(scan.paths);
-        for (const QString& name : scan.not_utf8)
-            skipped.push_back({name, VTSkippedItem::Reason::not_utf8});
-        for (const QString& folder_path : scan.not_responding)
-            skipped.push_back({folder_path, VTSkippedItem::Reason::not_responding});
-        for (const auto& [folder_path, reason] : scan.unreadable)
-            skipped.push_back({folder_path, VTSkippedItem::Reason::unreadable, reason});
-        plan.expanded = true;
-    }
-    plan.offered = paths.size();
-    // Told while the disk is read, so that progress shows as it goes.
-    if (delegate) {
-        delegate->willScanFilesToAdd();
-        delegate->willAddFiles(static_cast<unsigned long>(plan.offered));
-    }
-
-    const std::unordered_map<QString, VTFileWrapperPtr> loaded = loaded_keys(snapshot);
-    plan.records.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths) {
-        const QString nfc = path.normalized(QString::NormalizationForm_C);
-        if (delegate)
-            delegate->willAddFile();
-        if (volumes.contains(path) || volumes.contains(nfc)) {
-            plan.skipped_disk = true;
-            continue;
-        }
-        // What a folder's scan listed was there a moment ago, on a file system that answered.
-        if (!plan.expanded) {
-            if (!answers.answers(path)) {
-                qCWarning(lcFiles, "The file system of %s does not answer, skipping",
-                          qPrintable(path));
-                skipped.push_back({path, VTSkippedItem::Reason::not_responding});
-                continue;
-            }
-            // The paths given are text already (a name that is not UTF-8 was left out before):
-            // one with U+FFFD in it is a valid name like any other.
-            if (nothing_at(path)) {
-                qCWarning(lcFiles, "File %s does not exist, skipping", qPrintable(path));
-                skipped.push_back({path, VTSkippedItem::Reason::missing});
-                continue;
-            }
-        }
-        VTFileWrapperPtr record = VTFileWrapper::fileWrapperWithPath(stored_path_for(path, nfc));
-        if (const auto it = loaded.find(nfc); it != loaded.end()) {
-            const qsizetype slash = nfc.lastIndexOf(QLatin1Char('/'));
-            qCInfo(lcFiles, "File %s already loaded, skipping", qPrintable(nfc.mid(slash + 1)));
-            // Kept aside with the record it is loaded as, in case that one leaves the list
-            // before the plan is applied.
-            if (plan.loaded_as.empty())
-                plan.loaded_as.resize(plan.records.size());
-            plan.loaded_as.push_back(it->second ? it->second : record);
-        } else if (!plan.loaded_as.empty()) {
-            plan.loaded_as.push_back(nullptr);
-        }
-        plan.records.push_back(std::move(record));
-    }
-    plan.skipped = std::move(skipped);
-    return plan;
-}
-
 void VTFileRepository::applyAdd(VTAddPlan plan) {
+    startAdd(std::move(plan));
+    finish_pending_add();
+}
+
+quint64 VTFileRepository::startAdd(VTAddPlan plan) {
+    finish_pending_add();
     VTFilesDelegate* const delegate = this->delegate();
     if (plan.given_empty) {
         qCInfo(lcFiles, "Unexpectedly received empty file list to, will return");
         if (!plan.skipped.empty() && delegate)
             delegate->didSkipItems(plan.skipped);
-        return;
+        return 0;
     }
-    platform::UndoManager* const um = undoManager();
-    if (um)
-        um->begin_undo_grouping();
-
     // Appended as one undo step: removing a large add record by record would search the whole
     // list once for every record. The step shares the records rather than copying them.
     auto pending = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(plan.records));
-    std::size_t first_added = 0;
-    quint64 before = 0, after = 0, moves_after = 0;
     {
         std::lock_guard lock(mutex_);
         const bool changed = generation_ != plan.generation || VTFileWrapper::moves() != plan.moves;
@@ -412,46 +288,99 @@ void VTFileRepository::applyAdd(VTAddPlan plan) {
                        0;
             });
         }
-        first_added = filesArray_.size();
-        before = generation_;
-        filesArray_.insert(filesArray_.end(), pending->begin(), pending->end());
-        if (!pending->empty())
-            changed_locked();
-        after = generation_;
-        moves_after = VTFileWrapper::moves();
     }
-    const std::size_t count = pending->size();
-    if (count > 0) {
-        std::shared_ptr<const std::vector<VTFileWrapperPtr>> added = std::move(pending);
-        register_undo([this, added, after, moves_after] {
-            removeAddedFileDetails(*added, after, moves_after);
+    // The undo step is there from the first slice on: an undo asked for while the rest goes in
+    // takes the whole add back, once it is all in.
+    auto end = std::make_shared<AddEnd>();
+    platform::UndoManager* const um = undoManager();
+    if (um)
+        um->begin_undo_grouping();
+    if (!pending->empty()) {
+        std::shared_ptr<const std::vector<VTFileWrapperPtr>> added = pending;
+        register_undo([this, added, end] {
+            finish_pending_add();
+            removeAddedFileDetails(*added, end->generation, end->moves);
         });
         if (um)
             um->set_action_name(localized("Add"));
     }
+    if (um)
+        um->end_undo_grouping();
+    const quint64 number = ++adds_started_;
+    pending_add_ =
+        PendingAdd{number,        std::move(pending), 0, std::move(end), std::move(plan.skipped),
+                   plan.expanded, plan.skipped_disk};
+    return continueAdd(number) ? number : 0;
+}
 
+bool VTFileRepository::continueAdd(quint64 number) {
+    if (!pending_add_ || pending_add_->number != number)
+        return false;
+    PendingAdd& add = *pending_add_;
+    const std::size_t rest = add.records->size() - add.next;
+    // An add of one slice goes in as one change, told as an add.
+    if (add.next == 0 && rest <= kAddSlice) {
+        finish_pending_add();
+        return false;
+    }
+    const std::size_t count = std::min(rest, kAddSlice);
+    const auto [first, before, after] = append_pending(add, count);
+    notifyFilesUpdated(VTFilesChange::inserted_at(first, count).between(before, after));
+    if (count < rest)
+        return true;
+    // The end is told on its own, with nothing more to put in.
+    finish_pending_add();
+    return false;
+}
+
+VTFileRepository::Appended VTFileRepository::append_pending(PendingAdd& add, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    Appended appended{filesArray_.size(), generation_, generation_};
+    const auto from = add.records->begin() + std::ptrdiff_t(add.next);
+    filesArray_.insert(filesArray_.end(), from, from + std::ptrdiff_t(count));
+    add.next += count;
+    if (count > 0)
+        changed_locked();
+    appended.after = generation_;
+    add.end->generation = generation_;
+    add.end->moves = VTFileWrapper::moves();
+    return appended;
+}
+
+void VTFileRepository::finish_pending_add() {
+    if (!pending_add_)
+        return;
+    // Taken out first: an observer told of the end may change the list, which finishes no add.
+    PendingAdd add = std::move(*pending_add_);
+    pending_add_.reset();
+    const std::size_t rest = add.records->size() - add.next;
+    const auto [first, before, after] = append_pending(add, rest);
+
+    VTFilesDelegate* const delegate = this->delegate();
     notifyFilesAdded();
     if (delegate)
         delegate->didAddFiles();
-    notifyFilesUpdated(VTFilesChange::inserted_at(first_added, count).between(before, after));
+    notifyFilesUpdated(VTFilesChange::inserted_at(first, rest).between(before, after));
 
-    if (um)
-        um->end_undo_grouping();
-
-    if (plan.skipped_disk && !(plan.expanded && count > 0) && delegate)
+    if (add.skipped_disk && !(add.expanded && !add.records->empty()) && delegate)
         delegate->didSkipMountedVolumePath();
-    if (!plan.skipped.empty() && delegate)
-        delegate->didSkipItems(plan.skipped);
+    if (!add.skipped.empty() && delegate)
+        delegate->didSkipItems(add.skipped);
+}
+
+bool VTFileRepository::addPending() const {
+    return pending_add_.has_value();
 }
 
 void VTFileRepository::add_paths(const QStringList& given, int single_folder_mode,
                                  std::vector<VTSkippedItem> skipped) {
-    applyAdd(planAdd(given, single_folder_mode, std::move(skipped), addSnapshot()));
+    applyAdd(planAdd(given, single_folder_mode, std::move(skipped), addSnapshot(), delegate()));
 }
 
 // --- removing -------------------------------------------------------------------------------
 
 void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
+    finish_pending_add();
     VTIndexSet removed;
     quint64 before = 0, after = 0;
     std::function<void()> undo;
@@ -476,6 +405,7 @@ void VTFileRepository::removeFileDetailsAtIndexes(const VTIndexSet& indexes) {
 }
 
 void VTFileRepository::removeAll() {
+    finish_pending_add();
     VTIndexSet all;
     quint64 before = 0, after = 0;
     std::function<void()> undo;
@@ -497,6 +427,7 @@ void VTFileRepository::removeAll() {
 }
 
 unsigned long VTFileRepository::removeNoLongerExistingFiles() {
+    finish_pending_add();
     // The disk is asked without the lock (a slow or unreachable volume would hold up every
     // reader of the list); what vanished is then taken out of the list as it stands.
     // A record on a file system that does not answer is not asked at all, and stays: the file
@@ -507,7 +438,7 @@ unsigned long VTFileRepository::removeNoLongerExistingFiles() {
     paths.reserve(qsizetype(records.size()));
     for (const VTFileWrapperPtr& record : records)
         paths.append(record->filePath());
-    platform::FileSystemAnswers answers(mounted_volume_paths());
+    platform::FileSystemAnswers answers(mountedVolumePaths());
     answers.ask(paths);
     std::unordered_set<const VTFileWrapper*> vanished;
     qsizetype not_answering = 0;
@@ -556,6 +487,7 @@ unsigned long VTFileRepository::removeNoLongerExistingFiles() {
 // --- moving and sorting ---------------------------------------------------------------------
 
 void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t to_index) {
+    finish_pending_add();
     quint64 before = 0, after = 0;
     UndoSteps undo;
     {
@@ -584,6 +516,7 @@ void VTFileRepository::moveFilesAtIndexes(const VTIndexSet& indexes, std::size_t
 }
 
 void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>& descriptors) {
+    finish_pending_add();
     // Sort keys may read the disk (sizes, dates, kinds) and comparators are the caller's: both
     // run on a snapshot without the lock, each key read once per record. The order is then
     // applied to the list as it stands.
@@ -619,6 +552,7 @@ void VTFileRepository::sortUsingDescriptors(const std::vector<VTSortDescriptor>&
 
 void VTFileRepository::reorderFiles(std::vector<VTFileWrapperPtr> order,
                                     std::optional<quint64> ordered_generation) {
+    finish_pending_add();
     quint64 before = 0, after = 0;
     // The list as it was goes once the lock is released.
     std::vector<VTFileWrapperPtr> previous;
@@ -808,29 +742,20 @@ void VTFileRepository::clearNewNames(unsigned also_changed) {
 }
 
 void VTFileRepository::removeDuplicates() {
+    finish_pending_add();
     {
         std::lock_guard lock(mutex_);
         if (distinct_at_ == std::pair{generation_, VTFileWrapper::moves()})
             return;
     }
-    // Looked for on a copy, so that the list is not held while 100,000 paths are compared; the
-    // copy takes the list's place only if the list is still the one looked at.
-    for (int attempt = 1;; ++attempt) {
-        quint64 generation = 0;
-        std::vector<VTFileWrapperPtr> kept = files(&generation);
-        ::removeDuplicates(kept);
-        std::lock_guard lock(mutex_);
-        if (generation_ == generation) {
-            if (kept.size() != filesArray_.size())
-                filesArray_ = std::move(kept);
-        } else if (attempt < kPublishAttempts) {
-            continue;
-        } else {
-            ::removeDuplicates(filesArray_);
-        }
-        changed_locked();
-        return;
-    }
+    // Looked for on a copy, so that the list is not held while 100,000 paths are compared. The
+    // list changes only on this thread, so the copy is still the list when it takes its place.
+    std::vector<VTFileWrapperPtr> kept = files();
+    ::removeDuplicates(kept);
+    std::lock_guard lock(mutex_);
+    if (kept.size() != filesArray_.size())
+        filesArray_ = std::move(kept);
+    changed_locked();
 }
 
 namespace {
@@ -869,6 +794,7 @@ VTFileRepository::planTrimAfterBatch(std::vector<VTFileWrapperPtr> replaced) con
 }
 
 VTFileRepository::PlacedRecords VTFileRepository::applyTrimAfterBatch(BatchTrim trim) {
+    finish_pending_add();
     // Worked out again, from a fresh snapshot and without the lock, when the list changed or a
     // record moved since the plan was made (rarely: the main thread changed it meanwhile).
     if (trim.generation != generation() || trim.moves != VTFileWrapper::moves()) {
@@ -919,8 +845,10 @@ void VTFileRepository::changed_locked() {
 void VTFileRepository::on_main_thread(std::function<void()> change) {
     // Without an application (a tool that links the engine alone) there is no other thread to
     // hand it to.
-    if (platform::is_main_thread() || !platform::run_on_main_thread(change, false))
+    if (!QCoreApplication::instance())
         change();
+    else
+        ThreadHelpers::post_to_main_thread(nullptr, std::move(change));
 }
 
 void VTFileRepository::putBackRecords(std::shared_ptr<const PendingRecords> placed,
@@ -933,6 +861,7 @@ void VTFileRepository::putBackRecords(std::shared_ptr<const PendingRecords> plac
     for (const auto& entry : records)
         put_back.push_back(entry.second);
     on_main_thread([this, records = std::move(records)] {
+        finish_pending_add();
         std::lock_guard lock(mutex_);
         put_back_locked(records);
     });
@@ -947,7 +876,8 @@ void VTFileRepository::takeOutRecords(std::vector<VTFileWrapperPtr> records,
     if (records.empty())
         return;
     auto placed = std::make_shared<PendingRecords>();
-    on_main_thread([this, records, placed] {
+    on_main_thread([this, records = std::move(records), placed] {
+        finish_pending_add();
         std::unordered_set<const VTFileWrapper*> wanted;
         wanted.reserve(records.size());
         for (const auto& record : records)
@@ -984,6 +914,7 @@ std::function<void()> VTFileRepository::remove_at_locked(std::size_t index) {
 }
 
 void VTFileRepository::addFileDetails(const VTFileWrapperPtr& file, std::size_t index) {
+    finish_pending_add();
     std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
@@ -993,6 +924,7 @@ void VTFileRepository::addFileDetails(const VTFileWrapperPtr& file, std::size_t 
 }
 
 void VTFileRepository::removeFileDetails(const VTFileWrapperPtr& file) {
+    finish_pending_add();
     std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
@@ -1011,6 +943,7 @@ void VTFileRepository::removeFileDetails(const VTFileWrapperPtr& file) {
 }
 
 void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
+    finish_pending_add();
     std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
@@ -1020,6 +953,7 @@ void VTFileRepository::removeFileDetailsAtIndex(std::size_t index) {
 }
 
 void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files) {
+    finish_pending_add();
     std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
     {
         std::lock_guard lock(mutex_);
@@ -1054,6 +988,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
 
 void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr>& files,
                                               quint64 generation, quint64 moves) {
+    finish_pending_add();
     std::vector<std::pair<std::size_t, VTFileWrapperPtr>> removed;
     {
         std::lock_guard lock(mutex_);
@@ -1077,14 +1012,11 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
             // one's path (later adds leave loaded paths out, and every later undoable change
             // is undone by now), so each added record is the first equal to it, and is found
             // by identity in one pass.
-            std::unordered_set<const VTFileWrapper*> added;
-            added.reserve(files.size());
-            for (const VTFileWrapperPtr& f : files)
-                added.insert(f.get());
+            const RecordSet added(files);
             std::vector<std::size_t> at;
             at.reserve(files.size());
             for (std::size_t i = 0; i < filesArray_.size(); ++i)
-                if (added.count(filesArray_[i].get()) > 0)
+                if (added.contains(filesArray_[i].get()))
                     at.push_back(i);
             // Only when every one is there; else the search by path names what is missing. The
             // records are moved, not copied: a copy of each costs as much as the search.
@@ -1115,6 +1047,7 @@ void VTFileRepository::removeAddedFileDetails(const std::vector<VTFileWrapperPtr
 }
 
 void VTFileRepository::reinsertFileDetails(const PlacedRecords& placed) {
+    finish_pending_add();
     std::vector<VTFileWrapperPtr> records;
     records.reserve(placed.size());
     for (const auto& entry : placed)
@@ -1172,6 +1105,7 @@ VTFileRepository::take_out_at_indexes_locked(const VTIndexSet& indexes) {
 }
 
 void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& indexes) {
+    finish_pending_add();
     std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
@@ -1181,6 +1115,7 @@ void VTFileRepository::synchronizedRemoveFileDetailsAtIndexes(const VTIndexSet& 
 }
 
 void VTFileRepository::appendFileDetails(const VTFileWrapperPtr& file) {
+    finish_pending_add();
     std::function<void()> undo;
     {
         std::lock_guard lock(mutex_);
@@ -1207,12 +1142,12 @@ void VTFileRepository::notifyFilesRemoved() {
 }
 
 void VTFileRepository::set_files_for_testing(std::vector<VTFileWrapperPtr> files) {
+    finish_pending_add();
     std::lock_guard lock(mutex_);
     filesArray_ = std::move(files);
     changed_locked();
 }
 
 void VTFileRepository::set_mounted_volume_paths_for_testing(std::optional<QStringList> paths) {
-    std::lock_guard lock(g_volumes_mutex);
-    g_volumes_for_testing = std::move(paths);
+    setMountedVolumePathsForTesting(std::move(paths));
 }

@@ -1,10 +1,9 @@
 #pragma once
 // The one shared, ordered list of loaded files and folders: the model behind the file table,
-// the list a regular batch renames and the count the numbering actions read. It adds (expanding
-// one dropped folder on request, skipping disks and files already loaded), removes, moves and
-// sorts with undo, drops files that vanished, and fills each record's preview lazily through
-// its delegate. Every change is told to the registered observers, always after the lock is
-// released.
+// the list a regular batch renames and the count the numbering actions read. It takes in what an
+// add planned (vt_add_plan.h), removes, moves and sorts with undo, drops files that vanished,
+// and fills each record's preview lazily through its delegate. Every change is told to the
+// registered observers, always after the lock is released.
 //
 // The list (which records it holds, and their order) changes only on the main thread: an add
 // reads the disk on the serial queue and is applied there, a batch's end and its undo hand
@@ -14,9 +13,12 @@
 // who take snapshots; every change takes it, never twice. Nothing that calls out runs while it
 // is held: previews (the chain, tag reads, the delegate), sort keys and comparators, checks of
 // the disk, undo registrations and observers all come before or after. Work on the whole list
-// takes a snapshot, computes without the lock, then publishes under it when the list is as the
-// snapshot found it (else it computes again).
+// takes a snapshot and computes without the lock. A change of the list then publishes under it
+// (the main thread, its one writer, cannot have changed it meanwhile); previews computed on
+// other threads are published only while the list is as the snapshot found it (else they are
+// computed again).
 #include "app/core/vantler.h"
+#include "app/core/vt_add_plan.h"
 #include "app/core/vt_file_wrapper.h"
 
 #include <QList>
@@ -115,33 +117,10 @@ public:
     virtual void filesWereRemoved(VTFileRepository&) {}
 };
 
-// An item offered to an add that the add did not take, and why. The user is told of them.
-struct VTSkippedItem {
-    enum class Reason {
-        missing,        // nothing is there
-        not_utf8,       // its name is not valid UTF-8: left alone, it cannot be renamed safely
-        not_responding, // the file system that holds it did not answer in time
-        other_computer, // a file URL of another host: a file on another computer
-        unreadable,     // a folder whose contents could not be read
-    };
-    QString path; // as the user knows it; bytes that are not UTF-8 shown as \xHH
-    Reason reason;
-    // What more the user is told: the other computer's name (other_computer), the system's
-    // reason (unreadable).
-    QString detail = {};
-};
-
 // The delegate role: progress and access while adding, trimming, and the two naming calls
 // (made while the repository holds its lock).
-class VTFilesDelegate {
+class VTFilesDelegate : public VTAddListener {
 public:
-    virtual ~VTFilesDelegate() = default;
-    virtual void willAddPermanentNewFile(const QUrl&) {}
-    virtual void willAccess(const QUrl&, bool /*authorized*/) {}
-    virtual void willStopAccessing(const QUrl&, bool /*authorized*/) {}
-    virtual void willScanFilesToAdd() {}
-    virtual void willAddFiles(unsigned long /*count*/) {}
-    virtual void willAddFile() {}
     virtual void didAddFiles() {}
     virtual void didSkipMountedVolumePath() {}
     // Once at the end of an add that left items out (disks apart), with every one of them.
@@ -168,41 +147,10 @@ struct VTPreviewsStamp {
     bool operator==(const VTPreviewsStamp&) const = default;
 };
 
-// What an add needs of the list, taken on the main thread as it starts: the paths loaded then
-// (the add leaves out items already loaded), the list's generation and the count of record
-// moves (an undo or a batch can move a loaded record onto a path the add then finds).
-struct VTAddSnapshot {
-    std::vector<QString> loaded_paths;
-    // The records of those paths, in the same order.
-    std::vector<VTFileWrapperPtr> loaded_records;
-    quint64 generation = 0;
-    quint64 moves = 0;
-};
-
-// What the disk part of an add found, made from values only (any thread) and applied to the
-// list on the main thread: the records to append, in order, and what was left out.
-struct VTAddPlan {
-    std::vector<VTFileWrapperPtr> records;
-    // Beside each record (when any item was loaded already), the loaded record the item had
-    // when the plan was made, else null: such an item is left out only while that record is
-    // still listed; one taken out meanwhile is added after all.
-    std::vector<VTFileWrapperPtr> loaded_as;
-    std::vector<VTSkippedItem> skipped;
-    qsizetype offered = 0;  // the items the add looked at
-    quint64 generation = 0; // of the list the loaded items were left out of
-    quint64 moves = 0;      // of the records, when those were looked at
-    bool given_empty = false;
-    bool expanded = false;
-    bool skipped_disk = false;
-};
-
 class VTFileRepository {
 public:
-    enum SingleFolderMode {
-        VTSingleFolderAddFolderOnly = 0,
-        VTSingleFolderAddContent = 1,
-        VTSingleFolderAddContentRecursively = 2,
-    };
+    using SingleFolderMode = VTSingleFolderMode;
+    using enum VTSingleFolderMode;
 
     static VTFileRepository& sharedFileRepository();
     // A repository of its own (tests, benchmarks); the program uses the shared one.
@@ -216,10 +164,15 @@ public:
     std::vector<VTFileWrapperPtr> files() const;
     // The same with the generation it is of.
     std::vector<VTFileWrapperPtr> files(quint64* generation) const;
+    // The records from `first` on, with the generation they are of (a table that follows the
+    // list takes what an add put at its end).
+    std::vector<VTFileWrapperPtr> filesFrom(std::size_t first, quint64* generation) const;
     // A number that changes with every change of the list's records or their order (never with
     // their values), undo steps included.
     quint64 generation() const;
-    std::vector<VTFileWrapperPtr> filesArray() const { return files(); }
+    // The same, for work that acts on the whole list (a batch): on the main thread, an add still
+    // going into the list is put in whole first.
+    std::vector<VTFileWrapperPtr> filesArray();
     // The same with the state of the previews it is of; and that state alone.
     std::vector<VTFileWrapperPtr> files(VTPreviewsStamp* stamp) const;
     VTPreviewsStamp previewsStamp() const;
@@ -246,22 +199,25 @@ public:
     void addFiles(const QList<QUrl>& urls, int single_folder_mode);
     void addFilePaths(const QStringList& paths, int single_folder_mode);
 
-    // The same in its parts, for an add run as a job: the paths of the given items (and those
-    // left out for their names; any thread), the snapshot (main thread), the plan (any thread:
-    // it reads the disk and its arguments only, and tells the delegate of the access to a
-    // folder it scans, of the count, and of each item before it looks at it), and its
-    // application to the list (main thread), which tells the rest to the delegate and the
-    // observers, leaves out what is loaded then (an item loaded at the snapshot whose record
-    // has left the list since is added) and registers the undo step.
-    struct AddRequest {
-        QStringList paths;
-        std::vector<VTSkippedItem> skipped;
-    };
-    static AddRequest addRequest(const QList<QUrl>& urls);
-    VTAddSnapshot addSnapshot() const;
-    VTAddPlan planAdd(const QStringList& paths, int single_folder_mode,
-                      std::vector<VTSkippedItem> skipped, const VTAddSnapshot& snapshot) const;
+    // The list's parts of an add run as a job (the disk part is planAdd, in vt_add_plan.h), all
+    // on the main thread. The snapshot the plan is made against. The plan's application, which
+    // leaves out what is loaded then (an item loaded at the snapshot whose record has left the
+    // list since is added), registers the add's one undo step and puts the records in: at once
+    // (applyAdd), or a slice of kAddSlice records at a time, each told to the observers as it
+    // goes in, so that the window is not held while 100,000 records reach the table: startAdd
+    // puts the first slice in and answers the add's number while more remain (else 0);
+    // continueAdd, in later turns of the main loop, one slice more of that add each, answering
+    // whether more remain. The end of an add (the last slice)
+    // is told to the delegate and the observers as an add. While an add goes in, every change
+    // of the list, a snapshot for another add and filesArray() put the rest in first, so that
+    // nothing acts on half an add.
+    static constexpr std::size_t kAddSlice = 10000;
+    VTAddSnapshot addSnapshot();
     void applyAdd(VTAddPlan plan);
+    quint64 startAdd(VTAddPlan plan);
+    bool continueAdd(quint64 add);
+    // Whether an add is going into the list in slices.
+    bool addPending() const;
 
     void removeFileDetailsAtIndexes(const VTIndexSet& indexes);
     void removeAll();
@@ -372,6 +328,30 @@ private:
 
     void add_paths(const QStringList& given, int single_folder_mode,
                    std::vector<VTSkippedItem> skipped);
+    // An add going into the list: the records it puts in, how many are in, and, for its undo,
+    // the list's generation and the record moves once the last went in.
+    struct AddEnd {
+        quint64 generation = 0;
+        quint64 moves = 0;
+    };
+    struct PendingAdd {
+        quint64 number = 0;
+        std::shared_ptr<std::vector<VTFileWrapperPtr>> records;
+        std::size_t next = 0;
+        std::shared_ptr<AddEnd> end;
+        std::vector<VTSkippedItem> skipped;
+        bool expanded = false;
+        bool skipped_disk = false;
+    };
+    struct Appended {
+        std::size_t first = 0;
+        quint64 before = 0;
+        quint64 after = 0;
+    };
+    // Appends the next `count` records of the add (takes the lock).
+    Appended append_pending(PendingAdd& add, std::size_t count);
+    // Puts the rest of an add going in into the list and tells its end; nothing without one.
+    void finish_pending_add();
     std::vector<VTFilesObserver*> observers_snapshot() const;
     void register_undo(std::function<void()> step);
     void register_undo(UndoSteps steps);
@@ -410,4 +390,7 @@ private:
     std::vector<VTFilesObserver*> observers_;
     std::atomic<VTFilesDelegate*> delegate_{nullptr};
     std::atomic<platform::UndoManager*> undo_manager_{nullptr};
+    // Main thread only.
+    std::optional<PendingAdd> pending_add_;
+    quint64 adds_started_ = 0;
 };

@@ -72,6 +72,16 @@ void Job::end() {
     }
     Q_EMIT progressed(processed(), total());
     complete();
+    if (held_)
+        return;
+    running_ = false;
+    Q_EMIT finished();
+}
+
+void Job::release_finished() {
+    if (!held_)
+        return;
+    held_ = false;
     running_ = false;
     Q_EMIT finished();
 }

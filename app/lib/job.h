@@ -71,6 +71,10 @@ protected:
     void advance(qint64 amount = 1);
     // For the work: one more failure.
     void add_failure(JobFailure failure);
+    // For complete(): the results go on being applied in later turns of the main loop, and
+    // finished() waits for release_finished() (main thread).
+    void hold_finished() { held_ = true; }
+    void release_finished();
 
 private:
     void run_work();
@@ -84,6 +88,7 @@ private:
     std::chrono::steady_clock::time_point last_progress_{};
     bool running_ = false;
     bool started_ = false;
+    bool held_ = false;
 
     std::mutex failures_mutex_;
     std::vector<JobFailure> pending_failures_;

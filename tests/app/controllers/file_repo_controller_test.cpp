@@ -786,7 +786,7 @@ TEST_F(FileRepo, AFolderThatCannotBeReadIsToldWithTheReason) {
         prompts_.informatives.clear();
         const uid_t own = ::getuid();
         ::setfsuid(own == 0 ? 65534 : own);
-        VTAddPlan plan = repo().planAdd({c.folder}, c.mode, {}, repo().addSnapshot());
+        VTAddPlan plan = planAdd({c.folder}, c.mode, {}, repo().addSnapshot(), repo().delegate());
         ::setfsuid(own);
         repo().applyAdd(std::move(plan));
         EXPECT_EQ(controller().file_count(), c.added);

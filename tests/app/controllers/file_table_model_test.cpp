@@ -5,6 +5,7 @@
 #include "app/controllers/file_repo_controller.h"
 #include "app/controllers/rename_controller.h"
 #include "app/core/vantler.h"
+#include "app/core/vt_add_files_job.h"
 #include "app/models/document.h"
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_item.h"
@@ -20,8 +21,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -158,6 +163,57 @@ TEST_F(FileTableModelTest, FollowsTheListWithTheNarrowestSignal) {
     EXPECT_EQ(names(model), (QStringList{"x", "a"}));
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(removed.size(), 2);
+    repo().removeObserver(&forwarder);
+}
+
+// A large add reaches the table a slice at a time, in turns of the main loop of their own (so
+// the window draws and answers meanwhile), and ends with every row, in the order given, after
+// the rows that were there.
+TEST_F(FileTableModelTest, ALargeAddReachesTheTableOverSeveralTurnsInOrder) {
+    repo().set_files_for_testing(records({"first", "second"}));
+    FileTableModel model(&document_);
+    Forwarder forwarder(model);
+    repo().addObserver(&forwarder);
+    const int count = int(2 * VTFileRepository::kAddSlice + 1);
+    QList<QUrl> urls;
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir_.filePath(QStringLiteral("many %1").arg(i));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        urls << QUrl::fromLocalFile(path);
+        paths << path;
+    }
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    std::vector<int> inserted_at_turn;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&] { inserted_at_turn.push_back(turns); });
+
+    VTAddFilesJob job(repo(), urls, VTFileRepository::VTSingleFolderAddFolderOnly);
+    QSignalSpy finished(&job, &Job::finished);
+    std::thread worker;
+    job.start([&worker](std::function<void()> block) { worker = std::thread(block); });
+    worker.join();
+    turn.start();
+    ASSERT_TRUE(test_env::spin_until([&] { return finished.count() > 0; }, 60000));
+    turn.stop();
+
+    ASSERT_GE(inserted_at_turn.size(), 2u);
+    EXPECT_GT(inserted_at_turn.back(), inserted_at_turn.front());
+    ASSERT_EQ(model.rowCount(), count + 2);
+    EXPECT_EQ(model.records(), repo().files());
+    EXPECT_EQ(model.records()[0]->name(), QStringLiteral("first"));
+    EXPECT_EQ(model.records()[1]->name(), QStringLiteral("second"));
+    for (int i = 0; i < count; ++i)
+        if (model.records()[std::size_t(i) + 2]->filePath() != paths[i]) {
+            ADD_FAILURE() << "row " << i + 2 << " is "
+                          << model.records()[std::size_t(i) + 2]->filePath().toStdString();
+            break;
+        }
     repo().removeObserver(&forwarder);
 }
 

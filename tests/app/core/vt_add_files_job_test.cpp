@@ -3,6 +3,8 @@
 // add began; and a change of the list off the main thread stops a debug build at once.
 #include "app/core/vt_add_files_job.h"
 
+#include "app/core/vt_add_plan.h"
+
 #include "platform/undo_manager.h"
 #include "support/test_env.h"
 
@@ -92,9 +94,60 @@ TEST_F(AddFilesJob, TheRecordsGoInAgainstTheListAsItStandsThen) {
         // The work has returned; what it hands to the main thread waits for the loop.
         worker.join();
         c.meanwhile(repo_, *this);
+        const std::size_t before = repo_.fileCount();
         ASSERT_TRUE(test_env::spin_until([&] { return finished.count() > 0; }));
         EXPECT_EQ(names(), c.after);
-        EXPECT_EQ(job.added(), c.added_count);
+        EXPECT_EQ(repo_.fileCount() - before, c.added_count);
+    }
+}
+
+// A large add goes into the list a slice at a time; whatever changes the list in between puts
+// the rest in first, so nothing acts on half an add.
+TEST_F(AddFilesJob, AChangeOfTheListWhileALargeAddGoesInTakesTheWholeAdd) {
+    struct Case {
+        const char* name;
+        std::function<void(VTFileRepository&, platform::UndoManager&)> meanwhile;
+        // The records of the add that stay, and whether the one loaded before stays.
+        std::size_t added_left;
+        bool loaded_left;
+    };
+    const std::size_t count = 2 * VTFileRepository::kAddSlice + 1;
+    const Case cases[] = {
+        {"an undo takes the whole add back",
+         [](VTFileRepository&, platform::UndoManager& undo) { undo.undo(); }, 0, true},
+        {"a removal takes its row out of the whole list",
+         [](VTFileRepository& repo, platform::UndoManager&) {
+             repo.removeFileDetailsAtIndexes({0});
+         },
+         count, false},
+    };
+    QStringList paths;
+    for (std::size_t i = 0; i < count; ++i)
+        paths << file(QStringLiteral("many %1").arg(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        repo_.set_files_for_testing({});
+        undo_.remove_all_actions();
+        repo_.appendFileDetails(VTFileWrapper::fileWrapperWithPath(file("loaded")));
+        const quint64 add =
+            repo_.startAdd(planAdd(paths, VTFileRepository::VTSingleFolderAddFolderOnly, {},
+                                   repo_.addSnapshot(), nullptr));
+        ASSERT_NE(add, 0u);
+        ASSERT_TRUE(repo_.addPending());
+        ASSERT_LT(repo_.fileCount(), count + 1);
+        c.meanwhile(repo_, undo_);
+        EXPECT_FALSE(repo_.addPending());
+        EXPECT_FALSE(repo_.continueAdd(add));
+        const std::vector<VTFileWrapperPtr> files = repo_.files();
+        ASSERT_EQ(files.size(), c.added_left + (c.loaded_left ? 1 : 0));
+        std::size_t at = 0;
+        if (c.loaded_left)
+            EXPECT_EQ(files[at++]->name(), QStringLiteral("loaded"));
+        for (std::size_t i = 0; i < c.added_left; ++i, ++at)
+            if (files[at]->filePath() != paths[qsizetype(i)]) {
+                ADD_FAILURE() << "at " << at << ": " << files[at]->filePath().toStdString();
+                break;
+            }
     }
 }
 

@@ -245,12 +245,12 @@ TEST_F(Repository, AFileMovedOntoANameAnAddFoundIsNotListedTwice) {
     ASSERT_TRUE(QFile::rename(a, b));
     repo_.files().front()->setFilePath(b);
 
-    repo_.applyAdd(repo_.planAdd({b}, 0, {}, before_the_move));
+    repo_.applyAdd(planAdd({b}, 0, {}, before_the_move, repo_.delegate()));
     EXPECT_EQ(names(), QStringList{QStringLiteral("b.txt")});
 
     // With nothing moved, the plan's look at the list is still good and the file is added.
     const QString c = file(QStringLiteral("c.txt"));
-    repo_.applyAdd(repo_.planAdd({c}, 0, {}, repo_.addSnapshot()));
+    repo_.applyAdd(planAdd({c}, 0, {}, repo_.addSnapshot(), repo_.delegate()));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
 }
 
@@ -295,9 +295,9 @@ TEST_F(Repository, AnItemLoadedWhenTheAddLookedIsListedAfterItWhateverHappenedMe
         repo_.addFilePaths(
             {dir_.filePath(QStringLiteral("a.txt")), dir_.filePath(QStringLiteral("b.txt"))}, 0);
         const VTAddSnapshot looked = repo_.addSnapshot();
-        VTAddPlan plan = repo_.planAdd(
+        VTAddPlan plan = planAdd(
             {dir_.filePath(QStringLiteral("a.txt")), dir_.filePath(QStringLiteral("c.txt"))}, 0, {},
-            looked);
+            looked, repo_.delegate());
         c.change(repo_, dir_.path());
         repo_.applyAdd(std::move(plan));
         EXPECT_EQ(names(), c.listed) << c.meanwhile;

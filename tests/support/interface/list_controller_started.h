@@ -2,14 +2,12 @@
 // The list's controller started once for the whole test program, as the program starts it once:
 // started again, it would hear every change of the list and every batch's end twice more.
 #include "app/controllers/file_repo_controller.h"
-#include "app/models/document.h"
 
 namespace list_controller {
 
 inline void start_once() {
     static const bool started = [] {
-        static Document* document = new Document();
-        FileRepoController::instance().startup(*document);
+        FileRepoController::instance().startup();
         return true;
     }();
     (void)started;
