@@ -25,9 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <thread>
 
@@ -178,12 +175,8 @@ TEST_F(FileTableModelTest, ALargeAddReachesTheTableOverSeveralTurnsInOrder) {
     QList<QUrl> urls;
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString path = dir_.filePath(QStringLiteral("many %1").arg(i));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        urls << QUrl::fromLocalFile(path);
-        paths << path;
+        paths << file(QStringLiteral("many %1").arg(i));
+        urls << QUrl::fromLocalFile(paths.back());
     }
     int turns = 0;
     QTimer turn;
