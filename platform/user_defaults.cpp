@@ -241,9 +241,16 @@ void UserDefaults::set_object(const QString& key, const QVariant& value) {
     {
         std::lock_guard lock(mutex_);
         // Store what a reload would give back, so reads before and after a restart agree.
-        stored_.insert(key, from_json(to_json(value)));
-        generation_.fetch_add(1, std::memory_order_acq_rel);
-        save_locked();
+        QVariant kept = from_json(to_json(value));
+        // A value set again as it is (a column width saved after every resize) does not
+        // rewrite the file: the write syncs to disk, and its caller is often the window.
+        const auto it = stored_.constFind(key);
+        const bool unchanged = it != stored_.constEnd() && it.value() == kept;
+        if (!unchanged) {
+            stored_.insert(key, std::move(kept));
+            generation_.fetch_add(1, std::memory_order_acq_rel);
+            save_locked();
+        }
     }
     Q_EMIT value_changed(key);
 }

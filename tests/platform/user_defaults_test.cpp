@@ -122,3 +122,30 @@ TEST(UserDefaults, StandardLivesInTheConfigFolder) {
     EXPECT_TRUE(UserDefaults::standard_path().endsWith(QStringLiteral("/Vantler/Vantler.json")));
     EXPECT_TRUE(UserDefaults::standard_path().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 }
+
+// The file is written (and synced) only when a value changes: setting the same value again, as
+// the window does with its column widths after every resize, leaves the file as it is.
+TEST(UserDefaults, AValueSetAgainAsItIsLeavesTheFileAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.json"));
+    UserDefaults d(path);
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const QVariantMap widths{{QStringLiteral("name"), 240}, {QStringLiteral("new name"), 260}};
+    d.set_object(QStringLiteral("Columns"), widths);
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    QSignalSpy changed(&d, &UserDefaults::value_changed);
+    d.set_object(QStringLiteral("Columns"), widths);
+    EXPECT_EQ(inode(), written) << "an unchanged value rewrote the file";
+    EXPECT_EQ(changed.count(), 1); // those who listen still hear of the set
+    d.set_object(QStringLiteral("Columns"), QVariantMap{{QStringLiteral("name"), 241}});
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(UserDefaults(path)
+                  .dictionary_for_key(QStringLiteral("Columns"))
+                  .value(QStringLiteral("name"))
+                  .toInt(),
+              241);
+}
