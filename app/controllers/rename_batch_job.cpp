@@ -91,8 +91,12 @@ void RenameBatchJob::run() {
     was_cancelled_ = executor_->was_cancelled();
     for (const JobFailure& f : not_answering)
         add_failure(f);
-    for (const VTRenameFailure& f : executor_->failures())
-        add_failure(JobFailure{f.path, f.new_name, f.reason});
+    for (JobFailure f : executor_->failures()) {
+        // A batch's sheet keeps the advice about permissions and disks for every failure, a
+        // name no file system can hold included.
+        f.name_refused = false;
+        add_failure(std::move(f));
+    }
     // Lines the log lost (a full disk): said once, at the end, and the batch went on.
     if (const auto lost = VTLogger::sharedLogger().take_write_failure())
         log_lost_ = *lost;
@@ -131,13 +135,8 @@ std::vector<JobFailure> RenameBatchJob::leave_items_of_stuck_file_systems() {
 }
 
 void RenameBatchJob::complete() {
-    if (!failures().empty()) {
-        std::vector<VTRenameFailure> shown;
-        shown.reserve(failures().size());
-        for (const JobFailure& f : failures())
-            shown.push_back(VTRenameFailure{f.path, f.new_name, f.reason});
-        host_.show_rename_errors(prompts_, shown);
-    }
+    if (!failures().empty())
+        host_.show_rename_errors(prompts_, failures());
     if (log_lost_) {
         const QString path = VTLogger::sharedLogger().open_path();
         const QString reason = QString::fromLocal8Bit(std::strerror(log_lost_->error));

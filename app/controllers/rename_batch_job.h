@@ -41,7 +41,7 @@ public:
                                qint64 renamed, quint64 failures, bool cancelled) = 0;
     // The error sheet, through `prompts` (none: only logged). Main thread.
     virtual void show_rename_errors(RenamePrompts* prompts,
-                                    const std::vector<VTRenameFailure>& failures) = 0;
+                                    const std::vector<JobFailure>& failures) = 0;
 
 protected:
     ~RenameBatchHost() = default;

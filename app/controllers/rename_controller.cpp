@@ -248,13 +248,8 @@ void RenameController::undo_or_redo(bool undo) {
 
 void RenameController::replay_did_finish(UndoRedoJob* job) {
     replay_job_.store(nullptr);
-    if (!job->failures().empty()) {
-        std::vector<VTRenameFailure> failed;
-        failed.reserve(job->failures().size());
-        for (const JobFailure& f : job->failures())
-            failed.push_back(VTRenameFailure{f.path, f.new_name, f.reason});
-        show_rename_errors(prompts_.load(), failed);
-    }
+    if (!job->failures().empty())
+        show_rename_errors(prompts_.load(), job->failures());
     job->deleteLater();
 }
 
@@ -320,18 +315,18 @@ void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& fil
 }
 
 void RenameController::show_rename_errors(RenamePrompts* prompts,
-                                          const std::vector<VTRenameFailure>& failures) {
+                                          const std::vector<JobFailure>& failures) {
     if (prompts) {
         prompts->show_rename_errors(window(), failures);
         return;
     }
-    for (const VTRenameFailure& f : failures)
+    for (const JobFailure& f : failures)
         qWarning().noquote() << "Could not rename" << f.path << "to" << f.new_name << ":"
                              << f.reason;
 }
 
 void RenameController::undo_did_finish() {
-    std::vector<VTRenameFailure> failed;
+    std::vector<JobFailure> failed;
     {
         std::lock_guard lock(undo_failures_mutex_);
         failed.swap(undo_failures_);
@@ -339,8 +334,9 @@ void RenameController::undo_did_finish() {
     if (failed.empty())
         return;
     // Shown on the main thread, whichever thread ran the steps.
-    ThreadHelpers::post_to_main_thread(
-        nullptr, [this, failed = std::move(failed)] { show_rename_errors(prompts_.load(), failed); });
+    ThreadHelpers::post_to_main_thread(nullptr, [this, failed = std::move(failed)] {
+        show_rename_errors(prompts_.load(), failed);
+    });
 }
 
 // --- undo and redo delegate -----------------------------------------------------------------
@@ -428,7 +424,7 @@ std::vector<VTFileWrapperPtr> RenameController::loaded_records_at(const QString&
     return found;
 }
 
-void RenameController::didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure& failure) {
+void RenameController::didFailUndoStepAtPath(VTFileVantler&, const JobFailure& failure) {
     if (UndoRedoJob* job = replay_job_.load()) {
         job->item_failed(failure.path, failure.new_name, failure.reason);
         return;

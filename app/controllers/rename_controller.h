@@ -140,7 +140,7 @@ public:
                                    const QString& to_path) override;
     void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
                                   const QString& to_path) override;
-    void didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure& failure) override;
+    void didFailUndoStepAtPath(VTFileVantler&, const JobFailure& failure) override;
 
     // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
     void willPromptWhetherToAuthorizeAllWithAlert(QKSandboxFileAuthenticator&,
@@ -171,7 +171,7 @@ private:
     void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
                        qint64 renamed, quint64 failures, bool cancelled) override;
     void show_rename_errors(RenamePrompts* prompts,
-                            const std::vector<VTRenameFailure>& failures) override;
+                            const std::vector<JobFailure>& failures) override;
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
     // Moves those of `records` that stand at `path` to `to_path` once the disk shows the item
     // there, and registers the way back for the same records.
@@ -196,6 +196,6 @@ private:
     std::atomic<UndoRedoJob*> replay_job_{nullptr};
     // The steps of the running undo or redo that could not be done.
     std::mutex undo_failures_mutex_;
-    std::vector<VTRenameFailure> undo_failures_;
+    std::vector<JobFailure> undo_failures_;
     QWidget* window_for_testing_ = nullptr;
 };

@@ -28,8 +28,7 @@ public:
     virtual Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) = 0;
     // Operations of a batch (or of its undo) failed: each with its item, the name it was to
     // take and the reason, when known.
-    virtual void show_rename_errors(QWidget* window,
-                                    const std::vector<VTRenameFailure>& failures) = 0;
+    virtual void show_rename_errors(QWidget* window, const std::vector<JobFailure>& failures) = 0;
     // `lines` lines of a batch could not be written to the rename log at `log_path`, for
     // `reason` (the system's words); the batch itself went on.
     virtual void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,

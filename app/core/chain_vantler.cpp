@@ -1,30 +1,13 @@
 #include "app/core/chain_vantler.h"
 
-ChainVantler::ChainVantler(VantlerList vantlers)
-    : children_(std::make_shared<const VantlerList>(std::move(vantlers))) {}
+ChainVantler::ChainVantler(VantlerList vantlers) : children_(std::move(vantlers)) {}
 
 std::unique_ptr<ChainVantler> Vantler::vantlerByChainingVantlers(VantlerList vantlers) {
     return std::make_unique<ChainVantler>(std::move(vantlers));
 }
 
-std::shared_ptr<const VantlerList> ChainVantler::snapshot() const {
-    std::lock_guard lock(mutex_);
-    return children_;
-}
-
-VantlerList ChainVantler::children() const {
-    return *snapshot();
-}
-
-void ChainVantler::setChildren(VantlerList vantlers) {
-    auto list = std::make_shared<const VantlerList>(std::move(vantlers));
-    std::lock_guard lock(mutex_);
-    children_ = std::move(list);
-}
-
 QString ChainVantler::run(QString name, const RenameItem& item) const {
-    const auto list = snapshot();
-    for (const auto& child : *list) {
+    for (const auto& child : children_) {
         if (child)
             name = child->stringByRenamingItem(item, name);
     }

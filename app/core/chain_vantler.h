@@ -1,17 +1,15 @@
 #pragma once
 // Runs a list of transforms in order, each splitting the previous one's output anew by its own
-// file part; every child is given the item's path and index unchanged.
+// file part; every child is given the item's path and index unchanged. Its children are set once,
+// when it is made, so any thread may ask it for names without a lock.
 #include "app/core/vantler.h"
-
-#include <mutex>
 
 class ChainVantler : public Vantler {
 public:
     ChainVantler() : ChainVantler(VantlerList{}) {}
     explicit ChainVantler(VantlerList vantlers);
 
-    VantlerList children() const;
-    void setChildren(VantlerList vantlers);
+    const VantlerList& children() const { return children_; }
 
     QString stringByRenamingItem(const RenameItem& item) const override;
     QString stringByRenamingString(const QString& part, const QString& path,
@@ -20,9 +18,7 @@ public:
     std::optional<QString> renamePart(QStringView part, const RenameItem& item) const override;
 
 private:
-    std::shared_ptr<const VantlerList> snapshot() const;
     QString run(QString name, const RenameItem& item) const;
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<const VantlerList> children_;
+    const VantlerList children_;
 };

@@ -1,55 +1,37 @@
 #include "app/core/loaded_files.h"
 
-#include "app/core/vt_file_repository.h"
-
 #include <atomic>
 
 namespace {
 
-// The shared file list answering for itself: each path is looked up along the list.
-class FileListLoadedFiles : public LoadedFiles {
+// The answer before any is installed or made the default: no file is loaded.
+class NoLoadedFiles : public LoadedFiles {
 public:
-    quint64 loaded_file_count() override {
-        return VTFileRepository::sharedFileRepository().fileCount();
-    }
-    std::optional<QVariantMap> metadata_for_file_at_path(const QString& path) override {
-        if (const VTFileWrapperPtr record = file_at_path(path))
-            return record->metadata();
+    quint64 loaded_file_count() override { return 0; }
+    std::optional<QVariantMap> metadata_for_file_at_path(const QString&) override {
         return std::nullopt;
     }
-    void set_metadata_for_file_at_path(const QString& path, const QVariantMap& metadata) override {
-        if (const VTFileWrapperPtr record = file_at_path(path))
-            record->setMetadata(metadata);
-    }
-
-private:
-    static VTFileWrapperPtr file_at_path(const QString& path) {
-        VTFileWrapperPtr found;
-        // Names are never computed while the list's lock is held (they are worked out from a
-        // copy of the list), so a token asking for its record by path never waits on itself.
-        VTFileRepository::sharedFileRepository().withFilesLocked(
-            [&](const std::vector<VTFileWrapperPtr>& files) {
-                for (const VTFileWrapperPtr& record : files)
-                    if (record->filePath() == path) {
-                        found = record;
-                        return;
-                    }
-            });
-        return found;
-    }
+    void set_metadata_for_file_at_path(const QString&, const QVariantMap&) override {}
 };
 
 std::atomic<LoadedFiles*> g_installed{nullptr};
+std::atomic<LoadedFiles*> g_default{nullptr};
 
 } // namespace
 
 LoadedFiles& LoadedFiles::current() {
     if (LoadedFiles* installed = g_installed.load(std::memory_order_acquire))
         return *installed;
-    static FileListLoadedFiles* const own = new FileListLoadedFiles;
-    return *own;
+    if (LoadedFiles* fallback = g_default.load(std::memory_order_acquire))
+        return *fallback;
+    static NoLoadedFiles* const none = new NoLoadedFiles;
+    return *none;
 }
 
 void LoadedFiles::set_current(LoadedFiles* files) {
     g_installed.store(files, std::memory_order_release);
+}
+
+void LoadedFiles::set_default(LoadedFiles* files) {
+    g_default.store(files, std::memory_order_release);
 }

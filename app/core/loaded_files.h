@@ -1,8 +1,9 @@
 #pragma once
 // What the rename actions and tokens need to know of the loaded files: how many there are (the
 // numbering actions), and each file's metadata slot, the per-file cache of image properties and
-// audio tags (the tokens). The program installs the files side's answer at start-up; until then,
-// and in the engine's tests, the shared file list answers itself.
+// audio tags (the tokens). The program installs the files side's answer at start-up; the
+// engine's tests and tools, which have no files side, make the shared file list answer for
+// itself (file_list_loaded_files.h).
 #include <QString>
 #include <QVariantMap>
 
@@ -21,9 +22,11 @@ public:
     virtual void set_metadata_for_file_at_path(const QString& path,
                                                const QVariantMap& metadata) = 0;
 
-    // The installed answer, or the shared file list's own.
+    // The installed answer, else the default, else one in which no file is loaded.
     static LoadedFiles& current();
     // Installs `files` (not owned; it must live until the process ends or another is
-    // installed); nullptr restores the file list's own.
+    // installed); nullptr returns to the default.
     static void set_current(LoadedFiles* files);
+    // The answer while none is installed (not owned, as above).
+    static void set_default(LoadedFiles* files);
 };

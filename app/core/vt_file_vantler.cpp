@@ -1,5 +1,6 @@
 #include "app/core/vt_file_vantler.h"
 
+#include "app/core/parked_item.h"
 #include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/file_rename.h"
@@ -149,7 +150,7 @@ bool VTFileVantler::replaying() const {
 void VTFileVantler::report_undo_failure(const QString& path, const QString& new_name,
                                         const QString& reason) {
     if (replaying() && delegate_)
-        delegate_->didFailUndoStepAtPath(*this, VTRenameFailure{path, new_name, reason});
+        delegate_->didFailUndoStepAtPath(*this, JobFailure{path, new_name, reason});
 }
 
 void VTFileVantler::report_undo_failure(const QString& path, const QString& new_name, int error) {
@@ -338,8 +339,6 @@ VTFileVantler::Plan VTFileVantler::make_plan(const std::vector<VTFileWrapperPtr>
 
 void VTFileVantler::begin_journal(const Plan& plan, const std::vector<QString>& paths) {
     journal_.reset();
-    if (!journals_enabled_)
-        return;
     std::vector<VTRenameJournal::Pair> planned;
     planned.reserve(plan.moving);
     for (std::size_t i = 0; i < paths.size(); ++i)
@@ -731,22 +730,18 @@ void VTFileVantler::put_back_parked(const Parked& parked, std::vector<VTFileWrap
                                     std::size_t failures_before) {
     const VTFileWrapperPtr& file = parked.file;
     const QString temporary = file->filePath();
-    // Never left under its temporary name: its original, else a free name made from it.
-    QString now_at;
-    const QString original_name = platform::last_path_component(parked.original_path);
+    // Never left under its temporary name: its cycle given up, it has no new name to take, so
+    // its original, else a free name made from it.
     int error = 0;
-    for (int attempt = 1; attempt < 10000; ++attempt) {
-        const QString name =
-            attempt == 1 ? original_name : platform::numbered_name(original_name, attempt);
-        if (rename_item(file, name, false, &error, &temporary)) {
-            now_at = file->filePath();
-            break;
-        }
-        // Its original may be refused for a reason of its own; free names fail alike only
-        // when the folder refuses them all.
-        if (error != EEXIST && attempt > 1)
-            break;
-    }
+    QString now_at = put_back_parked_item(
+        parked.original_path, QString(),
+        [&](const QString& target) {
+            int refused = 0;
+            return perform_rename(file, temporary, target, false, &refused) ? 0
+                   : refused != 0                                           ? refused
+                                                                            : EIO;
+        },
+        &error);
     if (now_at.isEmpty()) {
         now_at = temporary;
         qCWarning(lcRename).noquote() << QStringLiteral("ERROR %1 restoring %2 -> %3: %4")
@@ -755,10 +750,10 @@ void VTFileVantler::put_back_parked(const Parked& parked, std::vector<VTFileWrap
                                              .arg(QString::fromLocal8Bit(error_text(error)));
         // One failure for the item, saying where it is: what its new name met is in the log
         // already.
-        failures_.erase(
-            std::remove_if(failures_.begin() + std::ptrdiff_t(failures_before), failures_.end(),
-                           [&](const VTRenameFailure& f) { return f.path == temporary; }),
-            failures_.end());
+        failures_.erase(std::remove_if(failures_.begin() + std::ptrdiff_t(failures_before),
+                                       failures_.end(),
+                                       [&](const JobFailure& f) { return f.path == temporary; }),
+                        failures_.end());
         count_failure(parked.original_path, parked.new_name, left_hidden_reason(temporary, error));
         // The journal keeps it for the next start, which gives it a name of its own again: the
         // list never shows the temporary one, but the name the next start will give it (its new
@@ -799,7 +794,7 @@ void VTFileVantler::put_back_parked(const Parked& parked, std::vector<VTFileWrap
 
 void VTFileVantler::count_failure(const QString& path, const QString& new_name,
                                   const QString& reason) {
-    failures_.push_back(VTRenameFailure{path, new_name, reason});
+    failures_.push_back(JobFailure{path, new_name, reason});
 }
 
 void VTFileVantler::count_failure(const QString& path, const QString& new_name, int error) {

@@ -11,6 +11,7 @@
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
 #include "app/core/vt_file_wrapper.h"
 #include "app/core/vt_rename_journal.h"
+#include "app/lib/job.h"
 #include "app/lib/notification_names.h"
 #include "platform/file_rename.h"
 
@@ -42,17 +43,6 @@ enum class VTCollisionChoice : int {
     VTFileVantlerFileKeep = 3,
 };
 
-// One failed operation of a batch: the item, the name it was to take and why, in the system's
-// words (the strerror text of the failing call, or what is wrong with the name).
-struct VTRenameFailure {
-    QString path;     // where the item is
-    QString new_name; // as shown (a "/" is written as ":")
-    QString reason;
-    // The new name is one no file system here can hold (longer than 255 bytes…): neither the
-    // permissions nor the disk are to blame.
-    bool name_refused = false;
-};
-
 // The executor's questions and reports, called synchronously on the thread that runs the batch,
 // or its undo or redo. The first argument is the executor.
 class VTFileVantlerDelegate {
@@ -76,7 +66,7 @@ public:
     virtual void mergeDidRenameFileAtPath(VTFileVantler*, const QString&, const QString&) {}
     // A step of undo or redo that could not be done (its item is left where it is): where it
     // looked for the item, the name it was to give it, and why.
-    virtual void didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure&) {}
+    virtual void didFailUndoStepAtPath(VTFileVantler&, const JobFailure&) {}
     // The loaded record, outside the batch, of the item at `path`: the item in the way of a
     // rename takes its record along when it is kept aside. None when nothing loaded is there.
     virtual VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString&) { return nullptr; }
@@ -124,7 +114,7 @@ public:
     // Runs the batch once; answers the number of failed operations.
     quint64 renameFiles();
     // The failed operations of the last renameFiles, in the order they happened.
-    const std::vector<VTRenameFailure>& failures() const { return failures_; }
+    const std::vector<JobFailure>& failures() const { return failures_; }
     // Whether the last renameFiles stopped early (a cancel answer, or the program quitting).
     bool was_cancelled() const { return cancelled_; }
     quint64 renamed_count() const { return renamed_; }
@@ -148,10 +138,6 @@ public:
 
     std::vector<VTFileWrapperPtr> files() const { return files_; }
     std::size_t fileCount() const { return files_.size(); }
-    void setFiles(std::vector<VTFileWrapperPtr> files) { files_ = std::move(files); }
-    unsigned renameMethod() const { return renameMethod_; }
-    // Whether batches keep a journal (on unless a test says otherwise).
-    void set_journals_enabled(bool enabled) { journals_enabled_ = enabled; }
     VTFileVantlerDelegate* delegate() const { return delegate_; }
     // Whether an undo or redo step has left an item of a cycle under a temporary name that a
     // later step of the same run gives its name: a run stopped now would leave it there.
@@ -324,7 +310,7 @@ private:
 
     // The running batch.
     quint64 renamed_ = 0;
-    std::vector<VTRenameFailure> failures_;
+    std::vector<JobFailure> failures_;
     // The errno of the last failed step of a keep or a merge, for its failure's reason.
     int step_error_ = 0;
     bool cancelled_ = false;
@@ -346,7 +332,6 @@ private:
     std::optional<Cycle> cycle_;
     // The item being renamed as its plan says (a position in path order), or -1.
     qint64 running_ = -1;
-    bool journals_enabled_ = true;
     // handle_record's rename: the item takes its new name (counted in the journal).
     bool counting_rename_ = false;
     std::function<bool()> should_stop_;

@@ -1,6 +1,6 @@
 #include "app/core/vt_logger.h"
 
-#include "app/core/vt_rename_journal.h"
+#include "app/core/vt_log_spool.h"
 
 #include "app/lib/logging.h"
 #include "app/lib/notifier_and_listener.h"

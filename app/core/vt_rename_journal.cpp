@@ -1,5 +1,6 @@
 #include "app/core/vt_rename_journal.h"
 
+#include "app/core/parked_item.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/logging.h"
 #include "platform/mount_table.h"
@@ -133,50 +134,6 @@ QByteArray rename_line(const QString& from, const QString& to) {
     VTLogger::append_rename_line(line, from, to);
     line.append('\n');
     return line;
-}
-
-// A free place for an item whose new and original names are both taken: its original name
-// numbered as the program numbers free names ("photo 2.jpg").
-QString free_visible_path(const QString& original) {
-    const QString folder = platform::folder_of(original);
-    const QString name = platform::last_path_component(original);
-    for (int n = 2; n < 100000; ++n) {
-        const QString candidate =
-            platform::path_in_folder(folder, platform::numbered_name(name, n));
-        if (!platform::item_exists(candidate))
-            return candidate;
-    }
-    return QString();
-}
-
-// Puts the item at `temporary` back: its intended name if free, else its original, else a free
-// name made from its original. `trying` hears each name before the item is moved there.
-// Answers where it is now (empty when it could not be moved; `error` then says why).
-QString put_back(const QString& temporary, const QString& original, const QString& intended,
-                 const std::function<void(const QString&)>& trying, int* error) {
-    *error = 0;
-    for (const QString& target : {intended, original}) {
-        if (target.isEmpty())
-            continue;
-        trying(target);
-        *error = platform::rename_no_replace(temporary, target);
-        if (*error == 0)
-            return target;
-        if (*error != EEXIST)
-            return QString();
-    }
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString target = free_visible_path(original);
-        if (target.isEmpty())
-            return QString();
-        trying(target);
-        *error = platform::rename_no_replace(temporary, target);
-        if (*error == 0)
-            return target;
-        if (*error != EEXIST)
-            return QString();
-    }
-    return QString();
 }
 
 struct Records {
@@ -708,8 +665,8 @@ public:
             }
             const std::optional<platform::ItemId> id = platform::item_id(temporary);
             int error = 0;
-            const QString now_at = put_back(
-                temporary, original, intended,
+            const QString now_at = put_back_parked_item(
+                original, intended,
                 [&](const QString& target) {
                     QByteArray device, inode, birth;
                     if (id) {
@@ -717,8 +674,10 @@ public:
                         inode = QByteArray::number(quint64(id->inode));
                         birth = QByteArray::number(id->birth);
                     }
+                    // Noted before the move, so a recovery stopped now finds where it went.
                     note(kTrying,
                          {temporary_bytes, QFile::encodeName(target), device, inode, birth});
+                    return platform::rename_no_replace(temporary, target);
                 },
                 &error);
             if (now_at.isEmpty()) {

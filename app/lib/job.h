@@ -21,8 +21,11 @@
 // in the system's words.
 struct JobFailure {
     QString path;
-    QString new_name;
+    QString new_name; // as shown (a "/" is written as ":")
     QString reason;
+    // The new name is one no file system here can hold (longer than 255 bytes…): neither the
+    // permissions nor the disk are to blame.
+    bool name_refused = false;
 };
 
 class Job : public QObject {

@@ -45,11 +45,11 @@ QString shortened(const QString& name) {
 }
 } // namespace
 
-QString RenameAlerts::failure_lines(const std::vector<VTRenameFailure>& failures) {
+QString RenameAlerts::failure_lines(const std::vector<JobFailure>& failures) {
     QStringList lines;
     const std::size_t named = std::min<std::size_t>(failures.size(), kFailuresNamed);
     for (std::size_t i = 0; i < named; ++i) {
-        const VTRenameFailure& f = failures[i];
+        const JobFailure& f = failures[i];
         const QString name = platform::last_path_component(f.path);
         QString line = f.new_name.isEmpty() || f.new_name == name
                            ? tr("“%1”").arg(shortened(name))
@@ -63,8 +63,7 @@ QString RenameAlerts::failure_lines(const std::vector<VTRenameFailure>& failures
     return lines.join(QLatin1Char('\n'));
 }
 
-void RenameAlerts::show_rename_errors(QWidget* window,
-                                      const std::vector<VTRenameFailure>& failures) {
+void RenameAlerts::show_rename_errors(QWidget* window, const std::vector<JobFailure>& failures) {
     auto* sheet = new QMessageBox(window);
     sheet->setObjectName(QStringLiteral("RenameErrorSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -73,7 +72,7 @@ void RenameAlerts::show_rename_errors(QWidget* window,
     // Advice about permissions and disks only where they may be the cause: a name no file
     // system can hold fails wherever it is given.
     const bool only_names = std::all_of(failures.begin(), failures.end(),
-                                        [](const VTRenameFailure& f) { return f.name_refused; });
+                                        [](const JobFailure& f) { return f.name_refused; });
     sheet->setInformativeText(
         only_names ? failure_lines(failures)
                    : failure_lines(failures) + QStringLiteral("\n\n") +

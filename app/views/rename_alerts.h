@@ -11,7 +11,7 @@ public:
     Answer prompt_for_merge(QWidget* window, qint64 count, const QString& path) override;
     // A window-modal sheet (application-modal without a window) that deletes itself on close:
     // how many operations failed, the first few by name with their reason, then how many more.
-    void show_rename_errors(QWidget* window, const std::vector<VTRenameFailure>& failures) override;
+    void show_rename_errors(QWidget* window, const std::vector<JobFailure>& failures) override;
     // A window-modal sheet: the rename log missed lines of the batch, and why.
     void show_log_incomplete(QWidget* window, const QString& log_path, quint64 lines,
                              const QString& reason) override;
@@ -24,7 +24,7 @@ public:
     // How many failures the sheet names one by one.
     static constexpr int kFailuresNamed = 5;
     // The sheet's list of failures.
-    static QString failure_lines(const std::vector<VTRenameFailure>& failures);
+    static QString failure_lines(const std::vector<JobFailure>& failures);
 
 private:
     friend class Singleton<RenameAlerts>;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
+#include "app/core/file_list_loaded_files.h"
 #include "support/test_env.h"
 
 namespace test_env {
@@ -56,6 +57,9 @@ template <class App> int run_all_tests(int argc, char** argv) {
     App app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vantler"));
     set_home(h);
+    // The actions and tokens read the loaded files from the shared file list, unless a test
+    // installs an answer of its own (or the program's files side).
+    LoadedFiles::set_default(&file_list_loaded_files());
     return RUN_ALL_TESTS();
 }
 

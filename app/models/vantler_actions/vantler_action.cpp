@@ -6,12 +6,8 @@
 
 VantlerAction::VantlerAction() = default;
 
-VantlerAction::~VantlerAction() {
-    if (observing_) {
-        for (const QString& key : key_paths())
-            stop_observing_key_path(key);
-    }
-}
+// The observation of the settings ends with the KeyValueObserver base.
+VantlerAction::~VantlerAction() = default;
 
 std::unique_ptr<Vantler> VantlerAction::vantler() {
     throw std::logic_error("Subclasses must override this method");
@@ -23,7 +19,6 @@ void VantlerAction::start_observing() {
         return;
     for (const QString& key : keys)
         observe_key_path(key);
-    observing_ = true;
 }
 
 void VantlerAction::observeValueForKeyPath(const QString&, QObject*, const QVariantMap&) {

@@ -84,7 +84,4 @@ protected:
     // its defaults (a base constructor cannot reach the kind's key paths).
     void start_observing();
     QObject* self_object() override { return this; }
-
-private:
-    bool observing_ = false;
 };

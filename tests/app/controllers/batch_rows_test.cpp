@@ -66,7 +66,7 @@ public:
         ++asked;
         return merge_answer;
     }
-    void show_rename_errors(QWidget*, const std::vector<VTRenameFailure>& failures) override {
+    void show_rename_errors(QWidget*, const std::vector<JobFailure>& failures) override {
         errors += int(failures.size());
     }
     void show_log_incomplete(QWidget*, const QString&, quint64, const QString&) override {}

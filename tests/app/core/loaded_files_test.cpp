@@ -1,5 +1,8 @@
-// Who answers for the loaded files: the shared file list, until another answer is installed.
+// Who answers for the loaded files: the shared file list (the tests' default), until another
+// answer is installed.
 #include "app/core/loaded_files.h"
+
+#include "app/core/file_list_loaded_files.h"
 
 #include "support/loaded_files.h"
 
@@ -36,6 +39,20 @@ TEST_F(LoadedFilesAnswer, AnInstalledAnswerTakesOverUntilRemoved) {
         EXPECT_EQ(LoadedFiles::current().loaded_file_count(), 9u);
     }
     EXPECT_EQ(LoadedFiles::current().loaded_file_count(), 1u);
+}
+
+TEST_F(LoadedFilesAnswer, WithoutAnyAnswerNoFileIsLoaded) {
+    const QString a = dir.filePath(QStringLiteral("a.jpg"));
+    load({a});
+    LoadedFiles::set_default(nullptr);
+    LoadedFiles& none = LoadedFiles::current();
+    const quint64 count = none.loaded_file_count();
+    none.set_metadata_for_file_at_path(a, {{QStringLiteral("image"), 1}});
+    const bool has_slot = none.metadata_for_file_at_path(a).has_value();
+    LoadedFiles::set_default(&file_list_loaded_files());
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(has_slot);
+    EXPECT_FALSE(VTFileRepository::sharedFileRepository().fileAtIndex(0)->metadata().has_value());
 }
 
 } // namespace

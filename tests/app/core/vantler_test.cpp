@@ -145,9 +145,8 @@ TEST(ChainVantler, NestedChainWorksOnItsOwnFilePart) {
               QStringLiteral("name.JPG"));
 }
 
-TEST(ChainVantler, ChildrenCanBeReplaced) {
-    ChainVantler chain;
-    chain.setChildren(
+TEST(ChainVantler, RunsTheChildrenItWasMadeWith) {
+    const ChainVantler chain(
         {std::make_shared<FnVantler>(VTFilePartNameOnly, constant(QStringLiteral("z")))});
     EXPECT_EQ(chain.children().size(), 1u);
     EXPECT_EQ(chain.stringByRenamingItemAtPath(QStringLiteral("/p/q.txt"), 0),

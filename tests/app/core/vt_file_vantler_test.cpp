@@ -83,7 +83,7 @@ struct ScriptedDelegate : VTFileVantlerDelegate {
     void mergeWillRenameFileAtPath(VTFileVantler*, const QString&, const QString& to) override {
         calls << QStringLiteral("will %1").arg(to.section(QLatin1Char('/'), -2));
     }
-    void didFailUndoStepAtPath(VTFileVantler&, const VTRenameFailure&) override { ++undo_failures; }
+    void didFailUndoStepAtPath(VTFileVantler&, const JobFailure&) override { ++undo_failures; }
 };
 
 class VTFileVantlerTest : public ::testing::TestWithParam<unsigned> {
@@ -235,7 +235,7 @@ TEST_P(VTFileVantlerTest, FailuresNameTheItemTheNameItWasToTakeAndWhy) {
     delegate.answers = {VTFileVantler::VTFileVantlerFileKeep};
     const quint64 count = run({record("a", QStringLiteral("..")), record("b", long_name),
                                record("gone", QStringLiteral("back"))});
-    const std::vector<VTRenameFailure>& failures = vantler->failures();
+    const std::vector<JobFailure>& failures = vantler->failures();
     EXPECT_EQ(count, failures.size());
     ASSERT_EQ(failures.size(), 3u);
     // Handled from the last path to the first.
@@ -743,11 +743,11 @@ TEST_P(VTFileVantlerTest, AFailedStepGivesUpItsWholeCycle) {
         EXPECT_EQ(delegate.calls.filter(QStringLiteral("overwrite")), QStringList())
             << "nobody is asked to replace an item of the batch";
         QStringList failed;
-        for (const VTRenameFailure& f : vantler->failures())
+        for (const JobFailure& f : vantler->failures())
             failed << QFileInfo(f.path).fileName();
         EXPECT_EQ(failed, c.failed);
         EXPECT_EQ(failures, quint64(c.failed.size()));
-        for (const VTRenameFailure& f : vantler->failures())
+        for (const JobFailure& f : vantler->failures())
             EXPECT_FALSE(f.reason.isEmpty()) << f.path.toStdString();
         // Every record is with its file.
         for (std::size_t k = 0; k < records.size(); ++k)
@@ -871,14 +871,14 @@ TEST_P(VTFileVantlerTest, AParkThatCannotComeBackKeepsItsJournalForTheNextStart)
     ASSERT_TRUE(hidden.startsWith(QLatin1String(".vantler-swap-"))) << hidden.toStdString();
     EXPECT_EQ(read_file(dir.filePath(hidden)), "a");
     const auto told = std::find_if(vantler->failures().begin(), vantler->failures().end(),
-                                   [&](const VTRenameFailure& f) { return f.path == p("a"); });
+                                   [&](const JobFailure& f) { return f.path == p("a"); });
     ASSERT_NE(told, vantler->failures().end()) << "a is reported by its real name";
     EXPECT_EQ(told->new_name, QStringLiteral("b"));
     EXPECT_TRUE(told->reason.contains(hidden)) << told->reason.toStdString();
     EXPECT_TRUE(told->reason.contains(QString::fromLocal8Bit(std::strerror(EROFS))))
         << told->reason.toStdString();
     EXPECT_EQ(std::count_if(vantler->failures().begin(), vantler->failures().end(),
-                            [&](const VTRenameFailure& f) { return f.path == p("a"); }),
+                            [&](const JobFailure& f) { return f.path == p("a"); }),
               1)
         << "once";
     // No row under the temporary name: a's shows the name the next start gives it, free.
@@ -938,7 +938,7 @@ TEST_P(VTFileVantlerTest, ADiskTurnedReadOnlyWhileAnItemIsParkedKeepsItsJournal)
     ASSERT_NE(hidden, left.end());
     EXPECT_TRUE(std::any_of(
         vantler->failures().begin(), vantler->failures().end(),
-        [&](const VTRenameFailure& f) { return f.path == a_path && f.reason.contains(*hidden); }));
+        [&](const JobFailure& f) { return f.path == a_path && f.reason.contains(*hidden); }));
     for (const auto& r : {a, b})
         EXPECT_FALSE(r->name().startsWith(QLatin1String(".vantler-swap-")));
     EXPECT_EQ(QDir(VTRenameJournal::folder())

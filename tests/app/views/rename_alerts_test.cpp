@@ -16,8 +16,8 @@
 
 namespace {
 
-std::vector<VTRenameFailure> failures(int n) {
-    std::vector<VTRenameFailure> list;
+std::vector<JobFailure> failures(int n) {
+    std::vector<JobFailure> list;
     for (int i = 1; i <= n; ++i)
         list.push_back({QStringLiteral("/d/f%1").arg(i), QStringLiteral("g%1").arg(i),
                         QStringLiteral("Permission denied")});
@@ -27,7 +27,7 @@ std::vector<VTRenameFailure> failures(int n) {
 TEST(RenameAlerts, FailureLinesNameTheFirstFewThenCountTheRest) {
     const struct {
         const char* label;
-        std::vector<VTRenameFailure> failures;
+        std::vector<JobFailure> failures;
         QString lines;
     } cases[] = {
         {"one with its reason",
@@ -158,10 +158,10 @@ TEST(RenameAlerts, ABatchWithoutTemporaryNamesIsToldItRunsWithoutItsJournal) {
 TEST(RenameAlerts, NamesThatCannotBeGivenGetNoAdviceAboutPermissionsOrDisks) {
     QMainWindow window;
     window.show();
-    const VTRenameFailure too_long{QStringLiteral("/d/a"), QString(300, QLatin1Char('y')),
-                                   QStringLiteral("the name is longer than 255 bytes"), true};
+    const JobFailure too_long{QStringLiteral("/d/a"), QString(300, QLatin1Char('y')),
+                              QStringLiteral("the name is longer than 255 bytes"), true};
     for (const bool with_other : {false, true}) {
-        std::vector<VTRenameFailure> list{too_long};
+        std::vector<JobFailure> list{too_long};
         if (with_other)
             list.push_back(failures(1).front());
         RenameAlerts::instance().show_rename_errors(&window, list);
