@@ -9,6 +9,28 @@
 // appears in between is asked about like any other collision. Undo and redo never replace, and
 // each of their steps first checks that the item it would move is still the one it moved.
 // No rename leaves the item's folder: a name that would is refused and counted as a failure.
+//
+// A batch passes through these states, each phase in a file of its own:
+// - planned (vt_file_vantler_plan.cpp): the records in path order, each item's destination, and
+//   which item of the batch holds it (its blocker); the journal begun, or the delegate asked
+//   whether to go on without one;
+// - running (vt_file_vantler_run.cpp): the items visited from the last path up; each ends
+//   unchanged, renamed, merged, skipped, failed or cancelled (the batch stops there);
+// - settling (vt_file_vantler_settle.cpp): every item parked under a temporary name takes its
+//   new name, or is put back under its original (else a free name made from it);
+// - ended: the journal finished, an undo step that would change nothing dropped, the
+//   notification posted;
+// - replayed (vt_file_vantler_replay.cpp): its undo and redo steps, each only on the item it
+//   moved.
+// An item of the plan passes through:
+// - unvisited;
+// - waiting: its new name is held by an item of the batch that has not moved yet; released when
+//   that one has;
+// - parked: it closes a cycle of waiting items, so it waits under a temporary name while the
+//   rest of its cycle moves (a change of letter case only passes through one inside the
+//   platform's rename); a cycle whose step fails is given up whole, every member back under its
+//   own name;
+// - done: renamed, merged, or left as it is and told of.
 #include "app/core/vt_file_wrapper.h"
 #include "app/core/vt_rename_journal.h"
 #include "app/lib/job.h"
@@ -17,12 +39,10 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +50,16 @@ namespace platform {
 class UndoManager;
 }
 class VTFileVantler;
+
+// The parts of a running batch, for the executor alone (vt_file_vantler_batch.h).
+namespace file_vantler {
+struct Plan;
+class IdentityReader;
+struct Parked;
+struct Cycle;
+struct Standing;
+enum class Outcome : unsigned char;
+} // namespace file_vantler
 
 // The answer to a destination that is taken.
 enum class VTCollisionChoice : int {
@@ -105,6 +135,8 @@ public:
     inline static const QString& FinishedRenamingNotification =
         notification_names::FinishedRenamingNotification;
 
+    ~VTFileVantler();
+
     // Undo steps keep the executor alive, so it is always shared.
     static std::shared_ptr<VTFileVantler> initWithFiles(std::vector<VTFileWrapperPtr> files,
                                                         unsigned method,
@@ -160,56 +192,12 @@ private:
     VTFileVantler(std::vector<VTFileWrapperPtr> files, unsigned method,
                   VTFileVantlerDelegate* delegate, platform::UndoManager* undo_manager);
 
-    enum class Outcome { Unchanged, Renamed, Merged, Skipped, Failed, Cancelled };
-    // The batch as a graph: each item that moves waits for the item of the batch that holds its
-    // new name (its blocker) to move away. Indices are positions in the batch's path order.
-    struct Plan {
-        enum State : unsigned char { Unvisited, Waiting, Done };
-        std::vector<QString> destination;  // empty for an item that does not move
-        std::vector<qint32> blocker;       // -1: no item of the batch holds the new name
-        std::vector<qint32> planned_index; // position among the items that move, or -1
-        std::size_t moving = 0;
-        std::vector<State> state;
-        // The items waiting for each one, in the order they came.
-        std::vector<qint32> first_waiter, last_waiter, next_waiter;
-        // For a waiting item: towards the first item of its chain that does not wait.
-        std::vector<qint32> root;
-        // Whether an item belongs to the cycle that is going round now, or to one given up.
-        enum CycleMark : unsigned char { NoCycle, InCycle, GivenUp };
-        std::vector<CycleMark> cycle;
-    };
-    // Reads the identities of the items a batch moves, on a thread of its own, ahead of the
-    // renames; an item is read either there, before it moves, or by its rename, never both.
-    class IdentityReader {
-    public:
-        IdentityReader(const std::vector<QString>& paths, const Plan& plan);
-        ~IdentityReader();
-        // The identity of item `i`, when read before its rename; false: read it after.
-        bool take(std::size_t i, std::optional<platform::ItemId>& id);
-
-    private:
-        enum : unsigned char { Fresh, Reading, Read, Taken };
-        std::vector<std::atomic<unsigned char>> state_;
-        std::vector<std::optional<platform::ItemId>> ids_;
-        std::atomic<bool> stop_{false};
-        std::thread thread_;
-    };
-    // An item under a temporary name until the rest of its cycle has moved.
-    struct Parked {
-        std::size_t index;
-        VTFileWrapperPtr file;
-        QString new_name;
-        QString original_path;
-        QString temporary_path;
-    };
-    // The cycle going round now: its parked item and the others, each of which waits for the
-    // next, in the order they take their new names.
-    struct Cycle {
-        std::size_t parked;
-        std::vector<std::size_t> members;
-        // The members that took their new names so far, in that order.
-        std::vector<std::size_t> moved;
-    };
+    using Outcome = file_vantler::Outcome;
+    using Plan = file_vantler::Plan;
+    using IdentityReader = file_vantler::IdentityReader;
+    using Parked = file_vantler::Parked;
+    using Cycle = file_vantler::Cycle;
+    using Standing = file_vantler::Standing;
 
     Plan make_plan(const std::vector<VTFileWrapperPtr>& sorted,
                    const std::vector<QString>& paths) const;
@@ -329,7 +317,7 @@ private:
     Plan* plan_ = nullptr;
     IdentityReader* identities_ = nullptr;
     std::vector<Parked> parked_;
-    std::optional<Cycle> cycle_;
+    std::unique_ptr<Cycle> cycle_;
     // The item being renamed as its plan says (a position in path order), or -1.
     qint64 running_ = -1;
     // handle_record's rename: the item takes its new name (counted in the journal).
@@ -347,12 +335,7 @@ private:
     // answered with Keep Original or Replace), then kept up to date as records move: the one
     // account of who stands where, which parks, kept-aside items, merges and followed records
     // all keep.
-    struct Standing {
-        VTFileWrapperPtr record;
-        bool of_batch = false; // a record of this batch, not one that stood in its way
-        bool moved = false;    // moved there by this batch
-    };
-    std::optional<std::unordered_multimap<QString, Standing>> standing_at_;
+    std::unique_ptr<std::unordered_multimap<QString, Standing>> standing_at_;
     std::vector<VTFileWrapperPtr> replaced_;
 };
 
