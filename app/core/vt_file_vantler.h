@@ -199,42 +199,27 @@ private:
     using Cycle = file_vantler::Cycle;
     using Standing = file_vantler::Standing;
 
+    // Around the batch (vt_file_vantler.cpp).
+    void end_journal();
+    void fileOperationStartedAtPath(const QString& path);
+    void fileOperationEndedAtPath(const QString& path);
+    void count_failure(const QString& path, const QString& new_name, const QString& reason);
+    void count_failure(const QString& path, const QString& new_name, int error);
+
+    // The plan (vt_file_vantler_plan.cpp).
     Plan make_plan(const std::vector<VTFileWrapperPtr>& sorted,
                    const std::vector<QString>& paths) const;
     void begin_journal(const Plan& plan, const std::vector<QString>& paths);
     // Whether the plan moves an item through a temporary name: a cycle, or a change of case.
     static bool plan_needs_park(const Plan& plan, const std::vector<QString>& paths);
-    void drop_undo_of_batch_that_changed_nothing(const std::vector<VTFileWrapperPtr>& sorted,
-                                                 const std::vector<QString>& paths);
-    // The journal a rename of the running batch, or of an undo or redo, is noted in.
-    VTRenameJournal* active_journal() const;
-    // Why an item stays under a temporary name, for the failure sheet.
-    static QString left_hidden_reason(const QString& temporary, int error);
-    void end_journal();
+
+    // The run (vt_file_vantler_run.cpp).
     void visit(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
     qint32 find_root(std::size_t i);
     void add_waiter(std::size_t blocker, std::size_t waiter, bool first);
     // Runs the items that waited for item `i`, and those that waited for them.
     void release(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
     Outcome run(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
-    bool park(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
-    // Gives a parked item its new name (`ask`: asking about what holds it, as for any item;
-    // otherwise only when the rest of its cycle has moved and the name is free). When it
-    // cannot have it, its cycle is given up.
-    void settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask);
-    // A cycle that cannot go round is given up whole: its members that moved take their names
-    // back, its parked item its original, and none of it is renamed. `stuck` is the item whose
-    // step failed or was skipped (its own failure is counted already; each other item's names
-    // it), or -1 when the batch was stopped. The failures from `failures_before` on that name
-    // the parked item under its temporary name are made to name it where it ends.
-    void abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64 stuck,
-                       std::optional<std::size_t> failures_before = std::nullopt);
-    // `parked_reported`: the sheet names the parked item already.
-    void give_up_cycle(const Cycle& cycle, qint64 stuck, bool parked_reported = false);
-    // A parked item back under its original name, else a free name made from it, else left
-    // where it is; the sheet names it where it is.
-    void put_back_parked(const Parked& parked, std::vector<VTFileWrapperPtr>& handled,
-                         std::size_t failures_before);
     // `plan_index`: the item's position in the plan when it is one of the items the batch moves
     // (an item of the batch that holds its new name and stays is never asked about), or -1.
     Outcome handle_record(const VTFileWrapperPtr& file, const QString& path,
@@ -266,6 +251,41 @@ private:
     // Where the batch's records stand now, made at the first question about it.
     void index_standing();
     bool mergeFilesInFolder(const VTFileWrapperPtr& folder, const QString& to_path);
+    void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
+    void replacePathsInFilesAfterFolderRenamed(const std::vector<VTFileWrapperPtr>& files,
+                                               const QString& from_path, const QString& to_path);
+
+    // The settling (vt_file_vantler_settle.cpp).
+    bool park(std::size_t i, std::vector<VTFileWrapperPtr>& handled);
+    // Gives a parked item its new name (`ask`: asking about what holds it, as for any item;
+    // otherwise only when the rest of its cycle has moved and the name is free). When it
+    // cannot have it, its cycle is given up.
+    void settle_parked(Parked parked, std::vector<VTFileWrapperPtr>& handled, bool ask);
+    // A cycle that cannot go round is given up whole: its members that moved take their names
+    // back, its parked item its original, and none of it is renamed. `stuck` is the item whose
+    // step failed or was skipped (its own failure is counted already; each other item's names
+    // it), or -1 when the batch was stopped. The failures from `failures_before` on that name
+    // the parked item under its temporary name are made to name it where it ends.
+    void abandon_cycle(std::vector<VTFileWrapperPtr>& handled, qint64 stuck,
+                       std::optional<std::size_t> failures_before = std::nullopt);
+    // `parked_reported`: the sheet names the parked item already.
+    void give_up_cycle(const Cycle& cycle, qint64 stuck, bool parked_reported = false);
+    // A parked item back under its original name, else a free name made from it, else left
+    // where it is; the sheet names it where it is.
+    void put_back_parked(const Parked& parked, std::vector<VTFileWrapperPtr>& handled,
+                         std::size_t failures_before);
+    // Why an item stays under a temporary name, for the failure sheet.
+    static QString left_hidden_reason(const QString& temporary, int error);
+    void drop_undo_of_batch_that_changed_nothing(const std::vector<VTFileWrapperPtr>& sorted,
+                                                 const std::vector<QString>& paths);
+
+    // Undo and redo (vt_file_vantler_replay.cpp).
+    // The journal a rename of the running batch, or of an undo or redo, is noted in.
+    VTRenameJournal* active_journal() const;
+    void register_undo(std::function<void()> step);
+    bool replaying() const;
+    void report_undo_failure(const QString& path, const QString& new_name, const QString& reason);
+    void report_undo_failure(const QString& path, const QString& new_name, int error);
     // Undo and redo steps act only on the item they moved (device and inode, taken when the
     // step was made); a step whose item changed is skipped and reported as failed, with the
     // name the step was to give it.
@@ -277,17 +297,6 @@ private:
     void end_replay_park(const QString& temporary);
     bool move_merged_item(const QString& from, const QString& to,
                           const std::optional<platform::ItemId>& moved);
-    void follow_record(const VTFileWrapperPtr& file, const QString& from, const QString& to);
-    void replacePathsInFilesAfterFolderRenamed(const std::vector<VTFileWrapperPtr>& files,
-                                               const QString& from_path, const QString& to_path);
-    void fileOperationStartedAtPath(const QString& path);
-    void fileOperationEndedAtPath(const QString& path);
-    void register_undo(std::function<void()> step);
-    bool replaying() const;
-    void report_undo_failure(const QString& path, const QString& new_name, const QString& reason);
-    void report_undo_failure(const QString& path, const QString& new_name, int error);
-    void count_failure(const QString& path, const QString& new_name, const QString& reason);
-    void count_failure(const QString& path, const QString& new_name, int error);
 
     std::vector<VTFileWrapperPtr> files_;
     VTFileVantlerDelegate* delegate_;
