@@ -127,7 +127,7 @@ Pass batch_pass(const QString& folder, int count, int from_set) {
         const Cpu process_cpu = cpu_seconds(RUSAGE_SELF);
         const Cpu thread_cpu = cpu_seconds(RUSAGE_THREAD);
         const auto start = std::chrono::steady_clock::now();
-        controller.rename_files_with_collision_warning(files, controller.vantler());
+        controller.rename_files_with_collision_warning(files, controller.preview().vantler());
         pass.seconds = seconds_since(start);
         pass.thread_cpu = cpu_seconds(RUSAGE_THREAD) - thread_cpu;
         pass.process_cpu = cpu_seconds(RUSAGE_SELF) - process_cpu;

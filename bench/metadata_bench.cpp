@@ -102,7 +102,7 @@ struct Fixture {
     void name_all(benchmark::State& state, const std::shared_ptr<ChainVantler>& with) const {
         const RenameController& controller = RenameController::instance();
         for (int i = 0; i < kFiles; ++i) {
-            QString name = controller.new_name_for_file(records[i], quint64(i), with);
+            QString name = controller.preview().new_name_for_file(records[i], quint64(i), with);
             benchmark::DoNotOptimize(name);
         }
         state.SetItemsProcessed(state.items_processed() + kFiles);
@@ -255,7 +255,7 @@ struct MixedFolder {
     void name_all(const std::shared_ptr<ChainVantler>& with) const {
         const RenameController& controller = RenameController::instance();
         for (std::size_t i = 0; i < records.size(); ++i) {
-            QString name = controller.new_name_for_file(records[i], quint64(i), with);
+            QString name = controller.preview().new_name_for_file(records[i], quint64(i), with);
             benchmark::DoNotOptimize(name);
         }
     }
@@ -357,8 +357,9 @@ int main(int argc, char** argv) {
         return 1;
     // Shows what the format gives, as a check that the bench measures real names.
     fixture().load_fresh_records();
-    std::printf("sample name: %s\n", qPrintable(RenameController::instance().new_name_for_file(
-                                         fixture().records[1], 1, fixture().chain)));
+    std::printf("sample name: %s\n",
+                qPrintable(RenameController::instance().preview().new_name_for_file(
+                    fixture().records[1], 1, fixture().chain)));
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -196,7 +196,7 @@ void BM_AllPreviewsThroughFiveActions(benchmark::State& state) {
     if (repo.fileCount() == 0)
         repo.addFiles({QUrl::fromLocalFile(tree_root())},
                       VTFileRepository::VTSingleFolderAddContentRecursively);
-    RenameController::instance().set_vantlers(five_action_chain());
+    RenameController::instance().preview().set_vantlers(five_action_chain());
     for (auto _ : state) {
         state.PauseTiming();
         repo.withFilesLocked([](const std::vector<VTFileWrapperPtr>& list) {

@@ -183,7 +183,7 @@ struct Pane {
         repo.set_files_for_testing(std::move(records));
         services->document()->set_selected_vantlerlet(
             VantlerletItem::create(QStringLiteral("bench")));
-        RenameController::instance().set_vantlers(text_chain(0));
+        RenameController::instance().preview().set_vantlers(text_chain(0));
         repo.notifyFilesUpdated();
         FileController::instance().show_file_table();
         for (QAction* menu : delegate->main_window()->menuBar()->actions())
@@ -331,9 +331,9 @@ void chain_edits(benchmark::State& state, bool slow) {
                     if (slow) {
                         VantlerList chain;
                         chain.push_back(std::make_shared<SlowVantler>());
-                        RenameController::instance().set_vantlers(std::move(chain));
+                        RenameController::instance().preview().set_vantlers(std::move(chain));
                     } else {
-                        RenameController::instance().set_vantlers(text_chain(edit));
+                        RenameController::instance().preview().set_vantlers(text_chain(edit));
                     }
                     platform::NotificationCenter::default_center().post(
                         notification_names::ChainDidUpdateNotification);
@@ -383,7 +383,7 @@ void measure(benchmark::State& state, const std::function<void()>& start,
 // Every file renamed by the text chain, in one batch, started as "Apply Changes" starts it.
 void BM_ApplyABatch(benchmark::State& state) {
     Pane& p = pane();
-    RenameController::instance().set_vantlers(text_chain(0));
+    RenameController::instance().preview().set_vantlers(text_chain(0));
     run_until([] { return true; });
     const VTFileWrapperPtr first = VTFileRepository::sharedFileRepository().fileAtIndex(0);
     const QString before = first->filePath();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@ struct LookUp {
     std::mutex mutex;
     std::condition_variable done_cv;
     bool done = false;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 // Kept for the life of the process: a look-up stuck in the kernel may come back while the
@@ -79,15 +81,16 @@ void look_up(const QString& path) {
     }
 }
 
-// Starts the look-up of `path` for the file system mounted at `key`; none when an earlier one
-// of that file system has not come back yet.
-std::shared_ptr<LookUp> start_look_up(const QString& key, const QString& path) {
+// Starts the look-up of `path` for the file system mounted at `key`; an earlier one of that file
+// system that has not come back yet is given instead, with `earlier` set.
+std::shared_ptr<LookUp> start_look_up(const QString& key, const QString& path, bool* earlier) {
     auto lookup = std::make_shared<LookUp>();
     {
         std::lock_guard lock(state().mutex);
         const auto it = state().pending.find(key);
-        if (it != state().pending.end())
-            return nullptr;
+        *earlier = it != state().pending.end();
+        if (*earlier)
+            return it->second;
         state().pending.emplace(key, lookup);
     }
     std::thread([key, path, lookup] {
@@ -169,23 +172,28 @@ void FileSystemAnswers::ask(const QStringList& paths, std::chrono::milliseconds 
     struct Asked {
         QString key;
         std::shared_ptr<LookUp> lookup;
+        std::chrono::steady_clock::time_point deadline;
     };
+    const auto now = std::chrono::steady_clock::now();
     std::vector<Asked> asked;
     for (const QString& path : paths) {
         const QString key = mount_point_of(path, mount_points_);
         if (answered_.contains(key))
             continue;
-        std::shared_ptr<LookUp> lookup = start_look_up(key, path);
-        // Still stuck since an earlier question: no.
+        bool earlier = false;
+        std::shared_ptr<LookUp> lookup = start_look_up(key, path, &earlier);
         answered_.insert(key, false);
-        if (lookup)
-            asked.push_back({key, std::move(lookup)});
+        // A look-up that another question began is waited for only within that question's
+        // bound: one still under way past it is stuck, and the answer is no at once; one that
+        // has just begun (two threads asking at the same moment) gives both its answer.
+        const auto deadline = earlier ? std::min(now + wait, lookup->started + wait) : now + wait;
+        if (!earlier || deadline > now)
+            asked.push_back({key, std::move(lookup), deadline});
     }
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     for (const Asked& a : asked) {
         std::unique_lock lock(a.lookup->mutex);
         const bool done =
-            a.lookup->done_cv.wait_until(lock, deadline, [&] { return a.lookup->done; });
+            a.lookup->done_cv.wait_until(lock, a.deadline, [&] { return a.lookup->done; });
         answered_.insert(a.key, done);
     }
 }

@@ -31,7 +31,8 @@ inline constexpr std::chrono::milliseconds kFileSystemWait{2000};
 // the first of the paths it holds, all of them at once, and waited for at most a bound. A look-up
 // that does not come back in time is left to finish on a thread of its own; until it does, a new
 // question about that file system is answered "no" at once, so a stuck mount never holds up the
-// asking thread twice nor gathers waiting threads.
+// asking thread twice nor gathers waiting threads. A question asked while another's look-up of
+// the same file system is still within its bound waits for that look-up, as the other does.
 class FileSystemAnswers {
 public:
     explicit FileSystemAnswers(QStringList mount_points = platform::mount_points());

@@ -82,7 +82,7 @@ void ChainController::chain_did_update() {
             vantler = Vantler::vantlerByChainingVantlers({});
         vantlers.push_back(VantlerPtr(std::move(vantler)));
     }
-    RenameController::instance().set_vantlers(std::move(vantlers));
+    RenameController::instance().preview().set_vantlers(std::move(vantlers));
     post_notification(ChainDidUpdateNotification, QVariant::fromValue(actions()), QVariantMap());
 }
 

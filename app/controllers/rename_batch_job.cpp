@@ -1,14 +1,13 @@
 #include "app/controllers/rename_batch_job.h"
 
-#include "app/controllers/file_controller.h"
-#include "app/controllers/progress_controller.h"
 #include "app/controllers/rename_prompts.h"
-#include "app/controllers/status_bar_controller.h"
+#include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_file_repository.h"
 #include "app/core/vt_logger.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/lib/undo_manager.h"
+#include "platform/file_rename.h"
 #include "platform/mount_table.h"
 #include "platform/undo_manager.h"
 
@@ -18,8 +17,101 @@
 #include <algorithm>
 #include <cstring>
 
+// --- the steps of every run -----------------------------------------------------------------
+
+void RenameSteps::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
+    // Outside a sandbox no folder is stored, and no address is made for each operation.
+    if (!sandbox_.hasAuthorizedURLs())
+        return;
+    const QUrl folder = sandbox_.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+    if (!folder.isEmpty())
+        sandbox_.startAccessingURL(folder);
+}
+
+void RenameSteps::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
+    if (!sandbox_.hasAuthorizedURLs())
+        return;
+    const QUrl folder = sandbox_.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+    if (!folder.isEmpty())
+        sandbox_.stopAccessingURL(folder);
+}
+
+void RenameSteps::didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
+                                      const QString& to_path) {
+    // Built in one piece, in the log's own encoding: one line for every rename, in a buffer each
+    // thread that renames keeps.
+    VTLogger& logger = VTLogger::sharedLogger();
+    if (logger.isEnabled()) {
+        thread_local QByteArray line;
+        line.resize(0);
+        VTLogger::append_rename_line(line, path, to_path);
+        logger.log_utf8(line);
+    }
+    item_renamed(file_vantler);
+}
+
+void RenameSteps::didCreateFolderAtPath(VTFileVantler&, const QString& path) {
+    VTLogger::sharedLogger().log_utf8(VTLogger::folder_line("CREATE FOLDER", path));
+}
+
+void RenameSteps::didRemoveFolderAtPath(VTFileVantler&, const QString& path) {
+    VTLogger::sharedLogger().log_utf8(VTLogger::folder_line("REMOVE FOLDER", path));
+}
+
+namespace {
+
+std::vector<VTFileWrapperPtr> loaded_records_at(const QString& path) {
+    const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
+    std::vector<VTFileWrapperPtr> found;
+    for (const auto& record : VTFileRepository::sharedFileRepository().filesArray())
+        if (record->isEqual(*wrapper))
+            found.push_back(record);
+    return found;
+}
+
+// What the steps that make records follow a merge are registered under: they outlive the job
+// that registered them.
+constexpr char kMergedRecords = 0;
+
+// Moves those of `records` that stand at `path` to `to_path` once the disk shows the item there,
+// and registers the way back for the same records.
+void follow_merged_item(const std::vector<VTFileWrapperPtr>& records, const QString& path,
+                        const QString& to_path) {
+    // Records follow only what the disk shows moved (a merge leaves its source folders until
+    // the end): after a move that failed, or an undo step skipped because its item changed
+    // outside, they stay where the item is.
+    if (platform::item_exists(to_path) &&
+        (!platform::item_exists(path) || platform::is_directory(path))) {
+        const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
+        for (const auto& record : records)
+            if (record->isEqual(*wrapper))
+                record->setFilePath(to_path);
+    }
+    // The same records on the way back, by identity: the list may not hold them all at that
+    // moment (the batch's end took repeated ones out, and its undo hands their return to the
+    // main thread).
+    UndoManager::undo_manager().register_undo(
+        &kMergedRecords, [records, path, to_path] { follow_merged_item(records, to_path, path); });
+}
+
+} // namespace
+
+void RenameSteps::mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
+                                            const QString& to_path) {
+    auto records = loaded_records_at(path);
+    UndoManager::undo_manager().register_undo(
+        &kMergedRecords, [records, path, to_path] { follow_merged_item(records, to_path, path); });
+}
+
+void RenameSteps::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
+                                           const QString& to_path) {
+    follow_merged_item(loaded_records_at(path), path, to_path);
+}
+
+// --- the batch ------------------------------------------------------------------------------
+
 RenameBatchJob::RenameBatchJob(RenameBatchHost& host, Plan plan, RenamePrompts* prompts)
-    : host_(host), plan_(std::move(plan)), prompts_(prompts) {
+    : RenameSteps(host.sandbox()), host_(host), plan_(std::move(plan)), prompts_(prompts) {
     connect(this, &Job::progressed, this, &RenameBatchJob::show_progress);
 }
 
@@ -27,9 +119,12 @@ void RenameBatchJob::show_progress() {
     const qint64 done = processed();
     if (done <= shown_)
         return;
-    ProgressController::instance().increment(static_cast<double>(done - shown_));
+    host_.batch_progressed(done - shown_, done, total());
     shown_ = done;
-    StatusBarController::instance().rename_update(done, total());
+}
+
+void RenameBatchJob::item_renamed(VTFileVantler&) {
+    advance();
 }
 
 void RenameBatchJob::run() {
@@ -44,7 +139,7 @@ void RenameBatchJob::run() {
     // undo may run as a job.
     undo.mark_group_for_any_thread();
     if (plan_.inline_batch)
-        FileController::instance().prepare_files_for_rename(files_, plan_.vantler);
+        VTFileRepository::sharedFileRepository().prepareFilesForRename(files_, plan_.vantler);
     else
         // A stale or missing preview is brought up to date, so that what is renamed is what the
         // list would show now.
@@ -65,7 +160,6 @@ void RenameBatchJob::run() {
     // The rest of the progress, held back by the throttle, then the end of progress: queued in
     // this order, so the bar is full before it is reset.
     ThreadHelpers::post_to_main_thread(this, [this] { show_progress(); });
-    ProgressController::instance().stop_progress();
     host_.batch_did_run(files_);
     // The records of the replaced items, and those now on the path of an earlier one, leave the
     // list: worked out here, taken out on the main thread, which owns the list. The step that
@@ -148,21 +242,23 @@ void RenameBatchJob::complete() {
     }
 }
 
-VTCollisionChoice RenameBatchJob::ask(std::optional<VTCollisionChoice>& remembered,
-                                      const std::function<RenamePrompts::Answer()>& question) {
+VTCollisionChoice
+RenameBatchJob::ask(std::optional<VTCollisionChoice>& remembered,
+                    std::function<void(RenamePrompts::Reply<RenamePrompts::Answer>)> question) {
     if (remembered)
         return *remembered;
     if (!prompts_)
         return VTFileVantler::VTFileVantlerFileCancel;
-    RenamePrompts::Answer answer{VTFileVantler::VTFileVantlerFileCancel, false};
     // A question to the user: the batch cannot go on before it is answered, so here, and only
-    // here, it waits for the main thread. Quitting meanwhile answers Cancel.
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait([&] { answer = question(); });
-    if (!shown)
+    // here, it waits; the main thread opens the question and goes on. Quitting meanwhile
+    // answers Cancel.
+    const std::optional<RenamePrompts::Answer> answer =
+        ask_on_main_thread<RenamePrompts::Answer>(std::move(question));
+    if (!answer)
         return VTFileVantler::VTFileVantlerFileCancel;
-    if (answer.apply_to_all)
-        remembered = answer.choice;
-    return answer.choice;
+    if (answer->apply_to_all)
+        remembered = answer->choice;
+    return answer->choice;
 }
 
 VTCollisionChoice RenameBatchJob::shouldCombineFolderAtPath(VTFileVantler& file_vantler,
@@ -170,7 +266,9 @@ VTCollisionChoice RenameBatchJob::shouldCombineFolderAtPath(VTFileVantler& file_
                                                             const QString& to_path) {
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     return ask(combine_folders_action_,
-               [&] { return prompts_->prompt_for_merge(host_.window(), count, to_path); });
+               [prompts = prompts_, host = &host_, count, to_path](auto answered) {
+                   prompts->prompt_for_merge(host->window(), count, to_path, std::move(answered));
+               });
 }
 
 VTCollisionChoice RenameBatchJob::shouldOverwriteFileAtPath(VTFileVantler& file_vantler,
@@ -183,47 +281,11 @@ VTCollisionChoice RenameBatchJob::shouldOverwriteFileAtPath(VTFileVantler& file_
     const qint64 count = static_cast<qint64>(file_vantler.fileCount());
     // Looked for only when a question is asked: a batch without collisions pays nothing for it.
     const bool batch_file = file_vantler.holds_moved_item_at(to_path);
-    return ask(overwrite_action_, [&] {
-        return prompts_->prompt_for_overwrite(host_.window(), count, to_path, batch_file);
-    });
-}
-
-void RenameBatchJob::didBeginOperationAtPath(VTFileVantler& file_vantler, const QString& path) {
-    host_.didBeginOperationAtPath(file_vantler, path);
-}
-
-void RenameBatchJob::didCompleteOperationAtPath(VTFileVantler& file_vantler, const QString& path) {
-    host_.didCompleteOperationAtPath(file_vantler, path);
-}
-
-void RenameBatchJob::didRenameItemAtPath(VTFileVantler&, const QString& path,
-                                         const QString& to_path) {
-    advance();
-    // Built in one piece, in the log's own encoding: one line for every rename of a batch.
-    VTLogger& logger = VTLogger::sharedLogger();
-    if (!logger.isEnabled())
-        return;
-    line_.resize(0);
-    VTLogger::append_rename_line(line_, path, to_path);
-    logger.log_utf8(line_);
-}
-
-void RenameBatchJob::didCreateFolderAtPath(VTFileVantler& file_vantler, const QString& path) {
-    host_.didCreateFolderAtPath(file_vantler, path);
-}
-
-void RenameBatchJob::didRemoveFolderAtPath(VTFileVantler& file_vantler, const QString& path) {
-    host_.didRemoveFolderAtPath(file_vantler, path);
-}
-
-void RenameBatchJob::mergeWillRenameFileAtPath(VTFileVantler* file_vantler, const QString& path,
-                                               const QString& to_path) {
-    host_.mergeWillRenameFileAtPath(file_vantler, path, to_path);
-}
-
-void RenameBatchJob::mergeDidRenameFileAtPath(VTFileVantler* file_vantler, const QString& path,
-                                              const QString& to_path) {
-    host_.mergeDidRenameFileAtPath(file_vantler, path, to_path);
+    return ask(overwrite_action_,
+               [prompts = prompts_, host = &host_, count, to_path, batch_file](auto answered) {
+                   prompts->prompt_for_overwrite(host->window(), count, to_path, batch_file,
+                                                 std::move(answered));
+               });
 }
 
 VTFileWrapperPtr RenameBatchJob::loadedRecordAtPath(VTFileVantler&, const QString& path) {
@@ -260,11 +322,12 @@ bool RenameBatchJob::shouldRenameWithoutJournal(VTFileVantler&, const QString& f
         });
         return true;
     }
-    bool go_on = false;
     // As for a taken name, the batch waits for the answer; quitting meanwhile answers Cancel.
-    const bool shown = ThreadHelpers::perform_on_main_thread_and_wait(
-        [&] { go_on = prompts_->prompt_for_no_journal(window, folder, reason); });
-    return shown && go_on;
+    const std::optional<bool> go_on = ask_on_main_thread<bool>(
+        [prompts = prompts_, window, folder, reason](RenamePrompts::Reply<bool> answered) {
+            prompts->prompt_for_no_journal(window, folder, reason, std::move(answered));
+        });
+    return go_on.value_or(false);
 }
 
 void RenameBatchJob::didEndBatch(VTFileVantler&) {

@@ -3,10 +3,10 @@
 // to its end), with its own copy of the records it renames and of the chain their new names
 // come from, and its own "apply to all" answers, which end with it. It is its executor's
 // delegate while the batch runs: it asks the user about taken names through the prompts
-// (waiting for the answer, and for nothing else), writes the batch's log lines, and counts
-// progress, which the main thread is shown without the batch waiting for it. Once the batch
-// is done, its executor reports undo and redo to the rename controller instead, which outlives
-// every batch; the job shows what failed on the main thread and says finished().
+// (waiting for the answer, and for nothing else), and counts progress, which its host shows on
+// the main thread without the batch waiting for it. Once the batch is done, its executor reports
+// undo and redo to the host instead, which outlives every batch; the job shows what failed on
+// the main thread and says finished(). The job knows nothing of the program but its host.
 #include "app/controllers/rename_prompts.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_vantler.h"
@@ -20,21 +20,57 @@
 #include <vector>
 
 class QWidget;
+class SandboxAuthenticator;
+
+// What every run of an executor reports alike, a batch's and its undo's or redo's: scoped access
+// to the items' folders, the rename log's lines, and loaded records that follow the items a
+// merge moves. Both the batch job and its host answer these through this one place.
+class RenameSteps : public VTFileVantlerDelegate {
+public:
+    explicit RenameSteps(SandboxAuthenticator& sandbox) : sandbox_(sandbox) {}
+
+    SandboxAuthenticator& sandbox() const { return sandbox_; }
+
+    void didBeginOperationAtPath(VTFileVantler&, const QString& path) final;
+    void didCompleteOperationAtPath(VTFileVantler&, const QString& path) final;
+    // Writes the rename's log line, then tells item_renamed().
+    void didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
+                             const QString& to_path) final;
+    void didCreateFolderAtPath(VTFileVantler&, const QString& path) final;
+    void didRemoveFolderAtPath(VTFileVantler&, const QString& path) final;
+    void mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
+                                   const QString& to_path) final;
+    void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
+                                  const QString& to_path) final;
+
+protected:
+    ~RenameSteps() = default;
+    // An item took its new name (its line is in the log).
+    virtual void item_renamed(VTFileVantler& file_vantler) = 0;
+
+private:
+    SandboxAuthenticator& sandbox_;
+};
 
 // What a batch job asks of whoever started it: the window its questions sit on, to keep the
 // executor that will undo and redo the batch (and hear those steps as its delegate), to hear of
-// the batch's start, of each rename and of its end, and to show what failed. Called on the
-// batch's thread but for the error sheet (main thread). The rename controller is it in the
-// program; the job knows nothing else of it.
-class RenameBatchHost : public VTFileVantlerDelegate {
+// the batch's start, of its progress and of its end, and to show what failed. Called on the
+// batch's thread but for the progress and the error sheet (main thread). The rename controller is
+// it in the program; the job knows nothing else of it.
+class RenameBatchHost : public RenameSteps {
 public:
+    using RenameSteps::RenameSteps;
     virtual QWidget* window() const = 0;
     // Before anything else of the batch: undo and redo wait until its end.
     virtual void batch_will_begin() = 0;
-    // The body begins; `executor` runs it, and undoes it later.
+    // The body begins; `executor` runs it, and undoes it later. Progress starts at the number of
+    // records.
     virtual void batch_will_run(const VTFileVantlerPtr& executor,
                                 const std::vector<VTFileWrapperPtr>& files) = 0;
-    // The body is done; the batch's undo step is still open.
+    // `more` items were done since the last call, `done` of `total` in all. Main thread.
+    virtual void batch_progressed(qint64 more, qint64 done, qint64 total) = 0;
+    // The body is done (its last progress is on its way to the main thread); the batch's undo
+    // step is still open. Progress ends.
     virtual void batch_did_run(const std::vector<VTFileWrapperPtr>& files) = 0;
     // The undo step is whole: the end is told, with how many items took their new names.
     virtual void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
@@ -47,7 +83,7 @@ protected:
     ~RenameBatchHost() = default;
 };
 
-class RenameBatchJob : public Job, public VTFileVantlerDelegate {
+class RenameBatchJob : public Job, public RenameSteps {
     Q_OBJECT
 public:
     struct Plan {
@@ -69,21 +105,11 @@ public:
     quint64 failure_count() const { return failure_count_.load(); }
     bool was_cancelled() const { return was_cancelled_.load(); }
 
-    // VTFileVantlerDelegate, while the batch runs.
+    // VTFileVantlerDelegate, while the batch runs: its questions and its journal.
     VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
                                                 const QString& to_path) override;
     VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
                                                 const QString& to_path) override;
-    void didBeginOperationAtPath(VTFileVantler&, const QString& path) override;
-    void didCompleteOperationAtPath(VTFileVantler&, const QString& path) override;
-    void didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
-                             const QString& to_path) override;
-    void didCreateFolderAtPath(VTFileVantler&, const QString& path) override;
-    void didRemoveFolderAtPath(VTFileVantler&, const QString& path) override;
-    void mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
-                                   const QString& to_path) override;
-    void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
-                                  const QString& to_path) override;
     VTFileWrapperPtr loadedRecordAtPath(VTFileVantler&, const QString& path) override;
     QString journalLogPath(VTFileVantler&) override;
     void willBeginBatch(VTFileVantler&, VTRenameJournal* journal) override;
@@ -94,15 +120,17 @@ public:
 protected:
     void run() override;
     void complete() override;
+    void item_renamed(VTFileVantler&) override;
 
 private:
     // Takes the items on file systems that do not answer out of the batch; their failures.
     std::vector<JobFailure> leave_items_of_stuck_file_systems();
 
-    // Asks the user on the main thread and waits for the answer; "Apply to all" is kept in
+    // Opens `question` on the main thread and waits for its answer; "Apply to all" is kept in
     // `remembered` for the rest of this batch.
-    VTCollisionChoice ask(std::optional<VTCollisionChoice>& remembered,
-                          const std::function<RenamePrompts::Answer()>& question);
+    VTCollisionChoice
+    ask(std::optional<VTCollisionChoice>& remembered,
+        std::function<void(RenamePrompts::Reply<RenamePrompts::Answer>)> question);
     // Brings the bar and the status text up to what is done. Main thread.
     void show_progress();
 
@@ -120,6 +148,4 @@ private:
     std::optional<VTLogger::WriteFailure> log_lost_;
     // How much of the batch the bar shows. Main thread.
     qint64 shown_ = 0;
-    // The batch's log lines are made one after another in this room.
-    QByteArray line_;
 };

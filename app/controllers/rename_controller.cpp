@@ -39,7 +39,7 @@ QString tr(const char* text) {
 
 } // namespace
 
-RenameController::RenameController() = default;
+RenameController::RenameController() : RenameBatchHost(SandboxAuthenticator::instance()) {}
 
 void RenameController::did_become_instance() {
     SandboxAuthenticator::instance().setDelegate(this);
@@ -55,38 +55,6 @@ void RenameController::startup(RenameStatusItem* status_bar_item) {
     status_bar_item_.store(status_bar_item);
     if (status_bar_item)
         status_bar_item->set_click_action([this] { rename(); });
-}
-
-// --- chain and previews ---------------------------------------------------------------------
-
-std::shared_ptr<const ChainVantler> RenameController::vantler() const {
-    return preview_.vantler();
-}
-
-void RenameController::set_vantler(std::shared_ptr<const ChainVantler> vantler) {
-    preview_.set_vantler(std::move(vantler));
-}
-
-void RenameController::set_vantlers(VantlerList vantlers) {
-    preview_.set_vantlers(std::move(vantlers));
-}
-
-QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index) const {
-    return preview_.new_name_for_file(file, at_index);
-}
-
-QString RenameController::new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index,
-                                            const VantlerPtr& with_vantler) const {
-    return preview_.new_name_for_file(file, at_index, with_vantler);
-}
-
-QString RenameController::new_name_for_item(const RenameItem& item) const {
-    return preview_.new_name_for_item(item);
-}
-
-QString RenameController::new_name_for_item(const RenameItem& item,
-                                            const VantlerPtr& with_vantler) const {
-    return RenamePreview::new_name_for_item(item, with_vantler);
 }
 
 // --- starting batches -----------------------------------------------------------------------
@@ -163,28 +131,34 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
         // group is opened and closed by its job, and only then is the end of the batch
         // announced, so an undo right after it is never refused for an open group.
         platform::commit_focused_edit(window());
-        start_on_loaded_files(RenameBatchJob::Plan{{}, vantler(), false, rename_method()});
+        start_on_loaded_files(RenameBatchJob::Plan{{}, preview_.vantler(), false, rename_method()});
     });
 }
 
 void RenameController::start_on_loaded_files(RenameBatchJob::Plan plan) {
-    // The records are those loaded when the batch's turn on the queue comes. The list changes
-    // only on the main thread, and what runs on the queue before the batch (an add, an undo, an
-    // earlier batch's end) hands its changes of the list there; so the turn on the queue only
-    // passes the batch on to the main thread, behind those changes, where it takes the records
-    // and is queued itself. A batch made earlier that has yet to end hands changes there too:
-    // then it waits another turn, behind that one.
+    // The records are those loaded once everything queued before the batch has handed its
+    // changes of the list to the main thread, which alone changes it (an add, an undo, an
+    // earlier batch's end). With nothing on the queue and no batch that has yet to end, those
+    // changes are all posted already: the batch takes the records behind them, in a later turn
+    // of this thread, and goes to the queue once. Otherwise its turn on the queue passes it back
+    // here, behind them, and it waits another turn while a batch made earlier has yet to end.
     ++waiting_batches_;
-    launch_on_queue([this, plan = std::move(plan)] {
-        ThreadHelpers::post_to_main_thread(nullptr, [this, plan]() mutable {
-            --waiting_batches_;
-            if (unfinished_batches_.load() > 0) {
-                start_on_loaded_files(std::move(plan));
-                return;
-            }
-            plan.files = repo_files();
-            make_job(std::move(plan))->start(launch_on_queue);
-        });
+    auto take_records = [this, plan = std::move(plan)]() mutable {
+        --waiting_batches_;
+        if (unfinished_batches_.load() > 0) {
+            start_on_loaded_files(std::move(plan));
+            return;
+        }
+        plan.files = repo_files();
+        make_job(std::move(plan))->start(launch_on_queue);
+    };
+    if (unfinished_batches_.load() == 0 && waiting_batches_.load() == 1 && !replay_job_.load() &&
+        !CentralOperationQueue::instance().busy()) {
+        ThreadHelpers::perform_on_main_thread_without_waiting(std::move(take_records));
+        return;
+    }
+    launch_on_queue([take_records = std::move(take_records)]() mutable {
+        ThreadHelpers::post_to_main_thread(nullptr, std::move(take_records));
     });
 }
 
@@ -260,11 +234,18 @@ void RenameController::batch_will_begin() {
 void RenameController::batch_will_run(const VTFileVantlerPtr& executor,
                                       const std::vector<VTFileWrapperPtr>& files) {
     set_file_vantler(executor);
-    renaming_did_start(files);
+    ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
+    progress_ = 0;
+}
+
+void RenameController::batch_progressed(qint64 more, qint64 done, qint64 total) {
+    ProgressController::instance().increment(static_cast<double>(more));
+    StatusBarController::instance().rename_update(done, total);
 }
 
 void RenameController::batch_did_run(const std::vector<VTFileWrapperPtr>& files) {
-    renaming_did_end(files);
+    ProgressController::instance().stop_progress();
+    RenameStatistics::instance().files_were_renamed(files);
 }
 
 void RenameController::batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
@@ -298,20 +279,11 @@ void RenameController::set_file_vantler(VTFileVantlerPtr file_vantler) {
     UndoManager::undo_manager().register_undo(this, [this, old] { set_file_vantler(old); });
 }
 
-void RenameController::renaming_did_start(const std::vector<VTFileWrapperPtr>& files) {
-    ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
-    progress_ = 0;
-}
-
 QString RenameController::escape_double_quotes(const QString& text) {
     // The log's own escaper, without the quotes around it.
     QByteArray quoted;
     VTLogger::append_quoted(quoted, text);
     return QString::fromUtf8(quoted.constData() + 1, quoted.size() - 2);
-}
-
-void RenameController::renaming_did_end(const std::vector<VTFileWrapperPtr>& files) {
-    RenameStatistics::instance().files_were_renamed(files);
 }
 
 void RenameController::show_rename_errors(RenamePrompts* prompts,
@@ -341,87 +313,12 @@ void RenameController::undo_did_finish() {
 
 // --- undo and redo delegate -----------------------------------------------------------------
 
-void RenameController::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
-    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
-    // Outside a sandbox no folder is stored, and no address is made for each operation.
-    if (!authenticator.hasAuthorizedURLs())
-        return;
-    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
-    if (!folder.isEmpty())
-        authenticator.startAccessingURL(folder);
-}
-
-void RenameController::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
-    SandboxAuthenticator& authenticator = SandboxAuthenticator::instance();
-    // Outside a sandbox no folder is stored, and no address is made for each operation.
-    if (!authenticator.hasAuthorizedURLs())
-        return;
-    const QUrl folder = authenticator.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
-    if (!folder.isEmpty())
-        authenticator.stopAccessingURL(folder);
-}
-
-void RenameController::didRenameItemAtPath(VTFileVantler& executor, const QString& path,
-                                           const QString& to_path) {
+void RenameController::item_renamed(VTFileVantler& executor) {
     // A step of undo or redo. Only a job's run shows progress: an increment here would
     // otherwise be left on the bar for the next run.
     ++progress_;
     if (UndoRedoJob* job = replay_job_.load())
         job->item_done(executor.fileCount());
-    VTLogger& logger = VTLogger::sharedLogger();
-    if (!logger.isEnabled())
-        return;
-    QByteArray line;
-    VTLogger::append_rename_line(line, path, to_path);
-    logger.log_utf8(line);
-}
-
-void RenameController::didCreateFolderAtPath(VTFileVantler&, const QString& path) {
-    VTLogger::sharedLogger().log_utf8(VTLogger::folder_line("CREATE FOLDER", path));
-}
-
-void RenameController::didRemoveFolderAtPath(VTFileVantler&, const QString& path) {
-    VTLogger::sharedLogger().log_utf8(VTLogger::folder_line("REMOVE FOLDER", path));
-}
-
-void RenameController::mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
-                                                 const QString& to_path) {
-    auto records = loaded_records_at(path);
-    UndoManager::undo_manager().register_undo(
-        this, [this, records, path, to_path] { follow_merged_item(records, to_path, path); });
-}
-
-void RenameController::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
-                                                const QString& to_path) {
-    follow_merged_item(loaded_records_at(path), path, to_path);
-}
-
-void RenameController::follow_merged_item(const std::vector<VTFileWrapperPtr>& records,
-                                          const QString& path, const QString& to_path) {
-    // Records follow only what the disk shows moved (a merge leaves its source folders until
-    // the end): after a move that failed, or an undo step skipped because its item changed
-    // outside, they stay where the item is.
-    if (platform::item_exists(to_path) &&
-        (!platform::item_exists(path) || platform::is_directory(path))) {
-        const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
-        for (const auto& record : records)
-            if (record->isEqual(*wrapper))
-                record->setFilePath(to_path);
-    }
-    // The same records on the way back, by identity: the list may not hold them all at that
-    // moment (the batch's end took repeated ones out, and its undo hands their return to the
-    // main thread).
-    UndoManager::undo_manager().register_undo(
-        this, [this, records, path, to_path] { follow_merged_item(records, to_path, path); });
-}
-
-std::vector<VTFileWrapperPtr> RenameController::loaded_records_at(const QString& path) {
-    const auto wrapper = VTFileWrapper::fileWrapperWithPath(path);
-    std::vector<VTFileWrapperPtr> found;
-    for (const auto& record : repo_files())
-        if (record->isEqual(*wrapper))
-            found.push_back(record);
-    return found;
 }
 
 void RenameController::didFailUndoStepAtPath(VTFileVantler&, const JobFailure& failure) {

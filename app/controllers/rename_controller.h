@@ -1,9 +1,9 @@
 #pragma once
 // The spine of the rename road: starts rename batches, each a job on the serial background queue
-// and one undoable step, with collision prompts, the rename log, progress and statistics. The
-// chain and the names it previews are the preview's (the calls here forward to it); each batch's
-// own state is its job's. It hears the undo and redo of every batch once the batch is done, and
-// is the folder authoriser's delegate.
+// and one undoable step, and the undo and redo jobs of batches; shows their progress and counts
+// their statistics. It holds the preview (the chain and the names it previews, which callers ask
+// of it directly); each batch's own state is its job's. It hears the undo and redo of every batch
+// once the batch is done, and is the folder authoriser's delegate, with its texts.
 #include "app/controllers/rename_batch_job.h"
 #include "app/controllers/rename_preview.h"
 #include "app/controllers/rename_prompts.h"
@@ -53,24 +53,11 @@ public:
     // Takes the toolbar's status item and makes a click on it send rename().
     void startup(RenameStatusItem* status_bar_item);
 
-    // The transform of the current chain, replaced whole and never changed in place; readers on
-    // any thread keep the one they were given.
-    std::shared_ptr<const ChainVantler> vantler() const;
-    // The preview those names come from; its changed() tells that every shown name is stale.
+    // The preview of the current chain: its snapshot and the new names computed from it. Whoever
+    // shows or computes names talks to it; the controller only reads the snapshot a batch renames
+    // with.
     RenamePreview& preview() { return preview_; }
-    void set_vantler(std::shared_ptr<const ChainVantler> vantler);
-    // Chains `vantlers` in order into a new current transform. Previews are not touched here.
-    void set_vantlers(VantlerList vantlers);
-
-    // The new last path component of `file` at list position `at_index`, from the current
-    // chain (read at the moment of the call) or from `with_vantler`. Nothing is cached. The
-    // transforms are handed the record itself, so tokens read its metadata slot directly.
-    QString new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index) const;
-    QString new_name_for_file(const VTFileWrapperPtr& file, quint64 at_index,
-                              const VantlerPtr& with_vantler) const;
-    // The same for an item the caller made (its record, position and the list's size).
-    QString new_name_for_item(const RenameItem& item) const;
-    QString new_name_for_item(const RenameItem& item, const VantlerPtr& with_vantler) const;
+    const RenamePreview& preview() const { return preview_; }
 
     // The status control's action: a regular batch when its start segment (1) was clicked.
     void rename();
@@ -86,10 +73,6 @@ public:
     // as a job of its own; its end is told to the main thread without waiting.
     void rename_files_with_collision_warning(const std::vector<VTFileWrapperPtr>& files,
                                              const VantlerPtr& with_vantler);
-    // Around a batch body, on its thread: progress starts at the number of records (and the
-    // count at 0); at the end the statistics count them.
-    void renaming_did_start(const std::vector<VTFileWrapperPtr>& files);
-    void renaming_did_end(const std::vector<VTFileWrapperPtr>& files);
     // True from the moment a batch is asked for until its job has said finished() on the main
     // thread (its error sheet is up by then). Main thread.
     bool has_unfinished_batch() const {
@@ -125,21 +108,12 @@ public:
     void set_prompts(RenamePrompts* prompts) { prompts_.store(prompts); }
 
     // VTFileVantlerDelegate, for the undo and redo of batches (on the thread that runs them); a
-    // running batch's questions and progress are its job's.
+    // running batch's questions and progress are its job's, the steps both report are
+    // RenameSteps'.
     VTCollisionChoice shouldCombineFolderAtPath(VTFileVantler& file_vantler, const QString& path,
                                                 const QString& to_path) override;
     VTCollisionChoice shouldOverwriteFileAtPath(VTFileVantler& file_vantler, const QString& path,
                                                 const QString& to_path) override;
-    void didBeginOperationAtPath(VTFileVantler&, const QString& path) override;
-    void didCompleteOperationAtPath(VTFileVantler&, const QString& path) override;
-    void didRenameItemAtPath(VTFileVantler& file_vantler, const QString& path,
-                             const QString& to_path) override;
-    void didCreateFolderAtPath(VTFileVantler&, const QString& path) override;
-    void didRemoveFolderAtPath(VTFileVantler&, const QString& path) override;
-    void mergeWillRenameFileAtPath(VTFileVantler*, const QString& path,
-                                   const QString& to_path) override;
-    void mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
-                                  const QString& to_path) override;
     void didFailUndoStepAtPath(VTFileVantler&, const JobFailure& failure) override;
 
     // QKSandboxFileAuthenticatorDelegate: the program's wording of the authorisation prompts.
@@ -163,21 +137,19 @@ private:
     void start_on_loaded_files(RenameBatchJob::Plan plan);
     static unsigned rename_method();
     void set_file_vantler(VTFileVantlerPtr file_vantler);
-    // RenameBatchHost: the running batch's news, on its thread.
+    // RenameBatchHost: the running batch's news, on its thread (its progress on the main thread).
     void batch_will_begin() override;
     void batch_will_run(const VTFileVantlerPtr& executor,
                         const std::vector<VTFileWrapperPtr>& files) override;
+    void batch_progressed(qint64 more, qint64 done, qint64 total) override;
     void batch_did_run(const std::vector<VTFileWrapperPtr>& files) override;
     void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
                        qint64 renamed, quint64 failures, bool cancelled) override;
     void show_rename_errors(RenamePrompts* prompts,
                             const std::vector<JobFailure>& failures) override;
+    // RenameSteps: a step of undo or redo took its item back.
+    void item_renamed(VTFileVantler& executor) override;
     void rename_urls_with_authentication(const QList<QUrl>& urls, std::function<void()> then);
-    // Moves those of `records` that stand at `path` to `to_path` once the disk shows the item
-    // there, and registers the way back for the same records.
-    void follow_merged_item(const std::vector<VTFileWrapperPtr>& records, const QString& path,
-                            const QString& to_path);
-    static std::vector<VTFileWrapperPtr> loaded_records_at(const QString& path);
     void undo_did_finish();
     void replay_did_finish(UndoRedoJob* job);
     static std::vector<VTFileWrapperPtr> repo_files();

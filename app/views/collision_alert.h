@@ -1,16 +1,18 @@
 #pragma once
-// The common part of the two collision prompts: a message box shown as a sheet on the main
-// window (window-modal, blocking the caller until a button is pressed) or, without a window, as
-// an application-modal alert. Each button is given with its role and the collision choice it
-// answers, so nothing depends on what its title says in the user's language: the first button
-// is the default (Return), the rejecting one takes Escape. result() keeps the pressed button's
-// code (1000 plus the order in which it was added). The "Apply to all" box stays on the prompt
-// for the caller to read.
+// The common part of the collision prompts: a message box opened as a sheet on the main window
+// (window-modal) or, without a window, as an application-modal alert, that answers through a
+// callback once a button is pressed: the main thread is never held while it is up. Each button
+// is given with its role and the collision choice it answers, so nothing depends on what its
+// title says in the user's language: the first button is the default (Return), the rejecting one
+// takes Escape. result() keeps the pressed button's code (1000 plus the order in which it was
+// added), and suppression_checked() the "Apply to all" box, once answered.
 #include "app/core/vt_file_vantler.h"
 
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -27,22 +29,29 @@ public:
         QMessageBox::ButtonRole role;
         VTCollisionChoice choice;
     };
+    // The choice of the pressed button, and whether "Apply to all" was on.
+    using Answered = std::function<void(VTCollisionChoice choice, bool apply_to_all)>;
 
-    virtual ~CollisionAlert() = default;
+    CollisionAlert();
+    virtual ~CollisionAlert();
 
-    // The button code of the last run; 0 when no button was pressed.
-    int result() const { return result_; }
+    // The button code of the last answer; 0 when no button was pressed.
+    int result() const { return state_->result; }
     // Whether "Apply to all" was on when the prompt closed.
-    bool suppression_checked() const { return suppression_checked_; }
+    bool suppression_checked() const { return state_->suppression_checked; }
 
 protected:
-    // Shows the prompt on the main thread (handing over and waiting when called elsewhere) and
-    // answers the choice of the pressed button. A prompt closed without a button (the program
-    // quitting) answers the rejecting button's choice, or cancel when there is none.
-    VTCollisionChoice run(QWidget* window, const QString& object_name, const QString& message,
-                          const QString& informative, const std::vector<Button>& buttons,
-                          bool show_apply_to_all);
+    // Opens the prompt (main thread) and returns at once; `answered` hears the choice of the
+    // pressed button. A prompt closed without a button (the program quitting) answers the
+    // rejecting button's choice, or cancel when there is none. The alert may go before that.
+    void open(QWidget* window, const QString& object_name, const QString& message,
+              const QString& informative, const std::vector<Button>& buttons,
+              bool show_apply_to_all, Answered answered);
 
-    int result_ = 0;
-    bool suppression_checked_ = false;
+private:
+    struct State {
+        int result = 0;
+        bool suppression_checked = false;
+    };
+    std::shared_ptr<State> state_;
 };

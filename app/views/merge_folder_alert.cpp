@@ -14,8 +14,8 @@ QString tr_shared(const char* text) {
 }
 } // namespace
 
-VTCollisionChoice MergeFolderAlert::prompt_for_merge_action(QWidget* window, qint64 count,
-                                                            const QString& path) {
+void MergeFolderAlert::prompt_for_merge_action(QWidget* window, qint64 count, const QString& path,
+                                               Answered answered) {
     using Choice = VTCollisionChoice;
     std::vector<Button> buttons{
         {tr("Combine"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileOverwrite}};
@@ -23,10 +23,10 @@ VTCollisionChoice MergeFolderAlert::prompt_for_merge_action(QWidget* window, qin
         buttons.push_back({tr("Skip"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileSkip});
     buttons.push_back(
         {tr_shared("Cancel"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel});
-    return run(window, QStringLiteral("MergeFolderAlert"),
-               tr("“%1” already exists. Do you want to combine both folders?")
-                   .arg(QFileInfo(path).fileName()),
-               tr("The contents of both folders will be merged. Overwritten files cannot be "
-                  "recovered."),
-               buttons, count > 1);
+    open(window, QStringLiteral("MergeFolderAlert"),
+         tr("“%1” already exists. Do you want to combine both folders?")
+             .arg(QFileInfo(path).fileName()),
+         tr("The contents of both folders will be merged. Overwritten files cannot be "
+            "recovered."),
+         buttons, count > 1, std::move(answered));
 }

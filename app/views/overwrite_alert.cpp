@@ -15,9 +15,8 @@ QString tr_shared(const char* text) {
 }
 } // namespace
 
-VTCollisionChoice OverwriteAlert::prompt_for_overwrite_action(QWidget* window, qint64 count,
-                                                              const QString& path,
-                                                              bool batch_file) {
+void OverwriteAlert::prompt_for_overwrite_action(QWidget* window, qint64 count, const QString& path,
+                                                 bool batch_file, Answered answered) {
     using Choice = VTCollisionChoice;
     std::vector<Button> buttons{
         {tr("Keep Original"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileKeep}};
@@ -32,21 +31,21 @@ VTCollisionChoice OverwriteAlert::prompt_for_overwrite_action(QWidget* window, q
         {tr_shared("Cancel"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel});
     const QString name = QFileInfo(path).fileName();
     if (batch_file)
-        return run(window, QStringLiteral("OverwriteAlert"),
-                   tr("“%1” is the new name of another file of this batch.").arg(name),
-                   tr("That file is not replaced. Keep Original renames it aside first, so that "
-                      "this file can take the name."),
-                   buttons, count > 1);
+        return open(window, QStringLiteral("OverwriteAlert"),
+                    tr("“%1” is the new name of another file of this batch.").arg(name),
+                    tr("That file is not replaced. Keep Original renames it aside first, so that "
+                       "this file can take the name."),
+                    buttons, count > 1, std::move(answered));
     // A link is replaced itself, never what it points to; the user should know which it is.
     if (platform::is_symbolic_link(path))
-        return run(
+        return open(
             window, QStringLiteral("OverwriteAlert"),
             tr("“%1” already exists and is a symbolic link. Do you want to replace it?").arg(name),
             tr("If replaced, the link will be overwritten and cannot be recovered. The item it "
                "points to is not changed."),
-            buttons, count > 1);
-    return run(window, QStringLiteral("OverwriteAlert"),
-               tr("“%1” already exists. Do you want to replace it?").arg(name),
-               tr("If replaced, the existing file will be overwritten and cannot be recovered."),
-               buttons, count > 1);
+            buttons, count > 1, std::move(answered));
+    return open(window, QStringLiteral("OverwriteAlert"),
+                tr("“%1” already exists. Do you want to replace it?").arg(name),
+                tr("If replaced, the existing file will be overwritten and cannot be recovered."),
+                buttons, count > 1, std::move(answered));
 }

@@ -19,19 +19,22 @@ QString tr(const char* text) {
 }
 } // namespace
 
-RenamePrompts::Answer RenameAlerts::prompt_for_overwrite(QWidget* window, qint64 count,
-                                                         const QString& path, bool batch_file) {
-    OverwriteAlert alert;
-    const VTCollisionChoice choice =
-        alert.prompt_for_overwrite_action(window, count, path, batch_file);
-    return {choice, alert.suppression_checked()};
+void RenameAlerts::prompt_for_overwrite(QWidget* window, qint64 count, const QString& path,
+                                        bool batch_file, Reply<Answer> answered) {
+    OverwriteAlert().prompt_for_overwrite_action(
+        window, count, path, batch_file,
+        [answered = std::move(answered)](VTCollisionChoice choice, bool apply_to_all) {
+            answered({choice, apply_to_all});
+        });
 }
 
-RenamePrompts::Answer RenameAlerts::prompt_for_merge(QWidget* window, qint64 count,
-                                                     const QString& path) {
-    MergeFolderAlert alert;
-    const VTCollisionChoice choice = alert.prompt_for_merge_action(window, count, path);
-    return {choice, alert.suppression_checked()};
+void RenameAlerts::prompt_for_merge(QWidget* window, qint64 count, const QString& path,
+                                    Reply<Answer> answered) {
+    MergeFolderAlert().prompt_for_merge_action(
+        window, count, path,
+        [answered = std::move(answered)](VTCollisionChoice choice, bool apply_to_all) {
+            answered({choice, apply_to_all});
+        });
 }
 
 namespace {
@@ -102,30 +105,33 @@ void RenameAlerts::show_log_incomplete(QWidget* window, const QString& log_path,
 }
 
 namespace {
-// The no-journal question, with the buttons and the wait of the collision prompts.
+// The no-journal question, with the buttons of the collision prompts.
 class NoJournalAlert : public CollisionAlert {
 public:
-    bool ask(QWidget* window, const QString& folder, const QString& reason) {
+    void ask(QWidget* window, const QString& folder, const QString& reason,
+             RenamePrompts::Reply<bool> answered) {
         using Choice = VTCollisionChoice;
         const std::vector<Button> buttons{
             {QCoreApplication::translate("CollisionAlert", "Cancel"), QMessageBox::RejectRole,
              Choice::VTFileVantlerFileCancel},
             {tr("Rename Anyway"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileOverwrite}};
-        return run(window, QStringLiteral("NoJournalAlert"),
-                   tr("Vantler cannot keep the journal of this rename."),
-                   tr("The journal could not be written in “%1”: %2. Some files of this rename "
-                      "trade names, so they pass through hidden temporary names; should Vantler "
-                      "stop before the rename ends (a crash, a power cut), nothing would find "
-                      "them there again. Free some space in that folder, or rename anyway.")
-                       .arg(folder, reason),
-                   buttons, false) == Choice::VTFileVantlerFileOverwrite;
+        open(window, QStringLiteral("NoJournalAlert"),
+             tr("Vantler cannot keep the journal of this rename."),
+             tr("The journal could not be written in “%1”: %2. Some files of this rename "
+                "trade names, so they pass through hidden temporary names; should Vantler "
+                "stop before the rename ends (a crash, a power cut), nothing would find "
+                "them there again. Free some space in that folder, or rename anyway.")
+                 .arg(folder, reason),
+             buttons, false, [answered = std::move(answered)](Choice choice, bool) {
+                 answered(choice == Choice::VTFileVantlerFileOverwrite);
+             });
     }
 };
 } // namespace
 
-bool RenameAlerts::prompt_for_no_journal(QWidget* window, const QString& folder,
-                                         const QString& reason) {
-    return NoJournalAlert().ask(window, folder, reason);
+void RenameAlerts::prompt_for_no_journal(QWidget* window, const QString& folder,
+                                         const QString& reason, Reply<bool> answered) {
+    NoJournalAlert().ask(window, folder, reason, std::move(answered));
 }
 
 void RenameAlerts::show_no_journal(QWidget* window, const QString& folder, const QString& reason) {

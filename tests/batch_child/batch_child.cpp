@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     RenameController& controller = RenameController::instance();
     QEventLoop loop;
     std::thread worker([&] {
-        controller.rename_files_with_collision_warning(files, controller.vantler());
+        controller.rename_files_with_collision_warning(files, controller.preview().vantler());
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();

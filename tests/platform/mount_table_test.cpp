@@ -13,6 +13,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -121,6 +124,29 @@ TEST_F(FileSystemAnswersTest, AStuckFileSystemIsWaitedForOnlyWithinTheBoundAndOn
             QThread::msleep(10);
     }
     EXPECT_TRUE(answered);
+}
+
+// Two threads that ask about one file system at the same moment share its look-up, and both hear
+// that it answered: the second is not told "no" for a look-up that is merely under way.
+TEST_F(FileSystemAnswersTest, TwoQuestionsAtOnceShareTheLookUpAndBothHearTheAnswer) {
+    std::atomic<bool> first_answer{false};
+    std::thread first([&] {
+        first_answer = platform::FileSystemAnswers(points).answers(QStringLiteral("/stuck/a"));
+    });
+    QElapsedTimer started;
+    started.start();
+    while (stuck_look_ups() == 0 && started.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_EQ(stuck_look_ups(), 1);
+    std::thread release_soon([&] {
+        QThread::msleep(100);
+        release();
+    });
+    EXPECT_TRUE(platform::FileSystemAnswers(points).answers(QStringLiteral("/stuck/b")));
+    first.join();
+    release_soon.join();
+    EXPECT_TRUE(first_answer.load());
+    EXPECT_EQ(stuck_look_ups(), 1);
 }
 
 // Many paths at once, in order, each with its own answer (the answers come in many reads).

@@ -58,22 +58,24 @@ public:
 // Answers every file collision the same way, and keeps what the error sheet would show.
 class ScriptedPrompts : public RenamePrompts {
 public:
-    Answer prompt_for_overwrite(QWidget*, qint64, const QString&, bool) override {
+    void prompt_for_overwrite(QWidget*, qint64, const QString&, bool,
+                              Reply<Answer> answered) override {
         ++asked;
-        return answer;
+        answered(answer);
     }
-    Answer prompt_for_merge(QWidget*, qint64, const QString&) override {
+    void prompt_for_merge(QWidget*, qint64, const QString&, Reply<Answer> answered) override {
         ++asked;
-        return merge_answer;
+        answered(merge_answer);
     }
     void show_rename_errors(QWidget*, const std::vector<JobFailure>& failures) override {
         errors += int(failures.size());
     }
     void show_log_incomplete(QWidget*, const QString&, quint64, const QString&) override {}
-    bool prompt_for_no_journal(QWidget*, const QString& folder, const QString& reason) override {
+    void prompt_for_no_journal(QWidget*, const QString& folder, const QString& reason,
+                               Reply<bool> answered) override {
         ++no_journal_asked;
         no_journal_words = folder + QLatin1Char('|') + reason;
-        return no_journal_answer;
+        answered(no_journal_answer);
     }
     void show_no_journal(QWidget*, const QString& folder, const QString& reason) override {
         ++no_journal_told;
@@ -112,7 +114,7 @@ protected:
         undo().remove_all_actions();
         RenameController::instance().set_prompts(&prompts);
         auto same = std::make_shared<SameNameVantler>();
-        RenameController::instance().set_vantlers({same});
+        RenameController::instance().preview().set_vantlers({same});
         platform::NotificationCenter::default_center().add_observer(
             this, RenameController::FilesDoneRenamingNotification,
             [this](const platform::Notification&) { ++done; });
@@ -121,7 +123,7 @@ protected:
         test_env::spin_until([] { return !CentralOperationQueue::instance().busy(); }, 30000);
         platform::NotificationCenter::default_center().remove_observer(this);
         RenameController::instance().set_prompts(nullptr);
-        RenameController::instance().set_vantlers({});
+        RenameController::instance().preview().set_vantlers({});
         platform::UserDefaults::standard().remove_object(Constants::PrefsRenameTechnique);
         repo().set_files_for_testing({});
         undo().remove_all_actions();
@@ -361,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(BothTechniques, CombinedFolderRows, ::testing::Values(0
 // a batch whose files trade names asks before its first rename, Cancel leaving every file as it
 // was and Rename Anyway renaming; a batch without such files is told once and goes on.
 TEST_F(BatchRowsTest, WithoutAJournalABatchThatTradesNamesAsksBeforeItsFirstRename) {
-    RenameController::instance().set_vantlers({std::make_shared<SwapVantler>()});
+    RenameController::instance().preview().set_vantlers({std::make_shared<SwapVantler>()});
     QTemporaryDir home_dir;
     write_file(home_dir.filePath(QStringLiteral("state")), "not a folder");
     ScratchMount disk(64 * 1024);

@@ -114,7 +114,7 @@ protected:
         list()->adjust_frames(false);
     }
     static QString preview(const QString& name) {
-        return RenameController::instance().vantler()->stringByRenamingItemAtPath(
+        return RenameController::instance().preview().vantler()->stringByRenamingItemAtPath(
             QStringLiteral("/files/") + name, 0);
     }
     bool chain_shown() { return main_->vantlerlet_chain_shown(); }
@@ -357,7 +357,8 @@ TEST_F(Chain, AnActionWithoutATransformLeavesNamesAsTheyAre) {
 TEST_F(Chain, ARebuildAskedForOnAnotherThreadRunsOnTheMainThread) {
     select(a_);
     // What a batch took at its start stays as it was, whatever is edited meanwhile.
-    const std::shared_ptr<const ChainVantler> batch = RenameController::instance().vantler();
+    const std::shared_ptr<const ChainVantler> batch =
+        RenameController::instance().preview().vantler();
     a_->actions()[0]->setProperty("replace_string", QStringLiteral("A"));
     EXPECT_EQ(batch->stringByRenamingItemAtPath(QStringLiteral("/f/abc.txt"), 0),
               QStringLiteral("123.txt"));

@@ -111,7 +111,7 @@ protected:
         test_env::spin_events();
         controller_.reset();
         platform::NotificationCenter::default_center().remove_observer(this);
-        RenameController::instance().set_vantlers({});
+        RenameController::instance().preview().set_vantlers({});
         repo().set_files_for_testing({});
         undo().remove_all_actions();
     }
@@ -315,7 +315,7 @@ TEST_F(FileListControllerTest, AHeaderClickSortsByThatColumnAsOneUndoStep) {
     touch("sub", 50);
     VantlerList chain;
     chain.push_back(std::make_shared<IndexVantler>());
-    RenameController::instance().set_vantlers(std::move(chain));
+    RenameController::instance().preview().set_vantlers(std::move(chain));
     controller_->update_ui();
 
     struct Case {
@@ -381,7 +381,7 @@ TEST_F(FileListControllerTest, NamesThatNumberTheFilesFollowEveryChangeOfTheOrde
     load({"c", "a", "b"});
     VantlerList chain;
     chain.push_back(std::make_shared<IndexVantler>());
-    RenameController::instance().set_vantlers(std::move(chain));
+    RenameController::instance().preview().set_vantlers(std::move(chain));
     const auto shown = [&] {
         QStringList out;
         for (int row = 0; row < table_.model->rowCount(); ++row)

@@ -134,7 +134,7 @@ protected:
         controller().set_shift_held_for_testing(false);
         ProgressController::instance().startup(&control_);
         repo().addObserver(&observer_);
-        RenameController::instance().set_vantlers({});
+        RenameController::instance().preview().set_vantlers({});
         platform::NotificationCenter::default_center().add_observer(
             static_cast<const void*>(this), FileRepoController::FileAmountChangedNotification,
             [this](const platform::Notification& n) {
@@ -431,7 +431,7 @@ TEST_F(FileRepo, PreviewsSplitTheListIntoUnaffectedAndToBeRenamed) {
     const QString upper = file(QStringLiteral("f/UPPER"));
     add_and_wait(files(2));
     add_and_wait({QUrl::fromLocalFile(upper)});
-    RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
+    RenameController::instance().preview().set_vantlers({std::make_shared<UpperVantler>()});
     controller().clear_new_names();
     const auto to_rename = controller().files_to_be_renamed();
     const auto unaffected = controller().unaffected_files();
@@ -451,7 +451,7 @@ TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
     controller().refresh();
     for (const auto& record : controller().files())
         ASSERT_FALSE(record->dirty());
-    RenameController::instance().set_vantlers({std::make_shared<UpperVantler>()});
+    RenameController::instance().preview().set_vantlers({std::make_shared<UpperVantler>()});
     // Before the main loop turns again, each shown name is stale, or already the new chain's
     // (the count of files to rename works on its own thread and may have got there first).
     const auto listed = controller().files();
@@ -495,7 +495,8 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
         {std::make_shared<ThreadNotingVantler>(), 40},
     };
     for (const Case& c : cases) {
-        RenameController::instance().set_vantlers(c.chain ? VantlerList{c.chain} : VantlerList{});
+        RenameController::instance().preview().set_vantlers(c.chain ? VantlerList{c.chain}
+                                                                    : VantlerList{});
         controller().clear_new_names();
         // The count kept is of the list before the edit: it is no longer answered. The worker
         // may have counted the edited list already, and then it answers the new count.
@@ -519,7 +520,7 @@ TEST_F(FileRepo, TheCountOfFilesToRenameIsWorkedOutOffTheMainThread) {
                   c.to_rename > 0);
     }
     // A burst of edits: only the count of the list as it ends up is kept and told.
-    RenameController::instance().set_vantlers({std::make_shared<ThreadNotingVantler>()});
+    RenameController::instance().preview().set_vantlers({std::make_shared<ThreadNotingVantler>()});
     for (int i = 0; i < 20; ++i)
         controller().clear_new_names();
     counter.wait_until_idle();

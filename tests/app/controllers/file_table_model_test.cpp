@@ -76,14 +76,14 @@ protected:
         chain(0);
     }
     void TearDown() override {
-        RenameController::instance().set_vantlers({});
+        RenameController::instance().preview().set_vantlers({});
         repo().set_files_for_testing({});
     }
     static VTFileRepository& repo() { return VTFileRepository::sharedFileRepository(); }
     void chain(int sleep_ms) {
         VantlerList list;
         list.push_back(std::make_shared<IndexVantler>(&asked_, &asked_on_main_, sleep_ms));
-        RenameController::instance().set_vantlers(std::move(list));
+        RenameController::instance().preview().set_vantlers(std::move(list));
     }
     QString file(const QString& name) {
         const QString path = dir_.filePath(name);
@@ -253,7 +253,7 @@ TEST_F(FileTableModelTest, NamesAreDimmedWhereTheyChangeAndMarkedWhereTheyDoNot)
         if (c.renames)
             chain(0);
         else
-            RenameController::instance().set_vantlers({});
+            RenameController::instance().preview().set_vantlers({});
         FileTableModel model(&document_);
         const auto name = [&](int role) {
             return model.data(model.index(0, FileTableModel::NameColumn), role);
@@ -280,7 +280,7 @@ TEST_F(FileTableModelTest, NamesAreDimmedWhereTheyChangeAndMarkedWhereTheyDoNot)
 // so the mark and the dimming tell of the name the row then shows, never of the old one.
 TEST_F(FileTableModelTest, TheMarkAndTheDimmingFollowTheNameShownAfterANewChain) {
     repo().set_files_for_testing(records({"a", "b"}));
-    RenameController::instance().set_vantlers({});
+    RenameController::instance().preview().set_vantlers({});
     FileTableModel model(&document_);
     for (int row = 0; row < 2; ++row)
         ASSERT_EQ(text(model, row, FileTableModel::DestinationNameColumn),
@@ -330,7 +330,8 @@ TEST_F(FileTableModelTest, ANewNameLongerThan255BytesIsShownAsAProblemBeforeAppl
     };
     for (const Case& c : cases) {
         repo().set_files_for_testing(records({"a"}));
-        RenameController::instance().set_vantlers({std::make_shared<AppendVantler>(c.tail)});
+        RenameController::instance().preview().set_vantlers(
+            {std::make_shared<AppendVantler>(c.tail)});
         FileTableModel model(&document_);
         const QModelIndex cell = model.index(0, FileTableModel::DestinationNameColumn);
         const QString shown = model.data(cell, Qt::DisplayRole).toString();
@@ -410,7 +411,7 @@ TEST_F(FileTableModelTest, NamesShowAsTheyAreOnDiskAndNewNamesAsTheyWillBe) {
     repo().set_files_for_testing(records({"a:b.txt"}));
     VantlerList list;
     list.push_back(std::make_shared<SlashDateVantler>());
-    RenameController::instance().set_vantlers(std::move(list));
+    RenameController::instance().preview().set_vantlers(std::move(list));
     FileTableModel model(&document_);
     EXPECT_EQ(text(model, 0, FileTableModel::NameColumn), QStringLiteral("a:b.txt"));
     EXPECT_EQ(text(model, 0, FileTableModel::DestinationNameColumn),

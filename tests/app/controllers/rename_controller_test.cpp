@@ -114,11 +114,11 @@ struct PromptAnswerer {
 // Names each record's path through the current chain, as the file list model does.
 struct NamingDelegate : VTFilesDelegate {
     QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index) override {
-        return RenameController::instance().new_name_for_file(file, index);
+        return RenameController::instance().preview().new_name_for_file(file, index);
     }
     QString newNameForFile(const VTFileWrapperPtr& file, unsigned long index,
                            const VantlerPtr& vantler) override {
-        return RenameController::instance().new_name_for_file(file, index, vantler);
+        return RenameController::instance().preview().new_name_for_file(file, index, vantler);
     }
 };
 
@@ -558,14 +558,14 @@ TEST_F(RenameControllerTest, StalePreviewsAreRecomputedAndMissingOnesSkipped) {
     std::shared_ptr<Vantler> chain =
         Vantler::vantlerForReplacingString(QStringLiteral("photo"), QStringLiteral("img"), true);
     chain->setFilePart(1);
-    controller.set_vantlers({chain});
+    controller.preview().set_vantlers({chain});
     controller.start_rename();
     ASSERT_TRUE(wait_for_batch(1));
     EXPECT_EQ(read_file(p("img-a.jpg")), "1");
     // Refreshing filled the missing preview too, from the current chain.
     EXPECT_EQ(read_file(p("img-b.jpg")), "2");
     EXPECT_FALSE(QFile::exists(p("outdated.jpg")));
-    controller.set_vantlers({});
+    controller.preview().set_vantlers({});
 }
 
 TEST_F(RenameControllerTest, RecordWithoutAnyPreviewIsLeftAlone) {
@@ -1048,11 +1048,11 @@ TEST_F(RenameControllerTest, ApplyChangesIsEnabledOnlyWhileSomeNameWouldChange) 
         FileRepoController::instance().rename_counter().recount();
         FileRepoController::instance().rename_counter().wait_until_idle();
     };
-    controller.set_vantlers({});
+    controller.preview().set_vantlers({});
     repo().clearNewNames();
     counted();
     EXPECT_FALSE(controller.validateMenuItem(Constants::ApplyChangesItem));
-    controller.set_vantlers(
+    controller.preview().set_vantlers(
         {Vantler::vantlerForReplacingString(QStringLiteral("a"), QStringLiteral("b"), true)});
     repo().clearNewNames();
     counted();
@@ -1068,10 +1068,10 @@ TEST_F(RenameControllerTest, PreviewsHandTheRecordToTheChain) {
     ImageAction width;
     width.set_tag_fields(TokenAction::tag_fields_value(TokenList{ImageToken::width()}));
     const VantlerPtr chain = Vantler::vantlerByChainingVantlers({VantlerPtr(width.vantler())});
-    EXPECT_EQ(controller.new_name_for_file(r, 0, chain), QStringLiteral("640.jpg"));
-    EXPECT_EQ(controller.new_name_for_item(RenameItem(r->filePath(), 0, r.get()), chain),
+    EXPECT_EQ(controller.preview().new_name_for_file(r, 0, chain), QStringLiteral("640.jpg"));
+    EXPECT_EQ(controller.preview().new_name_for_item(RenameItem(r->filePath(), 0, r.get()), chain),
               QStringLiteral("640.jpg"));
-    EXPECT_EQ(controller.new_name_for_item(RenameItem(r->filePath(), 0), chain),
+    EXPECT_EQ(controller.preview().new_name_for_item(RenameItem(r->filePath(), 0), chain),
               QStringLiteral("nowhere.jpg"));
 }
 

@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override {
         drain_queue();
-        RenameController::instance().set_vantlers({});
+        RenameController::instance().preview().set_vantlers({});
         repo().set_files_for_testing({});
         for (const QString& key : {Constants::StatusBarViewMode, Constants::VTNumberOfFilesRenamed,
                                    Constants::VTNumberOfRenames, Constants::VTManualRenameTime})
@@ -117,7 +117,7 @@ protected:
         action->setProperty("replace_string", QStringLiteral("b"));
         VantlerList list;
         list.push_back(VantlerPtr(action->vantler()));
-        RenameController::instance().set_vantlers(std::move(list));
+        RenameController::instance().preview().set_vantlers(std::move(list));
     }
 
     QTemporaryDir dir_;

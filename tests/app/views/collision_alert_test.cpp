@@ -1,3 +1,4 @@
+#include "app/controllers/rename_prompts.h"
 #include "app/core/vt_file_vantler.h"
 #include "app/views/merge_folder_alert.h"
 #include "app/views/overwrite_alert.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -73,6 +75,22 @@ std::function<void(QMessageBox&)> key(Qt::Key k) {
     return [=](QMessageBox& box) { QTest::keyClick(&box, k); };
 }
 
+// Opens a prompt through `open` and lets the event loop run until it is answered: the prompt
+// itself returns at once.
+VTCollisionChoice answer_of(const std::function<void(CollisionAlert::Answered)>& open) {
+    std::optional<VTCollisionChoice> answer;
+    open([&](VTCollisionChoice choice, bool) { answer = choice; });
+    EXPECT_TRUE(test_env::spin_until([&] { return answer.has_value(); }, 10000));
+    return answer.value_or(VTFileVantler::VTFileVantlerFileCancel);
+}
+
+VTCollisionChoice overwrite_answer(OverwriteAlert& alert, QWidget* window, qint64 count,
+                                   const QString& path, bool batch_file = false) {
+    return answer_of([&](CollisionAlert::Answered answered) {
+        alert.prompt_for_overwrite_action(window, count, path, batch_file, std::move(answered));
+    });
+}
+
 } // namespace
 
 TEST(OverwriteAlert, OneRecordOffersNoSkipAndNoApplyToAll) {
@@ -81,7 +99,7 @@ TEST(OverwriteAlert, OneRecordOffersNoSkipAndNoApplyToAll) {
     Seen seen;
     act_when_shown(QStringLiteral("OverwriteAlert"), &seen, click(QStringLiteral("Cancel")));
     OverwriteAlert alert;
-    EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 1, QStringLiteral("/a/Report.pdf")),
+    EXPECT_EQ(overwrite_answer(alert, &window, 1, QStringLiteral("/a/Report.pdf")),
               VTFileVantler::VTFileVantlerFileCancel);
     EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Replace"}));
     EXPECT_FALSE(seen.has_check_box);
@@ -98,7 +116,7 @@ TEST(OverwriteAlert, SaysWhenTheExistingItemIsALink) {
     Seen seen;
     act_when_shown(QStringLiteral("OverwriteAlert"), &seen, click(QStringLiteral("Replace")));
     OverwriteAlert alert;
-    EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 1, d.filePath("Report")),
+    EXPECT_EQ(overwrite_answer(alert, &window, 1, d.filePath("Report")),
               VTFileVantler::VTFileVantlerFileOverwrite);
     EXPECT_EQ(seen.text, QStringLiteral("“Report” already exists and is a symbolic link. Do you "
                                         "want to replace it?"));
@@ -113,7 +131,7 @@ TEST(OverwriteAlert, SaysWhenTheNameIsAnotherFileOfTheBatch) {
     act_when_shown(QStringLiteral("OverwriteAlert"), &seen,
                    click(QStringLiteral("Keep Original"), true));
     OverwriteAlert alert;
-    EXPECT_EQ(alert.prompt_for_overwrite_action(&window, 3, QStringLiteral("/x/same.txt"), true),
+    EXPECT_EQ(overwrite_answer(alert, &window, 3, QStringLiteral("/x/same.txt"), true),
               VTFileVantler::VTFileVantlerFileKeep);
     EXPECT_EQ(seen.text,
               QStringLiteral("“same.txt” is the new name of another file of this batch."));
@@ -147,8 +165,7 @@ TEST(OverwriteAlert, EachButtonGivesItsChoice) {
         Seen seen;
         act_when_shown(QStringLiteral("OverwriteAlert"), &seen, c.act);
         OverwriteAlert alert;
-        EXPECT_EQ(alert.prompt_for_overwrite_action(&window, c.count, QStringLiteral("/x/f")),
-                  c.choice);
+        EXPECT_EQ(overwrite_answer(alert, &window, c.count, QStringLiteral("/x/f")), c.choice);
         EXPECT_EQ(alert.suppression_checked(), c.apply_to_all);
         if (c.count > 1) {
             EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "Keep Original", "Replace", "Skip"}));
@@ -175,7 +192,10 @@ TEST(MergeFolderAlert, ButtonsFollowTheBatchSize) {
         act_when_shown(QStringLiteral("MergeFolderAlert"), &seen, click(c.button));
         MergeFolderAlert alert;
         // Without a window the prompt is application-modal and answers the same.
-        EXPECT_EQ(alert.prompt_for_merge_action(nullptr, c.count, QStringLiteral("/a/Photos")),
+        EXPECT_EQ(answer_of([&](CollisionAlert::Answered answered) {
+                      alert.prompt_for_merge_action(nullptr, c.count, QStringLiteral("/a/Photos"),
+                                                    std::move(answered));
+                  }),
                   c.choice);
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.has_check_box, c.count > 1);
@@ -190,9 +210,15 @@ TEST(OverwriteAlert, AskedFromAWorkerThreadShowsOnTheMainThreadAndWaits) {
     act_when_shown(QStringLiteral("OverwriteAlert"), nullptr, click(QStringLiteral("Replace")));
     std::atomic<bool> answered{false};
     VTCollisionChoice answer = VTFileVantler::VTFileVantlerFileCancel;
+    OverwriteAlert alert;
     std::thread worker([&] {
-        OverwriteAlert alert;
-        answer = alert.prompt_for_overwrite_action(&window, 2, QStringLiteral("/x/y"));
+        answer = ask_on_main_thread<VTCollisionChoice>(
+                     [&](RenamePrompts::Reply<VTCollisionChoice> reply) {
+                         alert.prompt_for_overwrite_action(
+                             &window, 2, QStringLiteral("/x/y"), false,
+                             [reply](VTCollisionChoice choice, bool) { reply(choice); });
+                     })
+                     .value_or(VTFileVantler::VTFileVantlerFileCancel);
         answered = true;
     });
     EXPECT_TRUE(test_env::spin_until([&] { return answered.load(); }, 10000));
@@ -206,13 +232,15 @@ class ProbeAlert : public CollisionAlert {
 public:
     VTCollisionChoice ask() {
         using Choice = VTCollisionChoice;
-        return run(
-            nullptr, QStringLiteral("ProbeAlert"), QStringLiteral("m"), QStringLiteral("i"),
-            {{QStringLiteral("Cancel"), QMessageBox::AcceptRole,
-              Choice::VTFileVantlerFileOverwrite},
-             {QStringLiteral("Stop"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel},
-             {QStringLiteral("Go on"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileSkip}},
-            false);
+        return answer_of([&](Answered answered) {
+            open(
+                nullptr, QStringLiteral("ProbeAlert"), QStringLiteral("m"), QStringLiteral("i"),
+                {{QStringLiteral("Cancel"), QMessageBox::AcceptRole,
+                  Choice::VTFileVantlerFileOverwrite},
+                 {QStringLiteral("Stop"), QMessageBox::RejectRole, Choice::VTFileVantlerFileCancel},
+                 {QStringLiteral("Go on"), QMessageBox::AcceptRole, Choice::VTFileVantlerFileSkip}},
+                false, std::move(answered));
+        });
     }
 };
 } // namespace

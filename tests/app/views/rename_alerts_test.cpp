@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -104,8 +105,13 @@ bool answer_no_journal(QWidget* window, const std::function<void(QMessageBox&)>&
         }
     });
     poll.start();
-    return RenameAlerts::instance().prompt_for_no_journal(
-        window, QStringLiteral("/state/Vantler"), QStringLiteral("No space left on device"));
+    // The question returns at once; its answer comes once the prompt is answered.
+    std::optional<bool> go_on;
+    RenameAlerts::instance().prompt_for_no_journal(window, QStringLiteral("/state/Vantler"),
+                                                   QStringLiteral("No space left on device"),
+                                                   [&](bool answer) { go_on = answer; });
+    EXPECT_TRUE(test_env::spin_until([&] { return go_on.has_value(); }, 10000));
+    return go_on.value_or(false);
 }
 
 // Asked before a batch that trades names runs without its journal: Cancel is the default (Return

@@ -45,7 +45,7 @@
 namespace {
 
 QString preview(const QString& name) {
-    return RenameController::instance().vantler()->stringByRenamingItemAtPath(
+    return RenameController::instance().preview().vantler()->stringByRenamingItemAtPath(
         QStringLiteral("/files/") + name, 0);
 }
 
@@ -142,7 +142,8 @@ TEST(EditorsInTheChain, TokenEditsRefreshesAndAChosenSpreadsheetRebuildTheChain)
         dynamic_cast<DateTimeLayout*>(list->items()[0]->prototype_layout().action_layout());
     ASSERT_NE(date_editor, nullptr);
     const auto new_name = [&] {
-        return RenameController::instance().vantler()->stringByRenamingItemAtPath(photo, 0);
+        return RenameController::instance().preview().vantler()->stringByRenamingItemAtPath(photo,
+                                                                                            0);
     };
     ASSERT_EQ(new_name().left(8), QStringLiteral("IMG_7 20")) << new_name().toStdString();
 

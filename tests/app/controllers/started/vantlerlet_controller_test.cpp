@@ -86,7 +86,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static QString preview(const QString& name) {
-        return RenameController::instance().vantler()->stringByRenamingItemAtPath(
+        return RenameController::instance().preview().vantler()->stringByRenamingItemAtPath(
             QStringLiteral("/files/") + name, 0);
     }
 
@@ -171,7 +171,7 @@ TEST_F(Running, AddedFilesRebuildTheChainSoPreviewsAndTheStatusFollow) {
     })) << StatusBarController::instance().status_text().toStdString();
     const auto files = FileController::instance().files();
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(RenameController::instance().new_name_for_file(files[0], 0),
+    EXPECT_EQ(RenameController::instance().preview().new_name_for_file(files[0], 0),
               QStringLiteral("First1.txt"));
     FileController::instance().remove_all_files();
     EXPECT_EQ(updates_, 2) << "removing files rebuilds the chain too";

@@ -162,7 +162,7 @@ TEST_F(FilesPane, FilesDroppedOnTheDropZoneBringTheListAndLeavingTheListBringsIt
 }
 
 TEST_F(FilesPane, ANameTypedInTheTableRenamesThatFileOnDisk) {
-    RenameController::instance().set_vantlers({});
+    RenameController::instance().preview().set_vantlers({});
     load({"draft.txt", "other.txt"});
     select(0);
     ASSERT_NE(context_item(QStringLiteral("Edit Name")), nullptr);
