@@ -76,6 +76,11 @@ void CollisionAlert::open(QWidget* window, const QString& object_name, const QSt
                              box->checkBox() && box->checkBox()->isChecked();
                          tell(answer, state->suppression_checked);
                      });
+    // A prompt that goes without closing (its window destroyed under it) answers as closed.
+    QObject::connect(box, &QObject::destroyed, [once, rejected] {
+        if (const Answered tell = std::exchange(*once, Answered()))
+            tell(rejected, false);
+    });
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box->open();
 }

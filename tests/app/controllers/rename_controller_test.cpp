@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -930,6 +931,27 @@ TEST_F(RenameControllerTest, QuittingDuringAPromptEndsTheBatchWholeAndWithoutHan
     EXPECT_EQ(read_file(p("C1")), "C1");
     EXPECT_EQ(read_file(p("a")), "a");
     EXPECT_EQ(UndoManager::undo_manager().grouping_level(), 0);
+}
+
+// A batch's question is opened on the main thread, which goes on while the prompt is up: no
+// event loop of the prompt's own runs under it, and the batch waits for the answer on its thread.
+TEST_F(RenameControllerTest, APromptOfABatchHoldsNoEventLoopOfItsOwnOnTheMainThread) {
+    for (const char* n : {"a", "b"})
+        write_file(p(n), n);
+    repo().set_files_for_testing({record("a", QStringLiteral("b"))});
+    int loop_level = -1;
+    bool batch_waits = false;
+    PromptAnswerer files(QStringLiteral("OverwriteAlert"),
+                         {{QStringLiteral("Keep Original"), false, [&] {
+                               loop_level = QThread::currentThread()->loopLevel();
+                               batch_waits = controller.has_unfinished_batch();
+                           }}});
+    controller.start_rename();
+    ASSERT_TRUE(wait_for_batch(1));
+    EXPECT_EQ(files.shown, 1);
+    EXPECT_EQ(loop_level, 0);
+    EXPECT_TRUE(batch_waits);
+    EXPECT_EQ(read_file(p("b")), "a");
 }
 
 TEST_F(RenameControllerTest, AuthorisationTextsNameTheFolderTwice) {

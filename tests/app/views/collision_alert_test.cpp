@@ -226,6 +226,26 @@ TEST(OverwriteAlert, AskedFromAWorkerThreadShowsOnTheMainThreadAndWaits) {
     EXPECT_EQ(answer, VTFileVantler::VTFileVantlerFileOverwrite);
 }
 
+// The prompt is opened and the call returns at once; the answer comes from the event loop once a
+// button is pressed.
+TEST(OverwriteAlert, OpensAndReturnsAtOnceThenAnswersThroughItsCallback) {
+    QMainWindow window;
+    window.show();
+    OverwriteAlert alert;
+    std::optional<VTCollisionChoice> answer;
+    alert.prompt_for_overwrite_action(&window, 2, QStringLiteral("/x/y"), false,
+                                      [&](VTCollisionChoice choice, bool) { answer = choice; });
+    EXPECT_FALSE(answer.has_value());
+    QMessageBox* box = window.findChild<QMessageBox*>(QStringLiteral("OverwriteAlert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    click(QStringLiteral("Skip"))(*box);
+    ASSERT_TRUE(test_env::spin_until([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, VTFileVantler::VTFileVantlerFileSkip);
+    EXPECT_EQ(alert.result(), 1002);
+}
+
 namespace {
 // A prompt whose titles say other things than its buttons do: only roles and choices count.
 class ProbeAlert : public CollisionAlert {
