@@ -19,20 +19,20 @@
 
 // --- the steps of every run -----------------------------------------------------------------
 
-void RenameSteps::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
+QUrl RenameSteps::authorized_folder(const QString& path) const {
     // Outside a sandbox no folder is stored, and no address is made for each operation.
     if (!sandbox_.hasAuthorizedURLs())
-        return;
-    const QUrl folder = sandbox_.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
-    if (!folder.isEmpty())
+        return QUrl();
+    return sandbox_.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
+}
+
+void RenameSteps::didBeginOperationAtPath(VTFileVantler&, const QString& path) {
+    if (const QUrl folder = authorized_folder(path); !folder.isEmpty())
         sandbox_.startAccessingURL(folder);
 }
 
 void RenameSteps::didCompleteOperationAtPath(VTFileVantler&, const QString& path) {
-    if (!sandbox_.hasAuthorizedURLs())
-        return;
-    const QUrl folder = sandbox_.authorizedBookmarkURLForURL(QUrl::fromLocalFile(path));
-    if (!folder.isEmpty())
+    if (const QUrl folder = authorized_folder(path); !folder.isEmpty())
         sandbox_.stopAccessingURL(folder);
 }
 

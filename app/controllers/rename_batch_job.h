@@ -14,6 +14,8 @@
 #include "app/core/vt_logger.h"
 #include "app/lib/job.h"
 
+#include <QUrl>
+
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -49,6 +51,9 @@ protected:
     virtual void item_renamed(VTFileVantler& file_vantler) = 0;
 
 private:
+    // The stored folder that covers `path`, whose access an operation opens and closes; none.
+    QUrl authorized_folder(const QString& path) const;
+
     SandboxAuthenticator& sandbox_;
 };
 
