@@ -814,3 +814,32 @@ std::optional<QDateTime> ImageTags::parse_exif_date(const QString& text) {
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*msecs);
 }
+
+QVariant ImageTags::deep_find(const QString& key, const QVariant& object) {
+    // Read in place: the property dictionaries are searched for every image field of every
+    // name, and copying each level would cost more than the search.
+    const auto search = [&key](const auto& elements) {
+        QVariant last;
+        for (const QVariant& element : elements) {
+            const int type = element.typeId();
+            if (type != QMetaType::QVariantMap && type != QMetaType::QVariantList) {
+                last = QVariant(); // a plain value holds nothing to search
+                continue;
+            }
+            last = deep_find(key, element);
+            if (found(last))
+                return last;
+        }
+        return last;
+    };
+    if (object.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap& map = *static_cast<const QVariantMap*>(object.constData());
+        const auto it = map.constFind(key);
+        if (it != map.cend())
+            return it.value().isValid() ? it.value() : QVariant();
+        return search(map);
+    }
+    if (object.typeId() == QMetaType::QVariantList)
+        return search(*static_cast<const QVariantList*>(object.constData()));
+    return {};
+}

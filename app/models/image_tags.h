@@ -46,6 +46,15 @@ public:
     static std::optional<QDateTime> exif_instant_in(const QVariantMap& tags, const QString& key,
                                                     const icu::TimeZone& zone);
 
+    // The value under `key` in properties of that shape: at the top level of `object` first,
+    // else depth first through its dictionaries and lists. Nothing (invalid) when absent; false
+    // stays false.
+    static QVariant deep_find(const QString& key, const QVariant& object);
+    // Whether a found value holds something a name can show: valid, not null and not false.
+    static bool found(const QVariant& v) {
+        return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::Bool && !v.toBool());
+    }
+
     // Sub-dictionary keys.
     static inline const QString ExifDictionary = QStringLiteral("{Exif}");
     static inline const QString TIFFDictionary = QStringLiteral("{TIFF}");

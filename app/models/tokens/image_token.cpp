@@ -1,5 +1,6 @@
 #include "app/models/tokens/image_token.h"
 
+#include "app/models/image_tags.h"
 #include "app/models/metadata_text.h"
 #include "app/models/tokens/token_metadata_cache.h"
 
@@ -11,10 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-bool found(const QVariant& v) {
-    return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::Bool && !v.toBool());
-}
 
 // Removes trailing zeros of the fraction, keeping one digit after the point.
 QString trim_fraction(QString mantissa) {
@@ -97,35 +94,6 @@ bool ImageToken::isEqual(const Token& other) const {
     return to_h() == other.to_h();
 }
 
-QVariant ImageToken::deep_find(const QString& key, const QVariant& object) {
-    // Read in place: the property dictionaries are searched for every image field of every
-    // name, and copying each level would cost more than the search.
-    const auto search = [&key](const auto& elements) {
-        QVariant last;
-        for (const QVariant& element : elements) {
-            const int type = element.typeId();
-            if (type != QMetaType::QVariantMap && type != QMetaType::QVariantList) {
-                last = QVariant(); // a plain value holds nothing to search
-                continue;
-            }
-            last = deep_find(key, element);
-            if (found(last))
-                return last;
-        }
-        return last;
-    };
-    if (object.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap& map = *static_cast<const QVariantMap*>(object.constData());
-        const auto it = map.constFind(key);
-        if (it != map.cend())
-            return it.value().isValid() ? it.value() : QVariant();
-        return search(map);
-    }
-    if (object.typeId() == QMetaType::QVariantList)
-        return search(*static_cast<const QVariantList*>(object.constData()));
-    return {};
-}
-
 std::optional<QString> ImageToken::property_text(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QString:
@@ -169,7 +137,7 @@ std::optional<QString> ImageToken::expand_placeholder(const RenameItem& item,
         return std::nullopt;
     }
     const QVariant v = TokenMetadataCache::image_property(item, *key);
-    if (!found(v))
+    if (!ImageTags::found(v))
         return std::nullopt;
     std::optional<QString> text = property_text(v);
     if (!text)

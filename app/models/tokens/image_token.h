@@ -32,9 +32,6 @@ public:
     expand_placeholder(const RenameItem& item,
                        const TokenSubstitutions& substitutions = {}) const override;
 
-    // The value under `key`: at the top level of `object` first, else depth first through
-    // its dictionaries and lists. Nothing (invalid) when absent; false stays false.
-    static QVariant deep_find(const QString& key, const QVariant& object);
     // The text a found value gives in a name; nothing for dictionaries and data.
     static std::optional<QString> property_text(const QVariant& value);
 

@@ -1,7 +1,6 @@
 #include "app/models/tokens/token_metadata_cache.h"
 
 #include "app/models/image_tags.h"
-#include "app/models/tokens/image_token.h"
 
 #include <QUrl>
 
@@ -62,7 +61,7 @@ QVariant TokenMetadataCache::image_property(const RenameItem& item, const QStrin
                 return it.value();
         }
     }
-    const QVariant value = ImageToken::deep_find(key, image_properties(item));
+    const QVariant value = ImageTags::deep_find(key, image_properties(item));
     QVariantMap slot = item.metadata().value_or(QVariantMap());
     QVariantMap values = slot.value(ImageFoundEntry).toMap();
     values.insert(key, value);

@@ -18,7 +18,7 @@ public:
 
     static inline const QString ImageEntry = QStringLiteral("image");
     static inline const QString AudioEntry = QStringLiteral("audio");
-    // Beside the image properties: what the search of each key found in them (ImageToken's
+    // Beside the image properties: what the search of each key found in them (ImageTags's
     // deep_find), kept so that later names of the file do not search again.
     static inline const QString ImageFoundEntry = QStringLiteral("image found");
 
@@ -37,7 +37,7 @@ public:
     // the item for its other tokens; the reference lives as long as the item.
     static const QVariantMap& image_properties(const RenameItem& item);
     static QVariantMap image_properties(const QString& path);
-    // The value under `key` in the item's image properties, as ImageToken::deep_find finds it
+    // The value under `key` in the item's image properties, as ImageTags::deep_find finds it
     // (invalid when there is none): searched once per file, then kept in its slot.
     static QVariant image_property(const RenameItem& item, const QString& key);
 };

@@ -128,6 +128,22 @@ TEST(ImageTagsParse, ExifDatesAreGregorianWhateverTheUsersCalendar) {
     EXPECT_EQ(d->date(), QDate(2012, 1, 5));
 }
 
+TEST(ImageTagsSearch, DeepFindPrefersTheTopLevelThenGoesDepthFirst) {
+    const QVariantMap tree{
+        {"Model", "top"},
+        {"{A}", QVariantMap{{"Model", "nested"}, {"Deep", QVariantMap{{"Key", "deep-a"}}}}},
+        {"{B}", QVariantList{QVariantMap{{"Key", "in-list"}}, QVariantMap{{"Flag", false}}}},
+        {"{C}", QVariantMap{{"Flag", false}}},
+    };
+    EXPECT_EQ(ImageTags::deep_find("Model", tree).toString(), QStringLiteral("top"));
+    EXPECT_EQ(ImageTags::deep_find("Key", tree).toString(), QStringLiteral("deep-a"));
+    const QVariant flag = ImageTags::deep_find("Flag", tree);
+    EXPECT_EQ(flag.typeId(), QMetaType::Bool);
+    EXPECT_FALSE(flag.toBool());
+    EXPECT_FALSE(ImageTags::deep_find("Missing", tree).isValid());
+    EXPECT_FALSE(ImageTags::deep_find("{A}", QVariant(QStringLiteral("text"))).isValid());
+}
+
 } // namespace
 
 TEST(ImageTags, CameraTimesAreReadInTheSystemZoneOfTheMoment) {

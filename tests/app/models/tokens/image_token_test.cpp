@@ -80,22 +80,6 @@ TEST(ImageToken, ValuesTakeTheirTextForms) {
         EXPECT_EQ(ImageToken::property_text(c.value), c.text) << c.value.toString().toStdString();
 }
 
-TEST(ImageToken, DeepFindPrefersTheTopLevelThenGoesDepthFirst) {
-    const QVariantMap tree{
-        {"Model", "top"},
-        {"{A}", QVariantMap{{"Model", "nested"}, {"Deep", QVariantMap{{"Key", "deep-a"}}}}},
-        {"{B}", QVariantList{QVariantMap{{"Key", "in-list"}}, QVariantMap{{"Flag", false}}}},
-        {"{C}", QVariantMap{{"Flag", false}}},
-    };
-    EXPECT_EQ(ImageToken::deep_find("Model", tree).toString(), QStringLiteral("top"));
-    EXPECT_EQ(ImageToken::deep_find("Key", tree).toString(), QStringLiteral("deep-a"));
-    const QVariant flag = ImageToken::deep_find("Flag", tree);
-    EXPECT_EQ(flag.typeId(), QMetaType::Bool);
-    EXPECT_FALSE(flag.toBool());
-    EXPECT_FALSE(ImageToken::deep_find("Missing", tree).isValid());
-    EXPECT_FALSE(ImageToken::deep_find("{A}", QVariant(QStringLiteral("text"))).isValid());
-}
-
 // Read once and kept on the record, as token_caching_test.cpp shows for both kinds; here what the
 // properties read from a file give.
 TEST_F(ImageTokenFiles, PropertiesOfALoadedImageGiveTheirTexts) {
