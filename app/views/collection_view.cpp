@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-CollectionView::CollectionView(QWidget* parent) : QWidget(parent) {
+CollectionView::CollectionView(QWidget* parent) : ChainItemListView(parent) {
     setFocusPolicy(Qt::StrongFocus);
     // Item views are placed by their frames, measured from the list's top edge.
     platform::set_flipped(this, true);

@@ -19,7 +19,7 @@
 class QScrollArea;
 class QVariantAnimation;
 
-class CollectionView : public QWidget, public ChainList {
+class CollectionView : public ChainItemListView, public ChainList {
     Q_OBJECT
 public:
     using Items = std::vector<CollectionViewItemPtr>;
@@ -57,7 +57,7 @@ public:
     void remove_all_entries() override { remove_all_items(); }
 
     // Asks for a relayout; any number of requests in one turn of the event loop make one.
-    void updateUI();
+    void updateUI() override;
     // Places the items at once and scrolls the last one into view.
     void scroll_to_bottom() override;
     // The relayout: every item at its slot, the list at least as high as the visible area.

@@ -5,22 +5,17 @@
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
-#include "app/views/collection_view.h"
 #include "app/views/disclosure_triangle.h"
 #include "platform/pop_up_button.h"
 #include "platform/view_geometry.h"
 
 #include <QAbstractButton>
 
-CollectionViewItem::CollectionViewItem(CollectionView* collection_view,
+CollectionViewItem::CollectionViewItem(ChainItemListView* collection_view,
                                        std::unique_ptr<VantlerActionLayout> action_layout)
     : collection_view_(collection_view), action_layout_(std::move(action_layout)) {}
 
 CollectionViewItem::~CollectionViewItem() = default;
-
-CollectionView* CollectionViewItem::collection_view() const {
-    return collection_view_;
-}
 
 ChainItemPrototypeLayout& CollectionViewItem::prototype_layout() {
     if (!prototype_layout_)

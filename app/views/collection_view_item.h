@@ -14,11 +14,21 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
 class ChainItemPrototypeLayout;
-class CollectionView;
+
+// The list an item sits in, as the item sees it (CollectionView): a widget as wide as its items
+// that lays them out again when an item's height changes.
+class ChainItemListView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // Asks for a relayout; any number of requests in one turn of the event loop make one.
+    virtual void updateUI() = 0;
+};
 
 class CollectionViewItem : public QObject,
                            public ChainEntry,
@@ -32,7 +42,7 @@ public:
         notification_names::VantlerLayoutSwitchedNotification;
 
     // Builds nothing yet.
-    CollectionViewItem(CollectionView* collection_view,
+    CollectionViewItem(ChainItemListView* collection_view,
                        std::unique_ptr<VantlerActionLayout> action_layout);
     ~CollectionViewItem() override;
 
@@ -53,7 +63,6 @@ public:
 
     VantlerActionLayout* action_layout() const { return action_layout_.get(); }
     ChainItemPrototypeLayout& prototype_layout();
-    CollectionView* collection_view() const;
 
     // Every kind stays available; the item's menu titles are restyled each time.
     bool validateMenuItem(QAction* item) override;
@@ -70,7 +79,7 @@ private:
     void show_action_layout(VantlerActionLayout* editor);
     void select_pop_up_item_of_action();
 
-    QPointer<CollectionView> collection_view_;
+    QPointer<ChainItemListView> collection_view_;
     std::unique_ptr<VantlerActionLayout> action_layout_;
     // Declared after the editor so that it goes first: its views hold the editor's view.
     std::unique_ptr<ChainItemPrototypeLayout> prototype_layout_;
