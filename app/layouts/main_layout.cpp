@@ -5,9 +5,7 @@
 #include "app/layouts/files/files_layout.h"
 #include "app/layouts/theme.h"
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
-#include "app/layouts/window_layout.h"
 #include "app/views/vertical_split_view.h"
-#include "platform/font_growth.h"
 
 #include <QScreen>
 
@@ -16,10 +14,6 @@
 
 namespace {
 constexpr unsigned kSizable = platform::ViewWidthSizable | platform::ViewHeightSizable;
-}
-
-int MainLayout::preset_sidebar_width() {
-    return int(std::lround(PRESET_SIDEBAR_WIDTH * platform::font_growth()));
 }
 
 MainLayout::MainLayout(QObject* parent) : platform::Layout(parent) {}
@@ -55,7 +49,8 @@ void MainLayout::layout() {
     main_split_view()->add_views(get_view(QStringLiteral("vantlerlets_layout")), sub_split_view());
     set_root(main_split_view());
     hide_chain_view();
-    listen_for_notification(WindowLayout::DidLayoutNotification, &MainLayout::layout_complete);
+    listen_for_notification(notification_names::DidLayoutNotification,
+                            &MainLayout::layout_complete);
 }
 
 void MainLayout::chain_sidebar_layout_style() {
@@ -74,13 +69,13 @@ void MainLayout::sub_split_view_style() {
 }
 
 void MainLayout::main_split_view_style() {
-    set_size(preset_sidebar_width() + CHAIN_SIDEBAR_WIDTH + FILES_WIDTH, 400);
+    set_size(VantlerletsLayout::sidebar_width() + CHAIN_SIDEBAR_WIDTH + FILES_WIDTH, 400);
     split_view_style();
 }
 
 void MainLayout::vantlerlets_layout_style() {
     set_resizing_mask(kSizable);
-    set_size(preset_sidebar_width(), 400);
+    set_size(VantlerletsLayout::sidebar_width(), 400);
 }
 
 void MainLayout::split_view_style() {

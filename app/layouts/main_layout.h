@@ -18,12 +18,8 @@ class MainLayout : public platform::Layout,
                    public NotifierAndListener {
     Q_OBJECT
 public:
-    static constexpr int PRESET_SIDEBAR_WIDTH = 230;
     static constexpr int CHAIN_SIDEBAR_WIDTH = 304;
     static constexpr int FILES_WIDTH = 440;
-    // The presets sidebar's width: the designed one, grown with a desktop font larger than it
-    // was drawn for, so the names of its rows fit as they do at the designed size.
-    static int preset_sidebar_width();
     inline static const QString& VantlerletChainToggled =
         notification_names::VantlerletChainToggled;
 

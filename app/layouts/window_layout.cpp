@@ -127,7 +127,7 @@ void WindowLayout::restore_frame() {
 }
 
 QSize WindowLayout::minimum_content_size() {
-    return QSize(MainLayout::CHAIN_SIDEBAR_WIDTH + MainLayout::preset_sidebar_width() +
+    return QSize(MainLayout::CHAIN_SIDEBAR_WIDTH + VantlerletsLayout::sidebar_width() +
                      MainLayout::FILES_WIDTH,
                  450);
 }

@@ -1,7 +1,6 @@
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
 
 #include "app/layouts/add_vantlerlet_menu.h"
-#include "app/layouts/main_layout.h"
 #include "app/layouts/theme.h"
 #include "app/layouts/vantlerlets/vantlerlet_action_menu.h"
 #include "app/views/container_view.h"
@@ -14,6 +13,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 constexpr unsigned kSizable = platform::ViewWidthSizable | platform::ViewHeightSizable;
 // The bar is wider than any sidebar; the pane clips it.
@@ -22,6 +23,10 @@ constexpr int kBottomViewWidth = 1250;
 
 VantlerletsLayout::~VantlerletsLayout() = default;
 
+int VantlerletsLayout::sidebar_width() {
+    return int(std::lround(DESIGNED_WIDTH * platform::font_growth()));
+}
+
 QWidget* VantlerletsLayout::make_root() {
     auto* root = new ContainerView();
     root->setObjectName(QStringLiteral("vantlerlets_sidebar"));
@@ -29,8 +34,7 @@ QWidget* VantlerletsLayout::make_root() {
 }
 
 void VantlerletsLayout::layout() {
-    platform::set_frame_size(
-        view(), QSizeF(MainLayout::preset_sidebar_width(), platform::frame(view()).height()));
+    platform::set_frame_size(view(), QSizeF(sidebar_width(), platform::frame(view()).height()));
     add<ContainerView>(QStringLiteral("vantlerlets_scroll_view"),
                        [this] { vantlerlets_scroll_view_style(); });
     within(get_view(QStringLiteral("vantlerlets_scroll_view")), [this] {
@@ -74,8 +78,7 @@ QRectF VantlerletsLayout::action_button_frame() const {
 void VantlerletsLayout::vantlerlets_scroll_view_style() {
     set_resizing_mask(kSizable);
     const double height = platform::frame(view()).height();
-    set_frame(0, ACTION_BAR_HEIGHT, MainLayout::preset_sidebar_width(),
-              std::max(0.0, height - ACTION_BAR_HEIGHT));
+    set_frame(0, ACTION_BAR_HEIGHT, sidebar_width(), std::max(0.0, height - ACTION_BAR_HEIGHT));
     set_size(platform::Length::percent(100), platform::Length::percent(100, -ACTION_BAR_HEIGHT));
 }
 

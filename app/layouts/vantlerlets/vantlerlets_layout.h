@@ -18,6 +18,10 @@ class VantlerletsLayout : public platform::Layout, public LayoutHelpers, public 
 public:
     static constexpr int BOTTOM_BUTTON_LENGTH = 18;
     static constexpr int WIDE_BOTTOM_BUTTON_WIDTH = 28;
+    static constexpr int DESIGNED_WIDTH = 230;
+    // The sidebar's width: the designed one, grown with a desktop font larger than it was drawn
+    // for, so the names of its rows fit as they do at the designed size.
+    static int sidebar_width();
 
     using platform::Layout::Layout;
     ~VantlerletsLayout() override;

@@ -11,6 +11,7 @@
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/files/info_panel_layout.h"
 #include "app/layouts/main_layout.h"
+#include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/layouts/window_layout.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_group.h"
@@ -409,7 +410,7 @@ TEST_F(InfoPanelTest, OpeningThePanelLeavesTheTableItsMinimumWidth) {
     load({make_file(QStringLiteral("x.txt"))});
     main.show_chain_view();
     test_env::spin_events();
-    ASSERT_LT(window->width() - MainLayout::preset_sidebar_width() -
+    ASSERT_LT(window->width() - VantlerletsLayout::sidebar_width() -
                   MainLayout::CHAIN_SIDEBAR_WIDTH,
               FilesLayout::width_with_info_panel())
         << "a window too narrow for the chain, the table and the panel";

@@ -190,7 +190,7 @@ TEST(PresetsLook, TheSidebarRowsAndTheStatusControlGrowWithALargerDesktopFont) {
                 row, ImageAndTextCell::image_size(at), ImageAndTextCell::image_size_multiplier(at));
             EXPECT_LE(text.x() + ImageAndTextCell::RELEASE_OFFSET + 4 +
                           metrics.horizontalAdvance(at.data().toString()),
-                      MainLayout::preset_sidebar_width())
+                      VantlerletsLayout::sidebar_width())
                 << at.data().toString().toStdString() << " is cut";
         }
         EXPECT_GE(status.height(), QFontMetricsF(status.font()).height() + 6);
