@@ -396,7 +396,7 @@ QMenuBar* MainMenu::build_menu() {
                 if (menu_item_action(item) == QLatin1String("redo:"))
                     redo_item = item;
             }
-    new WindowUndoKeys(undo_item, redo_item, mainMenu);
+    new WindowUndoKeys(undo_item, redo_item, &MainMenu::perform_standard_action, mainMenu);
 
     platform::MainMenuRegistry::set_main_menu(mainMenu);
     return mainMenu;

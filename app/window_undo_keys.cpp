@@ -1,7 +1,6 @@
 #include "app/window_undo_keys.h"
 
 #include "app/layouts/window_layout.h"
-#include "app/main_menu.h"
 #include "platform/menu_validation.h"
 
 #include <QAction>
@@ -12,8 +11,8 @@
 #include <QMainWindow>
 #include <QMenu>
 
-WindowUndoKeys::WindowUndoKeys(QAction* undo, QAction* redo, QObject* parent)
-    : QObject(parent), undo_(undo), redo_(redo) {
+WindowUndoKeys::WindowUndoKeys(QAction* undo, QAction* redo, PerformAction perform, QObject* parent)
+    : QObject(parent), undo_(undo), redo_(redo), perform_(std::move(perform)) {
     qApp->installEventFilter(this);
 }
 
@@ -76,7 +75,7 @@ void WindowUndoKeys::show_field_menu(QLineEdit* field, const QPoint& at) {
             QObject::disconnect(r.entry, &QAction::triggered, nullptr, nullptr);
             const QString action = QString::fromLatin1(r.action);
             QObject::connect(r.entry, &QAction::triggered, r.entry,
-                             [action] { MainMenu::perform_standard_action(action); });
+                             [perform = perform_, action] { perform(action); });
             r.entry->setEnabled(r.item && platform::validate_menu_item(r.item));
         }
     }

@@ -4,6 +4,9 @@
 // are the Edit menu's items; fields of other windows (the preferences, a dialog) keep theirs.
 #include <QObject>
 #include <QPointer>
+#include <QString>
+
+#include <functional>
 
 class QAction;
 class QLineEdit;
@@ -13,9 +16,12 @@ class QWidget;
 class WindowUndoKeys : public QObject {
     Q_OBJECT
 public:
+    // What a menu item's action ("undo:", "redo:") does where the focus is: the main menu's.
+    using PerformAction = std::function<void(const QString& action)>;
+
     // Watches every widget of the program (an event filter on the application); `undo` and
-    // `redo` are the Edit menu's items.
-    WindowUndoKeys(QAction* undo, QAction* redo, QObject* parent = nullptr);
+    // `redo` are the Edit menu's items, whose actions `perform` carries out.
+    WindowUndoKeys(QAction* undo, QAction* redo, PerformAction perform, QObject* parent = nullptr);
     ~WindowUndoKeys() override;
 
     // Whether `widget` is the main window or lies in it.
@@ -29,4 +35,5 @@ private:
 
     QPointer<QAction> undo_;
     QPointer<QAction> redo_;
+    PerformAction perform_;
 };
