@@ -1,12 +1,12 @@
 #include "app/models/vantlerlet_persistence_store.h"
 
 #include "app/lib/constants.h"
-#include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/logging.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/builtin_vantlerlets.h"
 #include "app/models/json_parser.h"
+#include "app/models/json_to_vantlerlets_converter.h"
 #include "app/models/preset_to_vantlerlet_converter.h"
 #include "app/models/presets_alerts.h"
 #include "app/models/presets_core_data_reader.h"

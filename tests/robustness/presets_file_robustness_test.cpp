@@ -2,9 +2,9 @@
 // save, in its place or in the copy set aside before anything was written over it.
 #include "robustness/hostile_input.h"
 
-#include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/builtin_vantlerlets.h"
+#include "app/models/json_to_vantlerlets_converter.h"
 #include "app/models/presets_alerts.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/notification_center.h"

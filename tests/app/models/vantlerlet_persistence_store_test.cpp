@@ -1,7 +1,7 @@
 #include "app/lib/constants.h"
-#include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/json_parser.h"
+#include "app/models/json_to_vantlerlets_converter.h"
 #include "app/models/preset_to_vantlerlet_converter.h"
 #include "app/models/presets_alerts.h"
 #include "app/models/vantlerlet_item.h"

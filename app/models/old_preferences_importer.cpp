@@ -1,4 +1,4 @@
-#include "app/lib/old_preferences_importer.h"
+#include "app/models/old_preferences_importer.h"
 
 #include "app/lib/build_env.h"
 #include "app/lib/constants.h"

@@ -1,5 +1,5 @@
-#include "app/lib/json_to_vantlerlets_converter.h"
 #include "app/models/json_parser.h"
+#include "app/models/json_to_vantlerlets_converter.h"
 #include "app/models/vantlerlet_group.h"
 #include "app/models/vantlerlet_item.h"
 #include "platform/notification_center.h"

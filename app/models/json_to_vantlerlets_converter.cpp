@@ -1,4 +1,4 @@
-#include "app/lib/json_to_vantlerlets_converter.h"
+#include "app/models/json_to_vantlerlets_converter.h"
 
 #include "app/lib/logging.h"
 #include "app/models/json_parser.h"

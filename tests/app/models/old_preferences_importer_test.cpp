@@ -1,6 +1,6 @@
 #include "app/lib/constants.h"
-#include "app/lib/old_preferences_importer.h"
 #include "app/lib/undo_manager.h"
+#include "app/models/old_preferences_importer.h"
 #include "app/models/vantlerlet_persistence_store.h"
 #include "platform/user_defaults.h"
 
