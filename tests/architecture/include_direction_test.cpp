@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPair>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -116,13 +119,6 @@ const QString kToolkitWidgets = QStringLiteral("Frameworks/Toolkit/QKToolkit/Wid
 const QMap<QString, Layer>& layer_of_files() {
     static const QMap<QString, Layer> files = [] {
         QMap<QString, Layer> m;
-        // The presets document reader and the previous version's importer sit in app/lib, but
-        // they read into the preset tree: they belong with it.
-        for (const char* f :
-             {"app/lib/json_to_vantlerlets_converter.h",
-              "app/lib/json_to_vantlerlets_converter.cpp", "app/lib/old_preferences_importer.h",
-              "app/lib/old_preferences_importer.cpp"})
-            m.insert(QString::fromLatin1(f), Layer::Models);
         // The shared interface kit (colours, layout helpers, bindings, swapping, containers, the
         // pop-up cell, the image-and-text cell of the outline and the file table) and the
         // target/action wiring: every pane uses them, controllers included.
@@ -265,7 +261,7 @@ TEST(Layers, FilesBelongToTheirLayers) {
         {"Frameworks/Toolkit/QKToolkit/Widgets/AppKit/ns_color_draw_utilities.h",
          Layer::ToolkitWidgets},
         {"app/lib/undo_manager.cpp", Layer::Lib},
-        {"app/lib/json_to_vantlerlets_converter.h", Layer::Models},
+        {"app/models/json_to_vantlerlets_converter.h", Layer::Models},
         {"app/lib/build_env.h", Layer::Lib},
         {"app/core/vt_file_vantler.h", Layer::Core},
         {"app/models/tokens/image_token.cpp", Layer::Models},
@@ -332,7 +328,7 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         {"app/controllers/rename_controller.h", "qk_application_helper.h", true},
         {"platform/regex.cpp", "platform/view_layout.h", false},
         {"platform/view_layout.cpp", "platform/regex.h", true},
-        {"app/lib/json_to_vantlerlets_converter.h", "app/models/token.h", true},
+        {"app/models/json_to_vantlerlets_converter.h", "app/models/token.h", true},
         {"app/models/token.cpp", "nowhere.h", false},
     };
     for (const auto& c : cases) {
@@ -352,6 +348,205 @@ TEST(Layers, EveryIncludeOfTheTreePointsDown) {
             faults << fault;
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The room of a file of app/: a header and its source are one.
+QString room_of(const QString& path) {
+    static const QRegularExpression extension(QStringLiteral("\\.(cpp|h)$"));
+    QString room = path;
+    room.remove(extension);
+    return room;
+}
+
+struct Cycle {
+    QStringList rooms;    // in order
+    QStringList includes; // the lines that join them, "from -> included"
+};
+
+// The include cycles among the rooms of app/: each strongly connected component of more than
+// one room, over the quoted includes of app/ that name a file of app/ by its path.
+std::vector<Cycle> include_cycles(const std::vector<Include>& includes) {
+    QMap<QString, QStringList> edges;
+    QMap<QPair<QString, QString>, QString> lines;
+    QSet<QString> rooms;
+    for (const Include& inc : includes) {
+        if (!inc.from.startsWith(QLatin1String("app/")) ||
+            !inc.include.startsWith(QLatin1String("app/")))
+            continue;
+        const QString from = room_of(inc.from);
+        const QString to = room_of(inc.include);
+        rooms << from << to;
+        if (from == to || lines.contains({from, to}))
+            continue;
+        edges[from] << to;
+        lines.insert({from, to}, inc.from + QStringLiteral(" -> ") + inc.include);
+    }
+    // Tarjan's search, in a fixed order so that a cycle reads the same every run.
+    QStringList order(rooms.cbegin(), rooms.cend());
+    order.sort();
+    for (QStringList& next : edges)
+        next.sort();
+    QMap<QString, int> index, low;
+    QStringList stack;
+    QSet<QString> on_stack;
+    std::vector<Cycle> cycles;
+    int visited = 0;
+    std::function<void(const QString&)> visit = [&](const QString& v) {
+        index[v] = low[v] = visited++;
+        stack << v;
+        on_stack << v;
+        for (const QString& w : edges.value(v)) {
+            if (!index.contains(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (on_stack.contains(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v])
+            return;
+        Cycle c;
+        QString w;
+        do {
+            w = stack.takeLast();
+            on_stack.remove(w);
+            c.rooms << w;
+        } while (w != v);
+        if (c.rooms.size() < 2)
+            return;
+        c.rooms.sort();
+        for (const QString& a : c.rooms)
+            for (const QString& b : c.rooms)
+                if (const auto it = lines.constFind({a, b}); it != lines.constEnd())
+                    c.includes << it.value();
+        cycles.push_back(c);
+    };
+    for (const QString& v : order)
+        if (!index.contains(v))
+            visit(v);
+    std::sort(cycles.begin(), cycles.end(),
+              [](const Cycle& a, const Cycle& b) { return a.rooms < b.rooms; });
+    return cycles;
+}
+
+// The one cycle that stays: a preset node knows its parent group, and a group its children.
+const QStringList kPresetTree{QStringLiteral("app/models/vantlerlet"),
+                              QStringLiteral("app/models/vantlerlet_group"),
+                              QStringLiteral("app/models/vantlerlet_item")};
+
+// Cycles still being taken apart. Each may lose rooms, none may gain one; take an entry off once
+// its cycle is gone.
+const std::vector<QStringList>& cycles_not_yet_broken() {
+    static const std::vector<QStringList> cycles{
+        {QStringLiteral("app/controllers/file_controller"),
+         QStringLiteral("app/controllers/file_info_panel_controller"),
+         QStringLiteral("app/controllers/file_list_controller"),
+         QStringLiteral("app/controllers/file_tab_view_controller"),
+         QStringLiteral("app/controllers/rename_batch_job"),
+         QStringLiteral("app/controllers/rename_controller"),
+         QStringLiteral("app/controllers/status_bar_controller"),
+         QStringLiteral("app/controllers/toolbar_controller")},
+        {QStringLiteral("app/core/loaded_files"), QStringLiteral("app/core/rename_item"),
+         QStringLiteral("app/core/vantler"), QStringLiteral("app/core/vt_file_repository")},
+        {QStringLiteral("app/core/vt_logger"), QStringLiteral("app/core/vt_rename_journal")},
+    };
+    return cycles;
+}
+
+// Whether `cycle` lies wholly inside one of `allowed`.
+bool cycle_allowed(const QStringList& cycle, const std::vector<QStringList>& allowed) {
+    return std::any_of(allowed.cbegin(), allowed.cend(), [&](const QStringList& a) {
+        return std::all_of(cycle.cbegin(), cycle.cend(),
+                           [&](const QString& room) { return a.contains(room); });
+    });
+}
+
+// The layers a cycle's rooms are in, named.
+QString layers_of(const QStringList& rooms) {
+    QStringList names;
+    for (const QString& room : rooms) {
+        std::optional<Layer> layer = layer_of(room + QStringLiteral(".h"));
+        if (!layer)
+            layer = layer_of(room + QStringLiteral(".cpp"));
+        const QString name =
+            layer ? QString::fromLatin1(layer_name(*layer)) : QStringLiteral("no layer");
+        if (!names.contains(name))
+            names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+TEST(IncludeCycles, TheSearchFindsCyclesOfRooms) {
+    const struct {
+        const char* name;
+        std::vector<Include> includes;
+        std::vector<QStringList> cycles;
+    } cases[] = {
+        {"a header and its source are one room",
+         {{"app/x/a.cpp", "app/x/a.h"}, {"app/x/a.h", "app/x/b.h"}},
+         {}},
+        {"two rooms through their sources",
+         {{"app/x/a.cpp", "app/x/b.h"}, {"app/x/b.cpp", "app/x/a.h"}},
+         {{"app/x/a", "app/x/b"}}},
+        {"a chain is no cycle", {{"app/x/a.h", "app/x/b.h"}, {"app/x/b.cpp", "app/x/c.h"}}, {}},
+        {"three rooms round, and two apart",
+         {{"app/x/a.h", "app/x/b.h"},
+          {"app/x/b.cpp", "app/x/c.h"},
+          {"app/x/c.cpp", "app/x/a.h"},
+          {"app/y/d.cpp", "app/y/e.h"},
+          {"app/y/e.h", "app/y/d.h"},
+          {"app/y/e.h", "app/x/a.h"}},
+         {{"app/x/a", "app/x/b", "app/x/c"}, {"app/y/d", "app/y/e"}}},
+        {"only includes that name a file of app/ by its path",
+         {{"app/x/a.cpp", "b.h"},
+          {"app/x/b.cpp", "app/x/a.h"},
+          {"app/x/c.cpp", "platform/p.h"},
+          {"platform/p.cpp", "app/x/c.h"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<QStringList> found;
+        for (const Cycle& cycle : include_cycles(c.includes))
+            found.push_back(cycle.rooms);
+        EXPECT_EQ(found, c.cycles) << c.name;
+    }
+    const std::vector<Cycle> two =
+        include_cycles({{"app/x/a.cpp", "app/x/b.h"}, {"app/x/b.cpp", "app/x/a.h"}});
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].includes,
+              QStringList({"app/x/a.cpp -> app/x/b.h", "app/x/b.cpp -> app/x/a.h"}));
+}
+
+TEST(IncludeCycles, AKnownCycleMayShrinkButNotGrow) {
+    const std::vector<QStringList> allowed{{"app/x/a", "app/x/b", "app/x/c"}};
+    EXPECT_TRUE(cycle_allowed({"app/x/a", "app/x/b", "app/x/c"}, allowed));
+    EXPECT_TRUE(cycle_allowed({"app/x/a", "app/x/c"}, allowed));
+    EXPECT_FALSE(cycle_allowed({"app/x/a", "app/x/b", "app/x/d"}, allowed));
+    EXPECT_FALSE(cycle_allowed({"app/x/d", "app/x/e"}, allowed));
+}
+
+TEST(IncludeCycles, NoneInsideALayerButThePresetTree) {
+    const std::vector<Include> includes = quoted_includes_of_tree();
+    ASSERT_GT(includes.size(), 500u) << "the sources were not found under " << VANTLER_SOURCE_DIR;
+    std::vector<QStringList> allowed = cycles_not_yet_broken();
+    allowed.push_back(kPresetTree);
+    const std::vector<Cycle> cycles = include_cycles(includes);
+    QStringList faults;
+    for (const Cycle& cycle : cycles)
+        if (!cycle_allowed(cycle.rooms, allowed))
+            faults << QStringLiteral("a cycle of %1 rooms (%2): %3\n  %4")
+                          .arg(cycle.rooms.size())
+                          .arg(layers_of(cycle.rooms), cycle.rooms.join(QStringLiteral(", ")),
+                               cycle.includes.join(QStringLiteral("\n  ")));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    for (const QStringList& known : cycles_not_yet_broken()) {
+        const bool left = std::any_of(cycles.cbegin(), cycles.cend(), [&](const Cycle& c) {
+            return cycle_allowed(c.rooms, {known});
+        });
+        if (!left)
+            std::cout << "No longer a cycle, to be taken off the list: "
+                      << known.join(QStringLiteral(", ")).toStdString() << '\n';
+    }
 }
 
 // The classes declared in the layers above the engine: controllers, views, layouts and the shell.
@@ -419,8 +614,8 @@ TEST(Accessors, NoEngineFileLooksUpAController) {
         << "the controllers were not found under " << VANTLER_SOURCE_DIR;
     QStringList faults;
     const QDir root(source_dir());
-    for (const QString& top : {QStringLiteral("app/lib"), QStringLiteral("app/core"),
-                               QStringLiteral("app/models")}) {
+    for (const QString& top :
+         {QStringLiteral("app/lib"), QStringLiteral("app/core"), QStringLiteral("app/models")}) {
         QDirIterator it(root.filePath(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
