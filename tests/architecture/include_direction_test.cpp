@@ -438,14 +438,6 @@ const QStringList kPresetTree{QStringLiteral("app/models/vantlerlet"),
 // its cycle is gone.
 const std::vector<QStringList>& cycles_not_yet_broken() {
     static const std::vector<QStringList> cycles{
-        {QStringLiteral("app/controllers/file_controller"),
-         QStringLiteral("app/controllers/file_info_panel_controller"),
-         QStringLiteral("app/controllers/file_list_controller"),
-         QStringLiteral("app/controllers/file_tab_view_controller"),
-         QStringLiteral("app/controllers/rename_batch_job"),
-         QStringLiteral("app/controllers/rename_controller"),
-         QStringLiteral("app/controllers/status_bar_controller"),
-         QStringLiteral("app/controllers/toolbar_controller")},
         {QStringLiteral("app/core/loaded_files"), QStringLiteral("app/core/rename_item"),
          QStringLiteral("app/core/vantler"), QStringLiteral("app/core/vt_file_repository")},
         {QStringLiteral("app/core/vt_logger"), QStringLiteral("app/core/vt_rename_journal")},
