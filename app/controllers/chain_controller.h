@@ -12,10 +12,10 @@
 // reached through ChainPane, the main layout's showing and hiding of it through MainWindowViews.
 #include "app/controllers/chain_pane.h"
 #include "app/controllers/vantlerlet_controller.h"
+#include "app/kit/target_action_helpers.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantlerlet_item.h"
-#include "app/views/target_action_helpers.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -2,7 +2,7 @@
 
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_add_files_job.h"
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 #include "app/lib/constants.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"

@@ -2,7 +2,7 @@
 
 #include "app/controllers/show_in_folder.h"
 #include "app/core/vt_logger.h"
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 #include "app/lib/logging.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/rename_statistics.h"

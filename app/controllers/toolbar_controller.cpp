@@ -3,7 +3,7 @@
 #include "app/controllers/file_controller.h"
 #include "app/controllers/main_window_views.h"
 #include "app/controllers/preferences_window_controller.h"
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/thread_helpers.h"
 #include "app/models/vantlerlet.h"

@@ -1,13 +1,13 @@
 #include "app/controllers/vantlerlet_action_bar_controller.h"
 
 #include "app/controllers/vantlerlets_outline_view_controller.h"
+#include "app/kit/target_action_helpers.h"
 #include "app/lib/constants.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/vantler_actions/find_replace_action.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/models/vantlerlet_item.h"
 #include "app/models/vantlerlet_persistence_store.h"
-#include "app/views/target_action_helpers.h"
 #include "platform/localized_string.h"
 #include "platform/view_geometry.h"
 

@@ -1,8 +1,8 @@
 #include "app/controllers/vantlerlets_outline_model.h"
 
-#include "app/layouts/theme.h"
+#include "app/kit/image_and_text_cell.h"
+#include "app/kit/theme.h"
 #include "app/lib/constants.h"
-#include "app/views/image_and_text_cell.h"
 #include "platform/font_growth.h"
 
 #include <QApplication>

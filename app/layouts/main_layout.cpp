@@ -1,9 +1,9 @@
 #include "app/layouts/main_layout.h"
 
+#include "app/kit/theme.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/files/drop_zone_layout.h"
 #include "app/layouts/files/files_layout.h"
-#include "app/layouts/theme.h"
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
 #include "app/views/vertical_split_view.h"
 

@@ -2,8 +2,8 @@
 // The content of the main window: the presets sidebar, the chain pane and the files slot side by
 // side in two nested split views. The chain pane starts hidden; showing and hiding it is announced
 // every time. The other parts reach the panes' layouts through it by identifier.
-#include "app/layouts/layout_helpers.h"
-#include "app/layouts/swappable.h"
+#include "app/kit/layout_helpers.h"
+#include "app/kit/swappable.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "platform/view_layout.h"

@@ -1,6 +1,6 @@
 #include "app/views/collection_view.h"
 
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 #include "platform/view_geometry.h"
 
 #include <QEvent>

@@ -6,10 +6,10 @@
 // another kind when the user picks one in the pop-up. Items are shared: the list and the undo
 // snapshots of the list hold the same items, which keep their views, editors and states.
 #include "app/controllers/chain_pane.h"
+#include "app/kit/target_action_helpers.h"
 #include "app/layouts/chain/vantler_action_layout.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
-#include "app/views/target_action_helpers.h"
 #include "platform/menu_validation.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/views/collection_view_item_container_view.h"
 
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/views/files_table_view.h"
 
 #include "app/controllers/file_table_model.h"
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 #include "app/lib/constants.h"
 #include "app/views/drag_item_to_trash.h"
 #include "app/views/files_pane_resources.h"

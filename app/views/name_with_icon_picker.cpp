@@ -1,9 +1,9 @@
 #include "app/views/name_with_icon_picker.h"
 
-#include "app/layouts/layout_helpers.h"
-#include "app/layouts/theme.h"
+#include "app/kit/container_view.h"
+#include "app/kit/layout_helpers.h"
+#include "app/kit/theme.h"
 #include "app/models/vantlerlet.h"
-#include "app/views/container_view.h"
 #include "platform/localized_string.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/views/progress_segmented_control.h"
 
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 #include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 

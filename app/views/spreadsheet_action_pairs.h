@@ -6,8 +6,8 @@
 // The controller is the table's data source: row i shows the i-th current name of the pairs (in
 // the order the names were first read) and the new name stored under it. A header click shows
 // the sort indicator, but the rows keep the pairs' order.
+#include "app/kit/target_action_helpers.h"
 #include "app/models/vantler_actions/name_pairs.h"
-#include "app/views/target_action_helpers.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

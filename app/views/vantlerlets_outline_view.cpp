@@ -1,7 +1,7 @@
 #include "app/views/vantlerlets_outline_view.h"
 
-#include "app/layouts/theme.h"
-#include "app/views/image_and_text_cell.h"
+#include "app/kit/image_and_text_cell.h"
+#include "app/kit/theme.h"
 #include "platform/focus_frame.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"

@@ -4,7 +4,7 @@
 // a view or the window's undo manager through a process-wide accessor.
 //
 //   platform  <-  toolkit  <-  app lib  <-  app core  <-  app models      (the engine)
-//   platform  <-  platform widgets, toolkit widgets  <-  app core_ext  <-  interface kit
+//   platform  <-  platform widgets, toolkit widgets  <-  app core_ext  <-  app kit
 //   <-  app controllers  <-  app views, layouts  <-  the application shell (app/ itself)
 //
 // The engine never sees widgets; the toolkit's core links only the platform's non-widget library,
@@ -38,7 +38,7 @@ enum class Layer {
     Core,
     Models,
     CoreExt,
-    Kit, // the shared interface kit every pane uses, kept in app/views and app/layouts
+    Kit, // app/kit: the interface kit every pane uses, controllers included
     Controllers,
     Views, // app/views and app/layouts
     Shell, // app/ itself: the application delegate, the main menu, the program's services
@@ -63,7 +63,7 @@ const char* layer_name(Layer layer) {
     case Layer::CoreExt:
         return "app/core_ext";
     case Layer::Kit:
-        return "the interface kit";
+        return "app/kit";
     case Layer::Controllers:
         return "app/controllers";
     case Layer::Views:
@@ -115,30 +115,9 @@ QStringList list_from_build(const char* joined) {
 const QString kToolkitSource = QStringLiteral("Frameworks/Toolkit/QKToolkit/Source/");
 const QString kToolkitWidgets = QStringLiteral("Frameworks/Toolkit/QKToolkit/Widgets/");
 
-// Files whose place in the tree is not their layer's folder.
-const QMap<QString, Layer>& layer_of_files() {
-    static const QMap<QString, Layer> files = [] {
-        QMap<QString, Layer> m;
-        // The shared interface kit (colours, layout helpers, bindings, swapping, containers, the
-        // pop-up cell, the image-and-text cell of the outline and the file table) and the
-        // target/action wiring: every pane uses them, controllers included.
-        for (const char* f :
-             {"app/layouts/theme", "app/layouts/layout_helpers", "app/layouts/bindable",
-              "app/layouts/swappable", "app/views/container_view",
-              "app/views/highlightable_pop_up_button_cell", "app/views/target_action_helpers",
-              "app/views/image_and_text_cell"})
-            for (const char* ext : {".h", ".cpp"})
-                m.insert(QString::fromLatin1(f) + QLatin1String(ext), Layer::Kit);
-        return m;
-    }();
-    return files;
-}
-
 // The layer of a file of the tree (a path relative to the source folder); nothing for a path
 // outside every layer.
 std::optional<Layer> layer_of(const QString& path) {
-    if (const auto it = layer_of_files().constFind(path); it != layer_of_files().constEnd())
-        return it.value();
     if (path.startsWith(kToolkitSource))
         return Layer::Toolkit;
     if (path.startsWith(kToolkitWidgets))
@@ -161,6 +140,7 @@ std::optional<Layer> layer_of(const QString& path) {
         {QStringLiteral("core"), Layer::Core},
         {QStringLiteral("models"), Layer::Models},
         {QStringLiteral("core_ext"), Layer::CoreExt},
+        {QStringLiteral("kit"), Layer::Kit},
         {QStringLiteral("controllers"), Layer::Controllers},
         {QStringLiteral("views"), Layer::Views},
         {QStringLiteral("layouts"), Layer::Views},
@@ -266,8 +246,8 @@ TEST(Layers, FilesBelongToTheirLayers) {
         {"app/core/vt_file_vantler.h", Layer::Core},
         {"app/models/tokens/image_token.cpp", Layer::Models},
         {"app/core_ext/segmented_control_ext.h", Layer::CoreExt},
-        {"app/layouts/theme.h", Layer::Kit},
-        {"app/views/target_action_helpers.cpp", Layer::Kit},
+        {"app/kit/theme.h", Layer::Kit},
+        {"app/kit/target_action_helpers.cpp", Layer::Kit},
         {"app/controllers/rename_controller.h", Layer::Controllers},
         {"app/views/rename_alerts.h", Layer::Views},
         {"app/layouts/files/drop_zone_layout.h", Layer::Views},
@@ -287,7 +267,7 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         QStringLiteral("app/models/token.h"),
         QStringLiteral("app/controllers/file_controller.h"),
         QStringLiteral("app/views/rename_alerts.h"),
-        QStringLiteral("app/layouts/theme.h"),
+        QStringLiteral("app/kit/theme.h"),
         QStringLiteral("platform/view_layout.h"),
         QStringLiteral("platform/regex.h"),
         kToolkitSource + QStringLiteral("qk_file_wrapper.h"),
@@ -311,8 +291,9 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
         {"app/core/numerize_formatter.cpp", "Foundation/ns_string_regex.h", true},
         {"app/controllers/rename_controller.cpp", "app/views/rename_alerts.h", false},
         {"app/controllers/toolbar_controller.cpp", "platform/view_layout.h", true},
-        {"app/controllers/toolbar_controller.cpp", "app/layouts/theme.h", true},
-        {"app/layouts/theme.cpp", "app/controllers/file_controller.h", false},
+        {"app/controllers/toolbar_controller.cpp", "app/kit/theme.h", true},
+        {"app/kit/theme.cpp", "app/controllers/file_controller.h", false},
+        {"app/kit/theme.cpp", "app/views/rename_alerts.h", false},
         {"app/views/rename_alerts.cpp", "app/controllers/file_controller.h", true},
         {"app/layouts/window_layout.cpp", "app/views/rename_alerts.h", true},
         {"app/program_services.cpp", "app/views/rename_alerts.h", true},
@@ -324,7 +305,7 @@ TEST(Layers, TheRuleRefusesWhatPointsUp) {
          false},
         {"app/core/vt_file_wrapper.cpp", "AppKit/ns_color_draw_utilities.h", false},
         {"app/models/document.cpp", "qk_application_helper.h", false},
-        {"app/layouts/theme.cpp", "AppKit/ns_color_draw_utilities.h", true},
+        {"app/kit/theme.cpp", "AppKit/ns_color_draw_utilities.h", true},
         {"app/controllers/rename_controller.h", "qk_application_helper.h", true},
         {"platform/regex.cpp", "platform/view_layout.h", false},
         {"platform/view_layout.cpp", "platform/regex.h", true},

@@ -1,13 +1,13 @@
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 
+#include "app/kit/container_view.h"
+#include "app/kit/highlightable_pop_up_button_cell.h"
+#include "app/kit/theme.h"
 #include "app/layouts/chain/action_menu.h"
 #include "app/layouts/chain/empty_action_layout.h"
-#include "app/layouts/theme.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/views/collection_view_item_container_view.h"
-#include "app/views/container_view.h"
 #include "app/views/disclosure_triangle.h"
-#include "app/views/highlightable_pop_up_button_cell.h"
 #include "platform/localized_string.h"
 #include "platform/pop_up_button.h"
 

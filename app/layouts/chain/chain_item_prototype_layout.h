@@ -3,9 +3,9 @@
 // and the action-kind pop-up, over a body that holds the editor of the item's action. It answers
 // the expanded item's height from the editor, swaps the editor when the item's kind is switched,
 // shows the header as selected or not, and gives the pop-up's menu items their look.
+#include "app/kit/swappable.h"
 #include "app/layouts/chain/chain_layout_helpers.h"
 #include "app/layouts/chain/vantler_action_layout.h"
-#include "app/layouts/swappable.h"
 #include "platform/view_layout.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/core/numerize_formatter.h"
 #include "app/core_ext/segmented_control_ext.h"
-#include "app/views/highlightable_pop_up_button_cell.h"
+#include "app/kit/highlightable_pop_up_button_cell.h"
 #include "platform/accessibility.h"
 #include "platform/font_growth.h"
 #include "platform/localized_string.h"

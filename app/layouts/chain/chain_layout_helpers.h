@@ -8,7 +8,7 @@
 //
 // A metric is a virtual method, so a layout that includes the helpers changes one by defining it
 // again; every builder reads the metrics through the including class.
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 
 #include <QSizeF>
 #include <QString>

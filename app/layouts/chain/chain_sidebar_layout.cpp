@@ -1,11 +1,11 @@
 #include "app/layouts/chain/chain_sidebar_layout.h"
 
+#include "app/kit/container_view.h"
+#include "app/kit/theme.h"
 #include "app/layouts/chain/empty_action_layout.h"
 #include "app/layouts/chain/vantler_layout_factory.h"
-#include "app/layouts/theme.h"
 #include "app/lib/logging.h"
 #include "app/views/collection_view.h"
-#include "app/views/container_view.h"
 #include "platform/accessibility.h"
 #include "platform/focus_frame.h"
 #include "platform/focus_order.h"

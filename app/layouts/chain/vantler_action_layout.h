@@ -14,7 +14,7 @@
 // its rows are spread by the font's growth (each row keeps its centre line, so what stands side
 // by side stays lined up), a control shorter than it needs gets its height, and `item_height` is
 // the grown height the chain item takes.
-#include "app/layouts/bindable.h"
+#include "app/kit/bindable.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/models/vantler_actions/vantler_action.h"
 #include "platform/view_layout.h"

@@ -1,7 +1,7 @@
 #include "app/layouts/files/drop_zone_layout.h"
 
-#include "app/layouts/theme.h"
-#include "app/views/container_view.h"
+#include "app/kit/container_view.h"
+#include "app/kit/theme.h"
 #include "app/views/file_well_view.h"
 #include "app/views/files_pane_resources.h"
 #include "app/views/pulsating_image_view.h"

@@ -3,7 +3,7 @@
 // file drags everywhere, with a centred group of the drop image over the line "Drag file(s)
 // here".
 #include "app/controllers/files_pane_views.h"
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 #include "platform/view_layout.h"
 
 class FileWellView;

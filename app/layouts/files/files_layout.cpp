@@ -1,8 +1,8 @@
 #include "app/layouts/files/files_layout.h"
 
+#include "app/kit/theme.h"
 #include "app/layouts/files/files_list_layout.h"
 #include "app/layouts/files/info_panel_layout.h"
-#include "app/layouts/theme.h"
 #include "app/views/right_aligned_vertical_split_view.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/layouts/files/info_panel_layout.h"
 
-#include "app/layouts/theme.h"
-#include "app/views/container_view.h"
+#include "app/kit/container_view.h"
+#include "app/kit/theme.h"
 #include "app/views/files_pane_resources.h"
 #include "app/views/info_panel_views.h"
 #include "app/views/truncating_label.h"

@@ -3,7 +3,7 @@
 // technique renames (not in the store edition) and the rename log, each a right-aligned caption
 // with its controls to the right, every control bound straight to its setting.
 #include "app/controllers/preferences_panes.h"
-#include "app/layouts/bindable.h"
+#include "app/kit/bindable.h"
 #include "app/layouts/preferences/preferences_helpers.h"
 #include "platform/view_layout.h"
 

@@ -3,7 +3,7 @@
 // and check boxes. Each style acts on the element being styled and sets its look and size; the
 // pane's own style then places it. A pane's root is flipped, so placements count down from its
 // top edge. Texts arrive localised.
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // of enough renames shows, and the share button; in the store edition also a line asking for a
 // rating. It computes nothing: the window's controller writes the four values.
 #include "app/controllers/preferences_panes.h"
-#include "app/layouts/bindable.h"
+#include "app/kit/bindable.h"
 #include "app/layouts/preferences/preferences_helpers.h"
 #include "platform/view_layout.h"
 

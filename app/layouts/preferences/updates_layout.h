@@ -3,7 +3,7 @@
 // on or off, and a check at once. It binds nothing itself: the window's controller hands its
 // controls to the toolkit's preferences base, which binds them to the updater.
 #include "app/controllers/preferences_panes.h"
-#include "app/layouts/bindable.h"
+#include "app/kit/bindable.h"
 #include "app/layouts/preferences/preferences_helpers.h"
 #include "platform/view_layout.h"
 

@@ -1,8 +1,8 @@
 #include "app/layouts/vantlerlets/spreadsheet_action_pairs_layout.h"
 
-#include "app/layouts/theme.h"
+#include "app/kit/container_view.h"
+#include "app/kit/theme.h"
 #include "app/lib/constants.h"
-#include "app/views/container_view.h"
 #include "platform/localized_string.h"
 #include "platform/view_geometry.h"
 

@@ -2,7 +2,7 @@
 // Form rows for sheet layouts: labels in the regular font sized to their text, rows 38 points
 // apart, fields and pop-ups right of their label reaching to 20 points from the right edge. Each
 // builder acts on the current element, like every style helper.
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 
 class VantlerletLayoutHelpers : public LayoutHelpers {
 public:

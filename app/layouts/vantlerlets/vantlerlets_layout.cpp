@@ -1,9 +1,9 @@
 #include "app/layouts/vantlerlets/vantlerlets_layout.h"
 
+#include "app/kit/container_view.h"
+#include "app/kit/theme.h"
 #include "app/layouts/add_vantlerlet_menu.h"
-#include "app/layouts/theme.h"
 #include "app/layouts/vantlerlets/vantlerlet_action_menu.h"
-#include "app/views/container_view.h"
 #include "app/views/name_with_icon_picker.h"
 #include "app/views/vantlerlets_outline_view.h"
 #include "platform/font_growth.h"

@@ -4,7 +4,7 @@
 // holds no model data and observes nothing; the presets controllers fetch its elements through
 // VantlerletsSidebar and wire them.
 #include "app/controllers/vantlerlets_sidebar.h"
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 #include "platform/view_layout.h"
 
 #include <QPointer>

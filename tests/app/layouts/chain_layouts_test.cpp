@@ -1,15 +1,15 @@
 // The chain's layouts: the editor factory, the action-kind menu, the item background's separator,
 // the item layout (header, highlight, menu titles, editor swap) and the chain pane's geometry.
+#include "app/kit/container_view.h"
+#include "app/kit/theme.h"
 #include "app/layouts/chain/action_menu.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/layouts/chain/chain_sidebar_layout.h"
 #include "app/layouts/chain/empty_action_layout.h"
 #include "app/layouts/chain/vantler_layout_factory.h"
-#include "app/layouts/theme.h"
 #include "app/models/vantler_actions/vantler_action_factory.h"
 #include "app/views/collection_view.h"
 #include "app/views/collection_view_item_container_view.h"
-#include "app/views/container_view.h"
 #include "app/views/disclosure_triangle.h"
 #include "platform/menu_validation.h"
 #include "platform/pop_up_button.h"

@@ -1,9 +1,9 @@
 // The chain list offscreen: its items (build, height, expanding, switching kind), the stacking of
 // their views, the memento, the selection model's gestures, clicks, the keyboard and dragging.
+#include "app/kit/container_view.h"
 #include "app/layouts/chain/chain_item_prototype_layout.h"
 #include "app/views/collection_view.h"
 #include "app/views/collection_view_item.h"
-#include "app/views/container_view.h"
 #include "app/views/disclosure_triangle.h"
 #include "platform/notification_center.h"
 #include "platform/pop_up_button.h"

@@ -1,7 +1,7 @@
 // Text that does not fit: a text cut short in its middle shows whole in its tooltip, and a path
 // in an alert's wrapped text breaks at its spaces, never at a "/".
+#include "app/kit/image_and_text_cell.h"
 #include "app/views/file_repo_alerts.h"
-#include "app/views/image_and_text_cell.h"
 #include "app/views/progress_segmented_control.h"
 #include "app/views/truncating_label.h"
 #include "support/test_env.h"

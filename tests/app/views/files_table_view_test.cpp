@@ -2,7 +2,7 @@
 // keypad Enter, the preview window's keys, header clicks and pinned columns, the cells' colours,
 // and drops from a file manager.
 #include "app/controllers/file_table_model.h"
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 #include "app/views/drag_item_to_trash.h"
 #include "app/views/files_table_view.h"
 #include "support/test_env.h"

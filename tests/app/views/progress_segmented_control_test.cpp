@@ -1,7 +1,7 @@
 // The toolbar's status control: its progress state and the bar it draws in the shape of the
 // capsule under it, the status text drawn alike whatever the segment's state, and the start
 // segment's momentary click.
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 #include "app/views/progress_segmented_control.h"
 #include "support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "app/layouts/layout_helpers.h"
+#include "app/kit/layout_helpers.h"
 
 #include "platform/focus_frame.h"
 #include "platform/font_growth.h"

@@ -1,4 +1,4 @@
-#include "app/layouts/theme.h"
+#include "app/kit/theme.h"
 
 #include "AppKit/ns_color_draw_utilities.h"
 #include "platform/named_colors.h"

@@ -1,4 +1,4 @@
-#include "app/layouts/swappable.h"
+#include "app/kit/swappable.h"
 
 #include "platform/view_layout.h"
 

@@ -1,4 +1,4 @@
-#include "app/layouts/bindable.h"
+#include "app/kit/bindable.h"
 
 #include "app/lib/logging.h"
 #include "platform/bindings.h"

@@ -1,4 +1,4 @@
-#include "app/views/target_action_helpers.h"
+#include "app/kit/target_action_helpers.h"
 
 #include "app/lib/logging.h"
 #include "platform/pop_up_button.h"

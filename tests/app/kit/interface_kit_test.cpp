@@ -1,10 +1,10 @@
 // The shared interface kit: theme, layout helpers, container view, swapping layouts, the
 // hand-drawn pop-up look and the minimum-width rules for a platform splitter.
-#include "app/layouts/layout_helpers.h"
-#include "app/layouts/swappable.h"
-#include "app/layouts/theme.h"
-#include "app/views/container_view.h"
-#include "app/views/highlightable_pop_up_button_cell.h"
+#include "app/kit/container_view.h"
+#include "app/kit/highlightable_pop_up_button_cell.h"
+#include "app/kit/layout_helpers.h"
+#include "app/kit/swappable.h"
+#include "app/kit/theme.h"
 #include "app/views/split_view_minimum_width_enforcer.h"
 #include "platform/view_layout.h"
 #include "support/interface/dark_palette.h"

@@ -1,4 +1,4 @@
-#include "app/views/container_view.h"
+#include "app/kit/container_view.h"
 
 #include <QPaintEvent>
 #include <QPainter>

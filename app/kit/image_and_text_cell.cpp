@@ -1,4 +1,4 @@
-#include "app/views/image_and_text_cell.h"
+#include "app/kit/image_and_text_cell.h"
 
 #include "app/lib/constants.h"
 

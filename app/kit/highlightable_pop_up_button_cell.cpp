@@ -1,4 +1,4 @@
-#include "app/views/highlightable_pop_up_button_cell.h"
+#include "app/kit/highlightable_pop_up_button_cell.h"
 
 #include "AppKit/ns_color_draw_utilities.h"
 #include "platform/named_colors.h"
