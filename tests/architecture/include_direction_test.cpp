@@ -418,11 +418,7 @@ const QStringList kPresetTree{QStringLiteral("app/models/vantlerlet"),
 // Cycles still being taken apart. Each may lose rooms, none may gain one; take an entry off once
 // its cycle is gone.
 const std::vector<QStringList>& cycles_not_yet_broken() {
-    static const std::vector<QStringList> cycles{
-        {QStringLiteral("app/core/loaded_files"), QStringLiteral("app/core/rename_item"),
-         QStringLiteral("app/core/vantler"), QStringLiteral("app/core/vt_file_repository")},
-        {QStringLiteral("app/core/vt_logger"), QStringLiteral("app/core/vt_rename_journal")},
-    };
+    static const std::vector<QStringList> cycles; // none left
     return cycles;
 }
 
