@@ -48,16 +48,10 @@ void ProgramServices::hand_in_collaborators() {
     handed = true;
     FileRepoController& list = FileRepoController::instance();
     list.set_preview(&RenameController::instance().preview());
-    QObject::connect(&list, &FileRepoController::adding_started, &list, [](qint64 count) {
+    QObject::connect(&list, &FileRepoController::adding_started, &list, [] {
         FileController::instance().show_file_table();
-        ProgressController::instance().start_progress_with_max_value(static_cast<double>(count));
         StatusBarController::instance().adding_files_update();
     });
-    QObject::connect(&list, &FileRepoController::adding_advanced, &list, [](qint64 count) {
-        ProgressController::instance().increment(static_cast<double>(count));
-    });
-    QObject::connect(&list, &FileRepoController::adding_ended, &list,
-                     [] { ProgressController::instance().stop_progress(); });
     QObject::connect(&list, &FileRepoController::files_will_be_trimmed, &list,
                      [] { FileController::instance().deselect_files(); });
 }

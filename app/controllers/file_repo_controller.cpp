@@ -1,5 +1,6 @@
 #include "app/controllers/file_repo_controller.h"
 
+#include "app/controllers/progress_controller.h"
 #include "app/controllers/sandbox_authenticator.h"
 #include "app/core/vt_add_files_job.h"
 #include "app/kit/theme.h"
@@ -117,9 +118,10 @@ void FileRepoController::enqueue(std::function<void()> block) {
 // thread when the job ends.
 void FileRepoController::async_add_files_with_mode(const QList<QUrl>& urls, int mode) {
     auto* job = new VTAddFilesJob(file_repo(), urls, mode, this);
-    connect(job, &Job::finished, this, [this, job, given = urls.size()] {
+    ProgressController::instance().show_progress_of(
+        job, {true, [this](qint64 count) { Q_EMIT adding_started(count); }, {}});
+    connect(job, &Job::result, this, [this, given = urls.size()] {
         post_notification(FileAmountChangedNotification, QVariant::fromValue(qulonglong(given)));
-        job->deleteLater();
     });
     job->start([this](std::function<void()> block) { enqueue(std::move(block)); });
 }
@@ -359,32 +361,28 @@ void FileRepoController::willStopAccessing(const QUrl& url, bool authorized) {
 void FileRepoController::willScanFilesToAdd() {}
 
 // The adding callbacks come on the thread that reads the disk (the serial queue's in the
-// program): the signals reach the main thread queued, in order, and the add never waits for them.
+// program) and go to the add job running there, whose progress reaches the main thread without
+// the add waiting for it.
 void FileRepoController::willAddFiles(unsigned long count) {
     progress_count_ = 0;
-    last_step_shown_ = std::chrono::steady_clock::time_point{};
-    Q_EMIT adding_started(static_cast<qint64>(count));
+    if (VTAddFilesJob* job = VTAddFilesJob::running_here())
+        job->report_count(static_cast<qint64>(count));
 }
 
 void FileRepoController::willAddFile() {
     if (++progress_count_ != PROGRESS_COUNT_REFRESH)
         return;
     progress_count_ = 0;
-    unshown_steps_ += PROGRESS_COUNT_REFRESH;
-    // A large add on a fast disk would send thousands of steps: they go out together, at most
-    // every kProgressInterval, the first at once.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_step_shown_ < Job::kProgressInterval)
-        return;
-    last_step_shown_ = now;
-    Q_EMIT adding_advanced(unshown_steps_.exchange(0));
+    // Whole steps of 20; a large add on a fast disk would send thousands of them: the job
+    // sends what is done at most every Job::kProgressInterval, the first at once.
+    if (VTAddFilesJob* job = VTAddFilesJob::running_here())
+        job->report_looked_at(PROGRESS_COUNT_REFRESH);
 }
 
 void FileRepoController::didAddFiles() {
     // Steps held back by the interval still show before the end, as whole steps of 20.
-    if (const qint64 steps = unshown_steps_.exchange(0); steps > 0)
-        Q_EMIT adding_advanced(steps);
-    Q_EMIT adding_ended();
+    if (VTAddFilesJob* job = VTAddFilesJob::running_here())
+        job->report_added();
     clear_new_names();
 }
 

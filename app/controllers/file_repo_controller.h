@@ -26,7 +26,6 @@
 #include <QVariantMap>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -160,14 +159,9 @@ public:
     void set_shift_held_for_testing(std::optional<bool> held);
 
 Q_SIGNALS:
-    // An add is about to put `count` items in the list: the file table shows, the progress
-    // starts, the status says so. Sent from the thread that reads the disk, as it starts.
+    // An add's progress has started to show, for `count` items: the file table shows, the
+    // status says so. Main thread, while the disk is read.
     void adding_started(qint64 count);
-    // Another `count` items of the add were looked at (whole steps of PROGRESS_COUNT_REFRESH,
-    // at most every Job::kProgressInterval), from the same thread, while it reads the disk.
-    void adding_advanced(qint64 count);
-    // The add put its items in the list.
-    void adding_ended();
     // Items that are gone from the disk are about to leave the list: a selection of them goes.
     void files_will_be_trimmed();
 
@@ -200,11 +194,6 @@ private:
     int number_of_loaded_icons_after_which_to_refresh_ui_ = 20;
     // Touched only on the serial queue while adding; -1 until the first add.
     std::atomic<int> progress_count_{-1};
-    // Steps of the add not yet handed to the main thread, and when the last went (on the
-    // thread that reads the disk). The end of an add, on the main thread, may meet the next
-    // add's start on the queue.
-    std::atomic<qint64> unshown_steps_{0};
-    std::chrono::steady_clock::time_point last_step_shown_{};
     std::atomic<FileRepoPrompts*> prompts_{nullptr};
     std::atomic<const RenamePreview*> preview_{nullptr};
     std::atomic<int> shift_for_testing_{-1};

@@ -2,6 +2,8 @@
 
 #include "app/lib/thread_helpers.h"
 
+#include <memory>
+
 void ProgressController::startup(ProgressStatusItemSource& toolbar_controller) {
     startup(toolbar_controller.status_bar_item());
 }
@@ -37,4 +39,37 @@ void ProgressController::increment(double amount) {
         if (ProgressView* view = segmented_view())
             view->increment_by(amount);
     });
+}
+
+void ProgressController::show_progress_of(Job* job, JobProgressDisplay display) {
+    struct Shown {
+        bool started = false;
+        bool ended = false;
+        qint64 done = 0;
+    };
+    auto shown = std::make_shared<Shown>();
+    QObject::connect(job, &Job::progressed, job,
+                     [this, job, shown, display = std::move(display)](qint64 done, qint64 total) {
+                         if (shown->ended)
+                             return;
+                         if (!shown->started) {
+                             if (!job->is_total_known())
+                                 return;
+                             shown->started = true;
+                             start_progress_with_max_value(static_cast<double>(total),
+                                                           display.announce);
+                             if (display.started)
+                                 display.started(total);
+                         }
+                         if (done > shown->done) {
+                             increment(static_cast<double>(done - shown->done));
+                             shown->done = done;
+                             if (display.advanced)
+                                 display.advanced(done, total);
+                         }
+                         if (job->is_progress_ended()) {
+                             shown->ended = true;
+                             stop_progress(display.announce);
+                         }
+                     });
 }

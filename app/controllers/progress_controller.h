@@ -1,8 +1,10 @@
 #pragma once
-// The one place through which long-running work (adding files, rename batches) shows progress.
-// It drives the progress look of the toolbar's status control and announces the start and end
-// of every run. Every operation is done on the main thread: from another thread it is handed
-// there without waiting, in order.
+// The one place through which long-running work (adding files, rename batches, their undo) shows
+// progress: whoever starts a job hands it here once, and the job's progress drives the progress
+// look of the toolbar's status control, with the start and end of every run announced. Every
+// operation is done on the main thread: from another thread it is handed there without
+// waiting, in order.
+#include "app/lib/job.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
 #include "app/lib/singleton.h"
@@ -11,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // The progress look of the status control: what the controller drives. The toolbar's
 // segmented status control implements it. All four are called on the main thread only.
@@ -34,6 +37,16 @@ public:
     virtual ProgressView* status_bar_item() = 0;
 };
 
+// How a job's progress shows besides the bar.
+struct JobProgressDisplay {
+    // Whether the job's run is announced (the undo or redo of a batch is not).
+    bool announce = true;
+    // Once the bar has started, with the job's total.
+    std::function<void(qint64 total)> started;
+    // Each time the bar has advanced, to `done` of `total`.
+    std::function<void(qint64 done, qint64 total)> advanced;
+};
+
 class ProgressController : public QObject,
                            public Singleton<ProgressController>,
                            public NotifierAndListener {
@@ -54,6 +67,11 @@ public:
     void start_progress_with_max_value(double max_value, bool announce = true);
     void stop_progress(bool announce = true);
     void increment(double amount = 1.0);
+
+    // Shows `job`'s progress from its first report in which it knows its total (the bar then
+    // starts with it as its maximum) to the report that ends its progress, advancing the bar by
+    // what more is done. Main thread, before the job starts.
+    void show_progress_of(Job* job, JobProgressDisplay display);
 
 private:
     friend class Singleton<ProgressController>;

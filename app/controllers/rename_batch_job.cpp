@@ -111,17 +111,7 @@ void RenameSteps::mergeDidRenameFileAtPath(VTFileVantler*, const QString& path,
 // --- the batch ------------------------------------------------------------------------------
 
 RenameBatchJob::RenameBatchJob(RenameBatchHost& host, Plan plan, RenamePrompts* prompts)
-    : RenameSteps(host.sandbox()), host_(host), plan_(std::move(plan)), prompts_(prompts) {
-    connect(this, &Job::progressed, this, &RenameBatchJob::show_progress);
-}
-
-void RenameBatchJob::show_progress() {
-    const qint64 done = processed();
-    if (done <= shown_)
-        return;
-    host_.batch_progressed(done - shown_, done, total());
-    shown_ = done;
-}
+    : RenameSteps(host.sandbox()), host_(host), plan_(std::move(plan)), prompts_(prompts) {}
 
 void RenameBatchJob::item_renamed(VTFileVantler&) {
     advance();
@@ -157,9 +147,9 @@ void RenameBatchJob::run() {
     executor_->set_delegate(&host_);
     // The batch's log lines are in the file before anyone hears that it ended.
     VTLogger::sharedLogger().flush();
-    // The rest of the progress, held back by the throttle, then the end of progress: queued in
-    // this order, so the bar is full before it is reset.
-    ThreadHelpers::post_to_main_thread(this, [this] { show_progress(); });
+    // The rest of the progress, held back by the throttle, and its end: the bar is full before
+    // it is reset.
+    end_progress();
     host_.batch_did_run(files_);
     // The records of the replaced items, and those now on the path of an earlier one, leave the
     // list: worked out here, taken out on the main thread, which owns the list. The step that

@@ -3,10 +3,10 @@
 // to its end), with its own copy of the records it renames and of the chain their new names
 // come from, and its own "apply to all" answers, which end with it. It is its executor's
 // delegate while the batch runs: it asks the user about taken names through the prompts
-// (waiting for the answer, and for nothing else), and counts progress, which its host shows on
-// the main thread without the batch waiting for it. Once the batch is done, its executor reports
-// undo and redo to the host instead, which outlives every batch; the job shows what failed on
-// the main thread and says finished(). The job knows nothing of the program but its host.
+// (waiting for the answer, and for nothing else), and counts progress, which the main thread is
+// shown without the batch waiting for it. Once the batch is done, its executor reports undo and
+// redo to the host instead, which outlives every batch; the job shows what failed on the main
+// thread and says result(). The job knows nothing of the program but its host.
 #include "app/controllers/rename_prompts.h"
 #include "app/core/vantler.h"
 #include "app/core/vt_file_vantler.h"
@@ -68,14 +68,12 @@ public:
     virtual QWidget* window() const = 0;
     // Before anything else of the batch: undo and redo wait until its end.
     virtual void batch_will_begin() = 0;
-    // The body begins; `executor` runs it, and undoes it later. Progress starts at the number of
-    // records.
+    // The body begins; `executor` runs it, and undoes it later. (Its progress is the job's own
+    // signal, which whoever started the job shows.)
     virtual void batch_will_run(const VTFileVantlerPtr& executor,
                                 const std::vector<VTFileWrapperPtr>& files) = 0;
-    // `more` items were done since the last call, `done` of `total` in all. Main thread.
-    virtual void batch_progressed(qint64 more, qint64 done, qint64 total) = 0;
     // The body is done (its last progress is on its way to the main thread); the batch's undo
-    // step is still open. Progress ends.
+    // step is still open.
     virtual void batch_did_run(const std::vector<VTFileWrapperPtr>& files) = 0;
     // The undo step is whole: the end is told, with how many items took their new names.
     virtual void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
@@ -136,8 +134,6 @@ private:
     VTCollisionChoice
     ask(std::optional<VTCollisionChoice>& remembered,
         std::function<void(RenamePrompts::Reply<RenamePrompts::Answer>)> question);
-    // Brings the bar and the status text up to what is done. Main thread.
-    void show_progress();
 
     RenameBatchHost& host_;
     Plan plan_;
@@ -151,6 +147,4 @@ private:
     std::atomic<bool> was_cancelled_{false};
     // Lines the log could not take, told by complete().
     std::optional<VTLogger::WriteFailure> log_lost_;
-    // How much of the batch the bar shows. Main thread.
-    qint64 shown_ = 0;
 };

@@ -105,11 +105,18 @@ RenameBatchJob* RenameController::make_job(RenameBatchJob::Plan plan) {
     // Its progress and end are told on the main thread, whichever thread runs it.
     if (QCoreApplication* app = QCoreApplication::instance())
         job->moveToThread(app->thread());
-    QObject::connect(job, &Job::finished, job, [this, job] {
-        --unfinished_batches_;
-        job->deleteLater();
-    });
+    show_rename_progress_of(job, true);
+    QObject::connect(job, &Job::result, job, [this] { --unfinished_batches_; });
     return job;
+}
+
+// The bar and the status text count the items of the batch that have their names ("k out of n
+// files renamed"), from the batch's first report on.
+void RenameController::show_rename_progress_of(Job* job, bool announce) {
+    ProgressController::instance().show_progress_of(
+        job, {announce, {}, [](qint64 done, qint64 of) {
+                  StatusBarController::instance().rename_update(done, of);
+              }});
 }
 
 static void launch_on_queue(std::function<void()> block) {
@@ -196,27 +203,9 @@ void RenameController::undo_or_redo(bool undo) {
     auto* job = new UndoRedoJob(undo_manager, undo, *group);
     replay_job_.store(job);
     // No run of its own, so the presets stay as they are: the bar and the status text count the
-    // items back of the batch's records ("k out of n files renamed"), from its first item on.
-    auto shown = std::make_shared<qint64>(0);
-    auto bar = std::make_shared<bool>(false);
-    QObject::connect(job, &Job::progressed, job, [job, shown, bar](qint64 done, qint64) {
-        const qint64 of = job->batch_size();
-        if (of <= 0 || done <= *shown)
-            return;
-        ProgressController& progress = ProgressController::instance();
-        if (!*bar) {
-            progress.start_progress_with_max_value(static_cast<double>(of), false);
-            *bar = true;
-        }
-        progress.increment(static_cast<double>(done - *shown));
-        *shown = done;
-        StatusBarController::instance().rename_update(done, of);
-    });
-    QObject::connect(job, &Job::finished, job, [this, job, bar] {
-        if (*bar)
-            ProgressController::instance().stop_progress(false);
-        replay_did_finish(job);
-    });
+    // items back of the batch's records, from its first item on.
+    show_rename_progress_of(job, false);
+    QObject::connect(job, &Job::result, job, [this, job] { replay_did_finish(job); });
     job->start(launch_on_queue);
 }
 
@@ -224,7 +213,6 @@ void RenameController::replay_did_finish(UndoRedoJob* job) {
     replay_job_.store(nullptr);
     if (!job->failures().empty())
         show_rename_errors(prompts_.load(), job->failures());
-    job->deleteLater();
 }
 
 void RenameController::batch_will_begin() {
@@ -232,19 +220,12 @@ void RenameController::batch_will_begin() {
 }
 
 void RenameController::batch_will_run(const VTFileVantlerPtr& executor,
-                                      const std::vector<VTFileWrapperPtr>& files) {
+                                      const std::vector<VTFileWrapperPtr>&) {
     set_file_vantler(executor);
-    ProgressController::instance().start_progress_with_max_value(static_cast<double>(files.size()));
     progress_ = 0;
 }
 
-void RenameController::batch_progressed(qint64 more, qint64 done, qint64 total) {
-    ProgressController::instance().increment(static_cast<double>(more));
-    StatusBarController::instance().rename_update(done, total);
-}
-
 void RenameController::batch_did_run(const std::vector<VTFileWrapperPtr>& files) {
-    ProgressController::instance().stop_progress();
     RenameStatistics::instance().files_were_renamed(files);
 }
 

@@ -73,7 +73,7 @@ public:
     // as a job of its own; its end is told to the main thread without waiting.
     void rename_files_with_collision_warning(const std::vector<VTFileWrapperPtr>& files,
                                              const VantlerPtr& with_vantler);
-    // True from the moment a batch is asked for until its job has said finished() on the main
+    // True from the moment a batch is asked for until its job has said result() on the main
     // thread (its error sheet is up by then). Main thread.
     bool has_unfinished_batch() const {
         return unfinished_batches_.load() > 0 || waiting_batches_.load() > 0;
@@ -133,6 +133,7 @@ private:
 
     // A job for `plan`, living on the main thread, gone once it has finished.
     RenameBatchJob* make_job(RenameBatchJob::Plan plan);
+    static void show_rename_progress_of(Job* job, bool announce);
     // Starts a batch over the records loaded when its turn comes (main thread).
     void start_on_loaded_files(RenameBatchJob::Plan plan);
     static unsigned rename_method();
@@ -141,7 +142,6 @@ private:
     void batch_will_begin() override;
     void batch_will_run(const VTFileVantlerPtr& executor,
                         const std::vector<VTFileWrapperPtr>& files) override;
-    void batch_progressed(qint64 more, qint64 done, qint64 total) override;
     void batch_did_run(const std::vector<VTFileWrapperPtr>& files) override;
     void batch_did_end(const std::vector<VTFileWrapperPtr>& files, bool inline_batch,
                        qint64 renamed, quint64 failures, bool cancelled) override;

@@ -8,10 +8,7 @@
 
 UndoRedoJob::UndoRedoJob(platform::UndoManager& undo_manager, bool undo,
                          platform::UndoManager::NextGroup group)
-    : undo_manager_(undo_manager), undo_(undo), serial_(group.serial) {
-    // Every step of the group, of which most are renames: the count a person watches.
-    set_total(static_cast<qint64>(group.steps));
-}
+    : undo_manager_(undo_manager), undo_(undo), serial_(group.serial), steps_(group.steps) {}
 
 void UndoRedoJob::item_failed(const QString& path, const QString& new_name, const QString& reason) {
     add_failure(JobFailure{path, new_name, reason});
@@ -25,7 +22,7 @@ void UndoRedoJob::run() {
     VTLogger& logger = VTLogger::sharedLogger();
     const std::unique_ptr<VTRenameJournal> journal = VTRenameJournal::begin(
         {}, logger.isEnabled() ? logger.open_path() : QString(),
-        undo_ ? VTRenameJournal::Kind::Undo : VTRenameJournal::Kind::Redo, quint64(total()));
+        undo_ ? VTRenameJournal::Kind::Undo : VTRenameJournal::Kind::Redo, quint64(steps_));
     platform::ParkListener* previous_listener = nullptr;
     if (journal) {
         logger.set_spool(journal->spool());

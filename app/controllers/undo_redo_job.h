@@ -10,7 +10,6 @@
 #include "app/lib/job.h"
 #include "platform/undo_manager.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,14 +20,13 @@ public:
                 platform::UndoManager::NextGroup group);
 
     // For the executor's delegate while the steps run: one item of a batch of `batch_size`
-    // records is back, one could not be.
+    // records is back, one could not be. The progress counts the items back of the batch's
+    // records, its total known from the first item on.
     void item_done(std::size_t batch_size) {
-        batch_size_.store(static_cast<qint64>(batch_size), std::memory_order_relaxed);
+        if (!is_total_known())
+            set_total(static_cast<qint64>(batch_size));
         advance();
     }
-    // The number of records of the batch being undone or redone, known from its first item on
-    // (0 before); any thread.
-    qint64 batch_size() const { return batch_size_.load(std::memory_order_relaxed); }
     void item_failed(const QString& path, const QString& new_name, const QString& reason);
 
 protected:
@@ -39,7 +37,8 @@ private:
     platform::UndoManager& undo_manager_;
     const bool undo_;
     const std::uint64_t serial_;
+    // Every step of the group, of which most are renames.
+    const std::uint64_t steps_;
     // Whether the group ran (it did not when another took its place before the job's turn).
     bool ran_ = false;
-    std::atomic<qint64> batch_size_{0};
 };

@@ -2,6 +2,28 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
+namespace {
+thread_local VTAddFilesJob* t_running = nullptr;
+
+// Makes `job` the add running on this thread for a scope.
+class RunningHere {
+public:
+    explicit RunningHere(VTAddFilesJob* job) : previous_(std::exchange(t_running, job)) {}
+    ~RunningHere() { t_running = previous_; }
+    RunningHere(const RunningHere&) = delete;
+    RunningHere& operator=(const RunningHere&) = delete;
+
+private:
+    VTAddFilesJob* previous_;
+};
+} // namespace
+
+VTAddFilesJob* VTAddFilesJob::running_here() {
+    return t_running;
+}
+
 VTAddFilesJob::VTAddFilesJob(VTFileRepository& repository, const QList<QUrl>& urls,
                              int single_folder_mode, QObject* parent)
     : Job(parent), repository_(repository), urls_(urls), single_folder_mode_(single_folder_mode),
@@ -10,20 +32,20 @@ VTAddFilesJob::VTAddFilesJob(VTFileRepository& repository, const QList<QUrl>& ur
 void VTAddFilesJob::run() {
     if (is_cancelled())
         return;
+    const RunningHere here(this);
     VTAddRequest request = addRequestForURLs(urls_);
     urls_.clear();
     plan_ = planAdd(request.paths, single_folder_mode_, std::move(request.skipped), snapshot_,
                     repository_.delegate());
     snapshot_ = {};
-    set_total(plan_.offered);
-    advance(plan_.offered);
 }
 
 void VTAddFilesJob::complete() {
     if (is_cancelled())
         return;
+    const RunningHere here(this);
     if (const quint64 add = repository_.startAdd(std::move(plan_))) {
-        hold_finished();
+        hold_result();
         put_in_next_slice(add);
     }
 }
@@ -34,10 +56,11 @@ void VTAddFilesJob::put_in_next_slice(quint64 add) {
     QMetaObject::invokeMethod(
         this,
         [this, add] {
+            const RunningHere here(this);
             if (repository_.continueAdd(add))
                 put_in_next_slice(add);
             else
-                release_finished();
+                release_result();
         },
         Qt::QueuedConnection);
 }

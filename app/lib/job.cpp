@@ -1,7 +1,8 @@
 #include "app/lib/job.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include "app/lib/thread_helpers.h"
+
+#include <QStringList>
 #include <QThreadPool>
 
 #include <stdexcept>
@@ -31,7 +32,9 @@ void Job::cancel() {
 }
 
 void Job::set_total(qint64 total) {
-    total_.store(total, std::memory_order_relaxed);
+    total_.store(std::max<qint64>(0, total), std::memory_order_relaxed);
+    // Told at once, and without holding back the first report of what is done.
+    post_progress(false);
 }
 
 void Job::advance(qint64 amount) {
@@ -40,10 +43,16 @@ void Job::advance(qint64 amount) {
     if (now - last_progress_ < kProgressInterval)
         return;
     last_progress_ = now;
-    // One report on its way at a time: the main thread reads the counters when it gets there.
-    if (!progress_posted_.exchange(true))
-        QMetaObject::invokeMethod(
-            this, [this] { post_progress(); }, Qt::QueuedConnection);
+    post_progress(false);
+}
+
+void Job::end_progress() {
+    // While the results are applied nothing is on its way any more: the end shows at once,
+    // where it is said.
+    if (applying_)
+        show_progress(processed(), total(), true);
+    else
+        post_progress(true);
 }
 
 void Job::add_failure(JobFailure failure) {
@@ -51,17 +60,34 @@ void Job::add_failure(JobFailure failure) {
     pending_failures_.push_back(std::move(failure));
 }
 
-void Job::post_progress() {
-    progress_posted_.store(false);
-    if (running_)
-        Q_EMIT progressed(processed(), total());
+void Job::set_error(int error, const QString& error_string) {
+    error_ = error;
+    error_string_ = error_string;
+}
+
+void Job::post_progress(bool ended) {
+    // The counters as they are now: a report says what was done when it left the work. Queued
+    // also from the main thread, behind every report already on its way.
+    ThreadHelpers::post_to_main_thread(
+        this,
+        [this, done = processed(), of = total_.load(std::memory_order_relaxed), ended] {
+            show_progress(done, of, ended);
+        },
+        ThreadHelpers::OnMainThread::later);
+}
+
+void Job::show_progress(qint64 processed, qint64 total, bool ended) {
+    if (progress_ended_)
+        return;
+    progress_ended_ = ended;
+    Q_EMIT progressed(processed, std::max<qint64>(0, total));
 }
 
 void Job::run_work() {
     run();
     // The end is queued behind every progress report already on its way.
-    QMetaObject::invokeMethod(
-        this, [this] { end(); }, Qt::QueuedConnection);
+    ThreadHelpers::post_to_main_thread(
+        this, [this] { end(); }, ThreadHelpers::OnMainThread::later);
 }
 
 void Job::end() {
@@ -70,18 +96,39 @@ void Job::end() {
         failures_ = std::move(pending_failures_);
         pending_failures_.clear();
     }
-    Q_EMIT progressed(processed(), total());
+    // What the throttle held back shows before the results are applied; the progress ends
+    // after them, unless complete() or the work ended it.
+    show_progress(processed(), total(), false);
+    applying_ = true;
     complete();
-    if (held_)
-        return;
-    running_ = false;
-    Q_EMIT finished();
+    if (!held_)
+        finish();
 }
 
-void Job::release_finished() {
+void Job::release_result() {
     if (!held_)
         return;
     held_ = false;
+    finish();
+}
+
+void Job::finish() {
+    show_progress(processed(), total(), true);
+    applying_ = false;
     running_ = false;
-    Q_EMIT finished();
+    if (error_ == NoError) {
+        if (is_cancelled()) {
+            error_ = KilledJobError;
+            error_string_ = tr("The work was cancelled.");
+        } else if (!failures_.empty()) {
+            error_ = ItemsFailedError;
+            QStringList reasons;
+            for (const JobFailure& f : failures_)
+                reasons << QStringLiteral("%1: %2").arg(f.path, f.reason);
+            error_string_ = reasons.join(QLatin1Char('\n'));
+        }
+    }
+    Q_EMIT result(this);
+    if (auto_delete_)
+        deleteLater();
 }

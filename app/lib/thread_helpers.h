@@ -31,12 +31,17 @@ inline void perform_on_main_thread_without_waiting(std::function<void()> block) 
     platform::run_on_main_thread(std::move(block), false);
 }
 
-// Runs `block` on the main thread without ever waiting for it: inline when already there,
-// otherwise queued for a later turn of the main loop (whatever thread `context` belongs to). A
-// block queued for `context` is dropped when `context` is gone by then. Blocks queued from one
-// thread run in order.
-template <class F> void post_to_main_thread(QObject* context, F&& block) {
-    if (platform::is_main_thread()) {
+// Whether a block handed to the main thread from the main thread itself runs at once or in a
+// later turn of the event loop.
+enum class OnMainThread { now, later };
+
+// Runs `block` on the main thread without ever waiting for it: queued for a later turn of the
+// main loop from another thread; from the main thread inline, or also queued when `on_main` is
+// `later`. A block queued for `context` is dropped when `context` is gone by then (whatever
+// thread `context` belongs to). Blocks queued from one thread run in order.
+template <class F>
+void post_to_main_thread(QObject* context, F&& block, OnMainThread on_main = OnMainThread::now) {
+    if (on_main == OnMainThread::now && platform::is_main_thread()) {
         std::forward<F>(block)();
         return;
     }

@@ -187,7 +187,8 @@ TEST_F(FileTableModelTest, ALargeAddReachesTheTableOverSeveralTurnsInOrder) {
                      [&] { inserted_at_turn.push_back(turns); });
 
     VTAddFilesJob job(repo(), urls, VTFileRepository::VTSingleFolderAddFolderOnly);
-    QSignalSpy finished(&job, &Job::finished);
+    job.set_auto_delete(false);
+    QSignalSpy finished(&job, &Job::result);
     std::thread worker;
     job.start([&worker](std::function<void()> block) { worker = std::thread(block); });
     worker.join();

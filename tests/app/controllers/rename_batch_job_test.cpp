@@ -70,7 +70,8 @@ protected:
 
     // Runs the job on this thread and waits for its end on the main loop.
     void run(RenameBatchJob& job) {
-        QObject::connect(&job, &Job::finished, [this] { ++finished; });
+        job.set_auto_delete(false);
+        QObject::connect(&job, &Job::result, [this] { ++finished; });
         QObject::connect(&job, &Job::progressed, [this](qint64 done, qint64 total) {
             last_progress = {done, total};
         });

@@ -43,8 +43,9 @@ protected:
         }
         RenameBatchJob batch(RenameController::instance(),
                              RenameBatchJob::Plan{records, nullptr, false, 0}, nullptr);
+        batch.set_auto_delete(false);
         bool ended = false;
-        QObject::connect(&batch, &Job::finished, [&] { ended = true; });
+        QObject::connect(&batch, &Job::result, [&] { ended = true; });
         batch.start([](std::function<void()> block) { block(); });
         ASSERT_TRUE(test_env::spin_until([&] { return ended; }, 15000));
         test_env::spin_events();
@@ -68,8 +69,9 @@ protected:
                 during(++renames);
             return 0;
         });
+        job.set_auto_delete(false);
         int finished = 0;
-        QObject::connect(&job, &Job::finished, [&] { ++finished; });
+        QObject::connect(&job, &Job::result, [&] { ++finished; });
         job.start([](std::function<void()> block) { block(); });
         ASSERT_TRUE(test_env::spin_until([&] { return finished > 0; }, 15000));
         test_env::spin_events();

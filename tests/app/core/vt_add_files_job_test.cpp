@@ -88,7 +88,8 @@ TEST_F(AddFilesJob, TheRecordsGoInAgainstTheListAsItStandsThen) {
             urls << QUrl::fromLocalFile(file(n));
 
         VTAddFilesJob job(repo_, urls, VTFileRepository::VTSingleFolderAddFolderOnly);
-        QSignalSpy finished(&job, &Job::finished);
+        job.set_auto_delete(false);
+        QSignalSpy finished(&job, &Job::result);
         std::thread worker;
         job.start([&worker](std::function<void()> block) { worker = std::thread(block); });
         // The work has returned; what it hands to the main thread waits for the loop.
