@@ -328,7 +328,8 @@ void AppDelegate::warn_about_aliases_being_resolved_when_dragging_onto_dock() {
 
 void AppDelegate::logger_url_did_fail(const Notification& notification) {
     if (!platform::is_main_thread()) {
-        ThreadHelpers::perform_on_main_thread_without_waiting(
+        ThreadHelpers::post_to_main_thread(
+            nullptr, ThreadHelpers::OnMainThread::later,
             [this, notification] { logger_url_did_fail(notification); });
         return;
     }
@@ -530,7 +531,8 @@ void AppDelegate::disable_logging_and_revert_to_default_log_file() {
 
 void AppDelegate::vantlerlet_data_read_failed(const Notification& notification) {
     if (!platform::is_main_thread()) {
-        ThreadHelpers::perform_on_main_thread_without_waiting(
+        ThreadHelpers::post_to_main_thread(
+            nullptr, ThreadHelpers::OnMainThread::later,
             [this, notification] { vantlerlet_data_read_failed(notification); });
         return;
     }

@@ -178,7 +178,8 @@ void FileInfoPanelController::load_preview(const VTFileWrapperPtr& file) {
         else
             preview_image =
                 platform::Thumbnailer::image_with_preview_of_file_at_path(path, size, false);
-        ThreadHelpers::perform_on_main_thread_without_waiting(
+        ThreadHelpers::post_to_main_thread(
+            nullptr, ThreadHelpers::OnMainThread::later,
             [self, this, generation, path, text, size, preview_text, preview_image] {
                 if (!self || generation != generation_.load() || !panel_)
                     return;

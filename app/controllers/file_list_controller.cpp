@@ -419,8 +419,8 @@ bool FileListController::tableView_acceptDrop(FileTable& table, const QMimeData&
     if (urls.isEmpty())
         return false;
     table.activate_window();
-    ThreadHelpers::perform_on_main_thread_without_waiting(
-        [urls] { FileRepoController::instance().add_files(urls); });
+    ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                       [urls] { FileRepoController::instance().add_files(urls); });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/controllers/file_preview_filler.h"
 
-#include <QMetaObject>
+#include "app/lib/thread_helpers.h"
+
 #include <QThreadPool>
 #include <QTimer>
 
@@ -94,9 +95,9 @@ void FilePreviewFiller::run() {
     auto report = [&] {
         if (done.empty())
             return;
-        QMetaObject::invokeMethod(
-            this, [this, records = std::move(done)] { Q_EMIT filled(records); },
-            Qt::QueuedConnection);
+        ThreadHelpers::post_to_main_thread(
+            this, ThreadHelpers::OnMainThread::later,
+            [this, records = std::move(done)] { Q_EMIT filled(records); });
         done.clear();
         last_report = Clock::now();
     };

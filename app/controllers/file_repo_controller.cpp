@@ -387,13 +387,13 @@ void FileRepoController::didAddFiles() {
 }
 
 void FileRepoController::didSkipMountedVolumePath() {
-    ThreadHelpers::perform_on_main_thread_without_waiting(
-        [this] { show_mounted_volume_paths_skipped_alert(); });
+    ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                       [this] { show_mounted_volume_paths_skipped_alert(); });
 }
 
 void FileRepoController::didSkipItems(const std::vector<VTSkippedItem>& items) {
-    ThreadHelpers::perform_on_main_thread_without_waiting(
-        [this, items] { show_skipped_items_alert(items); });
+    ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                       [this, items] { show_skipped_items_alert(items); });
 }
 
 void FileRepoController::filesWillBeTrimmed() {

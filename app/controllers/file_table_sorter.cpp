@@ -1,10 +1,10 @@
 #include "app/controllers/file_table_sorter.h"
 
 #include "app/controllers/file_table_model.h"
+#include "app/lib/thread_helpers.h"
 #include "platform/standard_compare.h"
 
 #include <QDateTime>
-#include <QMetaObject>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -141,14 +141,13 @@ void FileTableSorter::run(Order records, QString key, bool ascending,
     if (!superseded()) {
         std::optional<Order> order = sorted(std::move(records), key, ascending, superseded);
         if (order && !superseded()) {
-            QMetaObject::invokeMethod(
-                this,
+            ThreadHelpers::post_to_main_thread(
+                this, ThreadHelpers::OnMainThread::later,
                 [this, generation, order = std::move(*order), done = std::move(done)]() mutable {
                     // A sort asked for meanwhile (or a cancel) wins over this one.
                     if (generation_.load() == generation && done)
                         done(std::move(order));
-                },
-                Qt::QueuedConnection);
+                });
         }
     }
     std::lock_guard lock(mutex_);

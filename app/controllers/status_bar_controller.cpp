@@ -177,7 +177,8 @@ void StatusBarController::files_renamed(const Notification& notification) {
     enqueue([this] {
         if (platform::shutdown_requested())
             return;
-        ThreadHelpers::perform_on_main_thread_without_waiting([this] { begin_success_hold(); });
+        ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                           [this] { begin_success_hold(); });
     });
 }
 
@@ -227,8 +228,9 @@ void StatusBarController::end_success_hold(bool put_back) {
 
 void StatusBarController::show_stats_tab() {
     // Always at a later turn of the main loop, also when posted on the main thread.
-    ThreadHelpers::perform_on_main_thread_without_waiting(
-        [this] { set_view_mode(Constants::StatusTabViewStatsNotification); });
+    ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later, [this] {
+        set_view_mode(Constants::StatusTabViewStatsNotification);
+    });
 }
 
 void StatusBarController::enqueue(std::function<void()> block) {

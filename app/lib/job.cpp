@@ -68,12 +68,10 @@ void Job::set_error(int error, const QString& error_string) {
 void Job::post_progress(bool ended) {
     // The counters as they are now: a report says what was done when it left the work. Queued
     // also from the main thread, behind every report already on its way.
-    ThreadHelpers::post_to_main_thread(
-        this,
-        [this, done = processed(), of = total_.load(std::memory_order_relaxed), ended] {
-            show_progress(done, of, ended);
-        },
-        ThreadHelpers::OnMainThread::later);
+    ThreadHelpers::post_to_main_thread(this, ThreadHelpers::OnMainThread::later,
+                                       [this, done = processed(),
+                                        of = total_.load(std::memory_order_relaxed),
+                                        ended] { show_progress(done, of, ended); });
 }
 
 void Job::show_progress(qint64 processed, qint64 total, bool ended) {
@@ -86,8 +84,7 @@ void Job::show_progress(qint64 processed, qint64 total, bool ended) {
 void Job::run_work() {
     run();
     // The end is queued behind every progress report already on its way.
-    ThreadHelpers::post_to_main_thread(
-        this, [this] { end(); }, ThreadHelpers::OnMainThread::later);
+    ThreadHelpers::post_to_main_thread(this, ThreadHelpers::OnMainThread::later, [this] { end(); });
 }
 
 void Job::end() {

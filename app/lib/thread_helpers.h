@@ -25,12 +25,6 @@ template <class F> auto perform_on_main_thread_and_wait(F&& block) {
     }
 }
 
-// Queues `block` on the main thread and returns at once; also on the main thread the block runs
-// only in a later turn of the event loop. Blocks queued from one thread run in order.
-inline void perform_on_main_thread_without_waiting(std::function<void()> block) {
-    platform::run_on_main_thread(std::move(block), false);
-}
-
 // Whether a block handed to the main thread from the main thread itself runs at once or in a
 // later turn of the event loop.
 enum class OnMainThread { now, later };
@@ -39,8 +33,7 @@ enum class OnMainThread { now, later };
 // main loop from another thread; from the main thread inline, or also queued when `on_main` is
 // `later`. A block queued for `context` is dropped when `context` is gone by then (whatever
 // thread `context` belongs to). Blocks queued from one thread run in order.
-template <class F>
-void post_to_main_thread(QObject* context, F&& block, OnMainThread on_main = OnMainThread::now) {
+template <class F> void post_to_main_thread(QObject* context, OnMainThread on_main, F&& block) {
     if (on_main == OnMainThread::now && platform::is_main_thread()) {
         std::forward<F>(block)();
         return;
@@ -55,6 +48,11 @@ void post_to_main_thread(QObject* context, F&& block, OnMainThread on_main = OnM
                 fn();
         },
         false);
+}
+
+// The same, inline when already on the main thread.
+template <class F> void post_to_main_thread(QObject* context, F&& block) {
+    post_to_main_thread(context, OnMainThread::now, std::forward<F>(block));
 }
 
 inline bool is_main_thread() {

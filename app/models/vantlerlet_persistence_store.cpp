@@ -212,10 +212,11 @@ bool VantlerletPersistenceStore::save() {
         // so a worker cannot stall on a busy main thread. Marked as waiting already, it is
         // written at quit even if the hand-over never runs.
         std::weak_ptr<int> alive = alive_;
-        ThreadHelpers::perform_on_main_thread_without_waiting([this, alive] {
-            if (alive.lock())
-                schedule_save();
-        });
+        ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                           [this, alive] {
+                                               if (alive.lock())
+                                                   schedule_save();
+                                           });
         return true;
     }
     schedule_save();

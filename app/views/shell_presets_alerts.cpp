@@ -11,18 +11,19 @@ using platform::format_with_objects;
 using platform::localized;
 
 void ShellPresetsAlerts::show(const QString& message, const QString& informative) {
-    ThreadHelpers::perform_on_main_thread_without_waiting([message, informative] {
-        auto* alert = new QMessageBox(WindowLayout::instance().window());
-        alert->setObjectName(QStringLiteral("presets_file_alert"));
-        alert->setIcon(QMessageBox::Warning);
-        alert->setText(message);
-        // The paths it names break at their spaces, never at a "/".
-        alert->setInformativeText(platform::path_for_wrapped_text(informative));
-        alert->addButton(localized("OK"), QMessageBox::AcceptRole);
-        alert->setWindowModality(Qt::WindowModal);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->open();
-    });
+    ThreadHelpers::post_to_main_thread(
+        nullptr, ThreadHelpers::OnMainThread::later, [message, informative] {
+            auto* alert = new QMessageBox(WindowLayout::instance().window());
+            alert->setObjectName(QStringLiteral("presets_file_alert"));
+            alert->setIcon(QMessageBox::Warning);
+            alert->setText(message);
+            // The paths it names break at their spaces, never at a "/".
+            alert->setInformativeText(platform::path_for_wrapped_text(informative));
+            alert->addButton(localized("OK"), QMessageBox::AcceptRole);
+            alert->setWindowModality(Qt::WindowModal);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->open();
+        });
 }
 
 void ShellPresetsAlerts::presets_file_set_aside(const QString& file_path,

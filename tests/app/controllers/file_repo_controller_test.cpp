@@ -352,7 +352,7 @@ struct HoldingDelegate : VTFilesDelegate {
         if (++told != FileRepoController::PROGRESS_COUNT_REFRESH || platform::is_main_thread())
             return;
         // Behind what the controller handed to the main thread so far.
-        ThreadHelpers::perform_on_main_thread_without_waiting([this] {
+        ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later, [this] {
             look();
             looked = true;
         });

@@ -150,8 +150,10 @@ TEST(ThreadHelpers, WaitingFormFromAWorkerReturnsAfterTheBlockRan) {
 
 TEST(ThreadHelpers, NonWaitingFormQueuesEvenOnTheMainThreadInOrder) {
     std::vector<int> order;
-    ThreadHelpers::perform_on_main_thread_without_waiting([&] { order.push_back(1); });
-    ThreadHelpers::perform_on_main_thread_without_waiting([&] { order.push_back(2); });
+    ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                       [&] { order.push_back(1); });
+    ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                       [&] { order.push_back(2); });
     EXPECT_TRUE(order.empty());
     test_env::spin_events();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
