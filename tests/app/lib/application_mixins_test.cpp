@@ -6,10 +6,13 @@
 
 #include "support/test_env.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -157,6 +160,51 @@ TEST(ThreadHelpers, NonWaitingFormQueuesEvenOnTheMainThreadInOrder) {
     EXPECT_TRUE(order.empty());
     test_env::spin_events();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// The one hand-off: inline on the main thread unless asked to queue, queued from a worker, and
+// dropped when its context is gone before its turn.
+TEST(ThreadHelpers, AHandOffRunsInlineOnTheMainThreadQueuesOtherwiseAndDiesWithItsContext) {
+    struct Case {
+        const char* name;
+        bool from_worker;
+        ThreadHelpers::OnMainThread on_main;
+        bool context_gone;
+        bool ran_at_once;
+        bool ran_later;
+    };
+    using ThreadHelpers::OnMainThread;
+    const Case cases[] = {
+        {"main thread, now", false, OnMainThread::now, false, true, true},
+        {"main thread, later", false, OnMainThread::later, false, false, true},
+        {"worker", true, OnMainThread::now, false, false, true},
+        {"worker, context gone", true, OnMainThread::now, true, false, false},
+        {"main thread later, context gone", false, OnMainThread::later, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = std::make_unique<QObject>();
+        std::atomic<bool> ran{false};
+        std::atomic<bool> on_main{false};
+        const auto post = [&] {
+            ThreadHelpers::post_to_main_thread(context.get(), c.on_main, [&] {
+                on_main = ThreadHelpers::is_main_thread();
+                ran = true;
+            });
+        };
+        if (c.from_worker)
+            std::thread(post).join();
+        else
+            post();
+        EXPECT_EQ(ran.load(), c.ran_at_once);
+        if (c.context_gone)
+            context.reset();
+        test_env::spin_events();
+        EXPECT_EQ(ran.load(), c.ran_later);
+        if (c.ran_later) {
+            EXPECT_TRUE(on_main.load());
+        }
+    }
 }
 
 // Every part of the program registers on, and undoes through, the same manager, whichever
