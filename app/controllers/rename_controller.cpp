@@ -161,7 +161,8 @@ void RenameController::start_on_loaded_files(RenameBatchJob::Plan plan) {
     };
     if (unfinished_batches_.load() == 0 && waiting_batches_.load() == 1 && !replay_job_.load() &&
         !CentralOperationQueue::instance().busy()) {
-        ThreadHelpers::perform_on_main_thread_without_waiting(std::move(take_records));
+        ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                           std::move(take_records));
         return;
     }
     launch_on_queue([take_records = std::move(take_records)]() mutable {

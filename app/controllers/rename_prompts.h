@@ -3,6 +3,7 @@
 // main window, and the worker's side of a question: it waits for the answer while the main
 // thread goes on.
 #include "app/core/vt_file_vantler.h"
+#include "app/lib/thread_helpers.h"
 #include "platform/main_thread.h"
 
 #include <QString>
@@ -79,17 +80,17 @@ std::optional<T> ask_on_main_thread(std::function<void(RenamePrompts::Reply<T>)>
         std::lock_guard lock(state->mutex);
         return state->answer;
     }
-    const bool posted = platform::run_on_main_thread(
-        [state, question = std::move(question), reply] {
-            {
-                std::lock_guard lock(state->mutex);
-                if (state->abandoned)
-                    return;
-                state->opened = true;
-            }
-            question(reply);
-        },
-        false);
+    const bool posted =
+        ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
+                                           [state, question = std::move(question), reply] {
+                                               {
+                                                   std::lock_guard lock(state->mutex);
+                                                   if (state->abandoned)
+                                                       return;
+                                                   state->opened = true;
+                                               }
+                                               question(reply);
+                                           });
     if (!posted)
         return std::nullopt;
     std::unique_lock lock(state->mutex);

@@ -32,17 +32,16 @@ enum class OnMainThread { now, later };
 // Runs `block` on the main thread without ever waiting for it: queued for a later turn of the
 // main loop from another thread; from the main thread inline, or also queued when `on_main` is
 // `later`. A block queued for `context` is dropped when `context` is gone by then (whatever
-// thread `context` belongs to). Blocks queued from one thread run in order.
-template <class F> void post_to_main_thread(QObject* context, OnMainThread on_main, F&& block) {
+// thread `context` belongs to). Blocks queued from one thread run in order. False when the block
+// could not be handed over because the application is quitting.
+template <class F> bool post_to_main_thread(QObject* context, OnMainThread on_main, F&& block) {
     if (on_main == OnMainThread::now && platform::is_main_thread()) {
         std::forward<F>(block)();
-        return;
+        return true;
     }
-    if (!context) {
-        platform::run_on_main_thread(std::function<void()>(std::forward<F>(block)), false);
-        return;
-    }
-    platform::run_on_main_thread(
+    if (!context)
+        return platform::run_on_main_thread(std::function<void()>(std::forward<F>(block)), false);
+    return platform::run_on_main_thread(
         [guard = QPointer<QObject>(context), fn = std::forward<F>(block)]() mutable {
             if (guard)
                 fn();
@@ -51,8 +50,8 @@ template <class F> void post_to_main_thread(QObject* context, OnMainThread on_ma
 }
 
 // The same, inline when already on the main thread.
-template <class F> void post_to_main_thread(QObject* context, F&& block) {
-    post_to_main_thread(context, OnMainThread::now, std::forward<F>(block));
+template <class F> bool post_to_main_thread(QObject* context, F&& block) {
+    return post_to_main_thread(context, OnMainThread::now, std::forward<F>(block));
 }
 
 inline bool is_main_thread() {
