@@ -198,10 +198,16 @@ TEST(ArchitectureMap, EveryNameItGivesIsInTheCode) {
             QString path = span;
             if (path.endsWith(QLatin1String("/*")))
                 path.chop(2);
-            // A folder of the build, a test's wildcard, or a file of the tree.
-            const bool there = QFileInfo::exists(root.filePath(path)) ||
-                               QFileInfo::exists(root.filePath(QStringLiteral("app/") + path)) ||
-                               QFileInfo::exists(root.filePath(QStringLiteral("docs/") + path));
+            // A file or folder of the tree, also one named without "app/" or "docs/", or a
+            // pattern of names ("vt_file_vantler*.cpp") that some file matches.
+            const auto exists = [&](const QString& candidate) {
+                if (!candidate.contains(QLatin1Char('*')))
+                    return QFileInfo::exists(root.filePath(candidate));
+                const QFileInfo pattern(root.filePath(candidate));
+                return !QDir(pattern.path()).entryList({pattern.fileName()}).isEmpty();
+            };
+            const bool there = exists(path) || exists(QStringLiteral("app/") + path) ||
+                               exists(QStringLiteral("docs/") + path);
             if (!there)
                 missing << shown + QStringLiteral(" (no such file or folder)");
             break;
