@@ -845,7 +845,7 @@ void VTFileRepository::changed_locked() {
 void VTFileRepository::on_main_thread(std::function<void()> change) {
     // Without an application (a tool that links the engine alone) there is no other thread to
     // hand it to.
-    if (!QCoreApplication::instance())
+    if (!platform::is_other_than_main_thread())
         change();
     else
         ThreadHelpers::post_to_main_thread(nullptr, std::move(change));
