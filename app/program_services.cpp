@@ -84,6 +84,7 @@ void ProgramServices::create_toolbar(QMainWindow* window) {
     // The controllers reach the window's views through this from now on.
     MainWindowViews::set_current(&WindowLayout::instance());
     toolbar_controller_ = std::make_unique<ToolbarController>(window);
+    RenameController::instance().set_window(window);
 }
 
 void ProgramServices::startup_status_bar() {

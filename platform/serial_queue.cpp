@@ -56,6 +56,11 @@ bool SerialQueue::busy() const {
     return running_job_ || !jobs_.empty();
 }
 
+void SerialQueue::set_idle_handler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    idle_handler_ = std::move(handler);
+}
+
 void SerialQueue::run() {
     for (;;) {
         std::function<void()> job;
@@ -78,12 +83,19 @@ void SerialQueue::run() {
         } catch (...) {
             qCCritical(lcPlatform, "Background job failed with an unknown exception");
         }
+        std::function<void()> idle_handler;
         {
             std::lock_guard lock(mutex_);
             running_job_ = false;
-            if (jobs_.empty())
+            if (jobs_.empty()) {
                 idle_cv_.notify_all();
+                if (!stopping_)
+                    idle_handler = idle_handler_;
+            }
         }
+        // Outside the lock: the handler may ask whether the queue is busy, or launch a job.
+        if (idle_handler)
+            idle_handler();
     }
 }
 

@@ -28,6 +28,10 @@ public:
     bool is_queue_thread() const;
     bool busy() const;
 
+    // Called on the queue's thread whenever a job has ended and no other waits (not after
+    // cancel_all()). Set it before the first job is launched.
+    void set_idle_handler(std::function<void()> handler);
+
 private:
     void run();
 
@@ -35,6 +39,7 @@ private:
     std::condition_variable cv_;
     std::condition_variable idle_cv_;
     std::deque<std::function<void()>> jobs_;
+    std::function<void()> idle_handler_;
     bool running_job_ = false;
     bool stopping_ = false;
     std::thread worker_;

@@ -1,7 +1,6 @@
 #include "app/controllers/rename_controller.h"
 
 #include "app/controllers/file_controller.h"
-#include "app/controllers/main_window_views.h"
 #include "app/controllers/progress_controller.h"
 #include "app/controllers/status_bar_controller.h"
 #include "app/controllers/undo_redo_job.h"
@@ -64,10 +63,7 @@ std::vector<VTFileWrapperPtr> RenameController::repo_files() {
 }
 
 QWidget* RenameController::window() const {
-    if (window_for_testing_)
-        return window_for_testing_;
-    MainWindowViews* views = MainWindowViews::current();
-    return views ? views->main_window() : nullptr;
+    return window_.data();
 }
 
 void RenameController::rename() {
@@ -106,7 +102,17 @@ RenameBatchJob* RenameController::make_job(RenameBatchJob::Plan plan) {
     if (QCoreApplication* app = QCoreApplication::instance())
         job->moveToThread(app->thread());
     show_rename_progress_of(job, true);
-    QObject::connect(job, &Job::result, job, [this] { --unfinished_batches_; });
+    QObject::connect(job, &Job::result, job, [this] {
+        if (--unfinished_batches_ > 0)
+            return;
+        // The batches that waited for this one's end take their turn again, in order.
+        std::vector<RenameBatchJob::Plan> plans = std::move(behind_unfinished_batch_);
+        behind_unfinished_batch_.clear();
+        for (RenameBatchJob::Plan& plan : plans) {
+            --waiting_batches_;
+            start_on_loaded_files(std::move(plan));
+        }
+    });
     return job;
 }
 
@@ -145,28 +151,18 @@ void RenameController::rename_files(const std::vector<VTFileWrapperPtr>& files) 
 void RenameController::start_on_loaded_files(RenameBatchJob::Plan plan) {
     // The records are those loaded once everything queued before the batch has handed its
     // changes of the list to the main thread, which alone changes it (an add, an undo, an
-    // earlier batch's end). With nothing on the queue and no batch that has yet to end, those
-    // changes are all posted already: the batch takes the records behind them, in a later turn
-    // of this thread, and goes to the queue once. Otherwise its turn on the queue passes it back
-    // here, behind them, and it waits another turn while a batch made earlier has yet to end.
+    // earlier batch's end). The queue hands the batch back to this thread once those jobs have
+    // ended and their changes are applied: the batch takes the records here and reaches the
+    // queue once. A batch made earlier whose end is still being applied is waited for too.
     ++waiting_batches_;
-    auto take_records = [this, plan = std::move(plan)]() mutable {
-        --waiting_batches_;
+    CentralOperationQueue::instance().when_idle([this, plan = std::move(plan)]() mutable {
         if (unfinished_batches_.load() > 0) {
-            start_on_loaded_files(std::move(plan));
+            behind_unfinished_batch_.push_back(std::move(plan));
             return;
         }
+        --waiting_batches_;
         plan.files = repo_files();
         make_job(std::move(plan))->start(launch_on_queue);
-    };
-    if (unfinished_batches_.load() == 0 && waiting_batches_.load() == 1 && !replay_job_.load() &&
-        !CentralOperationQueue::instance().busy()) {
-        ThreadHelpers::post_to_main_thread(nullptr, ThreadHelpers::OnMainThread::later,
-                                           std::move(take_records));
-        return;
-    }
-    launch_on_queue([take_records = std::move(take_records)]() mutable {
-        ThreadHelpers::post_to_main_thread(nullptr, std::move(take_records));
     });
 }
 

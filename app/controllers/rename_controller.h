@@ -18,7 +18,9 @@
 #include "app/lib/singleton.h"
 
 #include <QMetaType>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -27,7 +29,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
 class UndoRedoJob;
 
 using VTFileWrapperList = std::vector<VTFileWrapperPtr>;
@@ -98,9 +99,10 @@ public:
     // `text` with every double quote preceded by a backslash, as the rename log writes paths.
     static QString escape_double_quotes(const QString& text);
 
-    // The main window the prompts and the error sheet are attached to; tests may set their own.
+    // The main window the prompts and the error sheet are attached to, handed once it is built
+    // (none before, or once it is gone).
     QWidget* window() const override;
-    void set_window_for_testing(QWidget* window) { window_for_testing_ = window; }
+    void set_window(QWidget* window) { window_ = window; }
 
     // Who asks the batch's questions; set once at start-up (tests set theirs). Without prompts a
     // collision cancels the batch, so nothing is replaced that nobody agreed to replace, and
@@ -164,10 +166,13 @@ private:
     std::atomic<int> unfinished_batches_{0};
     // Batches asked for that wait for their turn to take the loaded records.
     std::atomic<int> waiting_batches_{0};
+    // Batches whose turn came while an earlier batch's end was still being applied (main
+    // thread).
+    std::vector<RenameBatchJob::Plan> behind_unfinished_batch_;
     // The undo or redo of a batch running as a job; it counts the items and what failed.
     std::atomic<UndoRedoJob*> replay_job_{nullptr};
     // The steps of the running undo or redo that could not be done.
     std::mutex undo_failures_mutex_;
     std::vector<JobFailure> undo_failures_;
-    QWidget* window_for_testing_ = nullptr;
+    QPointer<QWidget> window_;
 };

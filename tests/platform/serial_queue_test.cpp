@@ -88,3 +88,30 @@ TEST(MainThread, WaitingHandOffGivesUpWhenShuttingDownWithoutRunningTheBlockLate
     EXPECT_FALSE(ran);
     platform::reset_shutdown_for_testing();
 }
+
+// The idle handler is told on the queue's thread each time the last waiting job has ended, and
+// then the queue reads as not busy.
+TEST(SerialQueue, TheIdleHandlerIsToldWhenTheLastJobHasEnded) {
+    SerialQueue q;
+    std::atomic<int> told{0};
+    std::atomic<bool> busy_when_told{false}, off_queue{false};
+    q.set_idle_handler([&] {
+        if (q.busy())
+            busy_when_told = true;
+        if (!q.is_queue_thread())
+            off_queue = true;
+        ++told;
+    });
+    std::atomic<bool> release{false};
+    q.launch([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    q.launch([] {});
+    release = true;
+    ASSERT_TRUE(test_env::spin_until([&] { return told.load() == 1; }));
+    q.launch([] {});
+    ASSERT_TRUE(test_env::spin_until([&] { return told.load() == 2; }));
+    EXPECT_FALSE(busy_when_told);
+    EXPECT_FALSE(off_queue);
+}

@@ -145,7 +145,7 @@ protected:
         d.remove_object(Constants::VTNumberOfFilesRenamed);
         d.remove_object(Constants::VTNumberOfRenames);
         window.show();
-        controller.set_window_for_testing(&window);
+        controller.set_window(&window);
         controller.set_prompts(&RenameAlerts::instance());
         log_path = dir.filePath("rename.log");
         VTLogger::sharedLogger().setURL(QUrl::fromLocalFile(log_path));
@@ -171,7 +171,7 @@ protected:
         repo().set_files_for_testing({});
         UndoManager::undo_manager().remove_all_actions();
         VTLogger::sharedLogger().setEnabled(false);
-        controller.set_window_for_testing(nullptr);
+        controller.set_window(nullptr);
         controller.set_prompts(nullptr);
         SandboxAuthenticator::instance().set_refuse_for_testing(false);
     }
