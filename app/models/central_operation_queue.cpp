@@ -19,7 +19,9 @@ CentralOperationQueue::CentralOperationQueue() {
 void CentralOperationQueue::launch_operation(std::function<void()> block) {
     {
         std::lock_guard lock(mutex_);
-        if (!waiting_.empty() && !(releasing_ && ThreadHelpers::is_main_thread())) {
+        // What a running job queues from its own thread (the success message after a batch)
+        // belongs before the waiting block, as does what the block itself queues.
+        if (!waiting_.empty() && !releasing_ && ThreadHelpers::is_main_thread()) {
             waiting_.push_back({std::move(block), false});
             return;
         }

@@ -10,14 +10,15 @@
 
 class CentralOperationQueue : public Singleton<CentralOperationQueue> {
 public:
-    // Queues `block` and returns at once; the caller never waits. Behind a block waiting in
-    // when_idle(), it is queued once that one has run.
+    // Queues `block` and returns at once; the caller never waits. Queued from the main thread
+    // behind a block waiting in when_idle(), it reaches the queue once that one has run.
     void launch_operation(std::function<void()> block);
 
     // Runs `on_main` on the main thread once every job queued before it has ended and what
-    // those jobs handed to the main thread has run; jobs queued after it wait until it has run,
-    // and what it queues itself goes first. So work that must read the list as the jobs before
-    // it leave it reads it on the main thread and reaches the queue once. Main thread.
+    // those jobs handed to the main thread has run; jobs the main thread queues after it wait
+    // until it has run, and what it queues itself goes first. So work that must read the list as
+    // the jobs before it leave it reads it on the main thread and reaches the queue once. Main
+    // thread.
     void when_idle(std::function<void()> on_main);
 
     // Drops every queued job that has not started, and every block waiting in when_idle(); a

@@ -79,6 +79,22 @@ TEST_F(CentralQueue, ABlockWaitingForIdleRunsHereBehindTheJobsBeforeItAndAheadOf
                            QStringLiteral("the block's job"), QStringLiteral("job after")}));
 }
 
+// What a running job queues from the queue's thread (a batch's success message) is its own
+// follow-up: it runs before the block waiting behind that job.
+TEST_F(CentralQueue, AFollowUpQueuedByARunningJobRunsBeforeTheWaitingBlock) {
+    queue().launch_operation([this] {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        queue().launch_operation([this] { log.add(QStringLiteral("follow-up")); });
+        log.add(QStringLiteral("job"));
+    });
+    queue().when_idle([&] { log.add(QStringLiteral("block")); });
+    release = true;
+    ASSERT_TRUE(test_env::spin_until([&] { return !queue().busy(); }));
+    EXPECT_EQ(log.taken(), (QStringList{QStringLiteral("job"), QStringLiteral("follow-up"),
+                                        QStringLiteral("block")}));
+}
+
 // On an idle queue the block still runs in a later turn of the main loop, never inside the
 // call; two blocks run in the order asked, each once the queue is idle again.
 TEST_F(CentralQueue, OnAnIdleQueueBlocksRunInLaterTurnsInTheOrderAsked) {
