@@ -230,12 +230,18 @@ VTAddSnapshot VTFileRepository::addSnapshot() {
     return snapshot;
 }
 
+// At once: the whole add goes in as one change, told once, with no slice told before it.
 void VTFileRepository::applyAdd(VTAddPlan plan) {
-    startAdd(std::move(plan));
-    finish_pending_add();
+    if (begin_add(std::move(plan)))
+        finish_pending_add();
 }
 
 quint64 VTFileRepository::startAdd(VTAddPlan plan) {
+    const quint64 number = begin_add(std::move(plan));
+    return number && continueAdd(number) ? number : 0;
+}
+
+quint64 VTFileRepository::begin_add(VTAddPlan plan) {
     finish_pending_add();
     VTFilesDelegate* const delegate = this->delegate();
     if (plan.given_empty) {
@@ -310,7 +316,7 @@ quint64 VTFileRepository::startAdd(VTAddPlan plan) {
     pending_add_ =
         PendingAdd{number,        std::move(pending), 0, std::move(end), std::move(plan.skipped),
                    plan.expanded, plan.skipped_disk};
-    return continueAdd(number) ? number : 0;
+    return number;
 }
 
 bool VTFileRepository::continueAdd(quint64 number) {

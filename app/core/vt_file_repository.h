@@ -348,6 +348,10 @@ private:
         quint64 before = 0;
         quint64 after = 0;
     };
+    // What applyAdd and startAdd share: leaves out what is loaded now, registers the add's undo
+    // step and makes the add the one going in, with nothing of it in the list yet. Answers its
+    // number, or 0 when it was given nothing.
+    quint64 begin_add(VTAddPlan plan);
     // Appends the next `count` records of the add (takes the lock).
     Appended append_pending(PendingAdd& add, std::size_t count);
     // Puts the rest of an add going in into the list and tells its end; nothing without one.

@@ -877,6 +877,31 @@ TEST_F(Repository, EveryUpdateSaysWhatChanged) {
     repo_.removeObserver(&watcher);
 }
 
+// An add applied at once goes in whole and is told once, however large: a first slice told on
+// its own would set whoever follows the list to work on half of it.
+TEST_F(Repository, AnAddAppliedAtOnceIsToldAsOneInsertionWhateverItsSize) {
+    ChangeObserver watcher;
+    repo_.addObserver(&watcher);
+    repo_.set_files_for_testing(records({QStringLiteral("loaded")}));
+    const std::size_t count = 2 * VTFileRepository::kAddSlice + 1;
+    QStringList paths;
+    for (std::size_t i = 0; i < count; ++i)
+        paths << file(QStringLiteral("many %1").arg(i));
+    repo_.addFilePaths(paths, VTFileRepository::VTSingleFolderAddFolderOnly);
+    repo_.removeObserver(&watcher);
+
+    ASSERT_EQ(repo_.fileCount(), count + 1);
+    ASSERT_EQ(watcher.changes.size(), 1u);
+    const VTFilesChange& told = watcher.changes[0];
+    EXPECT_EQ(told.kind, VTFilesChange::Kind::inserted);
+    EXPECT_EQ(told.first, 1u);
+    EXPECT_EQ(told.count, count);
+    EXPECT_EQ(told.after, repo_.generation());
+    EXPECT_EQ(observer_.events, QStringList({QStringLiteral("added"), QStringLiteral("updated")}));
+    EXPECT_EQ(delegate_.calls.count(QStringLiteral("did add")), 1);
+    EXPECT_FALSE(repo_.addPending());
+}
+
 TEST_F(Repository, AnOrderMadeElsewhereKeepsWhatWasAddedSinceAndDropsWhatLeft) {
     repo_.set_files_for_testing(
         records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
