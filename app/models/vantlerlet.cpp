@@ -4,6 +4,9 @@
 #include "app/models/vantlerlet_item.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <mutex>
 
 Vantlerlet::~Vantlerlet() = default;
 
@@ -78,17 +81,29 @@ static void init_vantlerlet_icons() {
     Q_INIT_RESOURCE(vantlerlet_icons);
 }
 
+// A picture of the resources is read once and shared: the outline asks for each row's icon at
+// every repaint, and reading an SVG again each time held the window for tens of milliseconds.
 QIcon vantlerlet_icon_named(const QString& name) {
     static const bool initialised = (init_vantlerlet_icons(), true);
     (void)initialised;
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return QIcon();
+    // Kept to the end: a picture let go after the application object is gone is not safe.
+    static std::mutex mutex;
+    static auto* const made = new QHash<QString, QIcon>();
+    std::lock_guard lock(mutex);
+    if (const auto it = made->constFind(name); it != made->constEnd())
+        return *it;
+    QIcon icon;
     for (const char* ext : {".svg", ".png"}) {
         const QString path = QStringLiteral(":/images/") + name + QLatin1String(ext);
-        if (QFile::exists(path))
-            return QIcon(path);
+        if (QFile::exists(path)) {
+            icon = QIcon(path);
+            break;
+        }
     }
-    return QIcon();
+    made->insert(name, icon);
+    return icon;
 }
 
 bool Vantlerlet::is_group_record(const nlohmann::ordered_json& record) {
