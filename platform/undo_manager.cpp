@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -99,6 +100,7 @@ void UndoManager::close_implicit_group(std::thread::id id) {
 }
 
 void UndoManager::register_undo(const void* target, Step step) {
+    std::vector<Group> dropped;
     {
         std::lock_guard lock(mutex_);
         if (disabled_ > 0)
@@ -116,13 +118,15 @@ void UndoManager::register_undo(const void* target, Step step) {
         }
         // A new edit makes what could be redone meaningless.
         if (o.state == State::Normal)
-            redo_stack_.clear();
+            dropped.swap(redo_stack_);
         o.group.entries.push_back(Entry{target, std::move(step)});
     }
+    let_go(std::move(dropped));
     Q_EMIT changed();
 }
 
 void UndoManager::register_undo_with_last_group(const void* target, Step step) {
+    std::vector<Group> dropped;
     {
         std::lock_guard lock(mutex_);
         if (disabled_ > 0)
@@ -132,13 +136,31 @@ void UndoManager::register_undo_with_last_group(const void* target, Step step) {
             it != open_.end() && (it->second.level > 0 || it->second.state != State::Normal);
         if (!open_here && !running_ && !undo_stack_.empty()) {
             undo_stack_.back().entries.push_back(Entry{target, std::move(step)});
-            redo_stack_.clear();
+            dropped.swap(redo_stack_);
         } else {
             register_undo(target, std::move(step));
             return;
         }
     }
+    let_go(std::move(dropped));
     Q_EMIT changed();
+}
+
+// A batch's group holds a step for each item it renamed: letting 100,000 of them go held the
+// window for tens of milliseconds, so a large group of steps that may run on any thread (and
+// so may end on any thread) is let go on the pool. The others end here, as they always did,
+// but no longer under the lock.
+void UndoManager::let_go(std::vector<Group> dropped) {
+    if (dropped.empty())
+        return;
+    auto far = std::make_shared<std::vector<Group>>();
+    for (Group& group : dropped)
+        if (group.any_thread && group.entries.size() >= kStepsLetGoElsewhere)
+            far->push_back(std::move(group));
+    dropped.clear();
+    if (far->empty() || !QCoreApplication::instance())
+        return;
+    QThreadPool::globalInstance()->start([far = std::move(far)]() mutable { far.reset(); });
 }
 
 void UndoManager::begin_undo_grouping() {
@@ -241,7 +263,7 @@ void UndoManager::run_group(Group group, State state, const std::function<bool()
 }
 
 std::optional<UndoManager::Group> UndoManager::take_next(bool undo,
-                                                        std::optional<std::uint64_t> serial) {
+                                                         std::optional<std::uint64_t> serial) {
     std::lock_guard lock(mutex_);
     if (running_)
         return std::nullopt;
@@ -249,8 +271,8 @@ std::optional<UndoManager::Group> UndoManager::take_next(bool undo,
     if (o.level == 1 && o.implicit)
         close_group_locked(o);
     // A group still open on any thread (a batch at work) would be undone half-made.
-    const bool group_open = std::any_of(
-        open_.begin(), open_.end(), [](const auto& entry) { return entry.second.level > 0; });
+    const bool group_open = std::any_of(open_.begin(), open_.end(),
+                                        [](const auto& entry) { return entry.second.level > 0; });
     if (group_open) {
         qCWarning(lcPlatform, undo ? "UndoManager: undo called with an open undo group"
                                    : "UndoManager: redo called with an open undo group");

@@ -128,6 +128,9 @@ private:
     void schedule_implicit_close_locked(OpenGroups& o);
     void close_implicit_group(std::thread::id id);
     void trim_locked(std::vector<Group>& stack);
+    // Groups no one can reach any more (the redo stack a new edit dropped) end, outside the lock.
+    void let_go(std::vector<Group> dropped);
+    static constexpr std::size_t kStepsLetGoElsewhere = 1024;
     void run_group(Group group, State state, const std::function<bool()>& stop = {});
     // Takes the group undo (or redo) would run next, closing this thread's event group first;
     // none when it may not run now. With `serial`, only that group.

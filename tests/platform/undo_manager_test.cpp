@@ -1,5 +1,5 @@
-#include "platform/undo_manager.h"
 #include "platform/notification_center.h"
+#include "platform/undo_manager.h"
 
 #include "support/test_env.h"
 
@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using platform::UndoManager;
@@ -259,6 +261,57 @@ TEST(UndoManager, AStepJoinsTheGroupStoredLast) {
 
 // A batch's group may be undone and redone off the main thread: the marked group runs on a
 // worker, registers its redo there (marked alike), and says nothing until it is announced.
+// What a new edit makes impossible to redo is let go: a large group of steps that may run on any
+// thread (a batch's, one step an item) away from the thread of the edit, every other at once.
+// Either way it cannot be redone from that moment, and everything its steps hold ends.
+TEST(UndoManager, ANewEditLetsTheRedoGoALargeMarkedOneAwayFromTheEdit) {
+    struct Case {
+        const char* name;
+        int steps;
+        bool marked;
+        bool elsewhere;
+    };
+    const Case cases[] = {
+        {"a batch's group", 5000, true, true},
+        {"a small batch", 3, true, false},
+        {"a large group of the window's own", 5000, false, false},
+    };
+    for (const Case& c : cases) {
+        UndoManager um;
+        std::atomic<std::thread::id> ended_on{};
+        std::weak_ptr<int> watch;
+        {
+            auto token = std::shared_ptr<int>(new int(0), [&ended_on](int* p) {
+                ended_on = std::this_thread::get_id();
+                delete p;
+            });
+            watch = token;
+            // Every undo step registers its redo, which holds the token in turn.
+            std::function<void(int)> step = [&](int i) {
+                um.register_undo(&um, [&step, i, token] { step(i); });
+            };
+            um.begin_undo_grouping();
+            if (c.marked)
+                um.mark_group_for_any_thread();
+            for (int i = 0; i < c.steps; ++i)
+                step(i);
+            um.end_undo_grouping();
+            um.undo();
+        }
+        ASSERT_TRUE(um.can_redo()) << c.name;
+        ASSERT_FALSE(watch.expired()) << c.name;
+        Value x{um};
+        um.begin_undo_grouping();
+        x.set(1);
+        um.end_undo_grouping();
+        EXPECT_FALSE(um.can_redo()) << c.name;
+        if (c.elsewhere)
+            EXPECT_TRUE(test_env::spin_until([&] { return watch.expired(); })) << c.name;
+        EXPECT_TRUE(watch.expired()) << c.name;
+        EXPECT_EQ(ended_on.load() != std::this_thread::get_id(), c.elsewhere) << c.name;
+    }
+}
+
 TEST(UndoManager, AMarkedGroupRunsOnAWorkerAndItsRedoIsMarkedToo) {
     UndoManager um;
     Value x{um};
