@@ -68,6 +68,21 @@ void ChainController::chain_did_update() {
         ThreadHelpers::post_to_main_thread(this, [this] { chain_did_update(); });
         return;
     }
+    hand_over_transforms();
+    post_notification(ChainDidUpdateNotification, QVariant::fromValue(actions()), QVariantMap());
+}
+
+void ChainController::files_did_change() {
+    if (!ThreadHelpers::is_main_thread()) {
+        ThreadHelpers::post_to_main_thread(this, [this] { files_did_change(); });
+        return;
+    }
+    hand_over_transforms();
+    post_notification(ChainDidUpdateNotification, QVariant::fromValue(actions()),
+                      {{notification_names::ChainDidUpdateForFilesKey, true}});
+}
+
+void ChainController::hand_over_transforms() {
     VantlerList vantlers;
     for (const VantlerActionPtr& action : actions()) {
         std::unique_ptr<Vantler> vantler;
@@ -83,7 +98,6 @@ void ChainController::chain_did_update() {
         vantlers.push_back(VantlerPtr(std::move(vantler)));
     }
     RenameController::instance().preview().set_vantlers(std::move(vantlers));
-    post_notification(ChainDidUpdateNotification, QVariant::fromValue(actions()), QVariantMap());
 }
 
 // Only a change of an action in the chain changes the chain. New actions announce each default

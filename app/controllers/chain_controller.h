@@ -50,6 +50,8 @@ public:
     // The hub: fresh transforms for the preview, then the announcement. Always runs on the main
     // thread; from another thread it is queued there, and the caller goes on.
     void chain_did_update() override;
+    // The same for files added or removed, announced as such (the preset is not written).
+    void files_did_change() override;
     Q_INVOKABLE void refresh(QObject* sender);
 
     void load_vantlerlet(const VantlerletPtr& node);
@@ -90,6 +92,8 @@ Q_SIGNALS:
     void chain_showing_toggled(bool show);
 
 private:
+    // Fresh transforms of every action, handed to the preview.
+    void hand_over_transforms();
     void load_selected_vantlerlet(const Notification& notification);
     void action_did_update(QObject* action);
     void files_renamed(const Notification& notification);

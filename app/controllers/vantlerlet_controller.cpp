@@ -44,7 +44,8 @@ void VantlerletController::startup(Document& document, VantlerletsSidebar& sideb
 }
 
 void VantlerletController::vantlerlet_did_change(const Notification& notification) {
-    if (!outline_)
+    if (!outline_ ||
+        notification.user_info.value(notification_names::ChainDidUpdateForFilesKey).toBool())
         return;
     const VantlerActionList chain = notification.object.value<VantlerActionList>();
     outline_->save_vantlerlet_from_actions(chain);
@@ -55,7 +56,7 @@ void VantlerletController::update_chain() {
         return;
     ThreadHelpers::post_to_main_thread(&lifetime_, [this] {
         if (chain_controller_)
-            chain_controller_->chain_did_update();
+            chain_controller_->files_did_change();
     });
 }
 

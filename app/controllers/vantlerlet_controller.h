@@ -8,7 +8,8 @@
 //
 // Chain changes and file-count changes may be reported from the background queue; the write
 // into the preset, the save and the rebuild are handed to the main thread and waited for there,
-// so the main thread never waits for the queue.
+// so the main thread never waits for the queue. A rebuild for files leaves the preset as it is
+// (its actions did not change), so it is neither written into the preset nor saved.
 #include "app/core/vt_file_repository.h"
 #include "app/lib/notification_names.h"
 #include "app/lib/notifier_and_listener.h"
@@ -42,6 +43,9 @@ public:
         virtual ~ChainEditor() = default;
         // Rebuilds the chain's transforms and announces the chain.
         virtual void chain_did_update() = 0;
+        // Files were added or removed: the transforms are made again (one may read the number
+        // of files), and the chain is announced as one whose actions did not change.
+        virtual void files_did_change() { chain_did_update(); }
     };
     using ChainEditorFactory = std::function<std::unique_ptr<ChainEditor>()>;
     // How the chain pane's controller is made (installed by the program before start-up).

@@ -12,6 +12,9 @@ namespace notification_names {
 inline const QString VantlerActionDidUpdateNotification =
     QStringLiteral("VTVantlerActionDidUpdateNotification");
 inline const QString ChainDidUpdateNotification = QStringLiteral("VTChainDidUpdateNotification");
+// Its user-info key, true when only the transforms were made again because files were added or
+// removed: the chain's actions, and so the preset, are as they were.
+inline const QString ChainDidUpdateForFilesKey = QStringLiteral("forFiles");
 inline const QString VantlerLayoutSwitchedNotification =
     QStringLiteral("VTVantlerLayoutSwitchedNotification");
 inline const QString RandomNumbersLayoutRefreshedNotification =

@@ -94,9 +94,14 @@ void VantlerletPersistenceStore::initialize() {
     load();
     listen_for_notification(VantlerletGroup::VantlerletGroupDidUpdateNotification,
                             &VantlerletPersistenceStore::on_change);
-    // Posted by the chain editor after every change of the chain.
-    listen_for_notification(notification_names::ChainDidUpdateNotification,
-                            &VantlerletPersistenceStore::on_change);
+    // Posted by the chain editor after every change of the chain; not when it only made the
+    // transforms again for files added or removed: the actions are as they were.
+    listen_for_notification(
+        notification_names::ChainDidUpdateNotification, [this](const Notification& notification) {
+            if (!notification.user_info.value(notification_names::ChainDidUpdateForFilesKey)
+                     .toBool())
+                save();
+        });
 }
 
 void VantlerletPersistenceStore::on_change(const Notification&) {

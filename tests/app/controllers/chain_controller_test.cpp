@@ -376,6 +376,32 @@ TEST_F(Chain, ARebuildAskedForOnAnotherThreadRunsOnTheMainThread) {
     EXPECT_TRUE(on_main_);
 }
 
+// Files added or removed: the transforms are made again (one may read the number of files) and
+// handed to the preview, and the chain is announced once, as one whose actions are as they were,
+// so the preset is neither written into nor saved.
+TEST_F(Chain, FilesAddedOrRemovedMakeTheTransformsAgainAndSayTheActionsStayed) {
+    select(a_);
+    const std::shared_ptr<const ChainVantler> before =
+        RenameController::instance().preview().vantler();
+    QVariantMap told;
+    platform::NotificationCenter::default_center().add_observer(
+        &told, ChainController::ChainDidUpdateNotification,
+        [&](const platform::Notification& n) { told = n.user_info; });
+    updates_ = 0;
+    controller_->files_did_change();
+    EXPECT_EQ(updates_, 1);
+    EXPECT_EQ(announced_, a_->actions());
+    EXPECT_TRUE(told.value(notification_names::ChainDidUpdateForFilesKey).toBool());
+    EXPECT_NE(RenameController::instance().preview().vantler(), before) << "made again";
+    EXPECT_EQ(preview(QStringLiteral("abc.txt")), QStringLiteral("123.txt"));
+
+    // An edit's rebuild says nothing of the kind.
+    controller_->chain_did_update();
+    EXPECT_EQ(updates_, 2);
+    EXPECT_FALSE(told.contains(notification_names::ChainDidUpdateForFilesKey));
+    platform::NotificationCenter::default_center().remove_observer(&told);
+}
+
 // A worker (the batch, adding files) never stands still until the main thread is free: what it
 // asks of the chain is handed over and runs there later.
 TEST_F(Chain, WorkersHandTheirCallsOverWithoutWaitingForTheMainThread) {

@@ -370,6 +370,21 @@ TEST_F(Sidebar, ChainChangesAreWrittenIntoTheSelectedPreset) {
     EXPECT_EQ(b_->actions(), kept) << "a group takes no chain";
 }
 
+// A chain made again for files added or removed has the preset's own actions: the preset is
+// left as it is and nothing is written.
+TEST_F(Sidebar, AChainMadeAgainForFilesLeavesThePresetAsItIs) {
+    click(b_);
+    const VantlerActionList kept = b_->actions();
+    const int writes = store_->presets_file_writes();
+    VantlerActionList chain{std::make_shared<SampleAction>()};
+    platform::NotificationCenter::default_center().post(
+        VantlerletController::ChainDidUpdateNotification, QVariant::fromValue(chain),
+        {{notification_names::ChainDidUpdateForFilesKey, true}});
+    EXPECT_EQ(b_->actions(), kept);
+    EXPECT_FALSE(store_->save_pending());
+    EXPECT_EQ(store_->presets_file_writes(), writes);
+}
+
 TEST_F(Sidebar, FileChangesRebuildTheChainOnTheMainThread) {
     ASSERT_NE(chain_, nullptr);
     VTFileRepository repository;

@@ -1,4 +1,5 @@
 #include "app/lib/constants.h"
+#include "app/lib/notification_names.h"
 #include "app/lib/undo_manager.h"
 #include "app/models/json_parser.h"
 #include "app/models/json_to_vantlerlets_converter.h"
@@ -252,6 +253,24 @@ TEST_F(PersistenceStore, ChangesThatNeverPauseAreStillWrittenWithinTheLongestDel
                              int(VantlerletPersistenceStore::kSaveDelay.count()) / 3);
     }
     EXPECT_GE(store->presets_file_writes(), 1);
+}
+
+// Files added or removed make the chain's transforms again; its actions, and so the presets,
+// are as they were: nothing is asked to be written.
+TEST_F(PersistenceStore, AChainMadeAgainForFilesIsNotWrittenAndAnEditStillIs) {
+    write_file(presets_file(), document({kEntry.arg("a")}));
+    auto store = open_store();
+    platform::NotificationCenter::default_center().post(
+        QStringLiteral("VTChainDidUpdateNotification"), QVariant(),
+        {{notification_names::ChainDidUpdateForFilesKey, true}});
+    EXPECT_FALSE(store->save_pending());
+    test_env::spin_until([] { return false; },
+                         2 * int(VantlerletPersistenceStore::kSaveDelay.count()));
+    EXPECT_EQ(store->presets_file_writes(), 0);
+
+    NotifierAndListener::post_notification(QStringLiteral("VTChainDidUpdateNotification"));
+    EXPECT_TRUE(store->save_pending());
+    EXPECT_TRUE(test_env::spin_until([&] { return store->presets_file_writes() == 1; }));
 }
 
 TEST_F(PersistenceStore, ASaveAskedForOnAnotherThreadRunsOnTheMainThread) {
