@@ -283,17 +283,17 @@ void FileListController::sort() {
     const std::optional<FileTableSortDescriptor> descriptor = sort_descriptor();
     if (!descriptor)
         return;
-    // The keys are read away from the interface; the selected files are selected again where
-    // they land, and the last of them is scrolled to.
-    quint64 generation = 0;
-    std::vector<VTFileWrapperPtr> snapshot = repository_.files(&generation);
-    sorter_.sort(std::move(snapshot), descriptor->key, descriptor->ascending,
-                 [this, generation](FileTableSorter::Order order) {
-                     FileRepoController::instance().reorder_files(std::move(order), generation);
-                     const std::vector<VTFileWrapperPtr> selected = selected_objects();
-                     if (!selected.empty())
-                         select_items(selected);
-                 });
+    // The list is taken and its keys read away from the interface; the selected files are
+    // selected again where they land, and the last of them is scrolled to.
+    sorter_.sort(
+        [&repository = repository_](quint64* generation) { return repository.files(generation); },
+        descriptor->key, descriptor->ascending,
+        [this](FileTableSorter::Order order, quint64 generation) {
+            FileRepoController::instance().reorder_files(std::move(order), generation);
+            const std::vector<VTFileWrapperPtr> selected = selected_objects();
+            if (!selected.empty())
+                select_items(selected);
+        });
 }
 
 bool FileListController::tableView_shouldReorderColumn(FileTable&, int from, int to) {

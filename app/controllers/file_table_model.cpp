@@ -9,9 +9,12 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -43,6 +46,15 @@ bool same_records_reordered(const std::vector<VTFileWrapperPtr>& a,
         --it->second;
     }
     return true;
+}
+
+// Letting a long list of records go touches the count of every one of them, scattered over
+// memory: tens of milliseconds for 200,000 rows. That is done on the pool, away from the window.
+void let_go_elsewhere(std::vector<VTFileWrapperPtr> records) {
+    if (records.size() < 4096)
+        return;
+    auto held = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(records));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -120,6 +132,22 @@ void FileTableModel::sync(const VTFilesChange& change) {
             return;
         }
     }
+    // Rows taken out (a removal, an undo of an add) are found on the list itself: a copy of a
+    // long list costs more than the comparison. The list changes on the main thread alone, so
+    // the generation read first is the one of the list looked at.
+    if (repository.fileCount() < rows_.size()) {
+        const quint64 generation = repository.generation();
+        std::optional<RemovedRuns> runs;
+        repository.withFilesLocked(
+            [&](const std::vector<VTFileWrapperPtr>& list) { runs = removed_runs(list); });
+        if (runs) {
+            generation_ = generation;
+            remove_runs(*runs);
+            if (values)
+                values_changed(values);
+            return;
+        }
+    }
     quint64 generation = 0;
     std::vector<VTFileWrapperPtr> now = repository.files(&generation);
     const std::size_t before = rows_.size();
@@ -136,8 +164,9 @@ void FileTableModel::sync(const VTFilesChange& change) {
         beginInsertRows(QModelIndex(), int(before), int(now.size() - 1));
         rows_ = std::move(now);
         endInsertRows();
-    } else if (now.size() < before && remove_rows_as_in(now)) {
-        // Rows taken out one run at a time.
+    } else if (const std::optional<RemovedRuns> runs =
+                   now.size() < before ? removed_runs(now) : std::nullopt) {
+        remove_runs(*runs);
     } else if (now.size() == before &&
                ((described && change.kind == VTFilesChange::Kind::reordered) ||
                 same_records_reordered(rows_, now))) {
@@ -150,9 +179,10 @@ void FileTableModel::sync(const VTFilesChange& change) {
         values_changed(values);
 }
 
-bool FileTableModel::remove_rows_as_in(const std::vector<VTFileWrapperPtr>& now) {
-    // The rows that are gone, if `now` is the list less some rows, as runs [first, last].
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
+// The rows that are gone, if `now` is the list less some rows, as runs [first, last]; only reads.
+std::optional<FileTableModel::RemovedRuns>
+FileTableModel::removed_runs(const std::vector<VTFileWrapperPtr>& now) const {
+    RemovedRuns runs;
     std::size_t j = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (j < now.size() && rows_[i] == now[j]) {
@@ -164,17 +194,21 @@ bool FileTableModel::remove_rows_as_in(const std::vector<VTFileWrapperPtr>& now)
         else
             runs.emplace_back(i, i);
         if (runs.size() > kMaxRemovedRuns)
-            return false;
+            return std::nullopt;
     }
     if (j != now.size())
-        return false;
+        return std::nullopt;
+    return runs;
+}
+
+// Rows taken out one run at a time, from the last.
+void FileTableModel::remove_runs(const RemovedRuns& runs) {
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
         beginRemoveRows(QModelIndex(), int(it->first), int(it->second));
         rows_.erase(rows_.begin() + std::ptrdiff_t(it->first),
                     rows_.begin() + std::ptrdiff_t(it->second + 1));
         endRemoveRows();
     }
-    return true;
 }
 
 // The same records in another order: every index the table keeps (its selection, the current
@@ -195,14 +229,14 @@ void FileTableModel::reorder_as_in(std::vector<VTFileWrapperPtr> now) {
                                            : createIndex(it->second, index.column()));
         }
     }
-    rows_ = std::move(now);
+    let_go_elsewhere(std::exchange(rows_, std::move(now)));
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FileTableModel::reset_to(std::vector<VTFileWrapperPtr> now) {
     beginResetModel();
-    rows_ = std::move(now);
+    let_go_elsewhere(std::exchange(rows_, std::move(now)));
     endResetModel();
 }
 

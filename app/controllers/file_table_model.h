@@ -95,7 +95,9 @@ private:
     std::optional<QString> shown_destination(const VTFileWrapperPtr& record, int row) const;
     void values_changed(unsigned values);
     void names_filled(const FilePreviewFiller::Filled& records);
-    bool remove_rows_as_in(const std::vector<VTFileWrapperPtr>& now);
+    using RemovedRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+    std::optional<RemovedRuns> removed_runs(const std::vector<VTFileWrapperPtr>& now) const;
+    void remove_runs(const RemovedRuns& runs);
     void reorder_as_in(std::vector<VTFileWrapperPtr> now);
     void reset_to(std::vector<VTFileWrapperPtr> now);
 

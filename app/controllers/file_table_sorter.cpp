@@ -121,6 +121,26 @@ void FileTableSorter::sort(Order records, const QString& key, bool ascending,
     });
 }
 
+void FileTableSorter::sort(Snapshot take, const QString& key, bool ascending,
+                           std::function<void(Order, quint64)> done) {
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        generation = ++generation_;
+        ++running_;
+    }
+    QThreadPool::globalInstance()->start([this, take = std::move(take), key, ascending,
+                                          done = std::move(done), generation]() mutable {
+        quint64 of = 0;
+        Order records = generation_.load() == generation ? take(&of) : Order();
+        run(
+            std::move(records), key, ascending,
+            [done = std::move(done), of](Order order) { done(std::move(order), of); }, generation);
+    });
+}
+
 void FileTableSorter::cancel() {
     ++generation_;
 }

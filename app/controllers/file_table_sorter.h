@@ -26,6 +26,12 @@ public:
     // Orders `records` (the list in list order) by the column `key`; `done` runs on the main
     // thread with the new order, unless another sort or a cancel came first.
     void sort(Order records, const QString& key, bool ascending, std::function<void(Order)> done);
+    // The same with the records taken on the pool, by `take` (the list and the generation it is
+    // of): a copy of a long list held the window as long as its sort's own part there. `done`
+    // is told that generation with the order.
+    using Snapshot = std::function<Order(quint64* generation)>;
+    void sort(Snapshot take, const QString& key, bool ascending,
+              std::function<void(Order, quint64)> done);
     void cancel();
     // Whether a sort is waiting or running.
     bool busy() const;
