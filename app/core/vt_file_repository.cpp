@@ -104,23 +104,38 @@ unsigned long VTFileRepository::fileCount() const {
     return static_cast<unsigned long>(filesArray_.size());
 }
 
+// The room for a copy is made before the lock is taken: allocating megabytes on a busy heap
+// can take milliseconds, which the main thread, waiting for the lock to change the list, would
+// wait too. `taken` reads what else is wanted, under the same lock as the copy.
+template <class F> std::vector<VTFileWrapperPtr> VTFileRepository::copy_of_files(F&& taken) const {
+    std::vector<VTFileWrapperPtr> copy;
+    for (;;) {
+        copy.reserve(fileCount());
+        std::lock_guard lock(mutex_);
+        if (filesArray_.size() <= copy.capacity()) {
+            taken();
+            copy.assign(filesArray_.begin(), filesArray_.end());
+            return copy;
+        }
+    }
+}
+
 std::vector<VTFileWrapperPtr> VTFileRepository::files() const {
-    std::lock_guard lock(mutex_);
-    return filesArray_;
+    return copy_of_files([] {});
 }
 
 std::vector<VTFileWrapperPtr> VTFileRepository::files(quint64* generation) const {
-    std::lock_guard lock(mutex_);
-    if (generation)
-        *generation = generation_;
-    return filesArray_;
+    return copy_of_files([&] {
+        if (generation)
+            *generation = generation_;
+    });
 }
 
 std::vector<VTFileWrapperPtr> VTFileRepository::files(VTPreviewsStamp* stamp) const {
-    std::lock_guard lock(mutex_);
-    if (stamp)
-        *stamp = {generation_, previews_cleared_};
-    return filesArray_;
+    return copy_of_files([&] {
+        if (stamp)
+            *stamp = {generation_, previews_cleared_};
+    });
 }
 
 VTPreviewsStamp VTFileRepository::previewsStamp() const {

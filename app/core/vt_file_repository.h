@@ -326,6 +326,10 @@ public:
 private:
     using UndoSteps = std::vector<std::function<void()>>;
 
+    // A copy of the list, made under the lock with its room made before; `taken` runs under
+    // the same lock.
+    template <class F> std::vector<VTFileWrapperPtr> copy_of_files(F&& taken) const;
+
     void add_paths(const QStringList& given, int single_folder_mode,
                    std::vector<VTSkippedItem> skipped);
     // An add going into the list: the records it puts in, how many are in, and, for its undo,
