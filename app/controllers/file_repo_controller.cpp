@@ -431,16 +431,12 @@ QString FileRepoController::newNameForFile(const VTFileWrapperPtr& file, unsigne
 
 // The path list is rebuilt from the updated list at its next use rather than at once: an add or
 // an icon refresh announces several updates in a row, and most pass without a tag lookup.
-void FileRepoController::filesDidUpdate(VTFileRepository& repository) {
+void FileRepoController::filesDidUpdate(VTFileRepository&) {
     {
         std::lock_guard lock(paths_mutex_);
         paths_stale_ = true;
     }
-    // While an add goes in a slice at a time, the files are counted once the last one is in:
-    // each count starts with a copy of the whole list under its lock, and every slice waited for
-    // the lock while the count before it copied.
-    if (!repository.addPending())
-        rename_counter_.recount();
+    rename_counter_.recount();
     post_notification(FilesWillBeRenamedNotification);
 }
 

@@ -40,6 +40,12 @@ FilesToRenameCounter::Count FilesToRenameCounter::last() const {
 }
 
 void FilesToRenameCounter::recount() {
+    // While an add goes into the list a slice at a time, the files are counted once its last
+    // slice is in (which is told, and asks again): a count starts with a copy of the whole list
+    // under its lock, and every slice waited for the lock while the count before it copied. The
+    // add is known on the main thread, which puts it in.
+    if (platform::is_main_thread() && repository_.addPending())
+        return;
     {
         std::lock_guard lock(mutex_);
         if (stopping_)

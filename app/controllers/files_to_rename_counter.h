@@ -39,7 +39,8 @@ public:
     // The last count kept, maybe of an earlier state of the list (none yet: zero files).
     Count last() const;
     // Asks for a count of the list as it stands now, unless the kept one is; any thread, never
-    // waits.
+    // waits. On the main thread, while an add still goes into the list, nothing: the add's end
+    // asks.
     void recount();
     // Blocks until no count is wanted or under way (tests, benchmarks).
     void wait_until_idle();

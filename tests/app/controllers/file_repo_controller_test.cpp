@@ -467,6 +467,38 @@ TEST_F(FileRepo, ANewChainMakesEveryShownNameStaleAtOnce) {
                   std::optional<QString>(QStringLiteral("FILE%1.txt").arg(i)));
 }
 
+// A large add goes into the list a slice at a time; the files are counted once the last slice
+// is in (a count copies the whole list under its lock, which each slice would wait for), and the
+// count is that of the whole list.
+TEST_F(FileRepo, ALargeAddIsCountedOnceItsLastSliceIsIn) {
+    RenameController::instance().preview().set_vantlers({std::make_shared<UpperVantler>()});
+    controller().clear_new_names();
+    FilesToRenameCounter& counter = controller().rename_counter();
+    counter.wait_until_idle();
+    test_env::spin_events();
+    struct SliceWatch : VTFilesObserver {
+        explicit SliceWatch(FilesToRenameCounter& c) : counter(c) {}
+        void filesDidChange(VTFileRepository& repository, const VTFilesChange&) override {
+            if (!repository.addPending())
+                return;
+            ++slices;
+            counting_meanwhile = counting_meanwhile || !counter.idle();
+        }
+        FilesToRenameCounter& counter;
+        int slices = 0;
+        bool counting_meanwhile = false;
+    } watch(counter);
+    repo().addObserver(&watch);
+    const int count = int(2 * VTFileRepository::kAddSlice + 1);
+    add_and_wait(files(count, QStringLiteral("many")));
+    repo().removeObserver(&watch);
+    EXPECT_GE(watch.slices, 1) << "the add went in slices";
+    EXPECT_FALSE(watch.counting_meanwhile);
+    ASSERT_TRUE(test_env::spin_until([&] { return counter.current().has_value(); }, 60000));
+    EXPECT_EQ(*counter.current(),
+              (FilesToRenameCounter::Count{std::size_t(count), std::size_t(count)}));
+}
+
 // After every edit of the chain the start segment, the status display and "Apply Changes" ask
 // how many files change name: the main thread reads a count kept elsewhere and never computes a
 // name for it, and the new count follows on the main thread.
