@@ -374,6 +374,8 @@ TEST_F(Sidebar, ChainChangesAreWrittenIntoTheSelectedPreset) {
 // left as it is and nothing is written.
 TEST_F(Sidebar, AChainMadeAgainForFilesLeavesThePresetAsItIs) {
     click(b_);
+    // What the selection itself asked to be written is written first.
+    ASSERT_TRUE(store_->write_pending_save());
     const VantlerActionList kept = b_->actions();
     const int writes = store_->presets_file_writes();
     VantlerActionList chain{std::make_shared<SampleAction>()};
