@@ -219,14 +219,23 @@ void FileTableModel::reorder_as_in(std::vector<VTFileWrapperPtr> now) {
     QModelIndexList to;
     to.reserve(from.size());
     if (!from.isEmpty()) {
+        // Only the few records the table keeps indexes of are looked for, in one pass over the
+        // new order: a map of every row's place would cost the window a turn of 200,000 inserts.
         std::unordered_map<const VTFileWrapper*, int> position;
-        position.reserve(now.size());
-        for (std::size_t i = 0; i < now.size(); ++i)
-            position.emplace(now[i].get(), int(i));
+        position.reserve(std::size_t(from.size()));
+        for (const QModelIndex& index : from)
+            position.emplace(rows_[std::size_t(index.row())].get(), -1);
+        std::size_t left = position.size();
+        for (std::size_t i = 0; i < now.size() && left > 0; ++i) {
+            const auto it = position.find(now[i].get());
+            if (it != position.end() && it->second < 0) {
+                it->second = int(i);
+                --left;
+            }
+        }
         for (const QModelIndex& index : from) {
-            const auto it = position.find(rows_[std::size_t(index.row())].get());
-            to.append(it == position.end() ? QModelIndex()
-                                           : createIndex(it->second, index.column()));
+            const int row = position.at(rows_[std::size_t(index.row())].get());
+            to.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
         }
     }
     let_go_elsewhere(std::exchange(rows_, std::move(now)));
