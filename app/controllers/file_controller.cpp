@@ -113,7 +113,8 @@ std::optional<FilesToRenameCounter::Count> FileController::files_to_be_renamed_c
 bool FileController::selected() {
     if (!file_tab_view_controller_)
         return false;
-    return !selected_indexes().empty();
+    FileListController* table = active_view_controller();
+    return table && table->any_row_selected();
 }
 
 void FileController::show_file_table() {

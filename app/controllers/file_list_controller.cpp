@@ -142,6 +142,16 @@ VTIndexSet FileListController::selected_indexes() const {
     return rows;
 }
 
+bool FileListController::any_row_selected() const {
+    const int columns = model_.columnCount();
+    for (const QItemSelectionRange& range : selection_.selection())
+        if (range.isValid() && !range.isEmpty() && range.left() == 0 &&
+            range.right() == columns - 1)
+            return true;
+    // A row selected cell by cell, in ranges of its own.
+    return !selection_.selectedRows().isEmpty();
+}
+
 std::vector<VTFileWrapperPtr> FileListController::selected_objects() const {
     std::vector<VTFileWrapperPtr> out;
     const auto& rows = model_.records();

@@ -58,6 +58,8 @@ public:
     void open_selected_files_in_finder();
     void inline_edit_name();
     VTIndexSet selected_indexes() const override;
+    // Whether any row is selected, without listing them (a whole list may be selected).
+    bool any_row_selected() const;
 
     // The document follows the table's selection.
     void tableViewSelectionDidChange();

@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -46,15 +45,6 @@ bool same_records_reordered(const std::vector<VTFileWrapperPtr>& a,
         --it->second;
     }
     return true;
-}
-
-// Letting a long list of records go touches the count of every one of them, scattered over
-// memory: tens of milliseconds for 200,000 rows. That is done on the pool, away from the window.
-void let_go_elsewhere(std::vector<VTFileWrapperPtr> records) {
-    if (records.size() < 4096)
-        return;
-    auto held = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(records));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace

@@ -99,7 +99,12 @@ VTFileRepository::VTFileRepository() {
     filesArray_.reserve(2000);
 }
 
+// The main thread alone changes the list and its generation (debug builds stop on any other
+// writer), so it reads them without the lock: it never waits while another thread copies
+// 200,000 records.
 unsigned long VTFileRepository::fileCount() const {
+    if (platform::is_main_thread())
+        return static_cast<unsigned long>(filesArray_.size());
     std::lock_guard lock(mutex_);
     return static_cast<unsigned long>(filesArray_.size());
 }
@@ -121,10 +126,17 @@ template <class F> std::vector<VTFileWrapperPtr> VTFileRepository::copy_of_files
 }
 
 std::vector<VTFileWrapperPtr> VTFileRepository::files() const {
+    if (platform::is_main_thread())
+        return filesArray_;
     return copy_of_files([] {});
 }
 
 std::vector<VTFileWrapperPtr> VTFileRepository::files(quint64* generation) const {
+    if (platform::is_main_thread()) {
+        if (generation)
+            *generation = generation_;
+        return filesArray_;
+    }
     return copy_of_files([&] {
         if (generation)
             *generation = generation_;
@@ -575,7 +587,7 @@ void VTFileRepository::reorderFiles(std::vector<VTFileWrapperPtr> order,
                                     std::optional<quint64> ordered_generation) {
     finish_pending_add();
     quint64 before = 0, after = 0;
-    // The list as it was goes once the lock is released.
+    // The list as it was goes once the lock is released, on the pool.
     std::vector<VTFileWrapperPtr> previous;
     {
         std::lock_guard lock(mutex_);
@@ -604,6 +616,7 @@ void VTFileRepository::reorderFiles(std::vector<VTFileWrapperPtr> order,
         changed_locked();
         after = generation_;
     }
+    let_go_elsewhere(std::move(previous));
     notifyFilesUpdated(VTFilesChange::reordering().between(before, after));
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,4 +183,11 @@ void removeDuplicates(std::vector<VTFileWrapperPtr>& list) {
             kept.push_back(std::move(record));
     }
     list = std::move(kept);
+}
+
+void let_go_elsewhere(std::vector<VTFileWrapperPtr> records) {
+    if (records.size() < 4096)
+        return;
+    auto held = std::make_shared<std::vector<VTFileWrapperPtr>>(std::move(records));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }

@@ -92,6 +92,11 @@ private:
 
 using VTFileWrapperPtr = std::shared_ptr<VTFileWrapper>;
 
+// Lets a long list of records go on the shared thread pool: that touches the count of every
+// one of them, scattered over memory, tens of milliseconds for 200,000 on the main thread. A
+// short list ends here.
+void let_go_elsewhere(std::vector<VTFileWrapperPtr> records);
+
 // A new name as it is written: every "/" becomes ":".
 QString pathComponentFilesystemName(const QString& component);
 
