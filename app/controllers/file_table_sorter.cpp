@@ -105,34 +105,34 @@ FileTableSorter::sorted(Order records, const QString& key, bool ascending,
     return result;
 }
 
+std::optional<quint64> FileTableSorter::begin_sort() {
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        return std::nullopt;
+    ++running_;
+    return ++generation_;
+}
+
 void FileTableSorter::sort(Order records, const QString& key, bool ascending,
                            std::function<void(Order)> done) {
-    quint64 generation = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
-        generation = ++generation_;
-        ++running_;
-    }
+    const std::optional<quint64> generation = begin_sort();
+    if (!generation)
+        return;
     QThreadPool::globalInstance()->start([this, records = std::move(records), key, ascending,
-                                          done = std::move(done), generation]() mutable {
+                                          done = std::move(done),
+                                          generation = *generation]() mutable {
         run(std::move(records), key, ascending, std::move(done), generation);
     });
 }
 
 void FileTableSorter::sort(Snapshot take, const QString& key, bool ascending,
                            std::function<void(Order, quint64)> done) {
-    quint64 generation = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
-        generation = ++generation_;
-        ++running_;
-    }
+    const std::optional<quint64> generation = begin_sort();
+    if (!generation)
+        return;
     QThreadPool::globalInstance()->start([this, take = std::move(take), key, ascending,
-                                          done = std::move(done), generation]() mutable {
+                                          done = std::move(done),
+                                          generation = *generation]() mutable {
         quint64 of = 0;
         Order records = generation_.load() == generation ? take(&of) : Order();
         run(

@@ -47,6 +47,8 @@ public:
                                        const std::function<bool()>& cancelled = {});
 
 private:
+    // A new sort's generation, counted as running; none once stopping.
+    std::optional<quint64> begin_sort();
     // Runs on the thread pool; a sort whose generation is no longer the latest gives up.
     void run(Order records, QString key, bool ascending, std::function<void(Order)> done,
              quint64 generation);
